@@ -1,0 +1,370 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+
+namespace vesko::engine {
+
+namespace {
+Engine* g_current = nullptr;
+
+template <class Fn>
+void Guarded(Component* a_c, const char* a_hook, Fn&& a_fn) {
+    try {
+        a_fn();
+    } catch (const std::exception& e) {
+        Log::Exception(std::string(a_hook) + " of " + ComponentRegistry::Instance().NameOf(*a_c) + " on " +
+                       a_c->object().name() + " failed: " + e.what());
+    } catch (...) {
+        Log::Exception(std::string(a_hook) + " failed with an unknown exception");
+    }
+}
+}  // namespace
+
+Engine* Engine::current() { return g_current; }
+
+Engine::Engine(EngineOptions a_options)
+    : m_clock(a_options.clock ? std::move(a_options.clock) : std::make_unique<RealClock>()),
+      m_dataFolder(std::move(a_options.dataFolder)),
+      m_resourcesFolder(std::move(a_options.resourcesFolder)),
+      m_mainThread(std::this_thread::get_id()),
+      m_activeScene(std::make_unique<Scene>("")),
+      m_persistentScene(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    if (g_current) Log::Warning("a second engine replaces the current one");
+    g_current = this;
+    m_tasks = std::make_unique<TaskScheduler>(
+        [this] { return TaskScheduler::Now{m_frame, time(), realtimeSinceStartup()}; });
+    m_lastNs = m_clock->MonotonicNs();
+}
+
+Engine::~Engine() {
+    NotifyQuit();
+    m_tasks->StopAll();
+    for (Scene* s : {m_activeScene.get(), m_persistentScene.get()}) {
+        while (!s->m_roots.empty()) DestroyObjectNow(s->m_roots.front().get());
+    }
+    RunDestructions();
+    m_tasks->StopAll();
+    m_tasks.reset();
+    if (g_current == this) g_current = nullptr;
+}
+
+void Engine::RegisterScene(std::string a_name, std::function<void(Engine&)> a_builder) {
+    m_sceneBuilders.insert_or_assign(std::move(a_name), std::move(a_builder));
+}
+
+bool Engine::LoadScene(std::string_view a_name) {
+    if (!m_sceneBuilders.count(a_name)) {
+        Log::Error("no scene named " + std::string(a_name));
+        return false;
+    }
+    m_pendingScene = a_name;
+    return true;
+}
+
+bool Engine::LoadSceneNow(std::string_view a_name) {
+    auto it = m_sceneBuilders.find(a_name);
+    if (it == m_sceneBuilders.end()) {
+        Log::Error("no scene named " + std::string(a_name));
+        return false;
+    }
+    while (!m_activeScene->m_roots.empty()) DestroyObjectNow(m_activeScene->m_roots.front().get());
+    RunDestructions();
+    m_activeScene = std::make_unique<Scene>(std::string(a_name));
+    auto builder = it->second;  // the builder may register scenes
+    builder(*this);
+    return true;
+}
+
+Object* Engine::Find(std::string_view a_path, bool a_bIncludeInactive) const {
+    while (!a_path.empty() && a_path.front() == '/') a_path.remove_prefix(1);
+    const auto slash = a_path.find('/');
+    const auto first = a_path.substr(0, slash);
+    const auto rest = slash == std::string_view::npos ? std::string_view{} : a_path.substr(slash + 1);
+    for (Scene* s : {m_activeScene.get(), m_persistentScene.get()}) {
+        for (auto& r : s->m_roots) {
+            if (r->name() != first) continue;
+            Object* o = rest.empty() ? r.get() : r->Find(rest);
+            if (o && (a_bIncludeInactive || o->activeInHierarchy())) return o;
+        }
+    }
+    return nullptr;
+}
+
+void Engine::Post(std::function<void()> a_work) {
+    std::lock_guard lock(m_postMutex);
+    m_posted.push_back(std::move(a_work));
+}
+
+void Engine::DrainPosted() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(m_postMutex);
+        work.swap(m_posted);
+    }
+    for (auto& w : work) {
+        try {
+            w();
+        } catch (const std::exception& e) {
+            Log::Exception(std::string("main-thread work failed: ") + e.what());
+        }
+    }
+}
+
+int Engine::AddPhaseHook(FramePhase a_phase, std::function<void()> a_hook) {
+    const int id = m_nextHookId++;
+    m_hooks.push_back({id, a_phase, std::move(a_hook)});
+    return id;
+}
+
+void Engine::RemovePhaseHook(int a_id) {
+    std::erase_if(m_hooks, [a_id](const Hook& h) { return h.id == a_id; });
+}
+
+void Engine::RunPhase(FramePhase a_phase) {
+    const auto hooks = m_hooks;  // a hook may add or remove hooks
+    for (auto& h : hooks) {
+        if (h.phase != a_phase) continue;
+        try {
+            h.fn();
+        } catch (const std::exception& e) {
+            Log::Exception(std::string("frame hook failed: ") + e.what());
+        }
+    }
+}
+
+void Engine::Step() {
+    ++m_frame;
+    const int64_t now = m_clock->MonotonicNs();
+    m_deltaNs = std::max<int64_t>(0, now - m_lastNs);
+    m_lastNs = now;
+    m_timeNs += m_deltaNs;
+
+    RunPhase(FramePhase::Input);
+    RunPhase(FramePhase::EventDispatch);
+
+    m_fixedAccumulatorNs += m_deltaNs;
+    int steps = 0;
+    while (m_fixedAccumulatorNs >= kFixedStepNs && steps < kMaxFixedStepsPerFrame) {
+        m_fixedAccumulatorNs -= kFixedStepNs;
+        ++steps;
+        m_tasks->RunFixedStep();
+    }
+    if (steps == kMaxFixedStepsPerFrame) m_fixedAccumulatorNs %= kFixedStepNs;  // a long stall is not replayed
+    m_bFrameHadFixedStep = steps > 0;
+    if (m_bFrameHadFixedStep) ++m_framesWithFixedStep;
+
+    RunStarts();
+    const size_t n = m_updateList.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = m_updateList[i];
+        if (c && c->m_bStarted && c->m_bEnableCalled) Guarded(c, "Update", [c] { c->Update(); });
+    }
+    m_tasks->RunFramePhase();
+    DrainPosted();
+    for (size_t i = 0; i < m_updateList.size(); ++i) {
+        Component* c = m_updateList[i];
+        if (c && c->m_bStarted && c->m_bEnableCalled) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+    }
+    RunPhase(FramePhase::Layout);
+    RunPhase(FramePhase::PostLayout);
+    RunPhase(FramePhase::Render);
+    m_tasks->RunEndOfFrame();
+    RunDestructions();
+    if (!m_pendingScene.empty()) {
+        const std::string name = std::exchange(m_pendingScene, {});
+        LoadSceneNow(name);
+    }
+    CompactUpdateList();
+}
+
+void Engine::RunStarts() {
+    // Components woken by a Start get theirs in the same phase.
+    for (size_t i = 0; i < m_updateList.size(); ++i) {
+        Component* c = m_updateList[i];
+        if (c && !c->m_bStarted && c->m_bEnableCalled) {
+            c->m_bStarted = true;
+            Guarded(c, "Start", [c] { c->Start(); });
+        }
+    }
+}
+
+void Engine::AwakeComponent(Component* a_c) {
+    if (a_c->m_bAwoken || a_c->m_bDestroyed) return;
+    a_c->m_bAwoken = true;
+    a_c->m_nSlot = static_cast<int64_t>(m_updateList.size());
+    m_updateList.push_back(a_c);
+    ++m_liveComponents;
+    Guarded(a_c, "Awake", [a_c] { a_c->Awake(); });
+}
+
+void Engine::EnableComponent(Component* a_c) {
+    a_c->m_bEnableCalled = true;
+    Guarded(a_c, "OnEnable", [a_c] { a_c->OnEnable(); });
+}
+
+void Engine::DisableComponent(Component* a_c) {
+    a_c->m_bEnableCalled = false;
+    Guarded(a_c, "OnDisable", [a_c] { a_c->OnDisable(); });
+}
+
+void Engine::ActivateSubtree(Object* a_root) {
+    std::vector<Object*> objs;
+    a_root->CollectSubtree(objs);
+    std::vector<Ref<Object>> refs(objs.begin(), objs.end());
+    for (auto& ref : refs) {
+        Object* o = ref.Get();
+        if (!o || !o->activeInHierarchy() || o->m_bDestroyPending) continue;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : o->m_components) comps.emplace_back(c.get());
+        for (auto& cref : comps) {
+            Component* c = cref.Get();
+            if (!c || c->m_bDestroyed || !o->activeInHierarchy()) continue;
+            if (!c->m_bAwoken) AwakeComponent(c);
+            if ((c = cref.Get()) && c->m_bEnabled && !c->m_bEnableCalled && !c->m_bDestroyed &&
+                o->activeInHierarchy())
+                EnableComponent(c);
+        }
+    }
+}
+
+void Engine::DeactivateSubtree(Object* a_root) {
+    std::vector<Object*> objs;
+    a_root->CollectSubtree(objs);
+    std::vector<Ref<Object>> refs(objs.begin(), objs.end());
+    for (auto& ref : refs) {
+        Object* o = ref.Get();
+        if (!o || o->activeInHierarchy()) continue;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : o->m_components) comps.emplace_back(c.get());
+        for (auto& cref : comps) {
+            Component* c = cref.Get();
+            if (!c) continue;
+            if (c->m_bEnableCalled) DisableComponent(c);
+            if ((c = cref.Get())) c->StopAllFrameTasks();
+        }
+    }
+}
+
+void Engine::QueueDestroy(Object* a_o) {
+    if (a_o->m_bDestroyPending) return;
+    a_o->m_bDestroyPending = true;
+    m_destroyObjects.emplace_back(a_o);
+}
+
+void Engine::QueueDestroy(Component* a_c) {
+    if (a_c->m_bDestroyPending || a_c->m_bDestroyed) return;
+    a_c->m_bDestroyPending = true;
+    m_destroyComponents.emplace_back(a_c);
+}
+
+void Engine::RunDestructions() {
+    while (!m_destroyObjects.empty() || !m_destroyComponents.empty()) {
+        auto comps = std::move(m_destroyComponents);
+        m_destroyComponents.clear();
+        for (auto& c : comps)
+            if (Component* p = c.Get()) DestroyComponentNow(p);
+        auto objs = std::move(m_destroyObjects);
+        m_destroyObjects.clear();
+        for (auto& o : objs)
+            if (Object* p = o.Get()) DestroyObjectNow(p);
+    }
+}
+
+void Engine::DestroyComponentNow(Component* a_c) {
+    if (a_c->m_bDestroyed) return;
+    Ref<Component> ref(a_c);
+    if (a_c->m_bEnableCalled) DisableComponent(a_c);
+    a_c->StopAllFrameTasks();
+    if (a_c->m_bAwoken) Guarded(a_c, "OnDestroy", [a_c] { a_c->OnDestroy(); });
+    a_c->m_bDestroyed = true;
+    Unregister(a_c);
+    Object& o = a_c->object();
+    auto it = std::find_if(o.m_components.begin(), o.m_components.end(),
+                           [a_c](const auto& p) { return p.get() == a_c; });
+    if (it != o.m_components.end()) {
+        auto owned = std::move(*it);
+        o.m_components.erase(it);
+    }
+}
+
+void Engine::DestroyObjectNow(Object* a_o) {
+    std::vector<Object*> objs;
+    a_o->CollectSubtree(objs);
+    for (Object* o : objs) o->m_bDestroyPending = true;
+    std::vector<Ref<Component>> comps;
+    for (Object* o : objs)
+        for (auto& c : o->m_components) comps.emplace_back(c.get());
+    for (auto& cref : comps) {
+        Component* c = cref.Get();
+        if (!c) continue;
+        if (c->m_bEnableCalled) DisableComponent(c);
+        if ((c = cref.Get())) c->StopAllFrameTasks();
+    }
+    // Every destruction hook runs while the whole subtree is still there to be looked at.
+    for (auto& cref : comps) {
+        Component* c = cref.Get();
+        if (c && c->m_bAwoken && !c->m_bDestroyed) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+    }
+    for (auto& cref : comps) {
+        if (Component* c = cref.Get()) {
+            c->StopAllFrameTasks();
+            c->m_bDestroyed = true;
+            Unregister(c);
+        }
+    }
+    Ref<Object> self(a_o);
+    if (Object* o = self.Get()) {
+        auto owned = o->DetachFromParent();
+    }
+}
+
+void Engine::Unregister(Component* a_c) {
+    if (a_c->m_nSlot < 0) return;
+    if (static_cast<size_t>(a_c->m_nSlot) < m_updateList.size() && m_updateList[a_c->m_nSlot] == a_c) {
+        m_updateList[a_c->m_nSlot] = nullptr;
+        ++m_nullSlots;
+        --m_liveComponents;
+    }
+    a_c->m_nSlot = -1;
+}
+
+void Engine::CompactUpdateList() {
+    if (m_nullSlots * 4 < m_updateList.size() + 64) return;
+    size_t w = 0;
+    for (size_t r = 0; r < m_updateList.size(); ++r) {
+        Component* c = m_updateList[r];
+        if (!c) continue;
+        c->m_nSlot = static_cast<int64_t>(w);
+        m_updateList[w++] = c;
+    }
+    m_updateList.resize(w);
+    m_nullSlots = 0;
+}
+
+void Engine::ForEachAwake(const std::function<void(Component*)>& a_fn) {
+    std::vector<Ref<Component>> comps;
+    for (Component* c : m_updateList)
+        if (c && c->object().activeInHierarchy()) comps.emplace_back(c);
+    for (auto& r : comps)
+        if (Component* c = r.Get()) a_fn(c);
+}
+
+void Engine::SendApplicationPause(bool a_bPaused) {
+    ForEachAwake([a_bPaused](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(a_bPaused); }); });
+}
+
+void Engine::SendApplicationFocus(bool a_bFocused) {
+    ForEachAwake([a_bFocused](Component* c) { Guarded(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(a_bFocused); }); });
+}
+
+void Engine::NotifyQuit() {
+    if (m_bQuitNotified) return;
+    m_bQuitNotified = true;
+    ForEachAwake([](Component* c) { Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
+}
+
+}  // namespace vesko::engine

@@ -1,0 +1,103 @@
+#include "platform/engine/HeadlessHost.h"
+
+#include <charconv>
+#include <chrono>
+#include <thread>
+
+namespace vesko::engine {
+
+std::string HostUsage(std::string_view a_program) {
+    return std::string("usage: ") + std::string(a_program) +
+           " [--headless] [--frames N] [--data-dir DIR] [--resources DIR] [--capture FILE.png] [--help]\n"
+           "  --headless        run without a window\n"
+           "  --frames N        with --headless: run N frames on the virtual clock, then exit\n"
+           "  --data-dir DIR    the application data folder (default: under the XDG data folder)\n"
+           "  --resources DIR   the packaged resources folder\n"
+           "  --capture FILE    with --frames: write the last frame as PNG\n";
+}
+
+std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_argv, std::string& a_error) {
+    HostOptions o;
+    for (int i = 1; i < a_argc; ++i) {
+        const std::string_view arg = a_argv[i];
+        auto value = [&](std::string_view a_name) -> std::optional<std::string_view> {
+            if (i + 1 >= a_argc) {
+                a_error = std::string(a_name) + " needs a value";
+                return std::nullopt;
+            }
+            return std::string_view(a_argv[++i]);
+        };
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--frames") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            int n = 0;
+            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || p != v->data() + v->size() || n <= 0) {
+                a_error = "--frames needs a positive whole number, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (arg == "--data-dir" || arg == "--resources" || arg == "--capture") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                a_error = std::string(arg) + " needs a non-empty value";
+                return std::nullopt;
+            }
+            if (arg == "--data-dir") o.dataFolder = std::string(*v);
+            if (arg == "--resources") o.resourcesFolder = std::string(*v);
+            if (arg == "--capture") o.capture = std::string(*v);
+        } else {
+            a_error = "unknown option '" + std::string(arg) + "'";
+            return std::nullopt;
+        }
+    }
+    if (o.frames > 0 && !o.headless) {
+        a_error = "--frames needs --headless";
+        return std::nullopt;
+    }
+    if (!o.capture.empty() && o.frames <= 0) {
+        a_error = "--capture needs --headless --frames N";
+        return std::nullopt;
+    }
+    return o;
+}
+
+int HeadlessHost::FramesPerSecond(const Engine& a_engine) {
+    return a_engine.targetFrameRate() > 0 ? a_engine.targetFrameRate() : 60;
+}
+
+void HeadlessHost::StepFrame() {
+    if (m_clock) {
+        const int fps = FramesPerSecond(m_engine);
+        if (fps != m_nFps) {
+            m_nFps = fps;
+            m_nFrameInRate = 0;
+        }
+        auto boundary = [fps](int64_t n) { return (n * 1'000'000'000LL + fps / 2) / fps; };
+        m_clock->AdvanceNs(boundary(m_nFrameInRate + 1) - boundary(m_nFrameInRate));
+        ++m_nFrameInRate;
+    }
+    m_engine.Step();
+}
+
+void HeadlessHost::RunFrames(int a_frames) {
+    for (int i = 0; i < a_frames && !m_engine.quitRequested(); ++i) StepFrame();
+}
+
+void HeadlessHost::RunUntilQuit() {
+    auto next = std::chrono::steady_clock::now();
+    while (!m_engine.quitRequested()) {
+        StepFrame();
+        next += std::chrono::nanoseconds(1'000'000'000LL / FramesPerSecond(m_engine));
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now) next = now;  // a slow frame is not made up for
+        std::this_thread::sleep_until(next);
+    }
+}
+
+}  // namespace vesko::engine

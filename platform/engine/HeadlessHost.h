@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+
+namespace vesko::engine {
+
+struct HostOptions {
+    bool headless = false;
+    int frames = -1;  // > 0: run that many frames on the virtual clock and exit
+    std::filesystem::path dataFolder;
+    std::filesystem::path resourcesFolder;
+    std::filesystem::path capture;
+    bool help = false;
+};
+
+// Parses the command line; nullopt with a reason for bad options.
+std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_argv, std::string& a_error);
+std::string HostUsage(std::string_view a_program);
+
+// Runs frames without a window. On the virtual clock every frame lasts exactly 1 / target frame rate
+// (60 when none is set), so runs are deterministic; on the real clock frames are paced to the target rate.
+class HeadlessHost {
+public:
+    HeadlessHost(Engine& a_engine, VirtualClock* a_virtualClock) : m_engine(a_engine), m_clock(a_virtualClock) {}
+
+    static int FramesPerSecond(const Engine& a_engine);
+    void StepFrame();
+    void RunFrames(int a_frames);
+    // Real-time loop until the engine is asked to quit.
+    void RunUntilQuit();
+
+private:
+    Engine& m_engine;
+    VirtualClock* m_clock;
+    // Frame boundaries fall at round(n / fps) seconds, so long runs do not drift from rounding.
+    int m_nFps = 0;
+    int64_t m_nFrameInRate = 0;
+};
+
+}  // namespace vesko::engine

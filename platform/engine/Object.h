@@ -1,0 +1,194 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+
+namespace vesko::engine {
+
+class Component;
+class Engine;
+class Scene;
+
+// A named node of the scene tree. It owns its components and children; everything else refers to it through
+// Ref<Object>. Create and destroy only on the main thread.
+class Object : public Trackable {
+    struct PassKey {
+        explicit PassKey() = default;
+    };
+
+public:
+    Object(PassKey, std::string a_name) : m_name(std::move(a_name)) {}
+
+    // A new object under the parent, or a root of the active scene.
+    static Object* Create(std::string a_name, Object* a_parent = nullptr);
+    // Clones the subtree (the root named source + "(Clone)") under the parent or as a root, then wakes it.
+    static Object* Instantiate(const Object& a_source, Object* a_parent = nullptr, bool a_bWorldPositionStays = false);
+    // Destruction happens at the end of the frame, for the whole subtree. Destroying twice is harmless.
+    static void Destroy(Object* a_object);
+    static void Destroy(Component* a_component);
+    // Keeps the object's root alive across scene loads.
+    static void DontDestroyOnLoad(Object* a_object);
+
+    ~Object() override;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::string& name() const { return m_name; }
+    void SetName(std::string a_name) { m_name = std::move(a_name); }
+
+    bool activeSelf() const { return m_bActiveSelf; }
+    bool activeInHierarchy() const;
+    void SetActive(bool a_bActive);
+    bool IsDestroyPending() const { return m_bDestroyPending; }
+
+    // Tree.
+    Object* parent() const { return m_parent; }
+    Object* root();
+    Scene* scene() const;
+    void SetParent(Object* a_parent, bool a_bWorldPositionStays = true);
+    size_t childCount() const { return m_children.size(); }
+    Object* GetChild(size_t a_index) const;
+    Object* FindChild(std::string_view a_name) const;  // direct child by name
+    Object* Find(std::string_view a_path) const;        // "a/b/c" below this object
+    bool IsChildOf(const Object* a_ancestor) const;     // this object or below the ancestor
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int a_index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(-1); }
+    void DetachChildren();
+    std::string Path() const;
+
+    // Transform (2-D with a z that is carried along).
+    Vec3 localPosition() const { return m_localPosition; }
+    void SetLocalPosition(Vec3 a_pos) { m_localPosition = a_pos; }
+    Vec3 localScale() const { return m_localScale; }
+    void SetLocalScale(Vec3 a_scale) { m_localScale = a_scale; }
+    Vec3 localEulerAngles() const;  // degrees, read back in 0..360
+    void SetLocalEulerAngles(Vec3 a_deg) { m_localEuler = a_deg; }
+    Affine2 LocalToWorld() const;
+    Vec3 position() const;
+    void SetPosition(Vec3 a_world);
+
+    // Components.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... a_args) {
+        return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(a_args)...)));
+    }
+    Component* Attach(std::unique_ptr<Component> a_component);
+    size_t componentCount() const { return m_components.size(); }
+    Component* GetComponentAt(size_t a_index) const { return m_components[a_index].get(); }
+
+    // Queries by kind (derived classes match) and by exact kind.
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentExact() const {
+        for (auto& c : m_components)
+            if (typeid(*c) == typeid(T) && !IsGone(c.get())) return static_cast<T*>(c.get());
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(c.get())) out.push_back(t);
+        return out;
+    }
+    // Self first, then children depth-first in sibling order.
+    template <class T>
+    T* GetComponentInChildren(bool a_bIncludeInactive = false) const {
+        T* found = nullptr;
+        Walk(a_bIncludeInactive, [&](const Object& o) {
+            found = o.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    T* GetComponentInChildrenExact(bool a_bIncludeInactive = false) const {
+        T* found = nullptr;
+        Walk(a_bIncludeInactive, [&](const Object& o) {
+            found = o.GetComponentExact<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool a_bIncludeInactive = false) const {
+        std::vector<T*> out;
+        Walk(a_bIncludeInactive, [&](const Object& o) {
+            for (auto* t : o.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildrenExact(bool a_bIncludeInactive = false) const {
+        std::vector<T*> out;
+        Walk(a_bIncludeInactive, [&](const Object& o) {
+            for (auto& c : o.m_components)
+                if (typeid(*c) == typeid(T) && !IsGone(c.get())) out.push_back(static_cast<T*>(c.get()));
+            return true;
+        });
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const Object* o = this; o; o = o->m_parent)
+            if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    // Visits this object and its subtree depth-first; the visitor answers false to stop. Inactive subtrees are
+    // skipped unless asked for.
+    void Walk(bool a_bIncludeInactive, const std::function<bool(const Object&)>& a_visit) const;
+
+private:
+    friend class Engine;
+    friend class Scene;
+    static bool IsGone(const Component* a_c);
+    std::unique_ptr<Object> DetachFromParent();
+    void AdoptChild(std::unique_ptr<Object> a_child, int a_index = -1);
+    static std::unique_ptr<Object> CloneTree(const Object& a_source, CloneMap& a_map);
+    void CollectSubtree(std::vector<Object*>& a_out);
+
+    std::string m_name;
+    bool m_bActiveSelf = true;
+    bool m_bDestroyPending = false;
+    Object* m_parent = nullptr;
+    Scene* m_scene = nullptr;  // set on roots only
+    std::vector<std::unique_ptr<Object>> m_children;
+    std::vector<std::unique_ptr<Component>> m_components;
+    Vec3 m_localPosition{};
+    Vec3 m_localScale{1, 1, 1};
+    Vec3 m_localEuler{};
+};
+
+// A named set of root objects.
+class Scene {
+public:
+    explicit Scene(std::string a_name) : m_name(std::move(a_name)) {}
+    const std::string& name() const { return m_name; }
+    size_t rootCount() const { return m_roots.size(); }
+    Object* GetRoot(size_t a_index) const { return m_roots[a_index].get(); }
+    Object* FindRoot(std::string_view a_name) const;
+
+private:
+    friend class Object;
+    friend class Engine;
+    std::string m_name;
+    std::vector<std::unique_ptr<Object>> m_roots;
+};
+
+}  // namespace vesko::engine

@@ -1,0 +1,61 @@
+#include "platform/engine/HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace vesko::engine;
+
+TEST(HeadlessHostTest, OptionsTable) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        int frames;
+        bool headless;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"vesko"}, true, -1, false, ""},
+        {{"vesko", "--headless"}, true, -1, true, ""},
+        {{"vesko", "--headless", "--frames", "30"}, true, 30, true, ""},
+        {{"vesko", "--headless", "--frames", "0"}, false, 0, false, "positive"},
+        {{"vesko", "--headless", "--frames", "3x"}, false, 0, false, "positive"},
+        {{"vesko", "--headless", "--frames"}, false, 0, false, "needs a value"},
+        {{"vesko", "--frames", "5"}, false, 0, false, "needs --headless"},
+        {{"vesko", "--bogus"}, false, 0, false, "unknown option"},
+        {{"vesko", "--headless", "--capture", "x.png"}, false, 0, false, "--capture needs"},
+        {{"vesko", "--data-dir", ""}, false, 0, false, "non-empty"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto o = ParseHostOptions(static_cast<int>(c.args.size()), c.args.data(), error);
+        std::string line;
+        for (auto* a : c.args) line += std::string(a) + " ";
+        ASSERT_EQ(o.has_value(), c.ok) << line << error;
+        if (c.ok) {
+            EXPECT_EQ(o->frames, c.frames) << line;
+            EXPECT_EQ(o->headless, c.headless) << line;
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << line << " -> " << error;
+        }
+    }
+}
+
+TEST(HeadlessHostTest, VirtualFramesFollowTheTargetRateWithoutDrift) {
+    auto clock = std::make_unique<VirtualClock>();
+    VirtualClock* raw = clock.get();
+    EngineOptions options;
+    options.clock = std::move(clock);
+    Engine engine(std::move(options));
+    HeadlessHost host(engine, raw);
+    engine.SetTargetFrameRate(30);
+    host.RunFrames(300);
+    EXPECT_EQ(raw->MonotonicNs(), 10'000'000'000LL);
+    engine.SetTargetFrameRate(-1);  // none set: 60
+    host.RunFrames(60);
+    EXPECT_EQ(raw->MonotonicNs(), 11'000'000'000LL);
+    EXPECT_EQ(engine.frameCount(), 360);
+    engine.RequestQuit();
+    host.RunFrames(10);
+    EXPECT_EQ(engine.frameCount(), 360) << "a quit request ends the run";
+}

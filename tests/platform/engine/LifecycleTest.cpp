@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
+#include "tests/support/TestEngine.h"
+
+using namespace vesko::engine;
+using vesko::test::TestEngine;
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+// Writes "<object>.<hook>" for every hook it receives.
+class Recorder : public Component {
+public:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        if (m_bLogUpdates) Note("Update");
+    }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    bool m_bLogUpdates = true;
+
+private:
+    void Note(const char* a_hook) {
+        if (g_events) g_events->push_back(object().name() + "." + a_hook);
+    }
+};
+VESKO_COMPONENT(Recorder);
+
+// In its creation hook, looks for the Recorder of its first child (which must already exist).
+class LooksDown : public Component {
+public:
+    void Awake() override {
+        Object* child = object().GetChild(0);
+        m_bFoundChildRecorder = child && child->GetComponent<Recorder>() != nullptr;
+    }
+    bool m_bFoundChildRecorder = false;
+};
+VESKO_COMPONENT(LooksDown);
+
+struct Events : ::testing::Test {
+    void SetUp() override { g_events = &events; }
+    void TearDown() override { g_events = nullptr; }
+    std::vector<std::string> Take() { return std::exchange(events, {}); }
+    std::vector<std::string> events;
+};
+
+using Lines = std::vector<std::string>;
+
+// A template kept under an inactive holder, the way screens keep their row templates: "T" with child "C".
+Object* MakeTemplate() {
+    Object* holder = Object::Create("TemporaryItems");
+    holder->SetActive(false);
+    Object* t = Object::Create("T", holder);
+    t->AddComponent<Recorder>()->m_bLogUpdates = false;
+    Object* c = Object::Create("C", t);
+    c->AddComponent<Recorder>()->m_bLogUpdates = false;
+    return t;
+}
+
+}  // namespace
+
+TEST_F(Events, InstantiateWakesTheWholeTreeButStartsOnlyAtTheNextFrame) {
+    TestEngine te;
+    Object* tmpl = MakeTemplate();
+    EXPECT_TRUE(Take().empty()) << "an inactive template never wakes";
+
+    struct Case {
+        const char* name;
+        bool activeClone;
+        Lines onInstantiate;
+        Lines onNextFrame;
+    };
+    const Case cases[] = {
+        {"active", true,
+         {"T(Clone).Awake", "T(Clone).OnEnable", "C.Awake", "C.OnEnable"},
+         {"T(Clone).Start", "C.Start"}},
+        {"inactive", false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        tmpl->SetActive(c.activeClone);  // the clone copies the source's own flag
+        Object* clone = Object::Instantiate(*tmpl);
+        EXPECT_EQ(Take(), c.onInstantiate) << c.name;
+        te.StepFrame();
+        EXPECT_EQ(Take(), c.onNextFrame) << c.name;
+        if (!c.activeClone) {
+            clone->SetActive(true);
+            EXPECT_EQ(Take(), (Lines{"T(Clone).Awake", "T(Clone).OnEnable", "C.Awake", "C.OnEnable"})) << c.name;
+            te.StepFrame();
+            EXPECT_EQ(Take(), (Lines{"T(Clone).Start", "C.Start"})) << c.name;
+        }
+        Object::Destroy(clone);
+        te.StepFrame();
+        Take();
+    }
+}
+
+TEST_F(Events, CreationHookSeesEveryComponentOfTheInstantiatedTree) {
+    TestEngine te;
+    Object* tmpl = Object::Create("P");
+    tmpl->SetActive(false);
+    tmpl->AddComponent<LooksDown>();
+    Object::Create("K", tmpl)->AddComponent<Recorder>();
+    tmpl->SetActive(true);  // waking the template itself: the child's component already exists
+    EXPECT_TRUE(tmpl->GetComponent<LooksDown>()->m_bFoundChildRecorder);
+    Object* clone = Object::Instantiate(*tmpl);
+    EXPECT_TRUE(clone->GetComponent<LooksDown>()->m_bFoundChildRecorder);
+    EXPECT_EQ(clone->name(), "P(Clone)");
+    EXPECT_EQ(clone->GetChild(0)->name(), "K");
+}
+
+TEST_F(Events, StartWaitsForEnabledAndActiveAndComesBeforeTheFirstUpdate) {
+    TestEngine te;
+    Object* o = Object::Create("O");
+    auto* r = o->AddComponent<Recorder>();
+    r->SetEnabled(false);
+    EXPECT_EQ(Take(), (Lines{"O.Awake", "O.OnEnable", "O.OnDisable"}));
+    te.StepFrames(2);
+    EXPECT_TRUE(Take().empty()) << "disabled: no start, no update";
+    r->SetEnabled(true);
+    EXPECT_EQ(Take(), (Lines{"O.OnEnable"}));
+    te.StepFrame();
+    EXPECT_EQ(Take(), (Lines{"O.Start", "O.Update"}));
+    o->SetActive(false);
+    te.StepFrame();
+    EXPECT_EQ(Take(), (Lines{"O.OnDisable"}));
+    o->SetActive(true);
+    te.StepFrame();
+    EXPECT_EQ(Take(), (Lines{"O.OnEnable", "O.Update"})) << "start runs once only";
+}
+
+TEST_F(Events, DestroyingAParentTakesTheSubtreeAtTheEndOfTheFrame) {
+    TestEngine te;
+    Object* p = Object::Create("P");
+    p->AddComponent<Recorder>()->m_bLogUpdates = false;
+    Object* c = Object::Create("C", p);
+    auto* cr = c->AddComponent<Recorder>();
+    cr->m_bLogUpdates = false;
+    Object* g = Object::Create("G", c);
+    g->SetActive(false);
+    g->AddComponent<Recorder>();  // never woken: gets no hooks at all
+    te.StepFrame();
+    Take();
+    Ref<Object> refP(p), refC(c), refG(g);
+    Ref<Recorder> refCr(cr);
+
+    Object::Destroy(p);
+    Object::Destroy(p);  // twice is harmless
+    EXPECT_TRUE(refP && refC) << "still there until the end of the frame";
+    EXPECT_TRUE(Take().empty());
+    te.StepFrame();
+    EXPECT_EQ(Take(), (Lines{"P.OnDisable", "C.OnDisable", "P.OnDestroy", "C.OnDestroy"}));
+    EXPECT_FALSE(refP);
+    EXPECT_FALSE(refC);
+    EXPECT_FALSE(refG);
+    EXPECT_FALSE(refCr);
+    EXPECT_EQ(te.engine().liveComponentCount(), 0u);
+}
+
+TEST_F(Events, SceneLoadKeepsOnlyTheMarkedRoots) {
+    TestEngine te;
+    int builds = 0;
+    te.engine().RegisterScene("Start", [&](Engine&) {
+        ++builds;
+        Object::Create("Built")->AddComponent<Recorder>()->m_bLogUpdates = false;
+    });
+    ASSERT_TRUE(te.engine().LoadSceneNow("Start"));
+    Object* keep = Object::Create("Keep");
+    keep->AddComponent<Recorder>()->m_bLogUpdates = false;
+    Object* child = Object::Create("Child", keep);
+    Object::DontDestroyOnLoad(child);  // marks its root
+    Object::Create("Lose")->AddComponent<Recorder>()->m_bLogUpdates = false;
+    te.StepFrame();
+    Take();
+
+    EXPECT_FALSE(te.engine().LoadScene("Nowhere"));
+    ASSERT_TRUE(te.engine().LoadScene("Start"));
+    te.StepFrame();
+    const Lines events = Take();
+    EXPECT_EQ(events, (Lines{"Built.OnDisable", "Built.OnDestroy", "Lose.OnDisable", "Lose.OnDestroy",
+                             "Built.Awake", "Built.OnEnable"}));
+    EXPECT_EQ(te.engine().activeScene().name(), "Start");
+    EXPECT_EQ(builds, 2);
+    EXPECT_NE(te.engine().Find("Keep/Child"), nullptr);
+    EXPECT_EQ(te.engine().Find("Lose"), nullptr);
+    EXPECT_NE(te.engine().Find("Built"), nullptr);
+}
+
+TEST(ObjectTest, TreeQueriesAndReparenting) {
+    TestEngine te;
+    Object* a = Object::Create("A");
+    Object* b = Object::Create("B", a);
+    Object* c = Object::Create("C", a);
+    Object* d = Object::Create("D", b);
+    EXPECT_EQ(a->Find("B/D"), d);
+    EXPECT_EQ(te.engine().Find("A/B/D"), d);
+    EXPECT_EQ(a->Find("B/X"), nullptr);
+    EXPECT_EQ(d->Path(), "A/B/D");
+    c->SetAsFirstSibling();
+    EXPECT_EQ(a->GetChild(0), c);
+    EXPECT_EQ(b->GetSiblingIndex(), 1);
+
+    a->SetLocalPosition({100, 50, 0});
+    b->SetLocalPosition({10, 0, 0});
+    d->SetLocalPosition({1, 2, 0});
+    EXPECT_EQ(d->position(), (Vec3{111, 52, 0}));
+    d->SetParent(c, true);
+    EXPECT_EQ(d->position(), (Vec3{111, 52, 0})) << "world position kept";
+    EXPECT_EQ(d->localPosition(), (Vec3{11, 52 - 50, 0}));
+    d->SetParent(b, false);
+    EXPECT_EQ(d->position(), (Vec3{121, 52, 0})) << "local position kept";
+    a->SetParent(d);  // a cycle is refused
+    EXPECT_EQ(a->parent(), nullptr);
+
+    b->SetActive(false);
+    EXPECT_FALSE(d->activeInHierarchy());
+    EXPECT_TRUE(d->activeSelf());
+    EXPECT_EQ(te.engine().Find("A/B/D"), nullptr);
+    EXPECT_EQ(te.engine().Find("A/B/D", true), d);
+}

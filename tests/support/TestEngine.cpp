@@ -1,0 +1,62 @@
+#include "tests/support/TestEngine.h"
+
+#include <atomic>
+#include <random>
+#include <unistd.h>
+
+namespace vesko::test {
+
+namespace {
+std::filesystem::path MakeTempFolder() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("vesko-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                       std::to_string(rd() % 100000));
+    std::filesystem::create_directories(base);
+    return base;
+}
+}  // namespace
+
+TempFolder::TempFolder() : m_path(MakeTempFolder()) {}
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::filesystem::path TestEngine::SourceFolder() { return VESKO_SOURCE_DIR; }
+
+TestEngine::TestEngine(int a_fps) : m_dataFolder(MakeTempFolder()) {
+    auto clock = std::make_unique<engine::VirtualClock>();
+    m_clock = clock.get();
+    engine::EngineOptions options;
+    options.clock = std::move(clock);
+    options.dataFolder = m_dataFolder;
+    options.resourcesFolder = SourceFolder() / "resources";
+    m_engine = std::make_unique<engine::Engine>(std::move(options));
+    m_engine->SetTargetFrameRate(a_fps);
+    m_host = std::make_unique<engine::HeadlessHost>(*m_engine, m_clock);
+}
+
+TestEngine::~TestEngine() {
+    m_host.reset();
+    m_engine.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(m_dataFolder, ec);
+}
+
+void TestEngine::StepFrames(int a_n) {
+    for (int i = 0; i < a_n; ++i) StepFrame();
+}
+
+void TestEngine::StepSeconds(double a_seconds) {
+    const int64_t end = m_clock->MonotonicNs() + static_cast<int64_t>(a_seconds * 1e9 + 0.5);
+    while (m_clock->MonotonicNs() < end) StepFrame();
+}
+
+void TestEngine::StepFixedFrames(int a_n) {
+    const int64_t target = m_engine->framesWithFixedStep() + a_n;
+    while (m_engine->framesWithFixedStep() < target) StepFrame();
+}
+
+}  // namespace vesko::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/HeadlessHost.h"
+
+namespace vesko::test {
+
+// A headless engine on a virtual clock with its own temporary data folder. Time moves only when the test
+// steps it; every frame lasts 1 / target frame rate.
+class TestEngine {
+public:
+    explicit TestEngine(int a_fps = 50);
+    ~TestEngine();
+    TestEngine(const TestEngine&) = delete;
+    TestEngine& operator=(const TestEngine&) = delete;
+
+    engine::Engine& engine() { return *m_engine; }
+    engine::VirtualClock& clock() { return *m_clock; }
+    const std::filesystem::path& dataFolder() const { return m_dataFolder; }
+    static std::filesystem::path SourceFolder();
+
+    void SetFps(int a_fps) { m_engine->SetTargetFrameRate(a_fps); }
+    void StepFrame() { m_host->StepFrame(); }
+    void StepFrames(int a_n);
+    // Steps whole frames until at least this much virtual time has passed.
+    void StepSeconds(double a_seconds);
+    // Steps until this many more frames have had a fixed step (the frames in which the dispatcher runs a pass).
+    void StepFixedFrames(int a_n);
+    int64_t framesWithFixedStep() const { return m_engine->framesWithFixedStep(); }
+
+private:
+    std::filesystem::path m_dataFolder;
+    engine::VirtualClock* m_clock = nullptr;
+    std::unique_ptr<engine::Engine> m_engine;
+    std::unique_ptr<engine::HeadlessHost> m_host;
+};
+
+// A fresh temporary folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+}  // namespace vesko::test
