@@ -5,6 +5,7 @@ find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(pugixml CONFIG REQUIRED)
+find_package(simdjson CONFIG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(libjpeg-turbo CONFIG REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
@@ -16,7 +17,7 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 add_library(vesko_deps_engine INTERFACE)
 target_link_libraries(vesko_deps_engine INTERFACE
-  Threads::Threads SQLite::SQLite3 fmt::fmt PNG::PNG libjpeg-turbo::turbojpeg SDL2::SDL2
+  Threads::Threads SQLite::SQLite3 simdjson::simdjson fmt::fmt PNG::PNG libjpeg-turbo::turbojpeg SDL2::SDL2
   PkgConfig::PANGOCAIRO PkgConfig::CAIRO)
 
 add_library(vesko_deps_core INTERFACE)
