@@ -54,9 +54,8 @@ std::string_view MessagesLocale() {
 std::string LanguageOfLocale(std::string_view a_locale) {
     const auto end = a_locale.find_first_of("_.@-");
     const std::string_view language = a_locale.substr(0, end);
-    const bool letters = std::all_of(language.begin(), language.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
+    const bool letters = std::all_of(language.begin(), language.end(),
+                                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
     // "C" and "POSIX" name no language.
     if (!letters || language.size() < 2 || language.size() > 3) return {};
     std::string code(language);
@@ -73,10 +72,11 @@ SystemLanguage SystemLanguageOf(std::string_view a_languageCode) {
 }  // namespace
 
 NetworkReachability Platform::ReachabilityOf(const std::vector<NetworkInterfaceAddress>& a_addresses) {
-    const bool connected = std::any_of(a_addresses.begin(), a_addresses.end(), [](const NetworkInterfaceAddress& a) {
-        const bool usable = (a.flags & IFF_UP) && (a.flags & IFF_RUNNING) && !(a.flags & IFF_LOOPBACK);
-        return usable && (a.family == AF_INET || a.family == AF_INET6);
-    });
+    const bool connected =
+        std::any_of(a_addresses.begin(), a_addresses.end(), [](const NetworkInterfaceAddress& a) {
+            const bool usable = (a.flags & IFF_UP) && (a.flags & IFF_RUNNING) && !(a.flags & IFF_LOOPBACK);
+            return usable && (a.family == AF_INET || a.family == AF_INET6);
+        });
     return connected ? NetworkReachability::ViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
 
@@ -89,8 +89,8 @@ NetworkReachability Platform::InternetReachability() {
     }
     std::vector<NetworkInterfaceAddress> addresses;
     for (const ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
-        addresses.push_back({it->ifa_name ? it->ifa_name : "", it->ifa_flags,
-                             it->ifa_addr ? it->ifa_addr->sa_family : 0});
+        addresses.push_back(
+            {it->ifa_name ? it->ifa_name : "", it->ifa_flags, it->ifa_addr ? it->ifa_addr->sa_family : 0});
     }
     ::freeifaddrs(list);
     return ReachabilityOf(addresses);

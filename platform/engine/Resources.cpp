@@ -14,7 +14,8 @@ namespace {
 // (a NUL would silently cut the name short).
 bool Acceptable(std::string_view a_path) {
     if (a_path.empty()) return false;
-    if (std::any_of(a_path.begin(), a_path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    if (std::any_of(a_path.begin(), a_path.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
         return false;
     }
     const std::filesystem::path p(a_path);
@@ -100,7 +101,8 @@ std::optional<std::string> Resources::ReadFile(std::string_view a_path) const {
     std::ifstream in(*file, std::ios::binary);
     std::string content;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) content.append(buffer, static_cast<size_t>(in.gcount()));
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        content.append(buffer, static_cast<size_t>(in.gcount()));
     if (in.bad() || !in.eof()) {
         Log::Error("Resources: cannot read " + file->string());
         return std::nullopt;

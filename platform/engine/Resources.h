@@ -28,7 +28,8 @@ public:
     std::filesystem::path AssetsFolder() const { return m_root / "assets"; }
     const std::filesystem::path& Root() const { return m_root; }
 
-    static constexpr const char* kExtensions[] = {".json", ".xml", ".txt", ".bytes", ".png", ".jpg", ".wav", ".ogg"};
+    static constexpr const char* kExtensions[] = {".json", ".xml", ".txt", ".bytes",
+                                                  ".png",  ".jpg", ".wav", ".ogg"};
 
 private:
     // a_refused tells a refused name from a missing one.

@@ -35,14 +35,15 @@ void BindKey(sqlite3_stmt* a_stmt, std::string_view a_key) {
 void Settings::CloseDb::operator()(sqlite3* a_db) const { sqlite3_close_v2(a_db); }
 void Settings::Finalize::operator()(sqlite3_stmt* a_stmt) const { sqlite3_finalize(a_stmt); }
 
-Settings::Settings(OpenToken, std::filesystem::path a_file, Db a_db) : m_file(std::move(a_file)), m_db(std::move(a_db)) {}
+Settings::Settings(OpenToken, std::filesystem::path a_file, Db a_db)
+    : m_file(std::move(a_file)), m_db(std::move(a_db)) {}
 
 Settings::~Settings() = default;
 
 std::unique_ptr<Settings> Settings::Open(const std::filesystem::path& a_file) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(a_file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(a_file.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Db db(raw);
     if (rc != SQLITE_OK) {
         Log::Error("Settings: cannot open " + a_file.string() + ": " +
@@ -73,14 +74,16 @@ bool Settings::Prepare() {
     };
     const Item items[] = {
         {&m_get, "SELECT kind, value FROM settings WHERE key = ?1"},
-        {&m_put, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3)"
-                 " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+        {&m_put,
+         "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3)"
+         " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
         {&m_delete, "DELETE FROM settings WHERE key = ?1"},
         {&m_deleteAll, "DELETE FROM settings"},
     };
     for (const auto& item : items) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(m_db.get(), item.sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(m_db.get(), item.sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK) {
             Log::Error("Settings: cannot prepare for " + m_file.string() + ": " + sqlite3_errmsg(m_db.get()));
             return false;
         }
@@ -121,7 +124,8 @@ std::string Settings::GetString(std::string_view a_key, std::string_view a_defau
     StatementUse use(m_get.get());
     if (!Find(a_key, Kind::Text)) return std::string(a_default);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_get.get(), 1));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_get.get(), 1))) : std::string();
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_get.get(), 1)))
+                : std::string();
 }
 
 void Settings::SetString(std::string_view a_key, std::string_view a_value) {

@@ -120,8 +120,9 @@ bool OpenURL(std::string_view a_url) {
     const std::string scheme = SchemeOf(a_url);
     if (HasControl(a_url) || scheme.empty() || !Acceptable(a_url, scheme)) {
         // The address itself may carry a token; the scheme is enough to see what was refused.
-        Log::Error("SystemOpener: refused to open an address with scheme \"" + (scheme.empty() ? "none" : scheme) +
-                   "\" (" + std::to_string(a_url.size()) + " characters)");
+        Log::Error("SystemOpener: refused to open an address with scheme \"" +
+                   (scheme.empty() ? "none" : scheme) + "\" (" + std::to_string(a_url.size()) +
+                   " characters)");
         return false;
     }
     return Spawn(std::string(a_url));

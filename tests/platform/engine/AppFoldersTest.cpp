@@ -1,11 +1,10 @@
-#include "platform/engine/AppFolders.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/engine/AppFolders.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
@@ -24,8 +23,7 @@ TEST(AppFoldersTest, EnvironmentThenUserDirsFileThenHomeFallback) {
     };
     const Case cases[] = {
         {"nothing set", std::nullopt, nullptr, "~/Desktop", "~/Documents"},
-        {"file with $HOME",
-         std::nullopt,
+        {"file with $HOME", std::nullopt,
          "# written by xdg-user-dirs-update\n"
          "XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n"
          "XDG_DOCUMENTS_DIR=\"$HOME/문서\"\n",
@@ -33,16 +31,18 @@ TEST(AppFoldersTest, EnvironmentThenUserDirsFileThenHomeFallback) {
         {"absolute and escaped", std::nullopt,
          "XDG_DESKTOP_DIR=\"/srv/desk\"\n  XDG_DOCUMENTS_DIR=\"$HOME/my \\\"docs\\\"\"\n", "/srv/desk",
          "~/my \"docs\""},
-        {"last assignment wins", std::nullopt, "XDG_DESKTOP_DIR=\"$HOME/a\"\nXDG_DESKTOP_DIR=\"$HOME/b\"\n", "~/b",
-         "~/Documents"},
+        {"last assignment wins", std::nullopt, "XDG_DESKTOP_DIR=\"$HOME/a\"\nXDG_DESKTOP_DIR=\"$HOME/b\"\n",
+         "~/b", "~/Documents"},
         {"$HOME alone is the home", std::nullopt, "XDG_DESKTOP_DIR=\"$HOME/\"\n", "~", "~/Documents"},
         {"forms the format does not allow", std::nullopt,
-         "XDG_DESKTOP_DIR=\"relative/desk\"\n#XDG_DOCUMENTS_DIR=\"/commented\"\nXDG_DOCUMENTS_DIR=\"$HOMEX/d\"\n"
+         "XDG_DESKTOP_DIR=\"relative/desk\"\n#XDG_DOCUMENTS_DIR=\"/commented\"\nXDG_DOCUMENTS_DIR=\"$HOMEX/"
+         "d\"\n"
          "XDG_DESKTOP_DIRX=\"/other\"\n",
          "~/Desktop", "~/Documents"},
         {"unterminated quote", std::nullopt, "XDG_DESKTOP_DIR=\"/srv/desk\n", "~/Desktop", "~/Documents"},
         {"environment wins", "/env/desk", "XDG_DESKTOP_DIR=\"/srv/desk\"\n", "/env/desk", "~/Documents"},
-        {"relative environment is ignored", "desk", "XDG_DESKTOP_DIR=\"/srv/desk\"\n", "/srv/desk", "~/Documents"},
+        {"relative environment is ignored", "desk", "XDG_DESKTOP_DIR=\"/srv/desk\"\n", "/srv/desk",
+         "~/Documents"},
     };
     for (const auto& c : cases) {
         TempDir home;

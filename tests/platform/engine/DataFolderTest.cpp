@@ -1,5 +1,3 @@
-#include "platform/engine/DataFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/DataFolder.h"
 #include "platform/engine/Log.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"

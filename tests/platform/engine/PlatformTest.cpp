@@ -1,5 +1,3 @@
-#include "platform/engine/Platform.h"
-
 #include <gtest/gtest.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -11,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/Platform.h"
 #include "tests/support/ScopedEnv.h"
 
 using namespace vesko::engine;
@@ -54,7 +53,8 @@ TEST_F(PlatformTest, LanguageFromLcAllThenLcMessagesThenLang) {
     for (const auto& c : cases) {
         ScopedEnv env;
         env.Set("LC_ALL", c.lcAll).Set("LC_MESSAGES", c.lcMessages).Set("LANG", c.lang);
-        const std::string name = c.lcAll.value_or("-") + "/" + c.lcMessages.value_or("-") + "/" + c.lang.value_or("-");
+        const std::string name =
+            c.lcAll.value_or("-") + "/" + c.lcMessages.value_or("-") + "/" + c.lang.value_or("-");
         EXPECT_EQ(Platform::GetSystemLanguage(), c.language) << name;
         EXPECT_EQ(Platform::LanguageCode(), c.code) << name;
     }
@@ -70,7 +70,9 @@ TEST_F(PlatformTest, ReachableOnlyThroughAnUpRunningInterfaceOtherThanTheLoopbac
     };
     const Case cases[] = {
         {"nothing", {}, R::NotReachable},
-        {"loopback only", {{"lo", up | IFF_LOOPBACK, AF_INET}, {"lo", up | IFF_LOOPBACK, AF_INET6}}, R::NotReachable},
+        {"loopback only",
+         {{"lo", up | IFF_LOOPBACK, AF_INET}, {"lo", up | IFF_LOOPBACK, AF_INET6}},
+         R::NotReachable},
         {"ethernet v4", {{"lo", up | IFF_LOOPBACK, AF_INET}, {"eth0", up, AF_INET}}, R::ViaLocalAreaNetwork},
         {"wifi v6 only", {{"wlan0", up, AF_INET6}}, R::ViaLocalAreaNetwork},
         {"down", {{"eth0", IFF_RUNNING, AF_INET}}, R::NotReachable},
@@ -78,7 +80,8 @@ TEST_F(PlatformTest, ReachableOnlyThroughAnUpRunningInterfaceOtherThanTheLoopbac
         {"up without an address", {{"eth0", up, AF_PACKET}, {"eth0", up, 0}}, R::NotReachable},
     };
     for (const auto& c : cases) EXPECT_EQ(Platform::ReachabilityOf(c.addresses), c.expected) << c.name;
-    EXPECT_NE(Platform::InternetReachability(), R::ViaCarrierDataNetwork) << "a desktop has no carrier network";
+    EXPECT_NE(Platform::InternetReachability(), R::ViaCarrierDataNetwork)
+        << "a desktop has no carrier network";
 }
 
 TEST_F(PlatformTest, OverridesWinUntilResetAndAreReadableFromOtherThreads) {

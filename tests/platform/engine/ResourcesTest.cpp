@@ -1,11 +1,10 @@
-#include "platform/engine/Resources.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "tests/support/TempDir.h"
 
 using namespace vesko::engine;
@@ -103,14 +102,9 @@ TEST_F(ResourcesTest, RefusesNamesThatLeaveTheRoot) {
 
     const std::string withNul("String/config\0.png", 18);
     const std::string refused[] = {
-        "../secret",
-        "String/../../secret",
+        "../secret",        "String/../../secret",
         "String/../config",  // harmless, but ".." is refused wherever it stands
-        "/etc/passwd",
-        (m_dir / "secret").string(),
-        "links/file",
-        "links/up/secret",
-        "",
+        "/etc/passwd",      (m_dir / "secret").string(), "links/file", "links/up/secret", "",
         "String/con\nfig",
     };
     for (const std::string& path : refused) {

@@ -1,5 +1,3 @@
-#include "platform/engine/Settings.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
 #include "tests/support/TempDir.h"
 
 using namespace vesko::engine;
@@ -43,17 +42,21 @@ std::vector<TypedCase> TypedCases() {
         {"absent", [](Settings&) {}, kDefText, kDefInt, kDefFloat, false},
         {"text", [](Settings& s) { s.SetString("text", "abc"); }, "abc", kDefInt, kDefFloat, true},
         {"empty text", [](Settings& s) { s.SetString("empty text", ""); }, "", kDefInt, kDefFloat, true},
-        {"digits are text", [](Settings& s) { s.SetString("digits are text", "42"); }, "42", kDefInt, kDefFloat, true},
+        {"digits are text", [](Settings& s) { s.SetString("digits are text", "42"); }, "42", kDefInt,
+         kDefFloat, true},
         {"int", [](Settings& s) { s.SetInt("int", 42); }, kDefText, 42, kDefFloat, true},
         {"int zero", [](Settings& s) { s.SetInt("int zero", 0); }, kDefText, 0, kDefFloat, true},
-        {"int min", [](Settings& s) { s.SetInt("int min", INT32_MIN); }, kDefText, INT32_MIN, kDefFloat, true},
-        {"int max", [](Settings& s) { s.SetInt("int max", INT32_MAX); }, kDefText, INT32_MAX, kDefFloat, true},
+        {"int min", [](Settings& s) { s.SetInt("int min", INT32_MIN); }, kDefText, INT32_MIN, kDefFloat,
+         true},
+        {"int max", [](Settings& s) { s.SetInt("int max", INT32_MAX); }, kDefText, INT32_MAX, kDefFloat,
+         true},
         {"float", [](Settings& s) { s.SetFloat("float", 0.1f); }, kDefText, kDefInt, 0.1f, true},
         {"whole float", [](Settings& s) { s.SetFloat("whole float", 3.0f); }, kDefText, kDefInt, 3.0f, true},
-        {"tiny float", [](Settings& s) { s.SetFloat("tiny float", 1e-38f); }, kDefText, kDefInt, 1e-38f, true},
+        {"tiny float", [](Settings& s) { s.SetFloat("tiny float", 1e-38f); }, kDefText, kDefInt, 1e-38f,
+         true},
         {"infinite float",
-         [](Settings& s) { s.SetFloat("infinite float", std::numeric_limits<float>::infinity()); }, kDefText, kDefInt,
-         std::numeric_limits<float>::infinity(), true},
+         [](Settings& s) { s.SetFloat("infinite float", std::numeric_limits<float>::infinity()); }, kDefText,
+         kDefInt, std::numeric_limits<float>::infinity(), true},
         {"int then text",
          [](Settings& s) {
              s.SetInt("int then text", 1);
@@ -66,7 +69,8 @@ std::vector<TypedCase> TypedCases() {
              s.SetInt("float then int", 3);
          },
          kDefText, 3, kDefFloat, true},
-        {"Hangul 키", [](Settings& s) { s.SetString("Hangul 키", "한글 값 ✓"); }, "한글 값 ✓", kDefInt, kDefFloat, true},
+        {"Hangul 키", [](Settings& s) { s.SetString("Hangul 키", "한글 값 ✓"); }, "한글 값 ✓", kDefInt,
+         kDefFloat, true},
     };
 }
 
@@ -152,7 +156,8 @@ TEST_F(SettingsTest, KeysAndValuesWithQuotesOrSqlAreJustTexts) {
     };
     auto s = OpenStore();
     ASSERT_TRUE(s);
-    for (size_t i = 0; i < std::size(keys); ++i) s->SetString(keys[i], keys[i] + " value " + std::to_string(i));
+    for (size_t i = 0; i < std::size(keys); ++i)
+        s->SetString(keys[i], keys[i] + " value " + std::to_string(i));
     s->DeleteKey("x' OR '1'='1' --");
     s.reset();
     s = OpenStore();
@@ -170,7 +175,8 @@ TEST_F(SettingsTest, UnusableFilesAnswerNullAndAreLeftAlone) {
     const std::string garbage(4096, 'g');
     const auto notADatabase = m_dir.Write("garbage.db", garbage);
     std::filesystem::create_directory(m_dir / "folder.db");
-    const std::filesystem::path files[] = {notADatabase, m_dir / "no such folder" / "settings.db", m_dir / "folder.db"};
+    const std::filesystem::path files[] = {notADatabase, m_dir / "no such folder" / "settings.db",
+                                           m_dir / "folder.db"};
     for (const auto& file : files) {
         log.Clear();
         EXPECT_EQ(Settings::Open(file), nullptr) << file;

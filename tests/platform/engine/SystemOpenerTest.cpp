@@ -1,5 +1,3 @@
-#include "platform/engine/SystemOpener.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/SystemOpener.h"
 #include "tests/support/TempDir.h"
 
 using namespace vesko::engine;
@@ -23,11 +22,12 @@ class SystemOpenerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetConsoleEnabled(false);
-        const auto script = m_dir.Write("opener.sh",
-                                        "#!/bin/sh\n"
-                                        "{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done;"
-                                        " printf 'end\\n'; } >> '" +
-                                            m_out.string() + "'\n");
+        const auto script =
+            m_dir.Write("opener.sh",
+                        "#!/bin/sh\n"
+                        "{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done;"
+                        " printf 'end\\n'; } >> '" +
+                            m_out.string() + "'\n");
         fs::permissions(script, fs::perms::owner_all);
         SetOpenerCommand(script.string());
     }
@@ -89,7 +89,8 @@ TEST_F(SystemOpenerTest, AcceptedAddressesArriveAsOneLiteralArgument) {
         ASSERT_EQ(records.size(), n) << url;
         EXPECT_EQ(records.back(), (std::vector<std::string>{"argc=1", "arg=" + url}));
     }
-    for (const char* marker : {"pwned1", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(m_dir / marker)) << marker;
+    for (const char* marker : {"pwned1", "pwned2", "pwned3"})
+        EXPECT_FALSE(fs::exists(m_dir / marker)) << marker;
     EXPECT_EQ(m_log.Count(LogLevel::Error), 0);
 }
 
