@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/engine/DataFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 
@@ -30,6 +31,7 @@ Engine::Engine(EngineOptions a_options)
     : m_clock(a_options.clock ? std::move(a_options.clock) : std::make_unique<RealClock>()),
       m_dataFolder(std::move(a_options.dataFolder)),
       m_resourcesFolder(std::move(a_options.resourcesFolder)),
+      m_resources(m_resourcesFolder),
       m_mainThread(std::this_thread::get_id()),
       m_activeScene(std::make_unique<Scene>("")),
       m_persistentScene(std::make_unique<Scene>("DontDestroyOnLoad")) {
@@ -50,6 +52,18 @@ Engine::~Engine() {
     m_tasks->StopAll();
     m_tasks.reset();
     if (g_current == this) g_current = nullptr;
+}
+
+Settings* Engine::settings() {
+    if (!m_bSettingsTried) {
+        m_bSettingsTried = true;
+        if (m_dataFolder.empty()) {
+            Log::Error("no data folder: the stored settings are not available");
+        } else if (EnsureFolder(m_dataFolder)) {
+            m_settings = Settings::Open(m_dataFolder / "settings.db");
+        }
+    }
+    return m_settings.get();
 }
 
 void Engine::RegisterScene(std::string a_name, std::function<void(Engine&)> a_builder) {

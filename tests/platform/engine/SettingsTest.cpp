@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "tests/support/TestEngine.h"
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -303,4 +304,13 @@ TEST_F(SettingsTest, AKilledWriterLosesAtMostTheWriteInFlight) {
         EXPECT_TRUE(inFlight == -1 || inFlight == last + 1) << "round " << round;
         for (int i = last + 2; i < last + 10; ++i) EXPECT_FALSE(s->HasKey(prefix + std::to_string(i)));
     }
+}
+
+TEST(EngineSettingsTest, OpensTheStoreInItsDataFolder) {
+    vesko::test::TestEngine te;
+    auto* store = te.engine().settings();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("LAUNCH_COUNT", 3);
+    EXPECT_TRUE(std::filesystem::exists(te.dataFolder() / "settings.db"));
+    EXPECT_EQ(te.engine().settings(), store) << "one store per engine";
 }
