@@ -1,0 +1,23 @@
+#pragma once
+
+#include "framework/core/DateTime.h"
+
+#include <functional>
+
+namespace vesko {
+
+// The application's local wall clock. It reads the system's local time until a clock is installed (the engine
+// installs its own; tests install a fixed or stepped one).
+class HTime {
+public:
+    using Clock = std::function<DateTime()>;
+
+    static DateTime Now();
+    // An empty clock restores the system's local time.
+    static void SetNow(Clock a_clock);
+    static void ResetNow() { SetNow(nullptr); }
+
+    static DateTime SystemNow();
+};
+
+}  // namespace vesko
