@@ -294,6 +294,7 @@ bool JsonReader::Close(const char* a_pos) {
     FlushToken();
     const Frame frame = m_stack.back();
     m_stack.pop_back();
+    m_value.m_items[frame.item].count = frame.count;
     if (frame.isObject && frame.count > 1) Deduplicate(frame);
     if (m_stack.empty()) m_bRootClosed = true;
     return true;
@@ -374,7 +375,7 @@ bool JsonReader::Run(JsonValue& a_out, std::string& a_error) {
         return false;
     }
     m_value.m_items.reserve(m_src.size() / 24 + 4);
-    m_value.m_text.reserve(m_src.size() / 2 + 16);
+    m_value.m_text.reserve(m_src.size() + 16);
     const char* p = m_src.data();
     const char* const end = p + m_src.size();
     const char* quoteStart = p;

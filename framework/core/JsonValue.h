@@ -57,6 +57,7 @@ private:
         std::uint32_t next = kNone;     // next sibling
         std::uint32_t first = kNone;    // first child of a container
         std::uint32_t valueOf = kNone;  // the later member whose value this one takes; kNone for itself
+        std::uint32_t count = 0;        // members or elements of a container
         Kind kind = Kind::Null;
         bool superseded = false;  // a repeated name whose value went to the first member of that name
     };

@@ -72,6 +72,7 @@ JsonValue JsonSnapshot::Take(HKeyValueDataNode& a_root, bool a_bClearExpired) {
             items[frame.last].next = index;
         }
         frame.last = index;
+        ++items[frame.item].count;
         if (item.kind <= Kind::Array) {
             onPath.insert(&child);
             stack.push_back(Frame{&child, 0, index, JsonValue::kNone});
@@ -98,6 +99,8 @@ void JsonValue::MergeInto(HKeyValueDataNode& a_node, bool a_bKeepTopLevelQuotes)
         const bool isArray = a_container.kind == Kind::Array;
         a_target.SetType(isArray ? HKeyValueNodeType::Array : HKeyValueNodeType::Object);
         if (isArray) a_target.SetKeyArray("ArrItem");
+        // Only a fresh node: growing an existing list by its exact need on every merge would be quadratic.
+        if (a_target.m_list.empty()) a_target.m_list.reserve(a_container.count);
         stack.push_back(Frame{&a_target, a_container.first, 0, isArray, a_bStrip});
     };
     begin(a_node, m_items[0], !a_bKeepTopLevelQuotes);
