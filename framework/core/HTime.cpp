@@ -20,14 +20,17 @@ ClockSlot& slot() {
 
 }  // namespace
 
-DateTime HTime::SystemNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+DateTime HTime::SystemNow() { return LocalFromSystem(std::chrono::system_clock::now()); }
+
+DateTime HTime::LocalFromSystem(std::chrono::system_clock::time_point a_time) {
+    const auto whole = std::chrono::floor<std::chrono::seconds>(a_time);
+    const std::time_t seconds = static_cast<std::time_t>(whole.time_since_epoch().count());
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(a_time - whole).count();
     std::tm local{};
     localtime_r(&seconds, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    // A leap second reads as the last second of its minute.
     return DateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                    local.tm_sec > 59 ? 59 : local.tm_sec, static_cast<int>(ms < 0 ? ms + 1000 : ms));
+                    local.tm_sec > 59 ? 59 : local.tm_sec, static_cast<int>(ms));
 }
 
 DateTime HTime::Now() {

@@ -2,6 +2,7 @@
 
 #include "framework/core/DateTime.h"
 
+#include <chrono>
 #include <functional>
 
 namespace vesko {
@@ -18,6 +19,8 @@ public:
     static void ResetNow() { SetNow(nullptr); }
 
     static DateTime SystemNow();
+    // A point of the system clock as local date-time (for clocks that keep system time points).
+    static DateTime LocalFromSystem(std::chrono::system_clock::time_point a_time);
 };
 
 }  // namespace vesko

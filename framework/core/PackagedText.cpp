@@ -27,7 +27,7 @@ std::optional<std::string> LoadFile(const std::string& a_strRoot, std::string_vi
     // A resource path never leaves the resource folder.
     const fs::path relative = fs::path(std::string(path)).lexically_normal();
     if (path.empty() || relative.is_absolute() || *relative.begin() == "..") return std::nullopt;
-    for (const char* extension : {".json", ".txt", ".xml", ""}) {
+    for (const char* extension : {"", ".json", ".xml", ".txt", ".bytes"}) {
         const fs::path file = fs::path(a_strRoot) / (relative.string() + extension);
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) continue;

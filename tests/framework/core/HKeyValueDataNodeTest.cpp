@@ -257,6 +257,10 @@ TEST(HKeyValueDataNodeTest, ChildrenAreSharedAndTheParentLinkNeverOwns) {
     EXPECT_TRUE(root.expired()) << "a child does not keep its parent alive";
     EXPECT_EQ(shared->Parent(), nullptr);
     EXPECT_EQ(first["one"].Value(), "v");
+    LogCapture log;
+    first.SetChild("none", Node::Ptr());
+    EXPECT_FALSE(first.ContainsKey("none"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "no node"), 1);
 }
 
 TEST(HKeyValueDataNodeTest, SortsAreStableSelectionOrders) {
@@ -309,6 +313,29 @@ TEST(HKeyValueDataNodeTest, SortsAreStableSelectionOrders) {
     node->SortAsDecimal("v");
     EXPECT_EQ(Keys(*node), (Keys_{"1", "0"})) << "keys stay with their children";
     EXPECT_EQ((*node)["0"]["id"].Value(), "a");
+}
+
+TEST(HKeyValueDataNodeTest, LongListsWithManyEqualValuesKeepTheirOrder) {
+    for (const bool asString : {false, true}) {
+        for (const bool desc : {false, true}) {
+            auto node = Node::Create();
+            for (int i = 0; i < 300; ++i) {
+                auto row = node->SetChild(std::to_string(i), "");
+                row->SetChild("v", asString ? std::string(1, static_cast<char>('a' + (i * 7) % 3)) : std::to_string((i * 7) % 3));
+                row->SetChild("id", std::to_string(i));
+            }
+            ASSERT_TRUE(asString ? node->SortAsString("v", desc) : node->SortAsDecimal("v", desc));
+            for (int i = 1; i < 300; ++i) {
+                Node& before = *(*node)[i - 1];
+                Node& after = *(*node)[i];
+                const int order = before["v"].Value().compare(after["v"].Value());
+                EXPECT_TRUE(desc ? order >= 0 : order <= 0) << i;
+                if (order == 0) {
+                    EXPECT_LT(before["id"].ValueInt(), after["id"].ValueInt()) << "equal values keep their order at " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(HKeyValueDataNodeTest, ShuffleKeepsEveryChildAndItsKey) {
