@@ -18,7 +18,8 @@ std::int64_t DateTime::ToLocalMilliseconds() const {
     const date::year_month_day ymd{date::year{m_nYear}, date::month{static_cast<unsigned>(m_nMonth)},
                                    date::day{static_cast<unsigned>(m_nDay)}};
     const std::int64_t days = date::sys_days{ymd}.time_since_epoch().count();
-    return ((days * 24 + m_nHour) * 60 + m_nMinute) * 60'000 + std::int64_t{m_nSecond} * 1000 + m_nMillisecond;
+    return ((days * 24 + m_nHour) * 60 + m_nMinute) * 60'000 + std::int64_t{m_nSecond} * 1000 +
+           m_nMillisecond;
 }
 
 DateTime DateTime::FromLocalMilliseconds(std::int64_t a_nMilliseconds) {

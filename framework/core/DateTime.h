@@ -11,8 +11,8 @@ class DateTime {
 public:
     // The minimum date-time: year 1, January 1, midnight.
     constexpr DateTime() = default;
-    constexpr DateTime(int a_nYear, int a_nMonth, int a_nDay, int a_nHour = 0, int a_nMinute = 0, int a_nSecond = 0,
-                       int a_nMillisecond = 0)
+    constexpr DateTime(int a_nYear, int a_nMonth, int a_nDay, int a_nHour = 0, int a_nMinute = 0,
+                       int a_nSecond = 0, int a_nMillisecond = 0)
         : m_nYear(a_nYear),
           m_nMonth(a_nMonth),
           m_nDay(a_nDay),

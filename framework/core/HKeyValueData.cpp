@@ -21,7 +21,8 @@ bool OnlyNulls(std::string_view a_strText) {
 
 HKeyValueData::HKeyValueData() : m_keyValueData(HKeyValueDataNode::Create()) {}
 
-HKeyValueData::HKeyValueData(NodePtr a_root) : m_keyValueData(a_root ? std::move(a_root) : HKeyValueDataNode::Create()) {}
+HKeyValueData::HKeyValueData(NodePtr a_root)
+    : m_keyValueData(a_root ? std::move(a_root) : HKeyValueDataNode::Create()) {}
 
 bool HKeyValueData::SetJsonString(std::string_view a_strJsonString) {
     if (OnlyNulls(a_strJsonString)) return true;

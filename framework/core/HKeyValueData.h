@@ -1,11 +1,11 @@
 #pragma once
 
-#include "framework/core/HKeyValueDataNode.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "framework/core/HKeyValueDataNode.h"
 
 namespace vesko {
 
@@ -37,13 +37,17 @@ public:
     void RemoveKey(std::string_view a_strKey) { m_keyValueData->RemoveKey(a_strKey); }
     bool ContainsKey(std::string_view a_strKey) const { return m_keyValueData->ContainsKey(a_strKey); }
     NodePtr GetChild(std::string_view a_strKey) { return m_keyValueData->GetChild(a_strKey); }
-    HKeyValueDataNode* FindChild(std::string_view a_strKey) const { return m_keyValueData->FindChild(a_strKey); }
+    HKeyValueDataNode* FindChild(std::string_view a_strKey) const {
+        return m_keyValueData->FindChild(a_strKey);
+    }
     void AddChild(const NodePtr& a_node) { m_keyValueData->AddChild(a_node); }
     NodePtr SetChild(std::string_view a_strKey, std::string a_strValue) {
         return m_keyValueData->SetChild(a_strKey, std::move(a_strValue));
     }
     // The indexer's write form: attaches the node, or merges it into the child that holds the key.
-    void SetChild(std::string_view a_strKey, const NodePtr& a_node) { m_keyValueData->SetChild(a_strKey, a_node); }
+    void SetChild(std::string_view a_strKey, const NodePtr& a_node) {
+        m_keyValueData->SetChild(a_strKey, a_node);
+    }
     void ShuffleChilds() { m_keyValueData->ShuffleChilds(); }
     bool SortAsString(std::string_view a_sortKey, bool a_bDesc = false) {
         return m_keyValueData->SortAsString(a_sortKey, a_bDesc);
@@ -67,8 +71,8 @@ public:
     // The root itself.
     NodePtr ToKeyValueDataNode() const { return m_keyValueData; }
 
-    // Merges the JSON text into the tree. Nothing changes for an empty text, for "null" (however often) and for
-    // a scalar. A reader error is logged and answers false; the tree is then unchanged.
+    // Merges the JSON text into the tree. Nothing changes for an empty text, for "null" (however often) and
+    // for a scalar. A reader error is logged and answers false; the tree is then unchanged.
     bool SetJsonString(std::string_view a_strJsonString);
     // A new tree filled by SetJsonString; empty on a reader error. Never fails.
     static HKeyValueData FromJsonString(std::string_view a_strString);

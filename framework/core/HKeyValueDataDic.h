@@ -1,10 +1,10 @@
 #pragma once
 
-#include "framework/core/HKeyValueData.h"
-
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "framework/core/HKeyValueData.h"
 
 namespace vesko {
 

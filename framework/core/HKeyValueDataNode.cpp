@@ -1,19 +1,19 @@
 #include "framework/core/HKeyValueDataNode.h"
 
-#include "framework/core/HKeyValueData.h"
-#include "framework/core/HTime.h"
-#include "framework/core/JsonValue.h"
-#include "platform/engine/Log.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <random>
 
+#include "framework/core/HKeyValueData.h"
+#include "framework/core/HTime.h"
+#include "framework/core/JsonValue.h"
+#include "platform/engine/Log.h"
+
 namespace vesko {
 
-HKeyValueDataNode::Ptr HKeyValueDataNode::Create(std::string a_strKey, std::string a_strValue, NodeType a_type,
-                                                 std::string a_strArrayItemName) {
+HKeyValueDataNode::Ptr HKeyValueDataNode::Create(std::string a_strKey, std::string a_strValue,
+                                                 NodeType a_type, std::string a_strArrayItemName) {
     return std::make_shared<HKeyValueDataNode>(Token{}, std::move(a_strKey), std::move(a_strValue), a_type,
                                                std::move(a_strArrayItemName));
 }

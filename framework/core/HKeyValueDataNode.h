@@ -1,14 +1,14 @@
 #pragma once
 
-#include "framework/core/DateTime.h"
-#include "framework/core/HParams.h"
-#include "framework/core/HValue.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "framework/core/DateTime.h"
+#include "framework/core/HParams.h"
+#include "framework/core/HValue.h"
 
 namespace pugi {
 class xml_node;
@@ -21,9 +21,9 @@ class JsonValue;
 
 enum class HKeyValueNodeType { Object = 0, Array = 1 };
 
-// A node of the key/value tree: a text value (inherited from HValue) and an ordered list of children addressed
-// by key; arrays are nodes whose children are keyed "0", "1" and up. Nodes live in shared_ptrs: a child may
-// sit under two parents; the parent link never owns.
+// A node of the key/value tree: a text value (inherited from HValue) and an ordered list of children
+// addressed by key; arrays are nodes whose children are keyed "0", "1" and up. Nodes live in shared_ptrs: a
+// child may sit under two parents; the parent link never owns.
 class HKeyValueDataNode : public HValue, public std::enable_shared_from_this<HKeyValueDataNode> {
     struct Token {
         explicit Token() = default;
@@ -33,8 +33,8 @@ public:
     using NodeType = HKeyValueNodeType;
     using Ptr = std::shared_ptr<HKeyValueDataNode>;
 
-    static Ptr Create(std::string a_strKey = "", std::string a_strValue = "", NodeType a_type = NodeType::Object,
-                      std::string a_strArrayItemName = "ArrItem");
+    static Ptr Create(std::string a_strKey = "", std::string a_strValue = "",
+                      NodeType a_type = NodeType::Object, std::string a_strArrayItemName = "ArrItem");
     HKeyValueDataNode(Token, std::string a_strKey, std::string a_strValue, NodeType a_type,
                       std::string a_strArrayItemName);
     // Tears the subtree down without recursing, so that a deep tree cannot exhaust the stack.

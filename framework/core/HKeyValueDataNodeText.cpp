@@ -1,10 +1,10 @@
+#include <pugixml.hpp>
+
 #include "framework/core/HKeyValueDataNode.h"
 #include "framework/core/JsonValue.h"
 #include "framework/core/KeyValueJsonWriter.h"
 #include "framework/core/KeyValueXmlReader.h"
 #include "platform/engine/Log.h"
-
-#include <pugixml.hpp>
 
 namespace vesko {
 

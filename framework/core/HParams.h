@@ -1,13 +1,13 @@
 #pragma once
 
-#include "framework/core/HRunnable.h"
-#include "framework/core/HValue.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "framework/core/HRunnable.h"
+#include "framework/core/HValue.h"
 
 namespace vesko {
 
@@ -53,7 +53,9 @@ public:
     HParams& SetBool(std::string_view a_strKey, bool a_bValue) { return Set(a_strKey, a_bValue); }
     HParams& SetFloat(std::string_view a_strKey, float a_fValue) { return Set(a_strKey, a_fValue); }
     HParams& SetDouble(std::string_view a_strKey, double a_dValue) { return Set(a_strKey, a_dValue); }
-    HParams& SetObject(std::string_view a_strKey, std::any a_value) { return Set(a_strKey, std::move(a_value)); }
+    HParams& SetObject(std::string_view a_strKey, std::any a_value) {
+        return Set(a_strKey, std::move(a_value));
+    }
     HParams& SetCallback(std::string_view a_strKey, HRunnable::Func a_func) {
         return Set(a_strKey, std::move(a_func));
     }
@@ -79,8 +81,8 @@ public:
     HRunnable::FuncT<T, U...> GetCallback(std::string_view a_strKey) const {
         return GetTyped<HRunnable::FuncT<T, U...>>(a_strKey, "GetCallback");
     }
-    // The value stored as exactly T; T{} when missing (the minimum date-time for DateTime). Null answers T{} for
-    // types that can stand for null (texts, pointers, callbacks, objects) and is an invalid-type read for
+    // The value stored as exactly T; T{} when missing (the minimum date-time for DateTime). Null answers T{}
+    // for types that can stand for null (texts, pointers, callbacks, objects) and is an invalid-type read for
     // numbers, flags, enumerations and date-times.
     template <class T>
     T Get(std::string_view a_strKey) const {
@@ -114,7 +116,8 @@ private:
     };
 
     template <class T>
-    static constexpr bool kNullable = !std::is_arithmetic_v<T> && !std::is_enum_v<T> && !std::is_same_v<T, DateTime>;
+    static constexpr bool kNullable =
+        !std::is_arithmetic_v<T> && !std::is_enum_v<T> && !std::is_same_v<T, DateTime>;
 
     Param& Entry(std::string_view a_strKey);
     void LogInvalidType(std::string_view a_strKey, const char* a_szGetter, const Param& a_param,

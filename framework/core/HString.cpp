@@ -1,11 +1,11 @@
 #include "framework/core/HString.h"
 
-#include "platform/engine/Log.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "platform/engine/Log.h"
 
 namespace vesko {
 
@@ -246,8 +246,8 @@ struct Element {
 };
 
 // The next element at or after a_nFrom whose closing tag starts within the limit and that is not empty.
-std::optional<Element> NextElement(std::string_view a_str, const std::string& a_strOpen, const std::string& a_strClose,
-                                   size_t a_nFrom, size_t a_nLimit) {
+std::optional<Element> NextElement(std::string_view a_str, const std::string& a_strOpen,
+                                   const std::string& a_strClose, size_t a_nFrom, size_t a_nLimit) {
     const size_t open = a_str.find(a_strOpen, a_nFrom);
     if (open == std::string_view::npos) return std::nullopt;
     const size_t inner = open + a_strOpen.size();
@@ -258,13 +258,14 @@ std::optional<Element> NextElement(std::string_view a_str, const std::string& a_
 
 }  // namespace
 
-HString HString::ParsingXml(std::string_view a_strString, std::string_view a_strVariable, int a_nSearchStartPos,
-                            int a_nSearchEndPos, std::string_view a_strDefaultVal) {
+HString HString::ParsingXml(std::string_view a_strString, std::string_view a_strVariable,
+                            int a_nSearchStartPos, int a_nSearchEndPos, std::string_view a_strDefaultVal) {
     if (a_strString.empty() || a_strVariable.empty()) return HString(std::string(a_strDefaultVal));
     const size_t start = a_nSearchStartPos < 0 ? 0 : static_cast<size_t>(a_nSearchStartPos);
     const std::string open = "<" + std::string(a_strVariable) + ">";
     const std::string close = "</" + std::string(a_strVariable) + ">";
-    const auto element = NextElement(a_strString, open, close, start, SearchLimit(a_strString, a_nSearchEndPos));
+    const auto element =
+        NextElement(a_strString, open, close, start, SearchLimit(a_strString, a_nSearchEndPos));
     if (!element) return HString(std::string(a_strDefaultVal));
     return HString(std::string(a_strString.substr(element->inner, element->close - element->inner)));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/DateTime.h"
-
 #include <chrono>
 #include <functional>
+
+#include "framework/core/DateTime.h"
 
 namespace vesko {
 

@@ -1,12 +1,12 @@
 #include "framework/core/HValue.h"
 
-#include "framework/core/HString.h"
-#include "platform/engine/Log.h"
-
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
+
+#include "framework/core/HString.h"
+#include "platform/engine/Log.h"
 
 namespace vesko {
 
@@ -35,8 +35,8 @@ std::string HValue::TypeName() const {
 const std::string& HValue::TextFor(const char* a_szGetter) const {
     if (const std::string* text = Text()) return *text;
     if (IsObject()) {
-        engine::Log::Error(std::string("HValue.") + a_szGetter + ": invalid type, the value holds " + TypeName() +
-                           ", not text");
+        engine::Log::Error(std::string("HValue.") + a_szGetter + ": invalid type, the value holds " +
+                           TypeName() + ", not text");
     }
     return EmptyText();
 }

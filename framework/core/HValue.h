@@ -1,7 +1,5 @@
 #pragma once
 
-#include "framework/core/DateTime.h"
-
 #include <any>
 #include <optional>
 #include <string>
@@ -9,11 +7,13 @@
 #include <type_traits>
 #include <variant>
 
+#include "framework/core/DateTime.h"
+
 namespace vesko {
 
-// One value, normally held as text, with typed read and write access. It may instead hold null or an object set
-// through SetValue (kept as itself in a std::any, so an int stays an int); the typed accessors read text only.
-// The base of every tree node and of every parameter-bag entry.
+// One value, normally held as text, with typed read and write access. It may instead hold null or an object
+// set through SetValue (kept as itself in a std::any, so an int stays an int); the typed accessors read text
+// only. The base of every tree node and of every parameter-bag entry.
 class HValue {
 public:
     HValue() = default;
@@ -42,7 +42,8 @@ public:
     // True for text that reads as the whole number 1 or equals "true" in any letter case.
     bool ValueBool() const;
     void SetValueBool(bool a_bValue);
-    // The minimum date-time for empty or null text; unreadable text is logged and answers the minimum date-time.
+    // The minimum date-time for empty or null text; unreadable text is logged and answers the minimum
+    // date-time.
     DateTime ValueDateTime() const;
     void SetValueDateTime(const DateTime& a_dateTime);
     // What is stored, as it is: text as a std::string, null as an empty std::any.
@@ -53,8 +54,8 @@ public:
     DateTime ToDateTime() const { return ValueDateTime(); }
     virtual std::string ToString() const { return Value(); }
 
-    // Text of any string-like kind is stored as text, nullptr and an empty std::optional as null, a std::any as
-    // what it holds, anything else as the object itself.
+    // Text of any string-like kind is stored as text, nullptr and an empty std::optional as null, a std::any
+    // as what it holds, anything else as the object itself.
     void SetValue(std::string a_strValue) { m_value = std::move(a_strValue); }
     void SetValue(std::string_view a_strValue) { m_value = std::string(a_strValue); }
     void SetValue(const char* a_szValue);
@@ -62,10 +63,11 @@ public:
     void SetValue(const std::optional<std::string>& a_strValue);
     void SetValue(std::any a_value);
     template <class T>
-        requires(!std::is_convertible_v<T, std::string_view> && !std::is_same_v<std::decay_t<T>, std::nullptr_t> &&
-                 !std::is_same_v<std::decay_t<T>, std::optional<std::string>> &&
-                 !std::is_same_v<std::decay_t<T>, std::any> && !std::is_same_v<std::decay_t<T>, std::string>)
-    void SetValue(T&& a_value) {
+    requires(!std::is_convertible_v<T, std::string_view> &&
+             !std::is_same_v<std::decay_t<T>, std::nullptr_t> &&
+             !std::is_same_v<std::decay_t<T>, std::optional<std::string>> &&
+             !std::is_same_v<std::decay_t<T>, std::any> &&
+             !std::is_same_v<std::decay_t<T>, std::string>) void SetValue(T&& a_value) {
         m_value = std::any(std::forward<T>(a_value));
     }
     void SetNull() { m_value = std::monostate{}; }

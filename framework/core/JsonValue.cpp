@@ -1,11 +1,11 @@
 #include "framework/core/JsonValue.h"
 
-#include "framework/core/HKeyValueDataNode.h"
-#include "framework/core/HString.h"
-
 #include <array>
 #include <charconv>
 #include <unordered_map>
+
+#include "framework/core/HKeyValueDataNode.h"
+#include "framework/core/HString.h"
 
 namespace vesko {
 
@@ -303,7 +303,8 @@ bool JsonReader::Close(const char* a_pos) {
 void JsonReader::Deduplicate(const Frame& a_frame) {
     auto& items = m_value.m_items;
     m_members.clear();
-    for (std::uint32_t i = items[a_frame.item].first; i != JsonValue::kNone; i = items[i].next) m_members.push_back(i);
+    for (std::uint32_t i = items[a_frame.item].first; i != JsonValue::kNone; i = items[i].next)
+        m_members.push_back(i);
     auto supersede = [&](std::uint32_t a_first, std::uint32_t a_later) {
         items[a_first].valueOf = a_later;
         items[a_later].superseded = true;
@@ -335,13 +336,24 @@ const char* JsonReader::Escape(const char* p, const char* end) {
     const char e = p[1];
     p += 2;
     switch (e) {
-        case 'b': m_token += '\b'; break;
-        case 'f': m_token += '\f'; break;
-        case 'n': m_token += '\n'; break;
-        case 'r': m_token += '\r'; break;
-        case 't': m_token += '\t'; break;
+        case 'b':
+            m_token += '\b';
+            break;
+        case 'f':
+            m_token += '\f';
+            break;
+        case 'n':
+            m_token += '\n';
+            break;
+        case 'r':
+            m_token += '\r';
+            break;
+        case 't':
+            m_token += '\t';
+            break;
         case '\r':
-        case '\n': break;
+        case '\n':
+            break;
         case 'u': {
             const int unit = ReadHex4(p, end);
             if (unit < 0) {
@@ -364,7 +376,9 @@ const char* JsonReader::Escape(const char* p, const char* end) {
             AppendUtf8(m_token, cp);
             break;
         }
-        default: m_token += e; break;
+        default:
+            m_token += e;
+            break;
     }
     return p;
 }
@@ -432,8 +446,12 @@ bool JsonReader::Run(JsonValue& a_out, std::string& a_error) {
                 ++p;
                 continue;
             case kLineBreak:
-            case kBlank: ++p; continue;
-            case kBackslash: p = Escape(p, end); continue;
+            case kBlank:
+                ++p;
+                continue;
+            case kBackslash:
+                p = Escape(p, end);
+                continue;
             case kSlash:
                 if (p + 1 < end && p[1] == '/') {
                     while (p < end && *p != '\n' && *p != '\r') ++p;
@@ -443,7 +461,8 @@ bool JsonReader::Run(JsonValue& a_out, std::string& a_error) {
                 }
                 continue;
             case kBomLead:
-                if (end - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBB && static_cast<unsigned char>(p[2]) == 0xBF) {
+                if (end - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBB &&
+                    static_cast<unsigned char>(p[2]) == 0xBF) {
                     p += 3;
                 } else {
                     m_token += static_cast<char>(c);

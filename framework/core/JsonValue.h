@@ -10,16 +10,16 @@ namespace vesko {
 
 class HKeyValueDataNode;
 
-// A parsed JSON value in a compact form (one item list and one text buffer), read by the tree's lenient reader
-// or taken from a node. It is read completely before a tree is touched, so a reader error never leaves a tree
-// half-filled, and merging it into a tree needs no recursion.
+// A parsed JSON value in a compact form (one item list and one text buffer), read by the tree's lenient
+// reader or taken from a node. It is read completely before a tree is touched, so a reader error never leaves
+// a tree half-filled, and merging it into a tree needs no recursion.
 //
 // Reader leniency: unquoted tokens (true, false and null in any letter case, else a number when they read as
 // one, else a string of their characters); quoted tokens are always strings; unquoted member names; "//"
 // comments outside strings; a byte-order mark; carriage returns and line feeds dropped everywhere, spaces and
 // tabs outside strings; a repeated member name keeps its last value (at the first one's position). The reader
-// fails on unbalanced quotation marks, on a closing bracket that closes nothing, on an unclosed bracket and on
-// nesting deeper than kMaxDepth.
+// fails on unbalanced quotation marks, on a closing bracket that closes nothing, on an unclosed bracket and
+// on nesting deeper than kMaxDepth.
 class JsonValue {
 public:
     enum class Kind : std::uint8_t { Object, Array, String, True, False, Null };
@@ -62,8 +62,12 @@ private:
         bool superseded = false;  // a repeated name whose value went to the first member of that name
     };
 
-    std::string_view Name(const Item& a_item) const { return {m_text.data() + a_item.nameOffset, a_item.nameLength}; }
-    std::string_view Text(const Item& a_item) const { return {m_text.data() + a_item.textOffset, a_item.textLength}; }
+    std::string_view Name(const Item& a_item) const {
+        return {m_text.data() + a_item.nameOffset, a_item.nameLength};
+    }
+    std::string_view Text(const Item& a_item) const {
+        return {m_text.data() + a_item.textOffset, a_item.textLength};
+    }
 
     std::vector<Item> m_items;
     std::string m_text;

@@ -1,9 +1,9 @@
+#include <charconv>
+#include <unordered_set>
+
 #include "framework/core/HKeyValueDataNode.h"
 #include "framework/core/JsonValue.h"
 #include "platform/engine/Log.h"
-
-#include <charconv>
-#include <unordered_set>
 
 namespace vesko {
 
@@ -55,7 +55,8 @@ JsonValue JsonSnapshot::Take(HKeyValueDataNode& a_root, bool a_bClearExpired) {
         if (isObject) store(entry.key, item.nameOffset, item.nameLength);
         const bool cycle = !child.m_list.empty() && onPath.count(&child) > 0;
         if (cycle && !cycleLogged) {
-            engine::Log::Error("HKeyValueDataNode: the node \"" + entry.key + "\" contains itself; written as \"\"");
+            engine::Log::Error("HKeyValueDataNode: the node \"" + entry.key +
+                               "\" contains itself; written as \"\"");
             cycleLogged = true;
         }
         if (child.m_list.empty() || cycle) {
@@ -131,11 +132,18 @@ void JsonValue::MergeInto(HKeyValueDataNode& a_node, bool a_bKeepTopLevelQuotes)
                     text = text.substr(1, text.size() - 2);
                 }
                 break;
-            case Kind::True: text = "True"; break;
-            case Kind::False: text = "False"; break;
-            case Kind::Null: text = "null"; break;
+            case Kind::True:
+                text = "True";
+                break;
+            case Kind::False:
+                text = "False";
+                break;
+            case Kind::Null:
+                text = "null";
+                break;
             case Kind::Object:
-            case Kind::Array: break;
+            case Kind::Array:
+                break;
         }
         HKeyValueDataNode& child = frame.node->ChildRef(key);
         child.SetValue(std::string(text));

@@ -1,11 +1,11 @@
 #include "framework/core/KeyValueJsonWriter.h"
 
-#include "framework/core/HKeyValueDataNode.h"
-#include "platform/engine/Log.h"
-
 #include <array>
 #include <unordered_set>
 #include <vector>
+
+#include "framework/core/HKeyValueDataNode.h"
+#include "platform/engine/Log.h"
 
 namespace vesko {
 
@@ -33,13 +33,27 @@ void KeyValueJsonWriter::AppendString(std::string& a_out, std::string_view a_tex
         if (p >= end) break;
         const unsigned char c = static_cast<unsigned char>(*p++);
         switch (c) {
-            case '"': a_out += "\\\""; break;
-            case '\\': a_out += "\\\\"; break;
-            case '\n': a_out += "\\n"; break;
-            case '\r': a_out += "\\r"; break;
-            case '\t': a_out += "\\t"; break;
-            case '\b': a_out += "\\b"; break;
-            case '\f': a_out += "\\f"; break;
+            case '"':
+                a_out += "\\\"";
+                break;
+            case '\\':
+                a_out += "\\\\";
+                break;
+            case '\n':
+                a_out += "\\n";
+                break;
+            case '\r':
+                a_out += "\\r";
+                break;
+            case '\t':
+                a_out += "\\t";
+                break;
+            case '\b':
+                a_out += "\\b";
+                break;
+            case '\f':
+                a_out += "\\f";
+                break;
             default: {
                 const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
                 a_out.append(u, sizeof u);
@@ -88,7 +102,8 @@ std::string KeyValueJsonWriter::Write(HKeyValueDataNode& a_node) {
             AppendString(out, child.LeafText());
         } else if (onPath.count(&child) > 0) {
             if (!cycleLogged) {
-                engine::Log::Error("HKeyValueDataNode: the node \"" + entry.key + "\" contains itself; written as \"\"");
+                engine::Log::Error("HKeyValueDataNode: the node \"" + entry.key +
+                                   "\" contains itself; written as \"\"");
                 cycleLogged = true;
             }
             out += "\"\"";

@@ -1,11 +1,10 @@
 #include "framework/core/KeyValueXmlReader.h"
 
-#include "framework/core/HKeyValueDataNode.h"
-
-#include <pugixml.hpp>
-
 #include <charconv>
+#include <pugixml.hpp>
 #include <vector>
+
+#include "framework/core/HKeyValueDataNode.h"
 
 namespace vesko {
 
@@ -13,9 +12,12 @@ namespace {
 
 std::string_view LocalName(const pugi::xml_node& a_node) {
     switch (a_node.type()) {
-        case pugi::node_comment: return "#comment";
-        case pugi::node_cdata: return "#cdata-section";
-        default: break;
+        case pugi::node_comment:
+            return "#comment";
+        case pugi::node_cdata:
+            return "#cdata-section";
+        default:
+            break;
     }
     const std::string_view name = a_node.name();
     const size_t colon = name.find(':');
@@ -64,7 +66,8 @@ int Depth(const pugi::xml_node& a_node, int a_nLimit) {
 
 }  // namespace
 
-bool KeyValueXmlReader::ReadNode(HKeyValueDataNode& a_target, const pugi::xml_node& a_node, std::string& a_error) {
+bool KeyValueXmlReader::ReadNode(HKeyValueDataNode& a_target, const pugi::xml_node& a_node,
+                                 std::string& a_error) {
     if (!a_node) return true;
     if (Depth(a_node, kMaxDepth) > kMaxDepth) {
         a_error = "elements nest deeper than " + std::to_string(kMaxDepth) + " levels";
@@ -117,7 +120,8 @@ bool KeyValueXmlReader::ReadNode(HKeyValueDataNode& a_target, const pugi::xml_no
     return true;
 }
 
-bool KeyValueXmlReader::ReadString(HKeyValueDataNode& a_root, std::string_view a_strXml, std::string& a_error) {
+bool KeyValueXmlReader::ReadString(HKeyValueDataNode& a_root, std::string_view a_strXml,
+                                   std::string& a_error) {
     std::string text;
     const size_t close = a_strXml.find("</root>");
     if (a_strXml.find("<root>") != std::string_view::npos && close != std::string_view::npos && close > 0) {
@@ -127,9 +131,9 @@ bool KeyValueXmlReader::ReadString(HKeyValueDataNode& a_root, std::string_view a
         text.append("<root>").append(a_strXml).append("</root>");
     }
     pugi::xml_document document;
-    const pugi::xml_parse_result result =
-        document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi,
-                             pugi::encoding_utf8);
+    const pugi::xml_parse_result result = document.load_buffer(
+        text.data(), text.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi,
+        pugi::encoding_utf8);
     if (!result) {
         a_error = std::string(result.description()) + " at byte " + std::to_string(result.offset);
         return false;

@@ -16,7 +16,8 @@ class HKeyValueDataNode;
 // and processing instructions leave empty children under their DOM names.
 class KeyValueXmlReader {
 public:
-    // Elements may nest at most this deep: every element keeps its whole inner text, so depth multiplies size.
+    // Elements may nest at most this deep: every element keeps its whole inner text, so depth multiplies
+    // size.
     static constexpr int kMaxDepth = 256;
 
     // Replaces the node's content with the XML (wrapped in <root> unless it holds one). False with the reason

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "framework/core/HKeyValueData.h"
-#include "platform/engine/Log.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "framework/core/HKeyValueData.h"
+#include "platform/engine/Log.h"
 
 namespace vesko::fuzz {
 

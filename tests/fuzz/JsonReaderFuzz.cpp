@@ -1,9 +1,9 @@
 // libFuzzer target: the lenient JSON reader must never crash, must leave its target unchanged on an error (a
 // new tree empty) with a log line, and every tree it reads must write out as text that reads back.
-#include "tests/fuzz/FuzzCheck.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "tests/fuzz/FuzzCheck.h"
 
 using namespace vesko;
 
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* a_data, std::size_t a_
     if (!ok && filled.ToJsonString() != before) fuzz::Fail("a failed read changed the target");
 
     if (!ok) {
-        if (HKeyValueDataNode::CreateFromJsonString(text)) fuzz::Fail("CreateFromJsonString succeeded on bad text");
+        if (HKeyValueDataNode::CreateFromJsonString(text))
+            fuzz::Fail("CreateFromJsonString succeeded on bad text");
         return 0;
     }
     fuzz::CheckReadTree(tree);

@@ -1,9 +1,9 @@
 // libFuzzer target: the XML reader must never crash, must leave its target unchanged on malformed XML (a new
 // tree empty) with a log line, and every tree it reads must write out as JSON that reads back.
-#include "tests/fuzz/FuzzCheck.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "tests/fuzz/FuzzCheck.h"
 
 using namespace vesko;
 

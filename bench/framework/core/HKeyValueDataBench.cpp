@@ -1,11 +1,11 @@
-#include "framework/core/HKeyValueData.h"
-#include "framework/core/JsonValue.h"
-
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+
+#include "framework/core/HKeyValueData.h"
+#include "framework/core/JsonValue.h"
 
 using namespace vesko;
 
@@ -16,26 +16,32 @@ namespace {
 const std::string& ServerList() {
     static const std::string text = [] {
         std::mt19937 random(20240501);
-        auto pick = [&random](int a_nMax) { return static_cast<int>(random() % static_cast<unsigned>(a_nMax)); };
-        const char* names[] = {"서울아동병원", "연세소아과의원", "튼튼어린이병원", "햇살 소아청소년과", "Happy Kids Clinic"};
+        auto pick = [&random](int a_nMax) {
+            return static_cast<int>(random() % static_cast<unsigned>(a_nMax));
+        };
+        const char* names[] = {"서울아동병원", "연세소아과의원", "튼튼어린이병원", "햇살 소아청소년과",
+                               "Happy Kids Clinic"};
         const char* streets[] = {"테헤란로", "강남대로", "세종대로", "해운대로", "중앙로"};
         std::string s = "{\"result\":\"OK\",\"list\":[";
         for (int i = 0; i < 2000; ++i) {
             if (i > 0) s += ',';
             s += "{\"ID\":" + std::to_string(100000 + i * 7);
             s += ",\"NAME\":\"" + std::string(names[pick(5)]) + " " + std::to_string(i) + "호점\"";
-            s += ",\"ADDR\":\"서울특별시 강남구 " + std::string(streets[pick(5)]) + " " + std::to_string(pick(900) + 1) +
-                 "길 " + std::to_string(pick(99)) + ", " + std::to_string(pick(20) + 1) + "층 (역삼동, 메디컬빌딩)\"";
-            s += ",\"TEL\":\"02-" + std::to_string(1000 + pick(9000)) + "-" + std::to_string(1000 + pick(9000)) + "\"";
+            s += ",\"ADDR\":\"서울특별시 강남구 " + std::string(streets[pick(5)]) + " " +
+                 std::to_string(pick(900) + 1) + "길 " + std::to_string(pick(99)) + ", " +
+                 std::to_string(pick(20) + 1) + "층 (역삼동, 메디컬빌딩)\"";
+            s += ",\"TEL\":\"02-" + std::to_string(1000 + pick(9000)) + "-" +
+                 std::to_string(1000 + pick(9000)) + "\"";
             s += ",\"LAT\":" + std::to_string(37.4 + pick(100000) / 1e6);
             s += ",\"LNG\":" + std::to_string(126.9 + pick(100000) / 1e6);
             s += ",\"DIST\":" + std::to_string(pick(20000) / 100.0);
             s += ",\"OPEN\":" + std::string(pick(2) ? "true" : "false");
             s += ",\"NIGHT\":" + std::string(pick(3) ? "null" : "\"Y\"");
-            s += ",\"MEMO\":\"주차 가능\\n토요일 \\\"오전\\\" 진료 " + std::to_string(pick(1000)) + "\\t(예약 필수, 주말 휴진, 공휴일 휴무)\"";
+            s += ",\"MEMO\":\"주차 가능\\n토요일 \\\"오전\\\" 진료 " + std::to_string(pick(1000)) +
+                 "\\t(예약 필수, 주말 휴진, 공휴일 휴무)\"";
             s += ",\"URL\":\"https:\\/\\/clinic.example.kr\\/detail?id=" + std::to_string(i) + "&ref=list\"";
-            s += ",\"REG_DT\":\"2024-0" + std::to_string(pick(9) + 1) + "-1" + std::to_string(pick(9)) + " 1" +
-                 std::to_string(pick(9)) + ":3" + std::to_string(pick(9)) + ":00\"";
+            s += ",\"REG_DT\":\"2024-0" + std::to_string(pick(9) + 1) + "-1" + std::to_string(pick(9)) +
+                 " 1" + std::to_string(pick(9)) + ":3" + std::to_string(pick(9)) + ":00\"";
             s += ",\"REVIEW_CNT\":" + std::to_string(pick(5000));
             s += ",\"SCORE\":" + std::to_string(pick(50) / 10.0).substr(0, 3);
             s += ",\"DEVICE_ID\":" + std::to_string(9007199254740993ULL + static_cast<unsigned>(i)) + "}";

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "framework/core/DateTime.h"
 #include "framework/core/HTime.h"
-
-#include <gtest/gtest.h>
 
 using namespace vesko;
 

@@ -1,16 +1,14 @@
-#include "framework/core/HKeyValueData.h"
-#include "framework/core/JsonValue.h"
-#include "framework/core/KeyValueJsonWriter.h"
-#include "framework/core/PackagedText.h"
-
-#include "platform/engine/Log.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "framework/core/HKeyValueData.h"
+#include "framework/core/JsonValue.h"
+#include "framework/core/KeyValueJsonWriter.h"
+#include "framework/core/PackagedText.h"
+#include "platform/engine/Log.h"
 
 using namespace vesko;
 using Node = HKeyValueDataNode;
@@ -25,23 +23,29 @@ TEST(HKeyValueDataJsonTest, LenientReaderAcceptsTheSystemsForms) {
     };
     const Case cases[] = {
         {"plain object", R"({"a":"x","b":{"c":"y"}})", R"({"a":"x","b":{"c":"y"}})"},
-        {"number, flag and null become texts", R"({"t":36.0,"f":true,"z":null})", R"({"t":"36","f":"True","z":"null"})"},
-        {"flags and null in any case", R"({"a":TRUE,"b":False,"c":NuLL})", R"({"a":"True","b":"False","c":"null"})"},
-        {"quoted tokens stay strings", R"({"a":"36.0","b":"true","c":"null"})", R"({"a":"36.0","b":"true","c":"null"})"},
+        {"number, flag and null become texts", R"({"t":36.0,"f":true,"z":null})",
+         R"({"t":"36","f":"True","z":"null"})"},
+        {"flags and null in any case", R"({"a":TRUE,"b":False,"c":NuLL})",
+         R"({"a":"True","b":"False","c":"null"})"},
+        {"quoted tokens stay strings", R"({"a":"36.0","b":"true","c":"null"})",
+         R"({"a":"36.0","b":"true","c":"null"})"},
         {"unquoted names and strings", "{name:Kim, age:3}", R"({"name":"Kim","age":"3"})"},
         {"spaces and tabs outside strings are dropped", "{ \"a\" :\tnew york , b : \" x y \" }",
          R"({"a":"newyork","b":" x y "})"},
-        {"line breaks are dropped even inside strings", "{\"a\":\"x\r\ny\",\n\"b\":\r\n1}", R"({"a":"xy","b":"1"})"},
+        {"line breaks are dropped even inside strings", "{\"a\":\"x\r\ny\",\n\"b\":\r\n1}",
+         R"({"a":"xy","b":"1"})"},
         {"line comments outside strings", "{\"a\":1, // the first\n\"b\":\"//kept\" // end\n}",
          R"({"a":"1","b":"//kept"})"},
         {"byte-order mark", "\xEF\xBB\xBF{\"a\":1}", R"({"a":"1"})"},
         {"escapes", R"({"a":"q\"b\\s\/n\nt\tu\u00e9\uD55C\ud83d\ude00"})",
          "{\"a\":\"q\\\"b\\\\s/n\\nt\\tu\xC3\xA9\xED\x95\x9C\xF0\x9F\x98\x80\"}"},
-        {"lone surrogates become U+FFFD", R"({"a":"\ud800x\udc00"})", "{\"a\":\"\xEF\xBF\xBDx\xEF\xBF\xBD\"}"},
+        {"lone surrogates become U+FFFD", R"({"a":"\ud800x\udc00"})",
+         "{\"a\":\"\xEF\xBF\xBDx\xEF\xBF\xBD\"}"},
         {"a broken \\u escape keeps its letters", R"({"a":"\uZZ"})", R"({"a":"uZZ"})"},
         {"a repeated name keeps the last value at the first place", R"({"a":1,"b":2,"a":{"x":3},"a":4})",
          R"({"a":"4","b":"2"})"},
-        {"a repeated object replaces, it does not merge", R"({"a":{"x":1},"a":{"y":2}})", R"({"a":{"y":"2"}})"},
+        {"a repeated object replaces, it does not merge", R"({"a":{"x":1},"a":{"y":2}})",
+         R"({"a":{"y":"2"}})"},
         {"empty containers are empty texts", R"({"a":{},"b":[],"c":[{}]})", R"({"a":"","b":"","c":[""]})"},
         {"missing values are skipped", R"({"a":,"b":1,,} )", R"({"b":"1"})"},
         {"text before and after the document is ignored", R"(reply={"a":1};)", R"({"a":"1"})"},
@@ -97,7 +101,8 @@ TEST(HKeyValueDataJsonTest, NumbersTakeTheGeneralFormatAndLongIntegersKeepTheirD
     HKeyValueData ids = HKeyValueData::FromJsonString(R"({"id":18446744073709551615})");
     const std::string written = ids.ToJsonString();
     EXPECT_EQ(written, R"({"id":"18446744073709551615"})");
-    EXPECT_EQ(HKeyValueData::FromJsonString(written)["id"].Value(), "18446744073709551615") << "ids survive a round trip";
+    EXPECT_EQ(HKeyValueData::FromJsonString(written)["id"].Value(), "18446744073709551615")
+        << "ids survive a round trip";
 }
 
 TEST(HKeyValueDataJsonTest, TextsWithoutADocumentChangeNothing) {
@@ -127,7 +132,8 @@ TEST(HKeyValueDataJsonTest, ReaderErrorsLeaveTheTargetUnchangedAndANewTreeEmpty)
         {"unclosed bracket", R"({"a":{"b":1})", "unclosed bracket"},
         {"unclosed bracket after the document", R"({"a":1}[)", "unclosed bracket"},
         {"nesting of 100,000 brackets", std::string(100000, '['), "nesting deeper than 1000"},
-        {"nesting of 1,001 closed brackets", std::string(1001, '[') + std::string(1001, ']'), "nesting deeper than 1000"},
+        {"nesting of 1,001 closed brackets", std::string(1001, '[') + std::string(1001, ']'),
+         "nesting deeper than 1000"},
     };
     for (const auto& c : cases) {
         LogCapture log;
@@ -170,12 +176,9 @@ TEST(HKeyValueDataJsonTest, NestedArrayElementsLoseOnePairOfQuotes) {
         const char* value;
     };
     const Case cases[] = {
-        {R"({"a":["\"abc\""]})", "a/0", "abc"},
-        {R"({"a":[["\"\"x\"\""]]})", "a/0/0", "\"x\""},
-        {R"({"a":["\"\""]})", "a/0", "\"\""},
-        {R"({"a":["\"ab"]})", "a/0", "\"ab"},
-        {R"({"a":"\"abc\""})", "a", "\"abc\""},
-        {R"(["\"abc\""])", "0", "\"abc\""},
+        {R"({"a":["\"abc\""]})", "a/0", "abc"}, {R"({"a":[["\"\"x\"\""]]})", "a/0/0", "\"x\""},
+        {R"({"a":["\"\""]})", "a/0", "\"\""},   {R"({"a":["\"ab"]})", "a/0", "\"ab"},
+        {R"({"a":"\"abc\""})", "a", "\"abc\""}, {R"(["\"abc\""])", "0", "\"abc\""},
     };
     for (const auto& c : cases) {
         HKeyValueData tree = HKeyValueData::FromJsonString(c.text);
@@ -214,7 +217,8 @@ TEST(HKeyValueDataJsonTest, WriterEscapeTable) {
         EXPECT_EQ(out, c.written) << c.written;
         HKeyValueData tree;
         tree[c.text].SetValue(c.text);
-        EXPECT_EQ(tree.ToJsonString(), "{" + c.written + ":" + c.written + "}") << "keys are escaped the same way";
+        EXPECT_EQ(tree.ToJsonString(), "{" + c.written + ":" + c.written + "}")
+            << "keys are escaped the same way";
         EXPECT_EQ(HKeyValueData::FromJsonString(tree.ToJsonString())[c.text].Value(), c.text) << c.written;
     }
 }
@@ -232,8 +236,9 @@ TEST(HKeyValueDataJsonTest, WriterForms) {
     tree["emptyObject"].SetType(HKeyValueNodeType::Object);
     tree["text"].SetValue("own");
     tree["text"]["child"].SetValue("c");
-    EXPECT_EQ(tree.ToJsonString(),
-              R"({"n":"36.5","f":"1","z":"","list":["kept in order",{"b":"c"}],"emptyObject":"","text":{"child":"c"}})");
+    EXPECT_EQ(
+        tree.ToJsonString(),
+        R"({"n":"36.5","f":"1","z":"","list":["kept in order",{"b":"c"}],"emptyObject":"","text":{"child":"c"}})");
     tree.ToKeyValueDataNode()->Params().SetInt("never", 1);
     EXPECT_EQ(tree.ToJsonString().find("never"), std::string::npos);
 }
@@ -281,8 +286,9 @@ TEST(HKeyValueDataJsonTest, CreateDataWithNewKeyMergesRowsWithTheSameId) {
     HKeyValueData rows = HKeyValueData::FromJsonString(
         R"([{"ID":7,"A":"first","B":"b"},{"ID":9,"A":"second"},{"ID":7,"A":"third","C":"c"},{"A":"no id"}])");
     HKeyValueData byId = HKeyValueData::CreateDataWithNewKey(rows);
-    EXPECT_EQ(byId.ToJsonString(),
-              R"({"7":{"ID":"7","A":"third","B":"b","C":"c"},"9":{"ID":"9","A":"second"},"":{"A":"no id","ID":""}})");
+    EXPECT_EQ(
+        byId.ToJsonString(),
+        R"({"7":{"ID":"7","A":"third","B":"b","C":"c"},"9":{"ID":"9","A":"second"},"":{"A":"no id","ID":""}})");
     EXPECT_EQ(byId["7"].Key(), "7");
     EXPECT_EQ(byId.GetChild("7")->Parent(), byId.ToKeyValueDataNode());
     EXPECT_EQ(rows.Count(), 4) << "the source is not touched";

@@ -1,13 +1,12 @@
-#include "framework/core/HKeyValueData.h"
-#include "framework/core/HKeyValueDataDic.h"
-#include "framework/core/HTime.h"
-
-#include "platform/engine/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+
+#include "framework/core/HKeyValueData.h"
+#include "framework/core/HKeyValueDataDic.h"
+#include "framework/core/HTime.h"
+#include "platform/engine/Log.h"
 
 using namespace vesko;
 using Node = HKeyValueDataNode;
@@ -78,11 +77,7 @@ TEST(HKeyValueDataNodeTest, AddChildTakesTheFirstFreePositionKey) {
         const char* added;
     };
     const Case cases[] = {
-        {{}, "0"},
-        {{"0", "1"}, "2"},
-        {{"0", "1", "3"}, "4"},
-        {{"3", "4", "x"}, "5"},
-        {{"a", "b"}, "2"},
+        {{}, "0"}, {{"0", "1"}, "2"}, {{"0", "1", "3"}, "4"}, {{"3", "4", "x"}, "5"}, {{"a", "b"}, "2"},
     };
     for (const auto& c : cases) {
         auto node = Node::Create();
@@ -115,7 +110,8 @@ TEST(HKeyValueDataNodeTest, PositionsOutsideTheChildrenAnswerNoneAndRemoveNothin
 TEST(HKeyValueDataNodeTest, ManyChildrenStayConsistentThroughRemovalAndSorting) {
     // Beyond a handful of children the lookup switches to a hash index; it must follow every change.
     auto node = Node::Create();
-    for (int i = 0; i < 60; ++i) node->SetChild("k" + std::to_string(i), std::to_string(i))->SetChild("n", std::to_string(60 - i));
+    for (int i = 0; i < 60; ++i)
+        node->SetChild("k" + std::to_string(i), std::to_string(i))->SetChild("n", std::to_string(60 - i));
     node->RemoveKey("k10");
     node->RemoveAt(0);
     node->SortAsDecimal("n");
@@ -169,7 +165,8 @@ TEST(HKeyValueDataNodeTest, ExpiryIsSeenOnlyThroughTheIndexers) {
     cache->SetChild("b", "2");
     EXPECT_EQ(tree[0]->Count(), 0) << "the position indexer clears too; data written in between is lost";
     cache->SetChild("c", "3");
-    EXPECT_EQ(tree.ToJsonString(), "{\"cache\":\"\"}") << "the JSON writer reads through the position indexer";
+    EXPECT_EQ(tree.ToJsonString(), "{\"cache\":\"\"}")
+        << "the JSON writer reads through the position indexer";
 
     cache->SetExpireTime(clock.Now().AddHours(1));
     tree["cache"]["d"].SetValue("4");
@@ -190,8 +187,7 @@ TEST(HKeyValueDataNodeTest, MergingIntoAnExistingChild) {
              return n;
          },
          R"({"e":{"a":"1","b":"2","c":{"d":"x"}}})"},
-        {"a leaf changes only the type",
-         [] { return Node::Create("", "z", HKeyValueNodeType::Array); },
+        {"a leaf changes only the type", [] { return Node::Create("", "z", HKeyValueNodeType::Array); },
          R"({"e":["1","x",{"d":"x"}]})"},
         {"an array fills positions and loses enclosing quotes",
          [] {
@@ -290,17 +286,36 @@ TEST(HKeyValueDataNodeTest, SortsAreStableSelectionOrders) {
     const Case cases[] = {
         {"decimal ascending", {{"a", "10"}, {"b", "9.5"}, {"c", ""}}, false, false, true, "cba"},
         {"decimal descending", {{"a", "10"}, {"b", "9.5"}, {"c", ""}}, false, true, true, "abc"},
-        {"equal values keep their order", {{"a", "2"}, {"b", "1"}, {"c", "2"}, {"d", "1"}}, false, false, true, "bdac"},
-        {"equal values keep their order descending", {{"a", "2"}, {"b", "1"}, {"c", "2"}, {"d", "1"}}, false, true, true, "acbd"},
+        {"equal values keep their order",
+         {{"a", "2"}, {"b", "1"}, {"c", "2"}, {"d", "1"}},
+         false,
+         false,
+         true,
+         "bdac"},
+        {"equal values keep their order descending",
+         {{"a", "2"}, {"b", "1"}, {"c", "2"}, {"d", "1"}},
+         false,
+         true,
+         true,
+         "acbd"},
         {"unreadable numbers are 0", {{"a", "x"}, {"b", "-1"}, {"c", "1"}}, false, false, true, "bac"},
         {"a missing member sorts as empty", {{"a", "5"}, {"b", "-"}, {"c", "3"}}, false, false, true, "bca"},
         {"NaN never wins a comparison", {{"a", "NaN"}, {"b", "2"}, {"c", "1"}}, false, false, true, "acb"},
         {"text without regard to case, lower case first",
-         {{"a", "banana"}, {"b", "Apple"}, {"c", "cherry"}, {"d", "apple"}}, true, false, true, "dbac"},
+         {{"a", "banana"}, {"b", "Apple"}, {"c", "cherry"}, {"d", "apple"}},
+         true,
+         false,
+         true,
+         "dbac"},
         {"Hangul in syllable order", {{"a", "하늘"}, {"b", "가방"}, {"c", "나무"}}, true, false, true, "bca"},
         {"text descending keeps equal order", {{"a", "x"}, {"b", "y"}, {"c", "x"}}, true, true, true, "bac"},
         {"first child lacks the member", {{"a", "-"}, {"b", "2"}, {"c", "1"}}, true, false, false, "abc"},
-        {"first child lacks the member (decimal)", {{"a", "-"}, {"b", "2"}, {"c", "1"}}, false, false, false, "abc"},
+        {"first child lacks the member (decimal)",
+         {{"a", "-"}, {"b", "2"}, {"c", "1"}},
+         false,
+         false,
+         false,
+         "abc"},
         {"one child", {{"a", "1"}}, false, false, false, "a"},
     };
     for (const auto& c : cases) {
@@ -321,7 +336,8 @@ TEST(HKeyValueDataNodeTest, LongListsWithManyEqualValuesKeepTheirOrder) {
             auto node = Node::Create();
             for (int i = 0; i < 300; ++i) {
                 auto row = node->SetChild(std::to_string(i), "");
-                row->SetChild("v", asString ? std::string(1, static_cast<char>('a' + (i * 7) % 3)) : std::to_string((i * 7) % 3));
+                row->SetChild("v", asString ? std::string(1, static_cast<char>('a' + (i * 7) % 3))
+                                            : std::to_string((i * 7) % 3));
                 row->SetChild("id", std::to_string(i));
             }
             ASSERT_TRUE(asString ? node->SortAsString("v", desc) : node->SortAsDecimal("v", desc));
@@ -331,7 +347,8 @@ TEST(HKeyValueDataNodeTest, LongListsWithManyEqualValuesKeepTheirOrder) {
                 const int order = before["v"].Value().compare(after["v"].Value());
                 EXPECT_TRUE(desc ? order >= 0 : order <= 0) << i;
                 if (order == 0) {
-                    EXPECT_LT(before["id"].ValueInt(), after["id"].ValueInt()) << "equal values keep their order at " << i;
+                    EXPECT_LT(before["id"].ValueInt(), after["id"].ValueInt())
+                        << "equal values keep their order at " << i;
                 }
             }
         }

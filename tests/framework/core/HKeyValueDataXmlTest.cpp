@@ -1,10 +1,9 @@
-#include "framework/core/HKeyValueData.h"
-
-#include "platform/engine/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
+
+#include "framework/core/HKeyValueData.h"
+#include "platform/engine/Log.h"
 
 using namespace vesko;
 using Node = HKeyValueDataNode;
@@ -43,15 +42,19 @@ TEST(HKeyValueDataXmlTest, ElementsBecomeChildrenWithTheirInnerTexts) {
         const char* json;
     };
     const Case cases[] = {
-        {"nested elements", "<user><name>Kim</name><age>3</age></user>", R"({"user":{"name":"Kim","age":"3"}})"},
-        {"attributes leave no trace", "<user id=\"7\"><name lang=\"ko\">Kim</name></user>", R"({"user":{"name":"Kim"}})"},
+        {"nested elements", "<user><name>Kim</name><age>3</age></user>",
+         R"({"user":{"name":"Kim","age":"3"}})"},
+        {"attributes leave no trace", "<user id=\"7\"><name lang=\"ko\">Kim</name></user>",
+         R"({"user":{"name":"Kim"}})"},
         {"entities are decoded", "<a>&lt;x&gt; &amp; &#xD55C;</a>", "{\"a\":\"<x> & \xED\x95\x9C\"}"},
         {"prefixes are dropped", "<x:a xmlns:x=\"urn:x\">1</x:a>", R"({"a":"1"})"},
         {"an empty element is an empty text", "<a/><b></b>", R"({"a":"","b":""})"},
         {"comments, CDATA and instructions leave empty children",
-         "<a><!-- note --><![CDATA[<raw>]]><?pi data?></a>", R"({"a":{"#comment":"","#cdata-section":"","pi":""}})"},
+         "<a><!-- note --><![CDATA[<raw>]]><?pi data?></a>",
+         R"({"a":{"#comment":"","#cdata-section":"","pi":""}})"},
     };
-    for (const auto& c : cases) EXPECT_EQ(HKeyValueData::FromXmlString(c.xml).ToJsonString(), c.json) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(HKeyValueData::FromXmlString(c.xml).ToJsonString(), c.json) << c.name;
 
     HKeyValueData mixed = HKeyValueData::FromXmlString("<a>x<b>y</b>z<![CDATA[!]]></a>");
     EXPECT_EQ(mixed["a"].Value(), "xyz!") << "all text inside, CDATA included";
@@ -62,7 +65,8 @@ TEST(HKeyValueDataXmlTest, AFragmentReadsLikeTheWrappedFragment) {
     const std::string fragment = "<v>1</v><w><x>2</x></w>";
     EXPECT_EQ(HKeyValueData::FromXmlString(fragment).ToJsonString(),
               HKeyValueData::FromXmlString("<root>" + fragment + "</root>").ToJsonString());
-    HKeyValueData tree = HKeyValueData::FromXmlString("<?xml version=\"1.0\"?><!-- c --><root><v>1</v></root>");
+    HKeyValueData tree =
+        HKeyValueData::FromXmlString("<?xml version=\"1.0\"?><!-- c --><root><v>1</v></root>");
     EXPECT_EQ(tree.ToJsonString(), R"({"v":"1"})") << "a document with its own root element";
     EXPECT_EQ(tree.ToKeyValueDataNode()->Key(), "");
     EXPECT_EQ(tree.ToKeyValueDataNode()->Value(), "") << "the root element leaves key and text alone";

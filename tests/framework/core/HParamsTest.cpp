@@ -1,12 +1,11 @@
-#include "framework/core/HParams.h"
-
-#include "framework/core/HKeyValueData.h"
-#include "platform/engine/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+
+#include "framework/core/HKeyValueData.h"
+#include "framework/core/HParams.h"
+#include "platform/engine/Log.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;

@@ -1,11 +1,10 @@
-#include "framework/core/HString.h"
-
-#include "platform/engine/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "framework/core/HString.h"
+#include "platform/engine/Log.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;
@@ -17,11 +16,26 @@ TEST(HStringTest, ToAtoiReadsWholeNumbersOnly) {
         int expected;
     };
     const Case cases[] = {
-        {"12", 12},          {" 12 ", 12},         {"\t-7\n", -7},       {"+7", 7},           {"007", 7},
-        {"-0", 0},           {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<int>::min()},
-        {"2147483648", -99}, {"-2147483649", -99}, {"99999999999999999999", -99},
-        {"1.5", -99},        {"12a", -99},         {"", -99},            {" ", -99},          {"+-1", -99},
-        {"- 1", -99},        {"1 2", -99},         {"+", -99},           {"0x10", -99},
+        {"12", 12},
+        {" 12 ", 12},
+        {"\t-7\n", -7},
+        {"+7", 7},
+        {"007", 7},
+        {"-0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int>::min()},
+        {"2147483648", -99},
+        {"-2147483649", -99},
+        {"99999999999999999999", -99},
+        {"1.5", -99},
+        {"12a", -99},
+        {"", -99},
+        {" ", -99},
+        {"+-1", -99},
+        {"- 1", -99},
+        {"1 2", -99},
+        {"+", -99},
+        {"0x10", -99},
     };
     for (const auto& c : cases) EXPECT_EQ(HString::ToAtoi(c.text, -99), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(HString::ToAtoi("abc"), 0) << "the default default is 0";
@@ -38,7 +52,8 @@ TEST(HStringTest, ToAtodReadsGroupsDecimalPointAndExponent) {
         {"abc", -1},         {"", -1},           {"1e", -1},      {",5", -1},         {"1.2.3", -1},
         {"1e400", -1},       {"1.5,0", -1},      {"12a", -1},     {"- 1", -1},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(HString::ToAtod(c.text, -1), c.expected) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(HString::ToAtod(c.text, -1), c.expected) << '"' << c.text << '"';
     EXPECT_TRUE(std::isnan(HString::ToAtod("NaN")));
     EXPECT_EQ(HString::ToAtod("-Infinity"), -std::numeric_limits<double>::infinity());
 }
@@ -56,8 +71,15 @@ TEST(HStringTest, NumberTextsUseTheGeneralFormat) {
         const char* text;
     };
     const FloatCase floats[] = {
-        {36.5f, "36.5"}, {1.5f, "1.5"}, {0.1f, "0.1"}, {100.f, "100"}, {-0.5f, "-0.5"},
-        {1e-7f, "1E-07"}, {12345678.f, "1.234568E+07"}, {1234567.f, "1234567"}, {0.0001f, "0.0001"},
+        {36.5f, "36.5"},
+        {1.5f, "1.5"},
+        {0.1f, "0.1"},
+        {100.f, "100"},
+        {-0.5f, "-0.5"},
+        {1e-7f, "1E-07"},
+        {12345678.f, "1.234568E+07"},
+        {1234567.f, "1234567"},
+        {0.0001f, "0.0001"},
     };
     for (const auto& c : floats) EXPECT_EQ(HString::ToFtoa(c.value), c.text) << c.text;
 
@@ -106,8 +128,14 @@ TEST(HStringTest, ToAtoDateTimeReadsTheApplicationFormsAndLogsTheRest) {
         EXPECT_EQ(HString::ToAtoDateTime(c.text), c.expected) << c.text;
         EXPECT_EQ(log.Lines().size(), 0u) << c.text;
     }
-    const char* unreadable[] = {"hello",      "2023-02-29",         "2024-13-01", "2024-03-05 24:00:00",
-                                "2024-03-05 12:60", "24-03-05",     "2024-03/05", "2024-03-05 12:00:00 PM",
+    const char* unreadable[] = {"hello",
+                                "2023-02-29",
+                                "2024-13-01",
+                                "2024-03-05 24:00:00",
+                                "2024-03-05 12:60",
+                                "24-03-05",
+                                "2024-03/05",
+                                "2024-03-05 12:00:00 PM",
                                 "2024-03-05Z"};
     for (const char* text : unreadable) {
         LogCapture log;
@@ -134,9 +162,9 @@ TEST(HStringTest, FindAnswersPositionsOrMinusOne) {
         int expected;
     };
     const Case cases[] = {
-        {"abcabc", "bc", 0, false, 1}, {"abcabc", "bc", 2, false, 4}, {"abcabc", "bc", 0, true, 3},
-        {"abcabc", "x", 0, false, -1}, {"abcabc", "bc", 6, false, -1}, {"abcabc", "bc", 99, false, -1},
-        {"abcabc", "bc", -1, false, -1}, {"", "a", 0, false, -1},      {"abc", "", 0, false, -1},
+        {"abcabc", "bc", 0, false, 1},   {"abcabc", "bc", 2, false, 4},  {"abcabc", "bc", 0, true, 3},
+        {"abcabc", "x", 0, false, -1},   {"abcabc", "bc", 6, false, -1}, {"abcabc", "bc", 99, false, -1},
+        {"abcabc", "bc", -1, false, -1}, {"", "a", 0, false, -1},        {"abc", "", 0, false, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HString::Find(c.text, c.keyword, c.start, c.next), c.expected)

@@ -1,10 +1,9 @@
-#include "framework/core/HValue.h"
-
-#include "platform/engine/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "framework/core/HValue.h"
+#include "platform/engine/Log.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;
@@ -35,8 +34,8 @@ TEST(HValueTest, ValueBoolTable) {
         bool expected;
     };
     const Case cases[] = {
-        {"1", true},   {"True", true},  {"TRUE", true}, {"true", true},  {"tRuE", true}, {" 1 ", true},
-        {"01", true},  {"+1", true},    {"0", false},   {"", false},     {"2", false},   {"yes", false},
+        {"1", true},    {"True", true}, {"TRUE", true},   {"true", true},   {"tRuE", true},   {" 1 ", true},
+        {"01", true},   {"+1", true},   {"0", false},     {"", false},      {"2", false},     {"yes", false},
         {"1.0", false}, {"-1", false},  {"False", false}, {" true", false}, {"truex", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Text(c.text).ValueBool(), c.expected) << '"' << c.text << '"';
