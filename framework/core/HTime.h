@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "framework/core/DateTime.h"
+
+namespace vesko {
+
+// The application's local wall clock. It reads the system's local time until a clock is installed (the engine
+// installs its own; tests install a fixed or stepped one).
+class HTime {
+public:
+    using Clock = std::function<DateTime()>;
+
+    static DateTime Now();
+    // An empty clock restores the system's local time.
+    static void SetNow(Clock a_clock);
+    static void ResetNow() { SetNow(nullptr); }
+
+    static DateTime SystemNow();
+    // A point of the system clock as local date-time (for clocks that keep system time points).
+    static DateTime LocalFromSystem(std::chrono::system_clock::time_point a_time);
+};
+
+}  // namespace vesko
