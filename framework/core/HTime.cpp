@@ -1,8 +1,10 @@
 #include "framework/core/HTime.h"
 
-#include <ctime>
 #include <memory>
 #include <mutex>
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
 
 namespace vesko {
 
@@ -20,17 +22,16 @@ ClockSlot& slot() {
 
 }  // namespace
 
-DateTime HTime::SystemNow() { return LocalFromSystem(std::chrono::system_clock::now()); }
+DateTime HTime::SystemNow() {
+    // The engine's clock is the virtual one in tests and the wall clock otherwise.
+    const engine::Engine* e = engine::Engine::current();
+    return LocalFromSystem(e ? e->WallNow() : std::chrono::system_clock::now());
+}
 
 DateTime HTime::LocalFromSystem(std::chrono::system_clock::time_point a_time) {
-    const auto whole = std::chrono::floor<std::chrono::seconds>(a_time);
-    const std::time_t seconds = static_cast<std::time_t>(whole.time_since_epoch().count());
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(a_time - whole).count();
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const engine::LocalDateTime d = engine::ToLocal(a_time);
     // A leap second reads as the last second of its minute.
-    return DateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                    local.tm_sec > 59 ? 59 : local.tm_sec, static_cast<int>(ms));
+    return DateTime(d.year, d.month, d.day, d.hour, d.minute, d.second > 59 ? 59 : d.second, d.millisecond);
 }
 
 DateTime HTime::Now() {

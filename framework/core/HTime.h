@@ -7,8 +7,8 @@
 
 namespace vesko {
 
-// The application's local wall clock. It reads the system's local time until a clock is installed (the engine
-// installs its own; tests install a fixed or stepped one).
+// The application's local wall clock: the running engine's clock (virtual in tests), else the system's, unless a
+// clock is installed (tests install a fixed one).
 class HTime {
 public:
     using Clock = std::function<DateTime()>;
@@ -18,6 +18,7 @@ public:
     static void SetNow(Clock a_clock);
     static void ResetNow() { SetNow(nullptr); }
 
+    // The engine's or the system's clock, ignoring an installed one.
     static DateTime SystemNow();
     // A point of the system clock as local date-time (for clocks that keep system time points).
     static DateTime LocalFromSystem(std::chrono::system_clock::time_point a_time);

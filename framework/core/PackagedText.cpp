@@ -1,10 +1,10 @@
 #include "framework/core/PackagedText.h"
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
 
 namespace vesko {
 
@@ -21,25 +21,6 @@ State& state() {
     return s;
 }
 
-std::optional<std::string> LoadFile(const std::string& a_strRoot, std::string_view a_strPath) {
-    namespace fs = std::filesystem;
-    const std::string_view path = a_strPath;
-    // A resource path never leaves the resource folder.
-    const fs::path relative = fs::path(std::string(path)).lexically_normal();
-    if (path.empty() || relative.is_absolute() || *relative.begin() == "..") return std::nullopt;
-    for (const char* extension : {"", ".json", ".xml", ".txt", ".bytes"}) {
-        const fs::path file = fs::path(a_strRoot) / (relative.string() + extension);
-        std::error_code ec;
-        if (!fs::is_regular_file(file, ec)) continue;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> PackagedText::Load(std::string_view a_strPath) {
@@ -50,7 +31,9 @@ std::optional<std::string> PackagedText::Load(std::string_view a_strPath) {
         loader = state().loader;
         root = state().root;
     }
-    return loader ? (*loader)(a_strPath) : LoadFile(root, a_strPath);
+    if (loader) return (*loader)(a_strPath);
+    if (engine::Engine* e = engine::Engine::current()) return e->resources().LoadText(a_strPath);
+    return engine::Resources(root).LoadText(a_strPath);
 }
 
 void PackagedText::SetLoader(Loader a_loader) {
