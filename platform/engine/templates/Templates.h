@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Object.h"
+#include "platform/engine/Component.h"  // brings Object.h, complete
 
 namespace vesko::engine {
 
