@@ -57,6 +57,7 @@ ComponentKind* ComponentRegistry::Add(std::string a_name, std::type_index a_type
     kind.cloner = std::move(a_cloner);
     kind.isInstance = std::move(a_isInstance);
     m_passes.clear();
+    m_remapFields.clear();
     return &kind;
 }
 
@@ -71,9 +72,11 @@ void ComponentRegistry::AddField(ComponentKind* a_kind, FieldInfo a_field) {
     for (auto& f : a_kind->fields)
         if (f.name == a_field.name) {
             f = std::move(a_field);
+            m_remapFields.clear();
             return;
         }
     a_kind->fields.push_back(std::move(a_field));
+    m_remapFields.clear();
 }
 
 void ComponentRegistry::AddMethod(ComponentKind* a_kind, MethodInfo a_method) {
@@ -84,6 +87,7 @@ void ComponentRegistry::AddMethod(ComponentKind* a_kind, MethodInfo a_method) {
 void ComponentRegistry::SetBase(ComponentKind* a_kind, std::type_index a_base) {
     std::lock_guard lock(m_mutex);
     a_kind->base = a_base;
+    m_remapFields.clear();
 }
 
 const ComponentKind* ComponentRegistry::FindLocked(std::string_view a_name) const {
@@ -255,17 +259,25 @@ bool ComponentRegistry::SetField(Component& a_component, std::string_view a_fiel
 }
 
 void ComponentRegistry::RemapFields(Component& a_component, const CloneMap& a_map) const {
-    std::vector<const FieldInfo*> refs;
+    const std::vector<const FieldInfo*>* refs = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        auto it = m_byType.find(std::type_index(typeid(a_component)));
-        if (it == m_byType.end()) return;
-        int depth = 0;
-        for (const ComponentKind* k = &it->second; k && depth < 64; k = BaseLocked(*k), ++depth)
-            for (auto& f : k->fields)
-                if (f.remap) refs.push_back(&f);
+        const std::type_index type(typeid(a_component));
+        auto cached = m_remapFields.find(type);
+        if (cached == m_remapFields.end()) {
+            std::vector<const FieldInfo*> list;
+            auto it = m_byType.find(type);
+            int depth = 0;
+            for (const ComponentKind* k = it == m_byType.end() ? nullptr : &it->second; k && depth < 64;
+                 k = BaseLocked(*k), ++depth)
+                for (auto& f : k->fields)
+                    if (f.remap) list.push_back(&f);
+            cached = m_remapFields.emplace(type, std::move(list)).first;
+        }
+        refs = &cached->second;
     }
-    for (const FieldInfo* f : refs) f->remap(a_component, a_map);
+    // Registration happens while the program starts, so the list stays put while it is walked.
+    for (const FieldInfo* f : *refs) f->remap(a_component, a_map);
 }
 
 }  // namespace vesko::engine

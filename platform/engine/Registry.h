@@ -177,6 +177,8 @@ private:
     std::unordered_map<std::type_index, ComponentKind> m_byType;
     std::unordered_map<std::type_index, EnumInfo> m_enums;
     mutable std::map<std::pair<std::string, std::type_index>, bool, std::less<>> m_passes;
+    // Per class, the fields Instantiate remaps (own and inherited); rebuilt after any registration.
+    mutable std::unordered_map<std::type_index, std::vector<const FieldInfo*>> m_remapFields;
 };
 
 namespace detail {
