@@ -9,20 +9,34 @@ namespace vesko::engine {
 
 const char* FieldKindName(FieldKind a_kind) {
     switch (a_kind) {
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Int: return "int";
-        case FieldKind::Float: return "float";
-        case FieldKind::Text: return "text";
-        case FieldKind::Enum: return "enum";
-        case FieldKind::Color: return "colour";
-        case FieldKind::Vec2: return "Vec2";
-        case FieldKind::Vec3: return "Vec3";
-        case FieldKind::RectOffset: return "rect offsets";
-        case FieldKind::ObjectRef: return "object reference";
-        case FieldKind::ComponentRef: return "component reference";
-        case FieldKind::TemplateRef: return "template reference";
-        case FieldKind::AssetRef: return "asset reference";
-        case FieldKind::Event: return "event";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::Text:
+            return "text";
+        case FieldKind::Enum:
+            return "enum";
+        case FieldKind::Color:
+            return "colour";
+        case FieldKind::Vec2:
+            return "Vec2";
+        case FieldKind::Vec3:
+            return "Vec3";
+        case FieldKind::RectOffset:
+            return "rect offsets";
+        case FieldKind::ObjectRef:
+            return "object reference";
+        case FieldKind::ComponentRef:
+            return "component reference";
+        case FieldKind::TemplateRef:
+            return "template reference";
+        case FieldKind::AssetRef:
+            return "asset reference";
+        case FieldKind::Event:
+            return "event";
     }
     return "?";
 }
@@ -48,7 +62,8 @@ ComponentKind* ComponentRegistry::Add(std::string a_name, std::type_index a_type
                                       Cloner a_cloner, std::function<bool(const Component*)> a_isInstance) {
     std::lock_guard lock(m_mutex);
     if (auto it = m_byName.find(a_name); it != m_byName.end() && it->second != a_type)
-        Log::Error("component kind " + a_name + " is registered twice by different classes; the last one wins");
+        Log::Error("component kind " + a_name +
+                   " is registered twice by different classes; the last one wins");
     m_byName.insert_or_assign(a_name, a_type);
     ComponentKind& kind = m_byType[a_type];
     kind.name = std::move(a_name);
@@ -163,12 +178,14 @@ std::vector<std::string> ComponentRegistry::KindNames() const {
 std::vector<const FieldInfo*> ComponentRegistry::Fields(std::string_view a_kind) const {
     std::lock_guard lock(m_mutex);
     std::vector<const ComponentKind*> chain;
-    for (const ComponentKind* k = FindLocked(a_kind); k && chain.size() < 64; k = BaseLocked(*k)) chain.push_back(k);
+    for (const ComponentKind* k = FindLocked(a_kind); k && chain.size() < 64; k = BaseLocked(*k))
+        chain.push_back(k);
     std::vector<const FieldInfo*> out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         for (auto& f : (*it)->fields) {
             // A subclass that declares a field of the same name replaces the base's.
-            auto same = std::find_if(out.begin(), out.end(), [&](const FieldInfo* o) { return o->name == f.name; });
+            auto same =
+                std::find_if(out.begin(), out.end(), [&](const FieldInfo* o) { return o->name == f.name; });
             if (same != out.end()) {
                 *same = &f;
             } else {
@@ -187,7 +204,8 @@ const FieldInfo* ComponentRegistry::FindField(std::string_view a_kind, std::stri
     return nullptr;
 }
 
-std::vector<const MethodInfo*> ComponentRegistry::Methods(std::string_view a_kind, std::string_view a_method) const {
+std::vector<const MethodInfo*> ComponentRegistry::Methods(std::string_view a_kind,
+                                                          std::string_view a_method) const {
     std::lock_guard lock(m_mutex);
     std::vector<const MethodInfo*> out;
     int depth = 0;
@@ -252,7 +270,8 @@ FieldValue ComponentRegistry::GetField(const Component& a_component, std::string
     return f ? f->get(a_component) : FieldValue{};
 }
 
-bool ComponentRegistry::SetField(Component& a_component, std::string_view a_field, const FieldValue& a_value) const {
+bool ComponentRegistry::SetField(Component& a_component, std::string_view a_field,
+                                 const FieldValue& a_value) const {
     const ComponentKind* k = KindOf(a_component);
     const FieldInfo* f = k ? FindField(k->name, a_field) : nullptr;
     return f && f->set(a_component, a_value);

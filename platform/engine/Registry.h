@@ -45,27 +45,27 @@ enum class FieldKind {
 
 const char* FieldKindName(FieldKind a_kind);
 
-// A field's value, read or written generically. Kind to alternative: Bool bool; Int and Enum int; Float float;
-// Text, TemplateRef and AssetRef std::string (arrays: std::vector<std::string>); Color, Vec2, Vec3, RectOffset
-// themselves (Color array: std::vector<Color>; Int array std::vector<int>; Float array std::vector<float>);
-// ObjectRef Object* (array std::vector<Object*>); ComponentRef Component* (array std::vector<Component*>);
-// Event std::vector<PersistentCall>.
-using FieldValue = std::variant<std::monostate, bool, int, float, std::string, Color, Vec2, Vec3, RectOffset,
-                                std::vector<std::string>, std::vector<Color>, std::vector<int>, std::vector<float>,
-                                Object*, Component*, std::vector<Object*>, std::vector<Component*>,
-                                std::vector<PersistentCall>>;
+// A field's value, read or written generically. Kind to alternative: Bool bool; Int and Enum int; Float
+// float; Text, TemplateRef and AssetRef std::string (arrays: std::vector<std::string>); Color, Vec2, Vec3,
+// RectOffset themselves (Color array: std::vector<Color>; Int array std::vector<int>; Float array
+// std::vector<float>); ObjectRef Object* (array std::vector<Object*>); ComponentRef Component* (array
+// std::vector<Component*>); Event std::vector<PersistentCall>.
+using FieldValue =
+    std::variant<std::monostate, bool, int, float, std::string, Color, Vec2, Vec3, RectOffset,
+                 std::vector<std::string>, std::vector<Color>, std::vector<int>, std::vector<float>, Object*,
+                 Component*, std::vector<Object*>, std::vector<Component*>, std::vector<PersistentCall>>;
 
 struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Bool;
     bool isArray = false;
     std::string owner;  // the kind that declared it
-    // Enum: the enum type; ComponentRef: the component type; TemplateRef: the root's component type (void when
-    // any template will do); otherwise the member's type.
+    // Enum: the enum type; ComponentRef: the component type; TemplateRef: the root's component type (void
+    // when any template will do); otherwise the member's type.
     std::type_index type = typeid(void);
     AssetKind assetKind = AssetKind::Other;
-    ArgKind eventArg = ArgKind::None;                // Event: what the event hands its listeners
-    std::function<bool(const Component*)> accepts;   // ComponentRef and typed TemplateRef
+    ArgKind eventArg = ArgKind::None;               // Event: what the event hands its listeners
+    std::function<bool(const Component*)> accepts;  // ComponentRef and typed TemplateRef
     std::function<FieldValue(const Component&)> get;
     std::function<bool(Component&, const FieldValue&)> set;  // false when the value does not fit
     std::function<void(Component&, const CloneMap&)> remap;  // refs and events only
@@ -218,41 +218,63 @@ template <class M>
 struct ElementTraits {
     static constexpr bool ok = std::is_same_v<M, bool> || std::is_integral_v<M> || std::is_enum_v<M> ||
                                std::is_floating_point_v<M> || std::is_same_v<M, std::string> ||
-                               std::is_same_v<M, Color> || std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> ||
-                               std::is_same_v<M, RectOffset> || IsRef<M>::value ||
+                               std::is_same_v<M, Color> || std::is_same_v<M, Vec2> ||
+                               std::is_same_v<M, Vec3> || std::is_same_v<M, RectOffset> || IsRef<M>::value ||
                                std::is_base_of_v<TemplateRef, M> || IsAssetRef<M>::value ||
                                std::is_base_of_v<UIEventBase, M>;
     static constexpr FieldKind Kind() {
-        if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
-        else if constexpr (std::is_enum_v<M>) return FieldKind::Enum;
-        else if constexpr (std::is_integral_v<M>) return FieldKind::Int;
-        else if constexpr (std::is_floating_point_v<M>) return FieldKind::Float;
-        else if constexpr (std::is_same_v<M, std::string>) return FieldKind::Text;
-        else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
-        else if constexpr (std::is_same_v<M, Vec2>) return FieldKind::Vec2;
-        else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vec3;
-        else if constexpr (std::is_same_v<M, RectOffset>) return FieldKind::RectOffset;
+        if constexpr (std::is_same_v<M, bool>)
+            return FieldKind::Bool;
+        else if constexpr (std::is_enum_v<M>)
+            return FieldKind::Enum;
+        else if constexpr (std::is_integral_v<M>)
+            return FieldKind::Int;
+        else if constexpr (std::is_floating_point_v<M>)
+            return FieldKind::Float;
+        else if constexpr (std::is_same_v<M, std::string>)
+            return FieldKind::Text;
+        else if constexpr (std::is_same_v<M, Color>)
+            return FieldKind::Color;
+        else if constexpr (std::is_same_v<M, Vec2>)
+            return FieldKind::Vec2;
+        else if constexpr (std::is_same_v<M, Vec3>)
+            return FieldKind::Vec3;
+        else if constexpr (std::is_same_v<M, RectOffset>)
+            return FieldKind::RectOffset;
         else if constexpr (IsRef<M>::value) {
-            if constexpr (std::is_same_v<typename IsRef<M>::Target, Object>) return FieldKind::ObjectRef;
-            else return FieldKind::ComponentRef;
-        } else if constexpr (std::is_base_of_v<TemplateRef, M>) return FieldKind::TemplateRef;
-        else if constexpr (IsAssetRef<M>::value) return FieldKind::AssetRef;
-        else return FieldKind::Event;
+            if constexpr (std::is_same_v<typename IsRef<M>::Target, Object>)
+                return FieldKind::ObjectRef;
+            else
+                return FieldKind::ComponentRef;
+        } else if constexpr (std::is_base_of_v<TemplateRef, M>)
+            return FieldKind::TemplateRef;
+        else if constexpr (IsAssetRef<M>::value)
+            return FieldKind::AssetRef;
+        else
+            return FieldKind::Event;
     }
 };
 
 // Reads and writes one element in its FieldValue form.
 template <class M>
 auto ToValue(const M& a_m) {
-    if constexpr (std::is_same_v<M, bool>) return a_m;
-    else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>) return static_cast<int>(a_m);
-    else if constexpr (std::is_floating_point_v<M>) return static_cast<float>(a_m);
-    else if constexpr (std::is_same_v<M, std::string>) return a_m;
-    else if constexpr (std::is_base_of_v<TemplateRef, M> || IsAssetRef<M>::value) return a_m.path;
+    if constexpr (std::is_same_v<M, bool>)
+        return a_m;
+    else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>)
+        return static_cast<int>(a_m);
+    else if constexpr (std::is_floating_point_v<M>)
+        return static_cast<float>(a_m);
+    else if constexpr (std::is_same_v<M, std::string>)
+        return a_m;
+    else if constexpr (std::is_base_of_v<TemplateRef, M> || IsAssetRef<M>::value)
+        return a_m.path;
     else if constexpr (IsRef<M>::value) {
-        if constexpr (std::is_same_v<typename IsRef<M>::Target, Object>) return a_m.Get();
-        else return static_cast<Component*>(a_m.Get());
-    } else return a_m;
+        if constexpr (std::is_same_v<typename IsRef<M>::Target, Object>)
+            return a_m.Get();
+        else
+            return static_cast<Component*>(a_m.Get());
+    } else
+        return a_m;
 }
 
 template <class M, class V>
@@ -277,13 +299,20 @@ bool FromValue(M& a_m, const V& a_v) {
 template <class P>
 decltype(auto) FromArg(const MethodArg& a_arg) {
     using D = std::remove_cvref_t<P>;
-    if constexpr (std::is_same_v<D, bool>) return std::get<bool>(a_arg);
-    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return static_cast<D>(std::get<int>(a_arg));
-    else if constexpr (std::is_floating_point_v<D>) return static_cast<D>(std::get<float>(a_arg));
-    else if constexpr (std::is_same_v<D, std::string>) return std::get<std::string>(a_arg);
-    else if constexpr (std::is_same_v<D, std::string_view>) return std::string_view(std::get<std::string>(a_arg));
-    else if constexpr (std::is_same_v<D, Vec2>) return std::get<Vec2>(a_arg);
-    else if constexpr (std::is_same_v<D, Object*>) return std::get<Object*>(a_arg);
+    if constexpr (std::is_same_v<D, bool>)
+        return std::get<bool>(a_arg);
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+        return static_cast<D>(std::get<int>(a_arg));
+    else if constexpr (std::is_floating_point_v<D>)
+        return static_cast<D>(std::get<float>(a_arg));
+    else if constexpr (std::is_same_v<D, std::string>)
+        return std::get<std::string>(a_arg);
+    else if constexpr (std::is_same_v<D, std::string_view>)
+        return std::string_view(std::get<std::string>(a_arg));
+    else if constexpr (std::is_same_v<D, Vec2>)
+        return std::get<Vec2>(a_arg);
+    else if constexpr (std::is_same_v<D, Object*>)
+        return std::get<Object*>(a_arg);
     else {
         using X = std::remove_cv_t<std::remove_pointer_t<D>>;
         Component* c = std::get<Component*>(a_arg);
@@ -299,7 +328,8 @@ decltype(auto) FromArg(const MethodArg& a_arg) {
 template <class T>
 class KindBuilder {
 public:
-    KindBuilder(ComponentRegistry& a_registry, ComponentKind* a_kind) : m_registry(a_registry), m_kind(a_kind) {}
+    KindBuilder(ComponentRegistry& a_registry, ComponentKind* a_kind)
+        : m_registry(a_registry), m_kind(a_kind) {}
 
     // The registered base whose fields and methods the kind inherits.
     template <class B>
@@ -375,11 +405,11 @@ private:
         static_assert(detail::ElementTraits<E>::ok, "this member type cannot be a template field");
         f.kind = detail::ElementTraits<E>::Kind();
         f.isArray = detail::IsVector<M>::value;
-        static_assert(!detail::IsVector<M>::value ||
-                          (!std::is_same_v<E, bool> && !std::is_base_of_v<UIEventBase, E> &&
-                           !std::is_same_v<E, Vec2> && !std::is_same_v<E, Vec3> && !std::is_same_v<E, RectOffset> &&
-                           !std::is_enum_v<E>),
-                      "no arrays of this element type");
+        static_assert(
+            !detail::IsVector<M>::value ||
+                (!std::is_same_v<E, bool> && !std::is_base_of_v<UIEventBase, E> && !std::is_same_v<E, Vec2> &&
+                 !std::is_same_v<E, Vec3> && !std::is_same_v<E, RectOffset> && !std::is_enum_v<E>),
+            "no arrays of this element type");
         f.type = std::type_index(typeid(E));
         if constexpr (detail::IsRef<E>::value) {
             using X = typename detail::IsRef<E>::Target;
@@ -454,10 +484,11 @@ KindBuilder<T> ComponentRegistry::Register(std::string a_name) {
     Cloner cloner;
     if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
         cloner = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
-    ComponentKind* kind = Add(std::move(a_name), std::type_index(typeid(T)), std::move(factory), std::move(cloner),
-                              [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    ComponentKind* kind =
+        Add(std::move(a_name), std::type_index(typeid(T)), std::move(factory), std::move(cloner),
+            [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
     KindBuilder<T> builder(*this, kind);
-    if constexpr (requires(KindBuilder<T>& b) { T::DescribeKind(b); }) T::DescribeKind(builder);
+    if constexpr (requires(KindBuilder<T> & b) { T::DescribeKind(b); }) T::DescribeKind(builder);
     return builder;
 }
 
@@ -467,11 +498,11 @@ KindBuilder<T> ComponentRegistry::Register(std::string a_name) {
 // declares its base, editor fields and callable methods:
 //   VESKO_COMPONENT(PopupLoading, .Base<PopupBase>().Field("m_fDelay", &PopupLoading::m_fDelay)
 //                                 .Method("OnBtnClose", &PopupLoading::OnBtnClose));
-#define VESKO_COMPONENT(T, ...)                                                                \
-    [[maybe_unused]] static const bool vesko_component_registered_##T =                        \
+#define VESKO_COMPONENT(T, ...)                                         \
+    [[maybe_unused]] static const bool vesko_component_registered_##T = \
         ::vesko::engine::ComponentRegistry::Instance().Register<T>(#T) __VA_ARGS__
 
 // Value names of an enum for templates: VESKO_ENUM(TextAnchor, {"UpperLeft", TextAnchor::UpperLeft}, ...);
-#define VESKO_ENUM(E, ...)                                                                     \
-    [[maybe_unused]] static const bool vesko_enum_registered_##E =                             \
+#define VESKO_ENUM(E, ...)                                         \
+    [[maybe_unused]] static const bool vesko_enum_registered_##E = \
         ::vesko::engine::ComponentRegistry::Instance().RegisterEnum<E>(#E, {__VA_ARGS__})

@@ -8,28 +8,44 @@ namespace vesko::engine {
 
 const char* ArgKindName(ArgKind a_kind) {
     switch (a_kind) {
-        case ArgKind::None: return "none";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::Text: return "text";
-        case ArgKind::Vec2: return "Vec2";
-        case ArgKind::Object: return "object";
-        case ArgKind::Component: return "component";
+        case ArgKind::None:
+            return "none";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::Text:
+            return "text";
+        case ArgKind::Vec2:
+            return "Vec2";
+        case ArgKind::Object:
+            return "object";
+        case ArgKind::Component:
+            return "component";
     }
     return "?";
 }
 
 MethodArg FixedArg::ToArg() const {
     switch (kind) {
-        case ArgKind::None: return {};
-        case ArgKind::Bool: return b;
-        case ArgKind::Int: return i;
-        case ArgKind::Float: return f;
-        case ArgKind::Text: return text;
-        case ArgKind::Vec2: return v2;
-        case ArgKind::Object: return object.Get();
-        case ArgKind::Component: return component.Get();
+        case ArgKind::None:
+            return {};
+        case ArgKind::Bool:
+            return b;
+        case ArgKind::Int:
+            return i;
+        case ArgKind::Float:
+            return f;
+        case ArgKind::Text:
+            return text;
+        case ArgKind::Vec2:
+            return v2;
+        case ArgKind::Object:
+            return object.Get();
+        case ArgKind::Component:
+            return component.Get();
     }
     return {};
 }
@@ -49,18 +65,21 @@ PersistentCall PersistentCall::NoArgument(Object* a_target, std::string a_compon
     return Make(a_target, std::move(a_component), std::move(a_method), CallMode::NoArgument);
 }
 
-PersistentCall PersistentCall::EventArgument(Object* a_target, std::string a_component, std::string a_method) {
+PersistentCall PersistentCall::EventArgument(Object* a_target, std::string a_component,
+                                             std::string a_method) {
     return Make(a_target, std::move(a_component), std::move(a_method), CallMode::EventArgument);
 }
 
-PersistentCall PersistentCall::WithBool(Object* a_target, std::string a_component, std::string a_method, bool a_b) {
+PersistentCall PersistentCall::WithBool(Object* a_target, std::string a_component, std::string a_method,
+                                        bool a_b) {
     auto c = Make(a_target, std::move(a_component), std::move(a_method), CallMode::Fixed);
     c.arg.kind = ArgKind::Bool;
     c.arg.b = a_b;
     return c;
 }
 
-PersistentCall PersistentCall::WithInt(Object* a_target, std::string a_component, std::string a_method, int a_n) {
+PersistentCall PersistentCall::WithInt(Object* a_target, std::string a_component, std::string a_method,
+                                       int a_n) {
     auto c = Make(a_target, std::move(a_component), std::move(a_method), CallMode::Fixed);
     c.arg.kind = ArgKind::Int;
     c.arg.i = a_n;
@@ -133,9 +152,14 @@ void UIEventBase::InvokePersistent(const MethodArg& a_eventArg) const {
         }
         MethodArg arg;
         switch (call.mode) {
-            case CallMode::NoArgument: break;
-            case CallMode::EventArgument: arg = a_eventArg; break;
-            case CallMode::Fixed: arg = call.arg.ToArg(); break;
+            case CallMode::NoArgument:
+                break;
+            case CallMode::EventArgument:
+                arg = a_eventArg;
+                break;
+            case CallMode::Fixed:
+                arg = call.arg.ToArg();
+                break;
         }
         const MethodInfo* m = registry.FindMethod(call.component, call.method, KindOf(arg));
         if (!m) {
@@ -146,7 +170,8 @@ void UIEventBase::InvokePersistent(const MethodArg& a_eventArg) const {
         if (m->param == ArgKind::Component) {
             Component* given = std::get<Component*>(arg);
             if (given && !m->accepts(given)) {
-                Log::Warning("persistent listener " + call.Describe() + ": the argument is of the wrong kind");
+                Log::Warning("persistent listener " + call.Describe() +
+                             ": the argument is of the wrong kind");
                 continue;
             }
         }

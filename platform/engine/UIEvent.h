@@ -36,7 +36,8 @@ constexpr bool kIsMethodArg = [] {
     using D = std::remove_cvref_t<A>;
     if constexpr (std::is_same_v<D, bool> || std::is_integral_v<D> || std::is_enum_v<D> ||
                   std::is_floating_point_v<D> || std::is_same_v<D, std::string> ||
-                  std::is_same_v<D, std::string_view> || std::is_same_v<D, Vec2> || std::is_same_v<D, Object*>) {
+                  std::is_same_v<D, std::string_view> || std::is_same_v<D, Vec2> ||
+                  std::is_same_v<D, Object*>) {
         return true;
     } else if constexpr (std::is_pointer_v<D>) {
         return std::is_base_of_v<Component, std::remove_cv_t<std::remove_pointer_t<D>>>;
@@ -48,28 +49,45 @@ constexpr bool kIsMethodArg = [] {
 template <class A>
 constexpr ArgKind ArgKindOf() {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_void_v<D>) return ArgKind::None;
-    else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return ArgKind::Int;
-    else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgKind::Text;
-    else if constexpr (std::is_same_v<D, Vec2>) return ArgKind::Vec2;
-    else if constexpr (std::is_same_v<D, Object*>) return ArgKind::Object;
-    else if constexpr (kIsMethodArg<D>) return ArgKind::Component;
-    else return ArgKind::None;
+    if constexpr (std::is_void_v<D>)
+        return ArgKind::None;
+    else if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+        return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<D>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+        return ArgKind::Text;
+    else if constexpr (std::is_same_v<D, Vec2>)
+        return ArgKind::Vec2;
+    else if constexpr (std::is_same_v<D, Object*>)
+        return ArgKind::Object;
+    else if constexpr (kIsMethodArg<D>)
+        return ArgKind::Component;
+    else
+        return ArgKind::None;
 }
 
 template <class A>
 MethodArg ToMethodArg(const A& a_value) {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return a_value;
-    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return static_cast<int>(a_value);
-    else if constexpr (std::is_floating_point_v<D>) return static_cast<float>(a_value);
-    else if constexpr (std::is_same_v<D, std::string>) return a_value;
-    else if constexpr (std::is_same_v<D, std::string_view>) return std::string(a_value);
-    else if constexpr (std::is_same_v<D, Vec2>) return a_value;
-    else if constexpr (std::is_same_v<D, Object*>) return a_value;
-    else return static_cast<Component*>(const_cast<std::remove_cv_t<std::remove_pointer_t<D>>*>(a_value));
+    if constexpr (std::is_same_v<D, bool>)
+        return a_value;
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+        return static_cast<int>(a_value);
+    else if constexpr (std::is_floating_point_v<D>)
+        return static_cast<float>(a_value);
+    else if constexpr (std::is_same_v<D, std::string>)
+        return a_value;
+    else if constexpr (std::is_same_v<D, std::string_view>)
+        return std::string(a_value);
+    else if constexpr (std::is_same_v<D, Vec2>)
+        return a_value;
+    else if constexpr (std::is_same_v<D, Object*>)
+        return a_value;
+    else
+        return static_cast<Component*>(const_cast<std::remove_cv_t<std::remove_pointer_t<D>>*>(a_value));
 }
 
 // How a persistent listener calls its method.
@@ -107,7 +125,8 @@ struct PersistentCall {
     static PersistentCall EventArgument(Object* a_target, std::string a_component, std::string a_method);
     static PersistentCall WithBool(Object* a_target, std::string a_component, std::string a_method, bool a_b);
     static PersistentCall WithInt(Object* a_target, std::string a_component, std::string a_method, int a_n);
-    static PersistentCall WithFloat(Object* a_target, std::string a_component, std::string a_method, float a_f);
+    static PersistentCall WithFloat(Object* a_target, std::string a_component, std::string a_method,
+                                    float a_f);
     static PersistentCall WithText(Object* a_target, std::string a_component, std::string a_method,
                                    std::string a_text);
     static PersistentCall WithObject(Object* a_target, std::string a_component, std::string a_method,
@@ -155,9 +174,9 @@ private:
 };
 
 // An event with run-time listeners (functions, removable by id) and persistent listeners (data, see
-// PersistentCall). Invoke calls the persistent listeners, then the run-time ones, in the order they were added.
-// Listeners may add or remove listeners while the event runs: one added runs from the next Invoke on, one
-// removed before its turn does not run.
+// PersistentCall). Invoke calls the persistent listeners, then the run-time ones, in the order they were
+// added. Listeners may add or remove listeners while the event runs: one added runs from the next Invoke on,
+// one removed before its turn does not run.
 template <class... Args>
 class UIEvent : public UIEventBase {
 public:
@@ -209,8 +228,10 @@ public:
     }
 
     static constexpr ArgKind kEventArg = [] {
-        if constexpr (sizeof...(Args) == 1 && (kIsMethodArg<Args> && ...)) return (ArgKindOf<Args>(), ...);
-        else return ArgKind::None;
+        if constexpr (sizeof...(Args) == 1 && (kIsMethodArg<Args> && ...))
+            return (ArgKindOf<Args>(), ...);
+        else
+            return ArgKind::None;
     }();
     ArgKind eventArgKind() const override { return kEventArg; }
 

@@ -15,9 +15,10 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = "resources/templates";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("usage: %s [--rect-kind KIND] [FOLDER]\n"
-                        "Checks every *.json template under FOLDER (default resources/templates).\n",
-                        argv[0]);
+            std::printf(
+                "usage: %s [--rect-kind KIND] [FOLDER]\n"
+                "Checks every *.json template under FOLDER (default resources/templates).\n",
+                argv[0]);
             return 0;
         }
         if (std::strcmp(argv[i], "--rect-kind") == 0 && i + 1 < argc) {

@@ -32,7 +32,8 @@ public:
     Color m_color = Color::White();
     bool m_bRaycastTarget = true;
 };
-VESKO_COMPONENT(BGraphic, .Field("m_color", &BGraphic::m_color).Field("m_bRaycastTarget", &BGraphic::m_bRaycastTarget));
+VESKO_COMPONENT(BGraphic,
+                .Field("m_color", &BGraphic::m_color).Field("m_bRaycastTarget", &BGraphic::m_bRaycastTarget));
 
 class BText : public BGraphic {
 public:
@@ -61,7 +62,8 @@ public:
     Ref<BGraphic> m_targetGraphic;
     UIEvent<> m_onClick;
 };
-VESKO_COMPONENT(BButton, .Field("m_targetGraphic", &BButton::m_targetGraphic).Field("m_onClick", &BButton::m_onClick));
+VESKO_COMPONENT(BButton,
+                .Field("m_targetGraphic", &BButton::m_targetGraphic).Field("m_onClick", &BButton::m_onClick));
 
 class BScreen : public Component {
 public:
@@ -89,20 +91,24 @@ std::string ScreenJson() {
                                 R"("sizeDelta": [0, 96], "anchoredPosition": [0, )" +
                                 std::to_string(-96 * r) + "]}}";
             if (r % 2 == 0) {
-                comps += R"(, {"type": "BText", "fields": {"m_strText": "항목 )" + std::to_string(r) +
-                         R"(", "m_font": "Fonts/NanumGothic", "m_nFontSize": 28, "m_eAlign": "MiddleCenter", )"
-                         R"("m_color": [0.2, 0.2, 0.2, 1]}})";
+                comps +=
+                    R"(, {"type": "BText", "fields": {"m_strText": "항목 )" + std::to_string(r) +
+                    R"(", "m_font": "Fonts/NanumGothic", "m_nFontSize": 28, "m_eAlign": "MiddleCenter", )"
+                    R"("m_color": [0.2, 0.2, 0.2, 1]}})";
             } else {
-                comps += R"(, {"type": "BImage", "fields": {"m_sprite": "Sprites/row_bg", "m_color": "#F0F0F0FF"}})";
+                comps +=
+                    R"(, {"type": "BImage", "fields": {"m_sprite": "Sprites/row_bg", "m_color": "#F0F0F0FF"}})";
             }
             if (r % 4 == 1) {
                 const std::string path = group + "/" + name;
-                comps += R"(, {"type": "BButton", "fields": {"m_targetGraphic": ")" + path +
-                         R"(", "m_onClick": [{"target": "", "component": "BScreen", "method": "OnButtonSound", "arg": ")" +
-                         path + R"("}, {"target": "", "component": "BScreen", "method": "OnBtnBack"}]}})";
+                comps +=
+                    R"(, {"type": "BButton", "fields": {"m_targetGraphic": ")" + path +
+                    R"(", "m_onClick": [{"target": "", "component": "BScreen", "method": "OnButtonSound", "arg": ")" +
+                    path + R"("}, {"target": "", "component": "BScreen", "method": "OnBtnBack"}]}})";
                 buttons += (buttons.empty() ? "\"" : ", \"") + path + "\"";
             }
-            children += (r ? ", " : "") + std::string(R"({"name": ")") + name + R"(", "components": [)" + comps + "]}";
+            children += (r ? ", " : "") + std::string(R"({"name": ")") + name + R"(", "components": [)" +
+                        comps + "]}";
         }
         rows += (g ? ", " : "") + std::string(R"({"name": ")") + group +
                 R"(", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]}, "children": [)" + children + "]}";

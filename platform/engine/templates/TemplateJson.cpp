@@ -10,13 +10,20 @@ namespace vesko::engine {
 
 const char* AssetKindName(AssetKind a_kind) {
     switch (a_kind) {
-        case AssetKind::Sprite: return "sprite";
-        case AssetKind::Font: return "font";
-        case AssetKind::AudioClip: return "audio clip";
-        case AssetKind::Curve: return "curve";
-        case AssetKind::AnimationClip: return "animation clip";
-        case AssetKind::Texture: return "texture";
-        case AssetKind::Other: return "asset";
+        case AssetKind::Sprite:
+            return "sprite";
+        case AssetKind::Font:
+            return "font";
+        case AssetKind::AudioClip:
+            return "audio clip";
+        case AssetKind::Curve:
+            return "curve";
+        case AssetKind::AnimationClip:
+            return "animation clip";
+        case AssetKind::Texture:
+            return "texture";
+        case AssetKind::Other:
+            return "asset";
     }
     return "asset";
 }
@@ -132,19 +139,24 @@ std::optional<Vec3> Vector3(Element a_e, std::string& a_why) {
         a_why = "expected [x, y, z], got " + Describe(a_e);
         return std::nullopt;
     }
-    return Vec3{static_cast<float>(v[0]), static_cast<float>(v[1]), v.size() == 3 ? static_cast<float>(v[2]) : 0.f};
+    return Vec3{static_cast<float>(v[0]), static_cast<float>(v[1]),
+                v.size() == 3 ? static_cast<float>(v[2]) : 0.f};
 }
 
 std::optional<RectOffset> Padding(Element a_e, std::string& a_why) {
-    const std::string expected = "expected {\"left\", \"right\", \"top\", \"bottom\"} or [l, r, t, b] in whole numbers";
+    const std::string expected =
+        "expected {\"left\", \"right\", \"top\", \"bottom\"} or [l, r, t, b] in whole numbers";
     RectOffset r;
     simdjson::dom::object obj;
     simdjson::dom::array arr;
     std::string why;
     if (!a_e.get_object().get(obj)) {
         for (auto [key, value] : obj) {
-            int* side = key == "left" ? &r.left : key == "right" ? &r.right : key == "top" ? &r.top
-                      : key == "bottom" ? &r.bottom : nullptr;
+            int* side = key == "left"     ? &r.left
+                        : key == "right"  ? &r.right
+                        : key == "top"    ? &r.top
+                        : key == "bottom" ? &r.bottom
+                                          : nullptr;
             auto n = Int(value, why);
             if (!side || !n) {
                 a_why = expected + ", got " + Describe(a_e);

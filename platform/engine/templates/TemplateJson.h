@@ -25,8 +25,8 @@ std::optional<Vec3> Vector3(Element a_e, std::string& a_why);
 // {"left": l, "right": r, "top": t, "bottom": b} (missing sides 0) or [l, r, t, b].
 std::optional<RectOffset> Padding(Element a_e, std::string& a_why);
 
-// "Popup/PopupAlert", "Sprites/icon.png": relative, '/'-separated, no empty, "." or ".." part, no backslash or
-// control character, so that a path in a template can never leave its folder.
+// "Popup/PopupAlert", "Sprites/icon.png": relative, '/'-separated, no empty, "." or ".." part, no backslash
+// or control character, so that a path in a template can never leave its folder.
 bool IsSafeRelativePath(std::string_view a_path);
 
 // A short form of the value for messages.

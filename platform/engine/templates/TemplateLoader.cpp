@@ -17,18 +17,20 @@ bool IsCommentKey(std::string_view a_key) { return a_key == "comment"; }
 
 // The node keys, the component keys and the listener keys; anything else is a typo worth reporting.
 bool IsNodeKey(std::string_view k) {
-    return k == "name" || k == "active" || k == "template" || k == "position" || k == "rotation" || k == "scale" ||
-           k == "rect" || k == "components" || k == "children" || IsCommentKey(k);
+    return k == "name" || k == "active" || k == "template" || k == "position" || k == "rotation" ||
+           k == "scale" || k == "rect" || k == "components" || k == "children" || IsCommentKey(k);
 }
-bool IsComponentKey(std::string_view k) { return k == "type" || k == "enabled" || k == "fields" || IsCommentKey(k); }
+bool IsComponentKey(std::string_view k) {
+    return k == "type" || k == "enabled" || k == "fields" || IsCommentKey(k);
+}
 bool IsCallKey(std::string_view k) {
-    return k == "target" || k == "component" || k == "method" || k == "arg" || k == "argKind" || k == "eventArg" ||
-           IsCommentKey(k);
+    return k == "target" || k == "component" || k == "method" || k == "arg" || k == "argKind" ||
+           k == "eventArg" || IsCommentKey(k);
 }
 
 std::optional<ArgKind> ArgKindByName(std::string_view a_name) {
-    for (ArgKind k : {ArgKind::Bool, ArgKind::Int, ArgKind::Float, ArgKind::Text, ArgKind::Vec2, ArgKind::Object,
-                      ArgKind::Component})
+    for (ArgKind k : {ArgKind::Bool, ArgKind::Int, ArgKind::Float, ArgKind::Text, ArgKind::Vec2,
+                      ArgKind::Object, ArgKind::Component})
         if (a_name == ArgKindName(k)) return k;
     return std::nullopt;
 }
@@ -61,7 +63,8 @@ std::shared_ptr<Template> TemplateLoader::Load(std::vector<std::string>& a_error
     const std::filesystem::path file = m_folder / (m_path + ".json");
     simdjson::padded_string text;
     if (auto err = simdjson::padded_string::load(file.string()).get(text)) {
-        Error("", std::string("no template file ") + file.string() + " (" + simdjson::error_message(err) + ")");
+        Error("",
+              std::string("no template file ") + file.string() + " (" + simdjson::error_message(err) + ")");
         return nullptr;
     }
     simdjson::dom::parser parser;
@@ -96,13 +99,12 @@ int TemplateLoader::ParseNode(Element a_e, int a_parent, const std::string& a_wh
     }
     // Messages name the node by its path; an unnamed one by what it will be called.
     std::string_view given;
-    std::string here = obj["name"].get_string().get(given) ? std::string()
-                                                           : std::string(given);
+    std::string here = obj["name"].get_string().get(given) ? std::string() : std::string(given);
     if (here.empty()) {
         std::string_view nestedPath;
-        here = a_parent < 0 ? LastPart(m_path)
+        here = a_parent < 0                                    ? LastPart(m_path)
                : !obj["template"].get_string().get(nestedPath) ? LastPart(nestedPath)
-                                                                : std::string("?");
+                                                               : std::string("?");
     }
     if (!a_where.empty()) here = a_where + "/" + here;
     std::string why;
@@ -226,14 +228,24 @@ void TemplateLoader::ParseComponentShells(Pending& a_p) {
             return nullptr;
         }
         if (!kind->factory) {
-            Error(a_p.where, a_ctx + "component type \"" + std::string(a_kind) + "\" cannot be created (abstract)");
+            Error(a_p.where,
+                  a_ctx + "component type \"" + std::string(a_kind) + "\" cannot be created (abstract)");
             return nullptr;
         }
         node.components.push_back(ComponentSpec{kind, true, {}});
         return &node.components.back();
     };
-    std::vector<std::optional<Element>> fields;
-    if (a_p.hasRect && shell(m_rectKind, "rect: ")) fields.push_back(a_p.rect);
+    std::vector<std::pair<size_t, Element>> fields;
+    if (a_p.hasRect) {
+        // On a copy of a nested template, "rect" adjusts the copy's own rect rather than adding a second one.
+        size_t at = a_p.firstOwn;
+        for (size_t i = 0; i < a_p.firstOwn; ++i)
+            if (node.components[i].kind->name == m_rectKind) {
+                at = i;
+                break;
+            }
+        if (at < a_p.firstOwn || shell(m_rectKind, "rect: ")) fields.emplace_back(at, a_p.rect);
+    }
     array arr;
     if (a_p.hasComponents && !a_p.components.get_array().get(arr)) {
         size_t i = 0;
@@ -251,7 +263,8 @@ void TemplateLoader::ParseComponentShells(Pending& a_p) {
             bool hasFields = false;
             std::set<std::string_view> seen;
             for (auto [key, value] : obj) {
-                if (!seen.insert(key).second) Error(a_p.where, ctx + "key \"" + std::string(key) + "\" given twice");
+                if (!seen.insert(key).second)
+                    Error(a_p.where, ctx + "key \"" + std::string(key) + "\" given twice");
                 if (!IsComponentKey(key)) {
                     Error(a_p.where, ctx + "unknown component key \"" + std::string(key) + "\"");
                 } else if (key == "type") {
@@ -274,7 +287,7 @@ void TemplateLoader::ParseComponentShells(Pending& a_p) {
             ComponentSpec* spec = shell(type, ctx);
             if (!spec) continue;
             if (enabled) spec->enabled = *enabled;
-            fields.push_back(hasFields ? std::optional<Element>(values) : std::nullopt);
+            if (hasFields) fields.emplace_back(node.components.size() - 1, values);
         }
     }
     a_p.fields = std::move(fields);
@@ -282,9 +295,8 @@ void TemplateLoader::ParseComponentShells(Pending& a_p) {
 
 void TemplateLoader::ParseFields(Pending& a_p) {
     NodeSpec& node = m_template->nodes[a_p.node];
-    for (size_t i = 0; i < a_p.fields.size(); ++i) {
-        if (!a_p.fields[i]) continue;
-        ParseComponentFields(a_p, node.components[a_p.firstOwn + i], *a_p.fields[i]);
+    for (auto& [index, values] : a_p.fields) {
+        ParseComponentFields(a_p, node.components[index], values);
     }
 }
 
@@ -311,8 +323,8 @@ void TemplateLoader::ParseComponentFields(const Pending& a_p, ComponentSpec& a_c
     }
 }
 
-bool TemplateLoader::ParseField(const Pending& a_p, const ComponentSpec& a_c, const FieldInfo& a_f, Element a_v,
-                                FieldSpec& a_out) {
+bool TemplateLoader::ParseField(const Pending& a_p, const ComponentSpec& a_c, const FieldInfo& a_f,
+                                Element a_v, FieldSpec& a_out) {
     const std::string ctx = a_p.where + ": " + a_c.kind->name + "." + a_f.name;
     const size_t before = m_errorCount;
     if (a_f.kind == FieldKind::Event) {
@@ -324,7 +336,8 @@ bool TemplateLoader::ParseField(const Pending& a_p, const ComponentSpec& a_c, co
         size_t i = 0;
         for (Element call : arr) {
             CallSpec spec;
-            if (ParseCall(ctx + "[" + std::to_string(i++) + "]", a_f, call, spec)) a_out.calls.push_back(spec);
+            if (ParseCall(ctx + "[" + std::to_string(i++) + "]", a_f, call, spec))
+                a_out.calls.push_back(spec);
         }
         return m_errorCount == before;
     }
@@ -350,19 +363,28 @@ bool TemplateLoader::ParseField(const Pending& a_p, const ComponentSpec& a_c, co
         a_out.value = std::move(out);
     };
     switch (a_f.kind) {
-        case FieldKind::Int: gather(int{}); break;
-        case FieldKind::Float: gather(float{}); break;
-        case FieldKind::Color: gather(Color{}); break;
+        case FieldKind::Int:
+            gather(int{});
+            break;
+        case FieldKind::Float:
+            gather(float{});
+            break;
+        case FieldKind::Color:
+            gather(Color{});
+            break;
         case FieldKind::Text:
         case FieldKind::TemplateRef:
-        case FieldKind::AssetRef: gather(std::string{}); break;
-        default: break;  // references are gathered in a_out.refs
+        case FieldKind::AssetRef:
+            gather(std::string{});
+            break;
+        default:
+            break;  // references are gathered in a_out.refs
     }
     return true;
 }
 
-bool TemplateLoader::ParseElement(const std::string& a_ctx, const FieldInfo& a_f, Element a_v, FieldSpec& a_out,
-                                  FieldValue& a_value) {
+bool TemplateLoader::ParseElement(const std::string& a_ctx, const FieldInfo& a_f, Element a_v,
+                                  FieldSpec& a_out, FieldValue& a_value) {
     std::string why;
     auto fail = [&](const std::string& a_message) {
         Error(a_ctx, a_message);
@@ -401,7 +423,8 @@ bool TemplateLoader::ParseElement(const std::string& a_ctx, const FieldInfo& a_f
                 if (auto v = names->ValueOf(s)) return a_value = *v, true;
                 std::string known;
                 for (auto& [n, v] : names->values) known += (known.empty() ? "" : ", ") + n;
-                return fail("\"" + std::string(s) + "\" is not a value of " + names->name + " (" + known + ")");
+                return fail("\"" + std::string(s) + "\" is not a value of " + names->name + " (" + known +
+                            ")");
             }
             auto v = json::Int(a_v, why);
             if (!v) return fail("expected a value name or number, got " + json::Describe(a_v));
@@ -427,7 +450,8 @@ bool TemplateLoader::ParseElement(const std::string& a_ctx, const FieldInfo& a_f
             RefTarget target;
             if (!a_v.is_null()) {
                 std::string_view s;
-                if (a_v.get_string().get(s)) return fail("expected a path inside the template, got " + json::Describe(a_v));
+                if (a_v.get_string().get(s))
+                    return fail("expected a path inside the template, got " + json::Describe(a_v));
                 if (a_f.kind == FieldKind::ObjectRef) {
                     if (s.find(':') != std::string_view::npos)
                         return fail("\"" + std::string(s) + "\": an object reference names no component");
@@ -440,12 +464,14 @@ bool TemplateLoader::ParseElement(const std::string& a_ctx, const FieldInfo& a_f
             a_out.refs.push_back(target);
             return true;
         }
-        case FieldKind::Event: break;
+        case FieldKind::Event:
+            break;
     }
     return fail("field kind cannot be read here");
 }
 
-bool TemplateLoader::CheckTemplateRef(const std::string& a_ctx, const FieldInfo& a_f, const std::string& a_path) {
+bool TemplateLoader::CheckTemplateRef(const std::string& a_ctx, const FieldInfo& a_f,
+                                      const std::string& a_path) {
     std::vector<std::string> kinds;
     if (!PeekRootKinds(m_folder, a_path, kinds)) {
         Error(a_ctx, "no readable template \"" + a_path + "\"");
@@ -465,13 +491,15 @@ bool TemplateLoader::PeekRootKinds(const std::filesystem::path& a_folder, std::s
                                    std::vector<std::string>& a_kinds, int a_depth) {
     if (a_depth > 16 || !json::IsSafeRelativePath(a_path)) return false;
     simdjson::padded_string text;
-    if (simdjson::padded_string::load((a_folder / (std::string(a_path) + ".json")).string()).get(text)) return false;
+    if (simdjson::padded_string::load((a_folder / (std::string(a_path) + ".json")).string()).get(text))
+        return false;
     simdjson::dom::parser parser;
     Element root;
     object obj;
     if (parser.parse(text).get(root) || root.get_object().get(obj)) return false;
     std::string_view s;
-    if (!obj["template"].get_string().get(s) && !PeekRootKinds(a_folder, s, a_kinds, a_depth + 1)) return false;
+    if (!obj["template"].get_string().get(s) && !PeekRootKinds(a_folder, s, a_kinds, a_depth + 1))
+        return false;
     array comps;
     if (!obj["components"].get_array().get(comps))
         for (Element c : comps)
@@ -517,7 +545,8 @@ RefTarget TemplateLoader::ResolveComponent(std::string_view a_ref, std::type_ind
     auto& registry = ComponentRegistry::Instance();
     const auto colon = a_ref.rfind(':');
     const std::string_view path = a_ref.substr(0, colon);
-    const std::string_view kind = colon == std::string_view::npos ? std::string_view{} : a_ref.substr(colon + 1);
+    const std::string_view kind =
+        colon == std::string_view::npos ? std::string_view{} : a_ref.substr(colon + 1);
     if (!kind.empty() && !registry.IsRegistered(kind)) {
         Error(a_ctx, "\"" + std::string(a_ref) + "\": unknown component type \"" + std::string(kind) + "\"");
         return {};
@@ -569,7 +598,10 @@ bool TemplateLoader::ParseCall(const std::string& a_ctx, const FieldInfo& a_f, E
         } else if (value.get_string().get(s)) {
             Error(a_ctx, std::string(key) + ": expected a text");
         } else {
-            (key == "target" ? target : key == "component" ? component : key == "method" ? method : argKindName) = s;
+            (key == "target"      ? target
+             : key == "component" ? component
+             : key == "method"    ? method
+                                  : argKindName) = s;
         }
     }
     if (!target || !component || !method) {
@@ -585,9 +617,11 @@ bool TemplateLoader::ParseCall(const std::string& a_ctx, const FieldInfo& a_f, E
     const int node = ResolveNode(*target, a_ctx);
     if (node < 0) return false;
     bool onTarget = false;
-    for (auto& c : m_template->nodes[node].components) onTarget = onTarget || registry.IsA(c.kind->name, *component);
+    for (auto& c : m_template->nodes[node].components)
+        onTarget = onTarget || registry.IsA(c.kind->name, *component);
     if (!onTarget) {
-        Error(a_ctx, "the target " + m_template->nodes[node].name + " has no " + std::string(*component) + " component");
+        Error(a_ctx, "the target " + m_template->nodes[node].name + " has no " + std::string(*component) +
+                         " component");
         return false;
     }
     const auto methods = registry.Methods(*component, *method);
@@ -625,8 +659,9 @@ bool TemplateLoader::ParseCall(const std::string& a_ctx, const FieldInfo& a_f, E
     if (argKindName) {
         auto k = ArgKindByName(*argKindName);
         if (!k) {
-            Error(a_ctx, "argKind \"" + std::string(*argKindName) + "\" is not one of bool, int, float, text, "
-                                                                     "Vec2, object, component");
+            Error(a_ctx, "argKind \"" + std::string(*argKindName) +
+                             "\" is not one of bool, int, float, text, "
+                             "Vec2, object, component");
             return false;
         }
         m = find(*k);
@@ -651,13 +686,15 @@ bool TemplateLoader::ParseCall(const std::string& a_ctx, const FieldInfo& a_f, E
         }
     }
     if (!m) {
-        Error(a_ctx, desc + " takes no " + (argKindName ? std::string(*argKindName) : std::string("argument")));
+        Error(a_ctx,
+              desc + " takes no " + (argKindName ? std::string(*argKindName) : std::string("argument")));
         return false;
     }
     a_out.mode = CallMode::Fixed;
     a_out.arg.kind = m->param;
     switch (m->param) {
-        case ArgKind::None: break;
+        case ArgKind::None:
+            break;
         case ArgKind::Bool:
             if (auto v = json::Bool(arg, why)) return a_out.arg.b = *v, true;
             break;

@@ -19,10 +19,11 @@ namespace vesko::engine::templates {
 class TemplateLoader {
 public:
     // Loads a template nested in this one; null (with its errors added) when it fails or would nest itself.
-    using NestedLoader =
-        std::function<std::shared_ptr<const Template>(std::string_view a_path, std::vector<std::string>& a_errors)>;
+    using NestedLoader = std::function<std::shared_ptr<const Template>(std::string_view a_path,
+                                                                       std::vector<std::string>& a_errors)>;
 
-    TemplateLoader(std::filesystem::path a_folder, std::string a_path, std::string a_rectKind, NestedLoader a_nested);
+    TemplateLoader(std::filesystem::path a_folder, std::string a_path, std::string a_rectKind,
+                   NestedLoader a_nested);
 
     std::shared_ptr<Template> Load(std::vector<std::string>& a_errors);
 
@@ -41,7 +42,7 @@ private:
         bool hasRect = false;
         bool hasComponents = false;
         size_t firstOwn = 0;  // components before this index came with a nested template
-        std::vector<std::optional<Element>> fields;  // per own component
+        std::vector<std::pair<size_t, Element>> fields;  // the "fields" object of each component, by index
     };
 
     int ParseNode(Element a_e, int a_parent, const std::string& a_where, int a_depth);

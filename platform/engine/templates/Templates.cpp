@@ -152,14 +152,16 @@ Object* Templates::Build(const Template& a_template, Object* a_parent) {
     if (nodes.empty()) return nullptr;
     std::vector<Object*> objects(nodes.size());
     std::vector<size_t> firstComponent(nodes.size() + 1, 0);
-    for (size_t i = 0; i < nodes.size(); ++i) firstComponent[i + 1] = firstComponent[i] + nodes[i].components.size();
+    for (size_t i = 0; i < nodes.size(); ++i)
+        firstComponent[i + 1] = firstComponent[i] + nodes[i].components.size();
     std::vector<Component*> components(firstComponent.back(), nullptr);
 
     // The tree is built inactive so that no hook runs before every field is set; the root's own flag then
     // wakes it all at once, as Instantiate does.
     for (size_t i = 0; i < nodes.size(); ++i) {
         const auto& n = nodes[i];
-        Object* o = i == 0 ? Object::Create(n.name + "(Clone)", a_parent) : Object::Create(n.name, objects[n.parent]);
+        Object* o =
+            i == 0 ? Object::Create(n.name + "(Clone)", a_parent) : Object::Create(n.name, objects[n.parent]);
         if (i == 0 || !n.active) o->SetActive(false);
         if (n.position) o->SetLocalPosition(*n.position);
         if (n.rotation) o->SetLocalEulerAngles(*n.rotation);
@@ -171,7 +173,9 @@ Object* Templates::Build(const Template& a_template, Object* a_parent) {
             components[firstComponent[i] + c] = o->Attach(std::move(made));
         }
     }
-    auto objectAt = [&](const templates::RefTarget& r) -> Object* { return r.node < 0 ? nullptr : objects[r.node]; };
+    auto objectAt = [&](const templates::RefTarget& r) -> Object* {
+        return r.node < 0 ? nullptr : objects[r.node];
+    };
     auto componentAt = [&](const templates::RefTarget& r) -> Component* {
         return r.node < 0 || r.component < 0 ? nullptr : components[firstComponent[r.node] + r.component];
     };
@@ -217,8 +221,8 @@ Object* Templates::Build(const Template& a_template, Object* a_parent) {
                     ok = info.set(*target, f.value);
                 }
                 if (!ok)
-                    Log::Error("template " + a_template.path + ": " + objects[i]->Path() + ": " + info.owner + "." +
-                               info.name + " did not take its value");
+                    Log::Error("template " + a_template.path + ": " + objects[i]->Path() + ": " + info.owner +
+                               "." + info.name + " did not take its value");
             }
         }
     }

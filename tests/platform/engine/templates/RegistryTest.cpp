@@ -76,7 +76,9 @@ VESKO_COMPONENT(RegThing, .Base<RegBase>()
 class Secretive : public Component {
 public:
     int secret() const { return m_nSecret; }
-    static void DescribeKind(KindBuilder<Secretive>& a_kind) { a_kind.Field("m_nSecret", &Secretive::m_nSecret); }
+    static void DescribeKind(KindBuilder<Secretive>& a_kind) {
+        a_kind.Field("m_nSecret", &Secretive::m_nSecret);
+    }
 
 private:
     int m_nSecret = 0;

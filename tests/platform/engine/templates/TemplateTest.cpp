@@ -61,13 +61,14 @@ constexpr const char* kMain = R"json({
        ]}
      ]},
     {"name": "TemporaryItems", "active": false, "children": [
-      {"name": "RowTemplate", "template": "Row/Item"}
+      {"name": "RowTemplate", "template": "Row/Item", "rect": {"sizeDelta": [0, 120]}}
     ]},
     {"template": "Row/Item", "components": [{"type": "TplScript"}]}
   ]
 })json";
 
 constexpr const char* kRow = R"json({
+  "rect": {"anchorMin": [0, 1], "sizeDelta": [0, 96]},
   "components": [{"type": "TplWidget"}],
   "children": [
     {"name": "Label", "components": [
@@ -105,7 +106,8 @@ TEST_F(Templated, EveryFieldKindReadsBackAfterInstantiation) {
     ASSERT_EQ(root->childCount(), 3u);
     EXPECT_EQ(root->GetChild(0)->name(), "Body");
     EXPECT_EQ(root->GetChild(1)->name(), "TemporaryItems");
-    EXPECT_EQ(root->GetChild(2)->name(), "Item") << "a nested template keeps its own root name unless renamed";
+    EXPECT_EQ(root->GetChild(2)->name(), "Item")
+        << "a nested template keeps its own root name unless renamed";
 
     auto* rect = root->GetComponent<TplRect>();
     ASSERT_NE(rect, nullptr);
@@ -168,7 +170,8 @@ TEST_F(Templated, EveryFieldKindReadsBackAfterInstantiation) {
     EXPECT_FALSE(icon->activeSelf());
     EXPECT_FALSE(icon->GetComponent<TplWidget>()->enabled());
     EXPECT_FALSE(icon->GetComponent<TplWidget>()->m_bRaycastTarget);
-    EXPECT_TRUE(icon->GetComponent<TplWidget>()->m_color == Color::White()) << "unset fields keep their default";
+    EXPECT_TRUE(icon->GetComponent<TplWidget>()->m_color == Color::White())
+        << "unset fields keep their default";
 
     Object* row = root->Find("TemporaryItems/RowTemplate");
     ASSERT_NE(row, nullptr) << "a nested template is renamed by its node";
@@ -176,8 +179,12 @@ TEST_F(Templated, EveryFieldKindReadsBackAfterInstantiation) {
     EXPECT_EQ(label->m_targetGraphic.Get(), row->GetComponentExact<TplWidget>())
         << "the nested template's own references point into its copy";
     EXPECT_EQ(label->m_onClick.GetPersistent(0).target.Get(), row);
+    ASSERT_EQ(row->GetComponents<TplRect>().size(), 1u) << "a rect on a copy adjusts the copy's own";
+    EXPECT_EQ(row->GetComponent<TplRect>()->sizeDelta, (Vec2{0, 120}));
+    EXPECT_EQ(row->GetComponent<TplRect>()->anchorMin, (Vec2{0, 1})) << "what the copy does not override stays";
     Object* item = root->GetChild(2);
-    EXPECT_EQ(item->componentCount(), 2u) << "a nested template's node may add components";
+    EXPECT_EQ(item->GetComponent<TplRect>()->sizeDelta, (Vec2{0, 96}));
+    EXPECT_EQ(item->componentCount(), 3u) << "a nested template's node may add components";
     EXPECT_NE(item->GetComponent<TplScript>(), nullptr);
 }
 
@@ -221,7 +228,8 @@ TEST_F(Templated, ReferencesPointIntoTheirOwnInstanceAlsoAfterCloningIt) {
         EXPECT_EQ(sound.target.Get(), root);
         EXPECT_EQ(sound.arg.component.Get(), button);
         EXPECT_EQ(button->m_onClick.GetPersistent(5).arg.object.Get(), icon);
-        EXPECT_EQ(row->FindChild("Label")->GetComponent<TplButton>()->m_onClick.GetPersistent(0).target.Get(), row);
+        EXPECT_EQ(row->FindChild("Label")->GetComponent<TplButton>()->m_onClick.GetPersistent(0).target.Get(),
+                  row);
     }
 }
 
@@ -237,9 +245,9 @@ TEST_F(Templated, WiredListenersSurviveRemoveAllListenersAndCallWithTheirArgumen
     button->m_onClick.AddListener([&] { ++taps; });
     button->m_onClick.Invoke();
     EXPECT_EQ(taps, 1);
-    EXPECT_EQ(s->calls, (Calls{"OnBtnClose()", "OnButtonSound(Main(Clone)/Body/Close)", "SetTitle(closed)",
-                               "SetVolume(0.500000)", "Toggle(false)", "Show(Main(Clone)/Body/Icon)",
-                               "SelectTab(2)"}));
+    EXPECT_EQ(s->calls,
+              (Calls{"OnBtnClose()", "OnButtonSound(Main(Clone)/Body/Close)", "SetTitle(closed)",
+                     "SetVolume(0.500000)", "Toggle(false)", "Show(Main(Clone)/Body/Icon)", "SelectTab(2)"}));
     EXPECT_EQ(icon->m_nFlashes, 1) << "a listener may target an inactive object's component";
 
     s->calls.clear();
@@ -265,7 +273,8 @@ TEST_F(Templated, CheckFolderListsEveryTemplateAndEveryError) {
               (std::vector<std::string>{"Bad/One", "Bad/Two", "Row/Item", "Screen/Main", "Screen/Other"}));
     const auto errors = Templates::CheckFolder(world.templatesFolder());
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_NE(errors[0].find("Bad/One: One: components[0]: unknown component type \"Nope1\""), std::string::npos)
+    EXPECT_NE(errors[0].find("Bad/One: One: components[0]: unknown component type \"Nope1\""),
+              std::string::npos)
         << errors[0];
     EXPECT_NE(errors[1].find("Nope2"), std::string::npos);
     EXPECT_NE(errors[2].find("Bad/Two: not valid JSON"), std::string::npos) << errors[2];

@@ -23,8 +23,12 @@ public:
     void TakeFloat(float a_f) { calls.push_back("TakeFloat(" + std::to_string(a_f) + ")"); }
     void TakeText(const std::string& a_s) { calls.push_back("TakeText(" + a_s + ")"); }
     void TakeBool(bool a_b) { calls.push_back(a_b ? "TakeBool(true)" : "TakeBool(false)"); }
-    void TakeObject(Object* a_o) { calls.push_back("TakeObject(" + (a_o ? a_o->name() : std::string("-")) + ")"); }
-    void TakeSink(CallSink* a_c) { calls.push_back("TakeSink(" + (a_c ? a_c->object().name() : std::string("-")) + ")"); }
+    void TakeObject(Object* a_o) {
+        calls.push_back("TakeObject(" + (a_o ? a_o->name() : std::string("-")) + ")");
+    }
+    void TakeSink(CallSink* a_c) {
+        calls.push_back("TakeSink(" + (a_c ? a_c->object().name() : std::string("-")) + ")");
+    }
     // Overloads by argument: the listener's mode picks one.
     void Select() { calls.push_back("Select()"); }
     void Select(int a_n) { calls.push_back("Select(" + std::to_string(a_n) + ")"); }
