@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/AppHooks.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 
 namespace vesko {
+
+bool HUtil::IsConnectedInternet() {
+    if (AppHooks::Get()->Offline().OFFLINE_MODE) return false;
+    return engine::Platform::InternetReachability() != engine::NetworkReachability::NotReachable;
+}
 
 std::string HUtil::MD5(std::string_view strToEncrypt) {
     unsigned char digest[EVP_MAX_MD_SIZE];
