@@ -15,7 +15,8 @@ namespace {
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) engine::Log::Exception("libcurl does not start");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            engine::Log::Exception("libcurl does not start");
     });
 }
 
@@ -33,7 +34,8 @@ EasyHandle MakeEasy(Purpose a_purpose, char* a_errorBuffer) {
     a_errorBuffer[0] = '\0';
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, a_errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, a_purpose == Purpose::Download ? "http,https,file" : "http,https");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR,
+                     a_purpose == Purpose::Download ? "http,https,file" : "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
@@ -67,8 +69,8 @@ std::string EscapeDataString(std::string_view a_strText) {
     out.reserve(a_strText.size());
     for (char ch : a_strText) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += ch;
         } else {
             out += '%';

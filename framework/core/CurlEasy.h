@@ -24,7 +24,8 @@ inline constexpr long kLowSpeedSeconds = 30;
 
 // A new easy handle with the settings every transfer of the application shares: peer and host verification,
 // the allowed protocols (redirects only to http and https), a connect time-out, no signals, no proxy for the
-// loopback, and the error buffer (which must outlive the handle's transfers). None when libcurl cannot make one.
+// loopback, and the error buffer (which must outlive the handle's transfers). None when libcurl cannot make
+// one.
 EasyHandle MakeEasy(Purpose a_purpose, char* a_errorBuffer);
 
 // The address without user name, password, query and fragment: what may appear in a log line.

@@ -34,7 +34,8 @@ HKeyValueDataNode::Ptr NodeOf(const HApiManager::Dictionary& a_params) {
     return HKeyValueData::FromDictionary(a_params).ToKeyValueDataNode();
 }
 
-// The server's result code of a reply ("rc" in the JSON inside <response>), for the trace; "none" without one.
+// The server's result code of a reply ("rc" in the JSON inside <response>), for the trace; "none" without
+// one.
 std::string ResultCode(const std::string& a_strReply) {
     const std::string inner = HString::ParsingXml(a_strReply, "response", 0, -1, a_strReply).Str();
     const size_t first = inner.find_first_not_of(" \t\r\n");
@@ -108,7 +109,8 @@ engine::Task<std::string> HApiManager::CallApiAsync(std::string a_strUrl, HKeyVa
     }
     if (DEBUG_MODE) {
         size_t bytes = 0;
-        for (const auto& part : request->formWWW) bytes += part.name.size() + part.value.size() + part.data.size();
+        for (const auto& part : request->formWWW)
+            bytes += part.name.size() + part.value.size() + part.data.size();
         Log::Info(tag + " Request => " + http::AddressForLog(request->requestURL) + " (" +
                   std::to_string(request->formWWW.size()) + " fields, " + std::to_string(bytes) + " bytes)");
     }
@@ -123,20 +125,23 @@ engine::Task<std::string> HApiManager::CallApiAsync(std::string a_strUrl, HKeyVa
 engine::Task<std::string> HApiManager::CallApiAsync(std::string a_strUrl, const HKeyValueData& a_params,
                                                     bool a_bUseEncryptKey, bool a_bRequestPost,
                                                     float a_fFailTimer) {
-    return CallApiAsync(std::move(a_strUrl), NodeOf(a_params), a_bUseEncryptKey, a_bRequestPost, a_fFailTimer);
+    return CallApiAsync(std::move(a_strUrl), NodeOf(a_params), a_bUseEncryptKey, a_bRequestPost,
+                        a_fFailTimer);
 }
 
 engine::Task<std::string> HApiManager::CallApiAsync(std::string a_strUrl, const Dictionary& a_params,
                                                     bool a_bUseEncryptKey, bool a_bRequestPost,
                                                     float a_fFailTimer) {
-    return CallApiAsync(std::move(a_strUrl), NodeOf(a_params), a_bUseEncryptKey, a_bRequestPost, a_fFailTimer);
+    return CallApiAsync(std::move(a_strUrl), NodeOf(a_params), a_bUseEncryptKey, a_bRequestPost,
+                        a_fFailTimer);
 }
 
-void HApiManager::CallApi(std::string a_strUrl, HKeyValueDataNode::Ptr a_params, std::any a_obj, Callback a_bCB,
-                          bool a_bFailedCallToList, bool a_bUseEncryptKey, bool a_bRequestPost,
-                          float a_fFailTimer) {
+void HApiManager::CallApi(std::string a_strUrl, HKeyValueDataNode::Ptr a_params, std::any a_obj,
+                          Callback a_bCB, bool a_bFailedCallToList, bool a_bUseEncryptKey,
+                          bool a_bRequestPost, float a_fFailTimer) {
     const auto answer = [](const Callback& a_cb, std::string a_strResult, const std::any& a_o) {
-        if (a_cb) detail::CallGuarded("HApiManager.CallApi callback", [&] { a_cb(std::move(a_strResult), a_o); });
+        if (a_cb)
+            detail::CallGuarded("HApiManager.CallApi callback", [&] { a_cb(std::move(a_strResult), a_o); });
     };
     if (HUtil::IsConnectedInternet() && !a_strUrl.empty() && engine::Engine::current()) {
         engine::Spawn(CallApiAsync(std::move(a_strUrl), std::move(a_params), a_bUseEncryptKey, a_bRequestPost,
@@ -152,13 +157,15 @@ void HApiManager::CallApi(std::string a_strUrl, HKeyValueDataNode::Ptr a_params,
 }
 
 void HApiManager::CallApi(std::string a_strUrl, const HKeyValueData& a_params, std::any a_obj, Callback a_bCB,
-                          bool a_bFailedCallToList, bool a_bUseEncryptKey, bool a_bRequestPost, float a_fFailTimer) {
+                          bool a_bFailedCallToList, bool a_bUseEncryptKey, bool a_bRequestPost,
+                          float a_fFailTimer) {
     CallApi(std::move(a_strUrl), NodeOf(a_params), std::move(a_obj), std::move(a_bCB), a_bFailedCallToList,
             a_bUseEncryptKey, a_bRequestPost, a_fFailTimer);
 }
 
 void HApiManager::CallApi(std::string a_strUrl, const Dictionary& a_params, std::any a_obj, Callback a_bCB,
-                          bool a_bFailedCallToList, bool a_bUseEncryptKey, bool a_bRequestPost, float a_fFailTimer) {
+                          bool a_bFailedCallToList, bool a_bUseEncryptKey, bool a_bRequestPost,
+                          float a_fFailTimer) {
     CallApi(std::move(a_strUrl), NodeOf(a_params), std::move(a_obj), std::move(a_bCB), a_bFailedCallToList,
             a_bUseEncryptKey, a_bRequestPost, a_fFailTimer);
 }

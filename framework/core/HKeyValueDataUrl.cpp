@@ -13,7 +13,8 @@ namespace {
 void DropCachedFile(const std::string& a_strPath, const char* a_szWhy) {
     std::error_code ec;
     std::filesystem::remove(a_strPath, ec);
-    engine::Log::Exception("LoadJsonStringFromUrlAsync: " + a_strPath + " " + a_szWhy + "; it is downloaded again next time");
+    engine::Log::Exception("LoadJsonStringFromUrlAsync: " + a_strPath + " " + a_szWhy +
+                           "; it is downloaded again next time");
 }
 
 }  // namespace

@@ -25,10 +25,12 @@ namespace {
 constexpr std::string_view kHomeFolder = ".Home";
 constexpr std::string_view kCacheFolder = ".Cache";
 
-bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-// The key's extension with its ".", from the last path segment without query or fragment; "" unless it is 1 to
-// 5 letters or digits. A cache name therefore never holds "/", "?" or "..".
+// The key's extension with its ".", from the last path segment without query or fragment; "" unless it is 1
+// to 5 letters or digits. A cache name therefore never holds "/", "?" or "..".
 std::string_view CacheExtension(std::string_view a_strKey) {
     std::string_view key = a_strKey.substr(0, a_strKey.find_first_of("?#"));
     const size_t slash = key.find_last_of('/');
@@ -58,7 +60,8 @@ struct WorkerResult {
 };
 
 std::optional<Bytes> ReadWholeFile(const std::string& a_strPath) {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(a_strPath.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(a_strPath.c_str(), "rb"),
+                                                            &std::fclose);
     if (!file) {
         Log::Exception("HResLoader: cannot open " + a_strPath + ": " + std::strerror(errno));
         return std::nullopt;
@@ -66,7 +69,8 @@ std::optional<Bytes> ReadWholeFile(const std::string& a_strPath) {
     Bytes bytes;
     unsigned char buffer[64 * 1024];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     if (std::ferror(file.get())) {
         Log::Exception("HResLoader: reading " + a_strPath + " failed");
         return std::nullopt;
@@ -82,12 +86,14 @@ bool WriteWholeFile(const std::string& a_strPath, const void* a_data, size_t a_s
     return ok;
 }
 
-// Runs an awaitable of the loader for a callback form: queued for the dispatcher's next pass on the main thread.
+// Runs an awaitable of the loader for a callback form: queued for the dispatcher's next pass on the main
+// thread.
 template <class T, class Cb>
 void CallBackLater(std::function<engine::Task<T>()> a_start, Cb a_cb) {
     HProcManager::RunOnMainThread([start = std::move(a_start), cb = std::move(a_cb)] {
         engine::Spawn(start(), std::function<void(T)>([cb](T a_result) {
-                          if (cb) detail::CallGuarded("HResLoader callback", [&] { cb(std::move(a_result)); });
+                          if (cb)
+                              detail::CallGuarded("HResLoader callback", [&] { cb(std::move(a_result)); });
                       }));
     });
 }
@@ -100,7 +106,8 @@ std::string HResLoader::GetHomeDirPath(std::string_view a_strFileName, std::stri
         Log::Exception("HResLoader.GetHomeDirPath: no engine, so no data folder");
         return "";
     }
-    const std::filesystem::path folder = engine->dataFolder() / (a_strSubDirName.empty() ? kHomeFolder : a_strSubDirName);
+    const std::filesystem::path folder =
+        engine->dataFolder() / (a_strSubDirName.empty() ? kHomeFolder : a_strSubDirName);
     engine::EnsureFolder(folder);
     return folder.string() + "/" + std::string(a_strFileName);
 }
@@ -110,7 +117,8 @@ std::string HResLoader::GetHomeCachePath(std::string_view a_strUrl, int32_t a_nF
 }
 
 std::string HResLoader::UrlToFilename(std::string_view a_strURL, int32_t a_nFileVersion) {
-    return HUtil::MD5(std::string(a_strURL) + std::to_string(a_nFileVersion)) + std::string(CacheExtension(a_strURL));
+    return HUtil::MD5(std::string(a_strURL) + std::to_string(a_nFileVersion)) +
+           std::string(CacheExtension(a_strURL));
 }
 
 engine::Task<std::optional<Bytes>> HResLoader::LoadFileFromStorageAsync(std::string a_strFilePath) {
@@ -140,15 +148,17 @@ engine::Task<std::optional<Bytes>> HResLoader::LoadFileFromHomeDirAsync(std::str
 
 void HResLoader::LoadFileFromStorage(std::string a_strFilePath, BytesCallback a_cb) {
     if (!a_cb) return;
-    CallBackLater<std::optional<Bytes>>([path = std::move(a_strFilePath)] { return LoadFileFromStorageAsync(path); },
-                                        std::move(a_cb));
+    CallBackLater<std::optional<Bytes>>(
+        [path = std::move(a_strFilePath)] { return LoadFileFromStorageAsync(path); }, std::move(a_cb));
 }
 
-void HResLoader::LoadFileFromHomeCache(std::string a_strFileName, int32_t a_nFileVersion, BytesCallback a_cb) {
+void HResLoader::LoadFileFromHomeCache(std::string a_strFileName, int32_t a_nFileVersion,
+                                       BytesCallback a_cb) {
     LoadFileFromStorage(GetHomeCachePath(a_strFileName, a_nFileVersion), std::move(a_cb));
 }
 
-void HResLoader::LoadFileFromHomeDir(std::string a_strFileName, std::string a_strSubDirName, BytesCallback a_cb) {
+void HResLoader::LoadFileFromHomeDir(std::string a_strFileName, std::string a_strSubDirName,
+                                     BytesCallback a_cb) {
     LoadFileFromStorage(GetHomeDirPath(a_strFileName, a_strSubDirName), std::move(a_cb));
 }
 
@@ -157,7 +167,8 @@ engine::Task<std::string> HResLoader::SaveFileToStorageAsync(std::optional<Bytes
     if (a_strfilePath.empty() || !a_byteData) co_return "";
     auto result = std::make_shared<WorkerResult<bool>>();
     HProcManager::RunInThread([result, path = a_strfilePath, data = std::move(*a_byteData)] {
-        detail::CallGuarded("HResLoader file save", [&] { result->value = WriteWholeFile(path, data.data(), data.size()); });
+        detail::CallGuarded("HResLoader file save",
+                            [&] { result->value = WriteWholeFile(path, data.data(), data.size()); });
         if (DEBUG_MODE && result->value) Log::Info("file saved => " + path);
         result->done.store(true, std::memory_order_release);
     });
@@ -167,16 +178,19 @@ engine::Task<std::string> HResLoader::SaveFileToStorageAsync(std::optional<Bytes
 }
 
 engine::Task<std::string> HResLoader::SaveFileToHomeCacheAsync(std::optional<Bytes> a_byteData,
-                                                               std::string a_strFileName, int32_t a_nFileVersion) {
+                                                               std::string a_strFileName,
+                                                               int32_t a_nFileVersion) {
     return SaveFileToStorageAsync(std::move(a_byteData), GetHomeCachePath(a_strFileName, a_nFileVersion));
 }
 
 engine::Task<std::string> HResLoader::SaveFileToHomeDirAsync(std::optional<Bytes> a_byteData,
-                                                             std::string a_strFileName, std::string a_strSubDirName) {
+                                                             std::string a_strFileName,
+                                                             std::string a_strSubDirName) {
     return SaveFileToStorageAsync(std::move(a_byteData), GetHomeDirPath(a_strFileName, a_strSubDirName));
 }
 
-void HResLoader::SaveFileToStorage(std::optional<Bytes> a_byteData, std::string a_strfilePath, StringCallback a_cb) {
+void HResLoader::SaveFileToStorage(std::optional<Bytes> a_byteData, std::string a_strfilePath,
+                                   StringCallback a_cb) {
     auto data = std::make_shared<std::optional<Bytes>>(std::move(a_byteData));
     CallBackLater<std::string>(
         [data, path = std::move(a_strfilePath)] { return SaveFileToStorageAsync(std::move(*data), path); },
@@ -185,7 +199,8 @@ void HResLoader::SaveFileToStorage(std::optional<Bytes> a_byteData, std::string 
 
 void HResLoader::SaveFileToHomeCache(std::optional<Bytes> a_byteData, std::string a_strFileName,
                                      int32_t a_nFileVersion, StringCallback a_cb) {
-    SaveFileToStorage(std::move(a_byteData), GetHomeCachePath(a_strFileName, a_nFileVersion), std::move(a_cb));
+    SaveFileToStorage(std::move(a_byteData), GetHomeCachePath(a_strFileName, a_nFileVersion),
+                      std::move(a_cb));
 }
 
 void HResLoader::SaveFileToHomeDir(std::optional<Bytes> a_byteData, std::string a_strFileName,

@@ -19,8 +19,9 @@ struct Download {
     std::atomic<bool> done{false};
 };
 
-// The running downloads by exact target path (the loader's m_dicDownloadingFiles); main thread only. An entry stays until someone who awaits it
-// has seen it done, so that a request whose awaiter was stopped still coalesces later requests with its transfer.
+// The running downloads by exact target path (the loader's m_dicDownloadingFiles); main thread only. An entry
+// stays until someone who awaits it has seen it done, so that a request whose awaiter was stopped still
+// coalesces later requests with its transfer.
 std::map<std::string, std::shared_ptr<Download>, std::less<>>& DownloadingFiles() {
     static std::map<std::string, std::shared_ptr<Download>, std::less<>> s;
     return s;
@@ -30,12 +31,14 @@ std::map<std::string, std::shared_ptr<Download>, std::less<>>& DownloadingFiles(
 
 size_t HResLoader::DownloadingCount() {
     auto& record = DownloadingFiles();
-    std::erase_if(record, [](const auto& a_entry) { return a_entry.second->done.load(std::memory_order_acquire); });
+    std::erase_if(record,
+                  [](const auto& a_entry) { return a_entry.second->done.load(std::memory_order_acquire); });
     return record.size();
 }
 
 engine::Task<bool> HResLoader::OnDownloadFileAsync(std::string a_strUrl, std::string a_strDownloadFilePath) {
-    const bool network = a_strUrl.find("http://") != std::string::npos || a_strUrl.find("https://") != std::string::npos;
+    const bool network =
+        a_strUrl.find("http://") != std::string::npos || a_strUrl.find("https://") != std::string::npos;
     if (network && !HUtil::IsConnectedInternet()) co_return false;
 
     auto& record = DownloadingFiles();

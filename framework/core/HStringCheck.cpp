@@ -43,8 +43,8 @@ bool OnlyAddressCharacters(std::string_view a_str) {
             int error = 0;
             PCRE2_SIZE offset = 0;
             static constexpr char kPattern[] = "\\A[-.@\\p{L}\\p{Mn}\\p{Nd}\\p{Pc}]*+\\z";
-            code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, PCRE2_UTF, &error,
-                                 &offset, nullptr);
+            code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, PCRE2_UTF,
+                                 &error, &offset, nullptr);
             if (!code) {
                 engine::Log::Exception("HString: the address character class does not compile");
                 return;

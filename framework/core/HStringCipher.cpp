@@ -28,7 +28,8 @@ bool DeriveKey(std::string_view a_strKey, Key& a_key) {
 
 std::string Base64Encode(const unsigned char* a_data, size_t a_size) {
     std::string out(4 * ((a_size + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), a_data, static_cast<int>(a_size));
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), a_data, static_cast<int>(a_size));
     out.resize(written < 0 ? 0 : static_cast<size_t>(written));
     return out;
 }
@@ -60,12 +61,12 @@ std::string HString::EncryptAES256(std::string_view a_strString, std::string_vie
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     std::vector<unsigned char> out(a_strString.size() + 16);
     int written = 0, finalWritten = 0;
-    const bool ok =
-        ctx && DeriveKey(a_strKey, key) &&
-        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), kZeroIv) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), out.data(), &written, reinterpret_cast<const unsigned char*>(a_strString.data()),
-                          static_cast<int>(a_strString.size())) == 1 &&
-        EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &finalWritten) == 1;
+    const bool ok = ctx && DeriveKey(a_strKey, key) &&
+                    EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), kZeroIv) == 1 &&
+                    EVP_EncryptUpdate(ctx.get(), out.data(), &written,
+                                      reinterpret_cast<const unsigned char*>(a_strString.data()),
+                                      static_cast<int>(a_strString.size())) == 1 &&
+                    EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &finalWritten) == 1;
     if (!ok) {
         engine::Log::Exception("HString.EncryptAES256 failed");
         return "";
@@ -84,10 +85,10 @@ std::string HString::DecryptAES256(std::string_view a_strString, std::string_vie
     std::string plain(cipher.size() + 16, '\0');
     auto* out = reinterpret_cast<unsigned char*>(plain.data());
     int written = 0, finalWritten = 0;
-    const bool started = ctx && DeriveKey(a_strKey, key) &&
-                         EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), kZeroIv) == 1 &&
-                         EVP_DecryptUpdate(ctx.get(), out, &written, cipher.data(),
-                                           static_cast<int>(cipher.size())) == 1;
+    const bool started =
+        ctx && DeriveKey(a_strKey, key) &&
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), kZeroIv) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), out, &written, cipher.data(), static_cast<int>(cipher.size())) == 1;
     if (!started || EVP_DecryptFinal_ex(ctx.get(), out + written, &finalWritten) != 1) {
         engine::Log::Exception("HString.DecryptAES256: bad padding or wrong key");
         return "";

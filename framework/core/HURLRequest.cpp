@@ -32,8 +32,8 @@ void HURLRequest::AddArgument(std::string_view a_strArgument, int a_nVal) {
 void HURLRequest::AddFile(std::string_view a_strArgument, std::string_view a_strFilename,
                           std::vector<uint8_t> a_byteData) {
     static constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const bool png =
-        a_byteData.size() >= 9 && std::equal(std::begin(kPngSignature), std::end(kPngSignature), a_byteData.begin());
+    const bool png = a_byteData.size() >= 9 &&
+                     std::equal(std::begin(kPngSignature), std::end(kPngSignature), a_byteData.begin());
     http::FormPart part;
     part.name = std::string(a_strArgument);
     part.isFile = true;
@@ -66,10 +66,12 @@ engine::FrameTask HURLRequest::OnTimer(float a_fTimeSec, HRunnable::Func a_cb) {
     if (a_cb) a_cb();
 }
 
-engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::any a_obj, bool a_bRequestPost) {
+engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::any a_obj,
+                                         bool a_bRequestPost) {
     const auto answer = [&](std::string a_strText) {
         if (a_cbRequestResult)
-            detail::CallGuarded("HURLRequest result callback", [&] { a_cbRequestResult(std::move(a_strText), a_obj); });
+            detail::CallGuarded("HURLRequest result callback",
+                                [&] { a_cbRequestResult(std::move(a_strText), a_obj); });
     };
     if (!HUtil::IsConnectedInternet()) {
         answer("");
@@ -92,7 +94,8 @@ engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::
     }
     auto text = http::BodyAsText(outcome);
     if (!text) {
-        Log::Exception(http::AddressForLog(url) + " / the reply body cannot be read as " + outcome.contentType);
+        Log::Exception(http::AddressForLog(url) + " / the reply body cannot be read as " +
+                       outcome.contentType);
         co_return;
     }
     answer(std::move(*text));

@@ -36,24 +36,27 @@ public:
     // A text field, encrypted when there is a key.
     void AddArgument(std::string_view a_strArgument, std::string_view a_strValue);
     void AddArgument(std::string_view a_strArgument, int a_nVal);
-    // A file part with its bytes unchanged: "image/png" when they begin with the PNG signature (and are more than
-    // the signature), else "application/octet-stream".
-    void AddFile(std::string_view a_strArgument, std::string_view a_strFilename, std::vector<uint8_t> a_byteData);
-    // The address, then the records after "?" and "&". It shows the values as sent; never write it to the log.
+    // A file part with its bytes unchanged: "image/png" when they begin with the PNG signature (and are more
+    // than the signature), else "application/octet-stream".
+    void AddFile(std::string_view a_strArgument, std::string_view a_strFilename,
+                 std::vector<uint8_t> a_byteData);
+    // The address, then the records after "?" and "&". It shows the values as sent; never write it to the
+    // log.
     std::string ToArgumentsString() const;
 
-    // Sends the form as a POST (URL-encoded, or multipart with a file) or the address as a GET, and completes on
-    // the main thread with the body, "Error : " + the transport's text (a network failure or a status of 400 and
-    // above), "" when the device is offline, or kTimeoutText when no outcome came within a_fFailTimer seconds
-    // of frame time (no time-out when it is 0 or less). Whichever comes first decides; a later outcome is ignored
-    // and the transfer aborted. Never fails.
+    // Sends the form as a POST (URL-encoded, or multipart with a file) or the address as a GET, and completes
+    // on the main thread with the body, "Error : " + the transport's text (a network failure or a status of
+    // 400 and above), "" when the device is offline, or kTimeoutText when no outcome came within a_fFailTimer
+    // seconds of frame time (no time-out when it is 0 or less). Whichever comes first decides; a later
+    // outcome is ignored and the transfer aborted. Never fails.
     engine::Task<std::string> RequestAsync(bool a_bRequestPost = true, float a_fFailTimer = 10);
 
     // The two frame tasks RequestAsync runs on the dispatcher. OnTimer calls a_cb after that many seconds;
     // OnRequest calls a_cbRequestResult at most once, with the result text and a_obj. OnRequest takes what it
     // sends when it starts, so the request may go before the task ends.
     engine::FrameTask OnTimer(float a_fTimeSec, HRunnable::Func a_cb);
-    engine::FrameTask OnRequest(ResultCallback a_cbRequestResult, std::any a_obj = {}, bool a_bRequestPost = true);
+    engine::FrameTask OnRequest(ResultCallback a_cbRequestResult, std::any a_obj = {},
+                                bool a_bRequestPost = true);
 
 private:
     http::Headers HeaderList();

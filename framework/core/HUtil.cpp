@@ -53,8 +53,7 @@ double HUtil::distance(double P1_latitude, double P1_longitude, double P2_latitu
     const double cosSigma = sinU1 * sinU2 + cosU1 * cosU2 * cosLambda;
     const double sigma = std::atan2(sinSigma, cosSigma);
     // Rounding can put the quotient a step beyond 1, where the arc sine has no value.
-    const double sinAlpha =
-        sinSqSigma == 0 ? 0 : std::clamp(cosU1 * cosU2 * sinLambda / sinSigma, -1.0, 1.0);
+    const double sinAlpha = sinSqSigma == 0 ? 0 : std::clamp(cosU1 * cosU2 * sinLambda / sinSigma, -1.0, 1.0);
     const double cosAlpha = std::cos(std::asin(sinAlpha));
     const double cosSqAlpha = cosAlpha * cosAlpha;
     const double cos2SigmaM = cosSqAlpha == 0 ? 0 : cosSigma - 2 * sinU1 * sinU2 / cosSqAlpha;
@@ -74,7 +73,8 @@ float HUtil::GetDistance(float a_fFromX, float a_fFromY, float a_fToX, float a_f
     return std::sqrt(dx * dx + dy * dy);
 }
 
-engine::Vec2 HUtil::GetResizedSizeApplyRatio(engine::Vec2 a_vtOriginSize, float a_fNewWidth, float a_fNewHeight) {
+engine::Vec2 HUtil::GetResizedSizeApplyRatio(engine::Vec2 a_vtOriginSize, float a_fNewWidth,
+                                             float a_fNewHeight) {
     if (a_fNewWidth == 0 && a_fNewHeight == 0) return {0, 0};
     if (a_fNewWidth > 0) {
         const float height = a_vtOriginSize.y * a_fNewWidth / a_vtOriginSize.x;

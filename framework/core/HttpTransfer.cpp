@@ -83,7 +83,8 @@ std::string CharsetOf(const std::string& a_strContentType) {
     pos += 8;
     size_t end = lower.find(';', pos);
     std::string value = lower.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '"' || value.back() == '\'')) value.pop_back();
+    while (!value.empty() && (value.back() == ' ' || value.back() == '"' || value.back() == '\''))
+        value.pop_back();
     while (!value.empty() && (value.front() == ' ' || value.front() == '"' || value.front() == '\''))
         value.erase(0, 1);
     return value;
@@ -114,8 +115,8 @@ HttpTransfer::~HttpTransfer() {
 
 size_t HttpTransfer::ActiveCount() { return M().active; }
 
-std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, bool a_bPost, const Form& a_form,
-                                                  const Headers& a_headers) {
+std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, bool a_bPost,
+                                                  const Form& a_form, const Headers& a_headers) {
     auto transfer = std::make_unique<HttpTransfer>(Key{});
     Handles& h = *transfer->m_handles;
     h.easy = MakeEasy(Purpose::Request, h.error);
@@ -131,7 +132,8 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, b
 
     // Servers that ignore "Expect: 100-continue" would otherwise cost every larger form a second.
     h.headers = curl_slist_append(h.headers, "Expect:");
-    for (const auto& [name, value] : a_headers) h.headers = curl_slist_append(h.headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : a_headers)
+        h.headers = curl_slist_append(h.headers, (name + ": " + value).c_str());
 
     if (!a_bPost) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -154,7 +156,8 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, b
             curl_easy_setopt(easy, CURLOPT_MIMEPOST, h.mime);
         } else {
             const std::string body = UrlEncodedForm(easy, a_form);
-            h.headers = curl_slist_append(h.headers, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+            h.headers = curl_slist_append(h.headers,
+                                          "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
             curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
         }

@@ -80,8 +80,8 @@ std::unique_ptr<httplib::Server> MakeServer(bool a_bTls) {
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
     X509_sign(cert.get(), key.get(), EVP_sha256());
     return std::make_unique<httplib::SSLServer>(cert.get(), key.get());
@@ -89,8 +89,12 @@ std::unique_ptr<httplib::Server> MakeServer(bool a_bTls) {
 
 }  // namespace
 
-std::optional<std::string> RecordedRequest::Field(std::string_view a_name) const { return FindIn(fields, a_name); }
-std::optional<std::string> RecordedRequest::Query(std::string_view a_name) const { return FindIn(query, a_name); }
+std::optional<std::string> RecordedRequest::Field(std::string_view a_name) const {
+    return FindIn(fields, a_name);
+}
+std::optional<std::string> RecordedRequest::Query(std::string_view a_name) const {
+    return FindIn(query, a_name);
+}
 std::optional<std::string> RecordedRequest::Decrypted(std::string_view a_name) const {
     return FindIn(decrypted, a_name);
 }
@@ -101,10 +105,13 @@ std::optional<std::string> RecordedRequest::Header(std::string_view a_name) cons
     return std::nullopt;
 }
 
-LoopbackServer::LoopbackServer(Options a_options) : m_server(MakeServer(a_options.tls)), m_bTls(a_options.tls) {
+LoopbackServer::LoopbackServer(Options a_options)
+    : m_server(MakeServer(a_options.tls)), m_bTls(a_options.tls) {
     // Without keep-alive every connection closes after its reply, so no idle connection keeps stop() waiting.
     if (!a_options.keepAlive) m_server->set_keep_alive_max_count(1);
     m_server->set_keep_alive_timeout(1);
+    // Without it small replies wait for the client's delayed acknowledgement.
+    m_server->set_tcp_nodelay(true);
     const auto handler = [this](const httplib::Request& a_req, httplib::Response& a_res) {
         RecordedRequest request = Record(&a_req);
         Handler script;
@@ -152,7 +159,8 @@ LoopbackServer::~LoopbackServer() {
 }
 
 std::string LoopbackServer::Url(std::string_view a_path) const {
-    return (m_bTls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_nPort) + std::string(a_path);
+    return (m_bTls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_nPort) +
+           std::string(a_path);
 }
 
 void LoopbackServer::SetFieldKey(std::string a_strKey) {
@@ -175,11 +183,13 @@ RecordedRequest LoopbackServer::Record(const void* a_request) {
     r.method = req.method;
     r.path = req.path;
     r.target = req.target;
+    r.remotePort = req.remote_port;
     r.body = req.body;
     r.contentType = req.get_header_value("Content-Type");
     for (const auto& [name, value] : req.headers) r.headers.emplace(name, value);
     const size_t question = req.target.find('?');
-    if (question != std::string::npos) r.query = ParsePairs(std::string_view(req.target).substr(question + 1));
+    if (question != std::string::npos)
+        r.query = ParsePairs(std::string_view(req.target).substr(question + 1));
     if (r.IsUrlEncoded()) r.fields = ParsePairs(req.body);
     for (const auto& [name, part] : req.files) {
         if (part.filename.empty() && part.content_type.empty())
@@ -193,7 +203,8 @@ RecordedRequest LoopbackServer::Record(const void* a_request) {
         key = m_strKey;
     }
     if (!key.empty())
-        for (const auto& [name, value] : r.fields) r.decrypted.emplace(name, HString::DecryptAES256(value, key));
+        for (const auto& [name, value] : r.fields)
+            r.decrypted.emplace(name, HString::DecryptAES256(value, key));
     return r;
 }
 
@@ -201,7 +212,8 @@ void LoopbackServer::Serve(const RecordedRequest&, ScriptedReply a_reply, void* 
     auto& res = *static_cast<httplib::Response*>(a_response);
     {
         std::unique_lock lock(m_lock);
-        if (a_reply.delay.count() > 0) m_changed.wait_for(lock, a_reply.delay, [this] { return m_bStopping; });
+        if (a_reply.delay.count() > 0)
+            m_changed.wait_for(lock, a_reply.delay, [this] { return m_bStopping; });
         if (a_reply.hold) {
             ++m_nHeld;
             m_changed.notify_all();
@@ -214,7 +226,8 @@ void LoopbackServer::Serve(const RecordedRequest&, ScriptedReply a_reply, void* 
     res.status = a_reply.status;
     for (const auto& [name, value] : a_reply.headers) res.set_header(name, value);
     if (a_reply.drop) {
-        res.set_chunked_content_provider(a_reply.contentType, [](size_t, httplib::DataSink&) { return false; });
+        res.set_chunked_content_provider(a_reply.contentType,
+                                         [](size_t, httplib::DataSink&) { return false; });
         return;
     }
     res.set_content(a_reply.body, a_reply.contentType.c_str());
@@ -254,7 +267,8 @@ void LoopbackServer::Release() {
     m_changed.notify_all();
 }
 
-bool LoopbackServer::WaitFor(const std::function<bool()>& a_condition, std::chrono::milliseconds a_deadline) const {
+bool LoopbackServer::WaitFor(const std::function<bool()>& a_condition,
+                             std::chrono::milliseconds a_deadline) const {
     const auto end = std::chrono::steady_clock::now() + a_deadline;
     while (!a_condition()) {
         if (std::chrono::steady_clock::now() > end) return false;

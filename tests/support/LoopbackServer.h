@@ -25,11 +25,12 @@ struct RecordedRequest {
         std::string name, fileName, contentType, content;
     };
 
-    std::string method;   // "GET", "POST", ...
-    std::string path;     // without the query
-    std::string target;   // as sent: path and query
+    std::string method;  // "GET", "POST", ...
+    std::string path;    // without the query
+    std::string target;  // as sent: path and query
     std::string contentType;
     std::string body = "";
+    int remotePort = 0;  // the client's port: equal ports mean one reused connection
     std::multimap<std::string, std::string> headers;  // names as sent
     // Query parameters and URL-encoded form fields (decoded), in the order they came; multipart text parts.
     std::vector<std::pair<std::string, std::string>> query, fields;
@@ -67,7 +68,7 @@ public:
 
     struct Options {
         bool keepAlive = false;  // keep connections open between requests (off: one request per connection)
-        bool tls = false;        // https with a fresh self-signed certificate for 127.0.0.1, which no client trusts
+        bool tls = false;  // https with a fresh self-signed certificate for 127.0.0.1, which no client trusts
     };
 
     LoopbackServer() : LoopbackServer(Options{}) {}

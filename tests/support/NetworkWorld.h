@@ -26,8 +26,8 @@ public:
 
 // What a network test stands on: a started dispatcher on a virtual clock, fake application hooks (online), a
 // reachable network and a loopback server. At the default 1000 frames per second a frame lasts 1 ms of
-// virtual time and StepUntil sleeps 1 ms of real time per frame, so virtual time never runs ahead of real time
-// and a reply-time-out cannot fire merely because the machine is slow.
+// virtual time and StepUntil sleeps 1 ms of real time per frame, so virtual time never runs ahead of real
+// time and a reply-time-out cannot fire merely because the machine is slow.
 class NetworkWorld {
 public:
     explicit NetworkWorld(int a_fps = 1000, LoopbackServer::Options a_server = {})

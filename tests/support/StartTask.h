@@ -14,8 +14,8 @@ template <class T>
 struct TaskOutcome {
     bool done = false;
     T value{};
-    double time = 0;      // the engine's frame time at completion
-    int64_t frame = -1;   // the engine's frame count at completion
+    double time = 0;     // the engine's frame time at completion
+    int64_t frame = -1;  // the engine's frame count at completion
 };
 
 // Starts an awaitable owned by nobody on the running engine; it runs to its first wait at once.

@@ -25,7 +25,8 @@ public:
 };
 
 std::string Call(NetworkWorld& a_world, HApiManager& a_api, const std::string& a_path,
-                 HApiManager::Dictionary a_params = {{"f", "ping"}}, bool a_bEncrypt = true, bool a_bPost = true) {
+                 HApiManager::Dictionary a_params = {{"f", "ping"}}, bool a_bEncrypt = true,
+                 bool a_bPost = true) {
     auto result = StartTask(a_api.CallApiAsync(a_world.server.Url(a_path), a_params, a_bEncrypt, a_bPost));
     EXPECT_TRUE(a_world.StepUntilDone(result)) << a_path;
     return result->value;
@@ -63,10 +64,12 @@ TEST(HApiManagerTest, OfflineSwitchFollowsErrorAndEmptyReplies) {
             world.server.Reply("/api", step.reply);
             const std::string result = Call(world, api, "/api");
             if (step.reply.status < 400)
-                EXPECT_EQ(result, step.reply.body) << c.name << ", step " << i << ": the result is handed over as is";
+                EXPECT_EQ(result, step.reply.body)
+                    << c.name << ", step " << i << ": the result is handed over as is";
             else
                 EXPECT_EQ(result.rfind("Error : ", 0), 0u) << c.name << ", step " << i;
-            EXPECT_EQ(world.fake().offline.OFFLINE_MODE.load(), step.offlineAfter) << c.name << ", step " << i;
+            EXPECT_EQ(world.fake().offline.OFFLINE_MODE.load(), step.offlineAfter)
+                << c.name << ", step " << i;
             EXPECT_EQ(world.fake().offline.OFFLINE_MODE_FAIL_COUNT_CUR.load(), step.countAfter)
                 << c.name << ", step " << i;
         }
@@ -79,7 +82,8 @@ TEST(HApiManagerTest, ATimeOutSwitchesOfflineAtOnce) {
     held.hold = true;
     world.server.Reply("/api", held);
     HApiManager api;
-    auto result = StartTask(api.CallApiAsync(world.server.Url("/api"), HApiManager::Dictionary{{"f", "slow"}}));
+    auto result =
+        StartTask(api.CallApiAsync(world.server.Url("/api"), HApiManager::Dictionary{{"f", "slow"}}));
     ASSERT_TRUE(world.StepUntil([&] { return world.server.HeldCount() == 1; }));
     world.engine.te().StepSeconds(10.1);
     ASSERT_TRUE(result->done);
@@ -221,7 +225,8 @@ TEST(HApiManagerTest, FailedCallListKeepsAddressAndFunctionOnly) {
 
     for (int i = 0; i < 150; ++i)
         api.CallApi(url + "/" + std::to_string(i), HApiManager::Dictionary{{"f", "n"}}, {}, {}, true);
-    list = HKeyValueData::FromJsonString(world.fake().GetString(HApiManager::kFailedCallList, "", "PlayerPrefList"));
+    list = HKeyValueData::FromJsonString(
+        world.fake().GetString(HApiManager::kFailedCallList, "", "PlayerPrefList"));
     ASSERT_EQ(list.Count(), 100);
     EXPECT_EQ(list[0]->Value(), url + "/50`{\"f\":\"n\"}") << "the oldest entries go first";
     EXPECT_EQ(list[99]->Value(), url + "/149`{\"f\":\"n\"}");

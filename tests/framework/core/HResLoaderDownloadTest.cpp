@@ -127,7 +127,8 @@ TEST(HResLoaderDownloadTest, OfflineRuleLooksAtLowerCaseWebSchemesOnly) {
     std::string upper = world.server.Url("/f");
     upper.replace(0, 4, "HTTP");
     auto capitals = StartTask(HResLoader::OnDownloadFileAsync(upper, Target(world, "upper.txt")));
-    auto file = StartTask(HResLoader::OnDownloadFileAsync("file://" + local.string(), Target(world, "file.txt")));
+    auto file =
+        StartTask(HResLoader::OnDownloadFileAsync("file://" + local.string(), Target(world, "file.txt")));
     ASSERT_TRUE(world.StepUntil([&] { return capitals->done && file->done; }));
     EXPECT_TRUE(capitals->value) << "a scheme in capitals is not caught by the offline rule";
     EXPECT_TRUE(file->value);

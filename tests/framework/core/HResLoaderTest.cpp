@@ -71,7 +71,8 @@ TEST(HResLoaderTest, CacheNamesAreTheDigestAndACleanExtension) {
     for (const char* key : {"a.", "a.p-g", "x/a.png/", "a.png?.exe", "a.png/..", "..", "a.png%2F..%2F"}) {
         const std::string name = HResLoader::UrlToFilename(key);
         ASSERT_GE(name.size(), 32u) << key;
-        EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), name.size() == 32 ? std::string::npos : 32u) << name;
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), name.size() == 32 ? std::string::npos : 32u)
+            << name;
         const std::string extension = name.substr(32);
         EXPECT_TRUE(extension.empty() || (extension.size() <= 6 && extension[0] == '.' &&
                                           extension.find_first_of("/?#%.", 1) == std::string::npos))
@@ -101,16 +102,19 @@ TEST(HResLoaderTest, FilesRoundTripThroughTheWorkers) {
     };
     const auto data = engine.te().dataFolder().string();
     const Case cases[] = {
-        {"full path", [&](Bytes b) { return HResLoader::SaveFileToStorageAsync(std::move(b), data + "/f.bin"); },
+        {"full path",
+         [&](Bytes b) { return HResLoader::SaveFileToStorageAsync(std::move(b), data + "/f.bin"); },
          [&] { return HResLoader::LoadFileFromStorageAsync(data + "/f.bin"); }, data + "/f.bin"},
         {"disk cache", [](Bytes b) { return HResLoader::SaveFileToHomeCacheAsync(std::move(b), "k.png", 3); },
          [] { return HResLoader::LoadFileFromHomeCacheAsync("k.png", 3); },
          data + "/.Cache/" + HResLoader::UrlToFilename("k.png", 3)},
-        {"home folder", [](Bytes b) { return HResLoader::SaveFileToHomeDirAsync(std::move(b), "h.txt", ".Export"); },
+        {"home folder",
+         [](Bytes b) { return HResLoader::SaveFileToHomeDirAsync(std::move(b), "h.txt", ".Export"); },
          [] { return HResLoader::LoadFileFromHomeDirAsync("h.txt", ".Export"); }, data + "/.Export/h.txt"},
     };
     for (const auto& c : cases) {
-        for (const std::string& content : {std::string("first\0bytes", 11), std::string("replaced"), std::string()}) {
+        for (const std::string& content :
+             {std::string("first\0bytes", 11), std::string("replaced"), std::string()}) {
             auto saved = StartTask(c.save(B(content)));
             EXPECT_FALSE(saved->done) << c.name << ": the write runs on a worker";
             ASSERT_TRUE(engine.StepUntil([&] { return saved->done; })) << c.name;
@@ -121,7 +125,8 @@ TEST(HResLoaderTest, FilesRoundTripThroughTheWorkers) {
             ASSERT_TRUE(loaded->value) << c.name;
             EXPECT_EQ(*loaded->value, B(content)) << c.name;
         }
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(c.path).parent_path()))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(c.path).parent_path()))
             EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file is left: " << entry.path();
     }
 }
@@ -142,7 +147,8 @@ TEST(HResLoaderTest, FailuresAnswerAtOnceOrKeepTheOldFile) {
     EXPECT_TRUE(noPath->done && noPath->value.empty());
     auto noData = StartTask(HResLoader::SaveFileToStorageAsync(std::nullopt, existing));
     EXPECT_TRUE(noData->done && noData->value.empty());
-    auto noFolder = StartTask(HResLoader::SaveFileToStorageAsync(B("x"), (data / "no/such/folder.bin").string()));
+    auto noFolder =
+        StartTask(HResLoader::SaveFileToStorageAsync(B("x"), (data / "no/such/folder.bin").string()));
     ASSERT_TRUE(engine.StepUntil([&] { return noFolder->done; }));
     EXPECT_EQ(noFolder->value, "");
 
@@ -154,7 +160,8 @@ TEST(HResLoaderTest, FailuresAnswerAtOnceOrKeepTheOldFile) {
         EXPECT_FALSE(HResLoader::SaveTextToStorage(std::string(1000, 't'), existing));
     }
     EXPECT_EQ(TempDir::Read(existing), "old content") << "a failed write keeps the old file";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), std::filesystem::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), std::filesystem::directory_iterator()),
+              1)
         << "no temporary file is left";
 
     EXPECT_TRUE(HResLoader::SaveTextToStorage("\xEF\xBB\xBFtext 한", existing));
@@ -178,7 +185,8 @@ TEST(HResLoaderTest, PathsShorterThanSevenCharactersAreNeverRead) {
         const char* path;
         bool read;
     };
-    const Case cases[] = {{"abcdef", false}, {"abcdefg", true}, {"가나다라마바", false}, {"가나다라마바사", true}};
+    const Case cases[] = {
+        {"abcdef", false}, {"abcdefg", true}, {"가나다라마바", false}, {"가나다라마바사", true}};
     for (const auto& c : cases) {
         auto loaded = StartTask(HResLoader::LoadFileFromStorageAsync(c.path));
         ASSERT_TRUE(engine.StepUntil([&] { return loaded->done; })) << c.path;
@@ -211,7 +219,8 @@ TEST(HResLoaderTest, CallbackFormsAnswerOnTheMainThreadAtTheNextPassAtTheEarlies
         ++loaded;
         loadedBytes = std::move(a_bytes);
     });
-    HResLoader::LoadFileFromStorage("/no/such/file", [&](std::optional<Bytes> a_bytes) { missing += !a_bytes; });
+    HResLoader::LoadFileFromStorage("/no/such/file",
+                                    [&](std::optional<Bytes> a_bytes) { missing += !a_bytes; });
     EXPECT_EQ(loaded + missing, 0) << "never before the dispatcher's next pass";
     ASSERT_TRUE(engine.StepUntil([&] { return loaded > 0 && missing > 0; }));
     engine.StepPasses(3);

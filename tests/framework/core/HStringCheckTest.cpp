@@ -70,7 +70,9 @@ TEST(HStringCheckTest, IsEmailStringAcceptsTheFormsAddressLanguage) {
         {"user@ex.com\n", false},
         {"a\u0903b@ex.com", false},  // a spacing mark is not
         {"a\u2160b@ex.com", false},  // nor a letter-like number
-        {"a\xff" "b@ex.com", false},
+        {"a\xff"
+         "b@ex.com",
+         false},
         {"@ex.com", false},
         {"", false},
     };
@@ -82,11 +84,13 @@ TEST(HStringCheckTest, IsEmailStringAnswersHostileInputs) {
     const std::string hostile[] = {
         std::string(9999, 'a') + "!",
         "a" + std::string(9998, '-') + "!",
-        "a@" + [] {
-            std::string s;
-            while (s.size() < 10'000) s += "a-a.";
-            return s;
-        }() + "a",
+        "a@" +
+            [] {
+                std::string s;
+                while (s.size() < 10'000) s += "a-a.";
+                return s;
+            }() +
+            "a",
         "a@" + std::string(9997, 'a') + ".",
         std::string(5000, 'a') + std::string(5000, '.'),
     };
@@ -145,7 +149,9 @@ TEST(HStringCheckTest, FiltersKeepTheirCharacters) {
         {"Hello, 세계! 123 — 테스트 ㅋㅋ 😀 end.", "Hello세계123테스트end", "Hello123end"},
         {"ab-c_1 한", "abc1한", "abc1"},
         {"가힣\uAC00\uD7A3\uD7A4", "가힣가힣", ""},
-        {"a\xff\xfe" "b\xe2\x82", "ab", "ab"},
+        {"a\xff\xfe"
+         "b\xe2\x82",
+         "ab", "ab"},
         {"", "", ""},
     };
     for (const auto& c : cases) {
@@ -160,9 +166,9 @@ TEST(HStringCheckTest, ObjectParticleFollowsTheFinalConsonant) {
         const char* expected;
     };
     const Case cases[] = {
-        {"사과", "사과를"}, {"수박", "수박을"}, {"가", "가를"},   {"힣", "힣을"},
-        {"apple", "apple"}, {"가A", "가A"},    {"ㅋ", "ㅋ"}, {"", ""},
-        {"사과\xea\xb0", "사과\xea\xb0"},  // a cut-off last character
+        {"사과", "사과를"}, {"수박", "수박을"}, {"가", "가를"},
+        {"힣", "힣을"},     {"apple", "apple"}, {"가A", "가A"},
+        {"ㅋ", "ㅋ"},       {"", ""},           {"사과\xea\xb0", "사과\xea\xb0"},  // a cut-off last character
     };
     for (const auto& c : cases) EXPECT_EQ(HString::GetComleteWordByJongsung(c.word), c.expected) << c.word;
 }

@@ -20,7 +20,8 @@ TEST(HStringCipherTest, MatchesTheServersFormat) {
         {"secret", "hello world", "uzStrdjjf4CLCMcsdRTKYA=="},
         {"secret", "", "5de863U22NzSsHoxv5zbfQ=="},
         {"secret", "0123456789abcdef", "OJAkBoGtiq/0F++FeKjCACC7XQP9tKiLtfxCAZh/ae4="},
-        {"키", "한글 평문 16바이트 이상 text", "AZy5NKXEwZ/WgPswKHvOnZVzOO76QZFjyisV3ffi7fl0TVzCmjDdpbNHEHI08bSb"},
+        {"키", "한글 평문 16바이트 이상 text",
+         "AZy5NKXEwZ/WgPswKHvOnZVzOO76QZFjyisV3ffi7fl0TVzCmjDdpbNHEHI08bSb"},
         {"", "plain", "hIPrcJPauF0Hj+6uZf/Ikg=="},
         {"ENC-KEY", "010-1234-5678", "wiHMipnySBDCrzxEgdMClg=="},
     };
@@ -33,8 +34,14 @@ TEST(HStringCipherTest, MatchesTheServersFormat) {
 TEST(HStringCipherTest, RoundTripsAnyText) {
     std::string binaryish;
     for (int i = 1; i < 128; ++i) binaryish.push_back(static_cast<char>(i));
-    const std::string texts[] = {"", "a", std::string(15, 'x'), std::string(16, 'x'), std::string(17, 'x'),
-                                 "줄\n바꿈\r\n", binaryish, std::string(10'000, 'k')};
+    const std::string texts[] = {"",
+                                 "a",
+                                 std::string(15, 'x'),
+                                 std::string(16, 'x'),
+                                 std::string(17, 'x'),
+                                 "줄\n바꿈\r\n",
+                                 binaryish,
+                                 std::string(10'000, 'k')};
     for (const auto& text : texts) {
         const std::string cipher = HString::EncryptAES256(text, "k3y");
         EXPECT_EQ(cipher.size() % 4, 0u);
@@ -49,11 +56,11 @@ TEST(HStringCipherTest, FailuresAnswerEmptyAndNeverLogTheKey) {
     const std::string cipher = HString::EncryptAES256("hello world", key);
     const std::string bad[] = {
         "",
-        "uzStrdjjf4CLCMcsdRTKYA",       // padding missing
-        " uzStrdjjf4CLCMcsdRTKYA==",    // white space
+        "uzStrdjjf4CLCMcsdRTKYA",      // padding missing
+        " uzStrdjjf4CLCMcsdRTKYA==",   // white space
         "uzStrdjjf4CLCMcs\ndRTKYA==",  // line break
         "uzStrdjjf4CLCMcs*dRTKYA==",
-        "aGVsbG8=",                     // Base64, but not a whole block
+        "aGVsbG8=",  // Base64, but not a whole block
         "uzStrdjjf4CLCMcsdRTK====",
         cipher.substr(0, cipher.size() - 4),
     };

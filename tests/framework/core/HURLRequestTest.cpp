@@ -72,7 +72,9 @@ TEST(HURLRequestTest, FormKindAndFileTypesFollowTheParts) {
     const Case cases[] = {
         {"text only", {}, false, {}},
         {"one PNG", {png}, true, {"image/png"}},
-        {"signature alone, JPEG, empty", {signatureOnly, jpeg, {}}, true,
+        {"signature alone, JPEG, empty",
+         {signatureOnly, jpeg, {}},
+         true,
          {"application/octet-stream", "application/octet-stream", "application/octet-stream"}},
     };
     for (const auto& c : cases) {
@@ -80,7 +82,8 @@ TEST(HURLRequestTest, FormKindAndFileTypesFollowTheParts) {
         world.server.Reply("/form", {200, "ok"});
         HURLRequest request(world.server.Url("/form"));
         request.AddArgument("a", "1 & 2");
-        for (size_t i = 0; i < c.files.size(); ++i) request.AddFile("file" + std::to_string(i), "f.bin", c.files[i]);
+        for (size_t i = 0; i < c.files.size(); ++i)
+            request.AddFile("file" + std::to_string(i), "f.bin", c.files[i]);
         auto result = StartTask(request.RequestAsync());
         ASSERT_TRUE(world.StepUntilDone(result)) << c.name;
         const auto r = world.server.Requests().at(0);
@@ -90,7 +93,8 @@ TEST(HURLRequestTest, FormKindAndFileTypesFollowTheParts) {
         ASSERT_EQ(r.files.size(), c.types.size()) << c.name;
         for (size_t i = 0; i < c.types.size(); ++i) {
             const auto& file = r.files[i];
-            EXPECT_EQ(file.contentType, c.types[std::stoi(file.name.substr(4))]) << c.name << ' ' << file.name;
+            EXPECT_EQ(file.contentType, c.types[std::stoi(file.name.substr(4))])
+                << c.name << ' ' << file.name;
         }
     }
 }
@@ -220,12 +224,11 @@ TEST(HURLRequestTest, StoppingTheAwaiterAbortsTheTransfer) {
     world.server.Reply("/slow", Held("unused"));
     auto request = std::make_unique<HURLRequest>(world.server.Url("/slow"));
     bool finished = false;
-    const auto handle = engine::Spawn(
-        [](HURLRequest& r, bool& done) -> engine::Task<void> {
-            auto task = r.RequestAsync();
-            co_await std::move(task);
-            done = true;
-        }(*request, finished));
+    const auto handle = engine::Spawn([](HURLRequest& r, bool& done) -> engine::Task<void> {
+        auto task = r.RequestAsync();
+        co_await std::move(task);
+        done = true;
+    }(*request, finished));
     ASSERT_TRUE(world.StepUntil([&] { return world.server.HeldCount() == 1; }));
     EXPECT_EQ(http::HttpTransfer::ActiveCount(), 1u);
     world.engine.te().engine().Tasks().Stop(handle);

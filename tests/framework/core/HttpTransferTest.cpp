@@ -41,7 +41,8 @@ TEST(HttpTransferTest, UrlEncodedPostKeepsFieldsAndHeaders) {
     LoopbackServer server;
     server.Reply("/api", {200, "ok"});
     const Form form = {Text("f", "login"), Text("q", "a&b=c d"), Text("이름", "홍길동"), Text("empty", "")};
-    auto transfer = HttpTransfer::Start(server.Url("/api"), true, form, {{"X-Session", "s1"}, {"X-Two", "2"}});
+    auto transfer =
+        HttpTransfer::Start(server.Url("/api"), true, form, {{"X-Session", "s1"}, {"X-Two", "2"}});
     ASSERT_TRUE(transfer);
     ASSERT_TRUE(StepUntilDone(engine, *transfer));
     EXPECT_TRUE(transfer->outcome().ok) << transfer->outcome().error;
@@ -87,7 +88,8 @@ TEST(HttpTransferTest, GetSendsNoBody) {
     TestEngine engine;
     LoopbackServer server;
     server.Reply("/list", {200, "[1,2]"});
-    auto transfer = HttpTransfer::Start(server.Url("/list?page=2&q=%ED%95%9C"), false, {Text("ignored", "x")}, {});
+    auto transfer =
+        HttpTransfer::Start(server.Url("/list?page=2&q=%ED%95%9C"), false, {Text("ignored", "x")}, {});
     ASSERT_TRUE(transfer && StepUntilDone(engine, *transfer));
     EXPECT_EQ(transfer->outcome().body, "[1,2]");
     const auto r = server.Requests().at(0);
