@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "framework/core/HString.h"
-
 namespace vesko::test {
 
 namespace {
@@ -68,6 +66,34 @@ std::optional<std::string> FindIn(const Pairs& a_pairs, std::string_view a_name)
     for (const auto& [name, value] : a_pairs)
         if (name == a_name) return value;
     return std::nullopt;
+}
+
+// The servers' side of the field cipher, written apart from the client's so that the tests compare two
+// implementations of the wire format: AES-256-CBC under SHA-256 of the key text, zero IV, PKCS#7, Base64.
+// "" for anything that does not decrypt, without a log line.
+std::string ServerDecrypt(const std::string& a_cipher, const std::string& a_key) {
+    if (a_cipher.empty() || a_cipher.size() % 4 != 0) return "";
+    std::vector<unsigned char> bytes(a_cipher.size() / 4 * 3);
+    int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(a_cipher.data()),
+                                 static_cast<int>(a_cipher.size()));
+    if (length < 0) return "";
+    for (size_t i = a_cipher.size(); i > 0 && a_cipher[i - 1] == '='; --i) --length;
+    unsigned char key[32];
+    unsigned int keyLength = 0;
+    EVP_Digest(a_key.data(), a_key.size(), key, &keyLength, EVP_sha256(), nullptr);
+    const unsigned char iv[16] = {};
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        &EVP_CIPHER_CTX_free);
+    std::string plain(static_cast<size_t>(length) + 16, '\0');
+    int n = 0, tail = 0;
+    auto* out = reinterpret_cast<unsigned char*>(plain.data());
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), out, &n, bytes.data(), length) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), out + n, &tail) != 1) {
+        return "";
+    }
+    plain.resize(static_cast<size_t>(n + tail));
+    return plain;
 }
 
 std::unique_ptr<httplib::Server> MakeServer(bool a_bTls) {
@@ -203,8 +229,7 @@ RecordedRequest LoopbackServer::Record(const void* a_request) {
         key = m_strKey;
     }
     if (!key.empty())
-        for (const auto& [name, value] : r.fields)
-            r.decrypted.emplace(name, HString::DecryptAES256(value, key));
+        for (const auto& [name, value] : r.fields) r.decrypted.emplace(name, ServerDecrypt(value, key));
     return r;
 }
 

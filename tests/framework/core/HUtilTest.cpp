@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/core/HUtil.h"
+#include "platform/engine/Platform.h"
+#include "tests/support/FakeAppHooks.h"
 
 using namespace vesko;
 
@@ -85,4 +87,26 @@ TEST(HUtilTest, PlaneDistanceSizeRatioAndBytes) {
     EXPECT_EQ(HUtil::ByteToInt(std::vector<uint8_t>{}), 0);
     EXPECT_EQ(HUtil::ByteToInt(std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFE}), -2);
     EXPECT_EQ(HUtil::ByteToInt(std::vector<uint8_t>{0xAA, 0x12, 0x34, 0x56, 0x78}), 0x12345678);
+}
+
+TEST(HUtilTest, OnlineMeansNotOfflineAndSomeNetwork) {
+    using R = engine::NetworkReachability;
+    struct Case {
+        bool offlineMode;
+        R reachability;
+        bool online;
+    };
+    const Case cases[] = {
+        {false, R::ViaLocalAreaNetwork, true}, {false, R::ViaCarrierDataNetwork, true},
+        {false, R::NotReachable, false},       {true, R::ViaLocalAreaNetwork, false},
+        {true, R::NotReachable, false},
+    };
+    test::ScopedAppHooks hooks;
+    for (const auto& c : cases) {
+        hooks.fake().offline.OFFLINE_MODE = c.offlineMode;
+        engine::Platform::SetInternetReachabilityOverride(c.reachability);
+        EXPECT_EQ(HUtil::IsConnectedInternet(), c.online)
+            << c.offlineMode << ' ' << static_cast<int>(c.reachability);
+    }
+    engine::Platform::SetInternetReachabilityOverride(std::nullopt);
 }

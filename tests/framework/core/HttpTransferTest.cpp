@@ -87,7 +87,9 @@ TEST(HttpTransferTest, AFilePartMakesTheFormMultipart) {
 TEST(HttpTransferTest, GetSendsNoBody) {
     TestEngine engine;
     LoopbackServer server;
-    server.Reply("/list", {200, "[1,2]"});
+    ScriptedReply slow{200, "[1,2]"};
+    slow.delay = std::chrono::milliseconds(30);
+    server.Reply("/list", slow);
     auto transfer =
         HttpTransfer::Start(server.Url("/list?page=2&q=%ED%95%9C"), false, {Text("ignored", "x")}, {});
     ASSERT_TRUE(transfer && StepUntilDone(engine, *transfer));
