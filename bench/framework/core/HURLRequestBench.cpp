@@ -34,6 +34,14 @@ const std::vector<std::pair<std::string, std::string>>& Fields() {
     return fields;
 }
 
+// A content type cpp-httplib does not compress, so that the server's compression (brotli costs it about half
+// a millisecond a reply) does not hide the client's own cost.
+test::ScriptedReply Reply() {
+    test::ScriptedReply reply{200, "<response>{\"rc\":\"1\",\"list\":[]}</response>"};
+    reply.contentType = "application/octet-stream";
+    return reply;
+}
+
 struct World {
     test::ScopedAppHooks hooks;
     test::ScopedReachability reachability;
@@ -50,7 +58,7 @@ struct World {
         host = std::make_unique<engine::HeadlessHost>(*engine, nullptr);
         HProcManager::Init();
         host->StepFrame();
-        server.Reply("/api", {200, "<response>{\"rc\":\"1\",\"list\":[]}</response>"});
+        server.Reply("/api", Reply());
     }
     ~World() {
         host.reset();
@@ -124,7 +132,7 @@ size_t Discard(char*, size_t a_size, size_t a_count, void* a_body) {
 
 void BM_RawCurlFormPost(benchmark::State& state) {
     test::LoopbackServer server{test::LoopbackServer::Options{.keepAlive = true}};
-    server.Reply("/api", {200, "<response>{\"rc\":\"1\",\"list\":[]}</response>"});
+    server.Reply("/api", Reply());
     const std::string url = server.Url("/api");
     CURL* curl = curl_easy_init();
     std::string body;
