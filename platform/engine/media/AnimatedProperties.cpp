@@ -10,9 +10,21 @@ namespace {
 // Setters of one component of a 3-vector property.
 template <Vec3 (Object::*Get)() const, void (Object::*Set)(Vec3)>
 void RegisterVector(AnimatedProperties& a_registry, const std::string& a_strName) {
-    a_registry.Register(a_strName + ".x", [](Object& o, float v) { Vec3 p = (o.*Get)(); p.x = v; (o.*Set)(p); });
-    a_registry.Register(a_strName + ".y", [](Object& o, float v) { Vec3 p = (o.*Get)(); p.y = v; (o.*Set)(p); });
-    a_registry.Register(a_strName + ".z", [](Object& o, float v) { Vec3 p = (o.*Get)(); p.z = v; (o.*Set)(p); });
+    a_registry.Register(a_strName + ".x", [](Object& o, float v) {
+        Vec3 p = (o.*Get)();
+        p.x = v;
+        (o.*Set)(p);
+    });
+    a_registry.Register(a_strName + ".y", [](Object& o, float v) {
+        Vec3 p = (o.*Get)();
+        p.y = v;
+        (o.*Set)(p);
+    });
+    a_registry.Register(a_strName + ".z", [](Object& o, float v) {
+        Vec3 p = (o.*Get)();
+        p.z = v;
+        (o.*Set)(p);
+    });
 }
 
 }  // namespace

@@ -9,15 +9,19 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> a_keys) {
     for (const Keyframe& k : a_keys) AddKey(k);
 }
 
-AnimationCurve AnimationCurve::Linear(float a_fTimeStart, float a_fValueStart, float a_fTimeEnd, float a_fValueEnd) {
+AnimationCurve AnimationCurve::Linear(float a_fTimeStart, float a_fValueStart, float a_fTimeEnd,
+                                      float a_fValueEnd) {
     if (a_fTimeStart == a_fTimeEnd) return AnimationCurve({Keyframe{a_fTimeStart, a_fValueStart, 0, 0}});
     const float slope = (a_fValueEnd - a_fValueStart) / (a_fTimeEnd - a_fTimeStart);
-    return AnimationCurve({Keyframe{a_fTimeStart, a_fValueStart, 0, slope}, Keyframe{a_fTimeEnd, a_fValueEnd, slope, 0}});
+    return AnimationCurve(
+        {Keyframe{a_fTimeStart, a_fValueStart, 0, slope}, Keyframe{a_fTimeEnd, a_fValueEnd, slope, 0}});
 }
 
-AnimationCurve AnimationCurve::EaseInOut(float a_fTimeStart, float a_fValueStart, float a_fTimeEnd, float a_fValueEnd) {
+AnimationCurve AnimationCurve::EaseInOut(float a_fTimeStart, float a_fValueStart, float a_fTimeEnd,
+                                         float a_fValueEnd) {
     if (a_fTimeStart == a_fTimeEnd) return AnimationCurve({Keyframe{a_fTimeStart, a_fValueStart, 0, 0}});
-    return AnimationCurve({Keyframe{a_fTimeStart, a_fValueStart, 0, 0}, Keyframe{a_fTimeEnd, a_fValueEnd, 0, 0}});
+    return AnimationCurve(
+        {Keyframe{a_fTimeStart, a_fValueStart, 0, 0}, Keyframe{a_fTimeEnd, a_fValueEnd, 0, 0}});
 }
 
 AnimationCurve AnimationCurve::Constant(float a_fTimeStart, float a_fTimeEnd, float a_fValue) {
@@ -48,7 +52,8 @@ float AnimationCurve::Evaluate(float a_fTime) const {
     const double s = (a_fTime - k0.time) / dt;
     const double s2 = s * s, s3 = s2 * s;
     const double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
-    return static_cast<float>(h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent);
+    return static_cast<float>(h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value +
+                              h11 * dt * k1.inTangent);
 }
 
 }  // namespace vesko::engine

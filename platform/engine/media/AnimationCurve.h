@@ -24,9 +24,11 @@ public:
     explicit AnimationCurve(std::vector<Keyframe> a_keys);
 
     // The straight line through (t0, v0) and (t1, v1); one key when both times are equal.
-    static AnimationCurve Linear(float a_fTimeStart, float a_fValueStart, float a_fTimeEnd, float a_fValueEnd);
+    static AnimationCurve Linear(float a_fTimeStart, float a_fValueStart, float a_fTimeEnd,
+                                 float a_fValueEnd);
     // Flat at both ends: slow in, slow out.
-    static AnimationCurve EaseInOut(float a_fTimeStart, float a_fValueStart, float a_fTimeEnd, float a_fValueEnd);
+    static AnimationCurve EaseInOut(float a_fTimeStart, float a_fValueStart, float a_fTimeEnd,
+                                    float a_fValueEnd);
     static AnimationCurve Constant(float a_fTimeStart, float a_fTimeEnd, float a_fValue);
 
     // An empty curve gives 0. NaN counts as beyond the end (0 / 0 is what a zero-length fade asks for).

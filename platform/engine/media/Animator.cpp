@@ -28,7 +28,8 @@ void Animator::AddState(std::string a_strName, AnimationClip a_clip) {
 bool Animator::Play(std::string_view a_strState, float a_fNormalizedTime) {
     auto it = m_states.find(a_strState);
     if (it == m_states.end()) {
-        Log::Warning("Animator on " + object().name() + ": no state named \"" + std::string(a_strState) + "\"");
+        Log::Warning("Animator on " + object().name() + ": no state named \"" + std::string(a_strState) +
+                     "\"");
         return false;
     }
     m_strState = it->first;
@@ -54,7 +55,8 @@ void Animator::Bind(const AnimationClip& a_clip) {
         }
         auto apply = AnimatedProperties::Instance().Find(b.property);
         if (!apply) {
-            Log::Warning("Animator on " + object().name() + ": no animated property named \"" + b.property + "\"");
+            Log::Warning("Animator on " + object().name() + ": no animated property named \"" + b.property +
+                         "\"");
             continue;
         }
         m_targets.push_back({Ref<Object>(target), std::move(apply), &b.curve});

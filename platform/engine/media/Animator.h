@@ -41,7 +41,8 @@ public:
     void AddState(std::string a_strName, AnimationClip a_clip);
     bool HasState(std::string_view a_strName) const { return m_states.find(a_strName) != m_states.end(); }
 
-    // From the given point of the clip (0 its start, 1 its end). False, with a log line, for an unknown state.
+    // From the given point of the clip (0 its start, 1 its end). False, with a log line, for an unknown
+    // state.
     bool Play(std::string_view a_strState, float a_fNormalizedTime = 0.f);
     // Leaves the values where they are.
     void Stop() { m_bPlaying = false; }

@@ -22,7 +22,8 @@ uint32_t Le32(const uint8_t* a_p) {
 }
 
 std::shared_ptr<AudioClip> Refuse(const std::string& a_strName, const std::string& a_strWhy) {
-    Log::Error("WAV load failed" + (a_strName.empty() ? std::string() : " (" + a_strName + ")") + ": " + a_strWhy);
+    Log::Error("WAV load failed" + (a_strName.empty() ? std::string() : " (" + a_strName + ")") + ": " +
+               a_strWhy);
     return nullptr;
 }
 
@@ -36,12 +37,15 @@ bool IsPlainRelative(const std::filesystem::path& a_path) {
 
 }  // namespace
 
-AudioClip::AudioClip(PassKey, std::string a_strName, std::vector<int16_t> a_samples, int a_nChannels, int a_nFrequency)
-    : m_strName(std::move(a_strName)), m_samples(std::move(a_samples)), m_nChannels(a_nChannels),
+AudioClip::AudioClip(PassKey, std::string a_strName, std::vector<int16_t> a_samples, int a_nChannels,
+                     int a_nFrequency)
+    : m_strName(std::move(a_strName)),
+      m_samples(std::move(a_samples)),
+      m_nChannels(a_nChannels),
       m_nFrequency(a_nFrequency) {}
 
-std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string a_strName, std::vector<int16_t> a_samples, int a_nChannels,
-                                                  int a_nFrequency) {
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string a_strName, std::vector<int16_t> a_samples,
+                                                  int a_nChannels, int a_nFrequency) {
     if (a_nChannels < 1 || a_nChannels > kMaxChannels || a_nFrequency < 1 || a_nFrequency > kMaxFrequency ||
         a_samples.size() % static_cast<size_t>(a_nChannels) != 0) {
         Log::Error("audio clip " + a_strName + ": " + std::to_string(a_samples.size()) + " samples, " +
@@ -89,11 +93,17 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> a_bytes, 
         pos = body + length + (length & 1);  // chunks are padded to an even length
     }
     if (!bHaveFormat) return Refuse(a_strName, "no format chunk");
-    if (tag != 1) return Refuse(a_strName, "encoding " + std::to_string(tag) + " is not supported (8-bit or 16-bit PCM only)");
-    if (bits != 8 && bits != 16) return Refuse(a_strName, std::to_string(bits) + "-bit samples are not supported (8 or 16 only)");
-    if (channels < 1 || channels > kMaxChannels) return Refuse(a_strName, std::to_string(channels) + " channels");
-    if (rate < 1 || rate > static_cast<uint32_t>(kMaxFrequency)) return Refuse(a_strName, "a rate of " + std::to_string(rate) + " Hz");
-    if (blockAlign != channels * bits / 8) return Refuse(a_strName, "the frame size does not match the format");
+    if (tag != 1)
+        return Refuse(a_strName,
+                      "encoding " + std::to_string(tag) + " is not supported (8-bit or 16-bit PCM only)");
+    if (bits != 8 && bits != 16)
+        return Refuse(a_strName, std::to_string(bits) + "-bit samples are not supported (8 or 16 only)");
+    if (channels < 1 || channels > kMaxChannels)
+        return Refuse(a_strName, std::to_string(channels) + " channels");
+    if (rate < 1 || rate > static_cast<uint32_t>(kMaxFrequency))
+        return Refuse(a_strName, "a rate of " + std::to_string(rate) + " Hz");
+    if (blockAlign != channels * bits / 8)
+        return Refuse(a_strName, "the frame size does not match the format");
     if (!pData) return Refuse(a_strName, "no data chunk");
     const size_t frames = dataBytes / blockAlign;
     std::vector<int16_t> samples(frames * channels);
@@ -132,7 +142,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view a_strResourcePath) {
     std::filesystem::path ogg = base;
     ogg += ".ogg";
     if (std::filesystem::is_regular_file(ogg, ec)) {
-        Log::Error("sound resource \"" + std::string(a_strResourcePath) + "\" is Ogg Vorbis, which is not supported yet");
+        Log::Error("sound resource \"" + std::string(a_strResourcePath) +
+                   "\" is Ogg Vorbis, which is not supported yet");
         return nullptr;
     }
     Log::Error("no sound resource \"" + std::string(a_strResourcePath) + "\"");

@@ -18,7 +18,8 @@ class AudioClip {
     };
 
 public:
-    AudioClip(PassKey, std::string a_strName, std::vector<int16_t> a_samples, int a_nChannels, int a_nFrequency);
+    AudioClip(PassKey, std::string a_strName, std::vector<int16_t> a_samples, int a_nChannels,
+              int a_nFrequency);
 
     // A packaged sound by resource path without extension ("Sounds/button"), from the engine's resources
     // folder. WAV only for now; an Ogg Vorbis file there is refused with a log line. None when missing.

@@ -81,7 +81,8 @@ void AudioMixer::Mix(int16_t* a_pOut, int a_nFrames) {
         if (v.done || frames == 0) continue;
         for (int f = 0; f < a_nFrames && !v.done; ++f) {
             for (int c = 0; c < m_nChannels; ++c)
-                m_sums[static_cast<size_t>(f) * m_nChannels + c] += static_cast<int32_t>(std::lround(Sample(v, c) * v.volume));
+                m_sums[static_cast<size_t>(f) * m_nChannels + c] +=
+                    static_cast<int32_t>(std::lround(Sample(v, c) * v.volume));
             v.position += v.step;
             if (v.position >= static_cast<double>(frames)) {
                 if (v.loop)

@@ -27,7 +27,8 @@ void AudioSource::Play() {
     Stop();
     if (!m_clip) return;
     if (!isActiveAndEnabled()) {
-        Log::Warning("cannot play " + m_clip->name() + " on " + object().name() + ": the audio source is not active");
+        Log::Warning("cannot play " + m_clip->name() + " on " + object().name() +
+                     ": the audio source is not active");
         return;
     }
     m_device = AudioDevice::Current();

@@ -16,7 +16,10 @@ public:
     AudioSource() = default;
     // A copy takes the settings, not the sound that is playing.
     AudioSource(const AudioSource& a_other)
-        : Component(a_other), m_clip(a_other.m_clip), m_bLoop(a_other.m_bLoop), m_fVolume(a_other.m_fVolume) {}
+        : Component(a_other),
+          m_clip(a_other.m_clip),
+          m_bLoop(a_other.m_bLoop),
+          m_fVolume(a_other.m_fVolume) {}
     ~AudioSource() override { Stop(); }
 
     const std::shared_ptr<AudioClip>& clip() const { return m_clip; }

@@ -16,6 +16,7 @@ struct Color32 {
     uint8_t r = 0, g = 0, b = 0, a = 0;
     friend bool operator==(const Color32&, const Color32&) = default;
 };
+static_assert(sizeof(Color32) == 4, "block copies treat Color32 as the RGBA32 byte layout");
 
 inline uint8_t ChannelToByte(float a_f) {
     if (!(a_f > 0.f)) return 0;  // NaN reads as 0

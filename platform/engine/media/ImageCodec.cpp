@@ -19,8 +19,8 @@ std::shared_ptr<Texture2D> ImageCodec::Decode(std::span<const uint8_t> a_bytes) 
     if (PngCodec::HasSignature(a_bytes)) return PngCodec::Decode(a_bytes);
     if (JpegCodec::HasSignature(a_bytes)) return JpegCodec::Decode(a_bytes);
     Log::Error(a_bytes.empty() ? "image decode failed: no data"
-                               : "image decode failed: neither PNG nor JPEG data (" + std::to_string(a_bytes.size()) +
-                                     " bytes)");
+                               : "image decode failed: neither PNG nor JPEG data (" +
+                                     std::to_string(a_bytes.size()) + " bytes)");
     return nullptr;
 }
 
@@ -32,7 +32,8 @@ std::shared_ptr<Texture2D> ImageCodec::DecodeFile(const std::filesystem::path& a
         return nullptr;
     }
     if (size > kMaxFileBytes) {
-        Log::Error("image decode failed: " + a_path.string() + " is too large (" + std::to_string(size) + " bytes)");
+        Log::Error("image decode failed: " + a_path.string() + " is too large (" + std::to_string(size) +
+                   " bytes)");
         return nullptr;
     }
     std::ifstream in(a_path, std::ios::binary);

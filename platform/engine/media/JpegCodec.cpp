@@ -74,8 +74,8 @@ std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes) {
         return false;
     };
     int w = 0, ht = 0, subsamp = 0, colorspace = 0;
-    if (failed(tjDecompressHeader3(h, a_bytes.data(), static_cast<unsigned long>(a_bytes.size()), &w, &ht, &subsamp,
-                                   &colorspace)))
+    if (failed(tjDecompressHeader3(h, a_bytes.data(), static_cast<unsigned long>(a_bytes.size()), &w, &ht,
+                                   &subsamp, &colorspace)))
         return nullptr;
     if (w <= 0 || ht <= 0) {
         Log::Error("JPEG decode failed: no image in the data");
@@ -86,14 +86,16 @@ std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes) {
         return nullptr;
     }
     if (!Texture2D::IsValidSize(w, ht)) {
-        Log::Error("JPEG decode failed: image of " + std::to_string(w) + " x " + std::to_string(ht) + " is too large");
+        Log::Error("JPEG decode failed: image of " + std::to_string(w) + " x " + std::to_string(ht) +
+                   " is too large");
         return nullptr;
     }
     const bool bGrey = colorspace == TJCS_GRAY;
     auto texture = Texture2D::Create(w, ht, bGrey ? TextureFormat::R8 : TextureFormat::RGB24);
     if (!texture) return nullptr;
-    if (failed(tjDecompress2(h, a_bytes.data(), static_cast<unsigned long>(a_bytes.size()), texture->rawData().data(),
-                             w, 0, ht, bGrey ? TJPF_GRAY : TJPF_RGB, TJFLAG_BOTTOMUP)))
+    if (failed(tjDecompress2(h, a_bytes.data(), static_cast<unsigned long>(a_bytes.size()),
+                             texture->rawData().data(), w, 0, ht, bGrey ? TJPF_GRAY : TJPF_RGB,
+                             TJFLAG_BOTTOMUP)))
         return nullptr;
     if (!warning.empty()) Log::Warning("JPEG decode: " + warning);
     texture->Apply();
@@ -108,16 +110,23 @@ std::vector<uint8_t> JpegCodec::Encode(const Texture2D& a_texture, float a_fQual
     }
     int pixelFormat = TJPF_RGBA;
     switch (a_texture.format()) {
-        case TextureFormat::RGBA32: pixelFormat = TJPF_RGBA; break;
-        case TextureFormat::RGB24: pixelFormat = TJPF_RGB; break;
+        case TextureFormat::RGBA32:
+            pixelFormat = TJPF_RGBA;
+            break;
+        case TextureFormat::RGB24:
+            pixelFormat = TJPF_RGB;
+            break;
         case TextureFormat::Alpha8:
-        case TextureFormat::R8: pixelFormat = TJPF_GRAY; break;
+        case TextureFormat::R8:
+            pixelFormat = TJPF_GRAY;
+            break;
     }
     const int subsamp = pixelFormat == TJPF_GRAY ? TJSAMP_GRAY : TJSAMP_420;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const int rc = tjCompress2(h, a_texture.rawData().data(), a_texture.width(), 0, a_texture.height(), pixelFormat,
-                               &buffer, &size, subsamp, QualityToInt(a_fQuality), TJFLAG_BOTTOMUP | TJFLAG_FASTDCT);
+    const int rc =
+        tjCompress2(h, a_texture.rawData().data(), a_texture.width(), 0, a_texture.height(), pixelFormat,
+                    &buffer, &size, subsamp, QualityToInt(a_fQuality), TJFLAG_BOTTOMUP | TJFLAG_FASTDCT);
     std::vector<uint8_t> out;
     if (rc != 0) {
         Log::Error("JPEG encode failed: " + ErrorText(h));

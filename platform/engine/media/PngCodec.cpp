@@ -45,8 +45,8 @@ void OnWriteData(png_structp a_png, png_bytep a_data, png_size_t a_nLength) {
 void OnFlush(png_structp) {}
 
 // Rows top first. Locals set before setjmp are not changed after it, so they survive the longjmp.
-bool WriteRows(WriteState& a_state, png_bytep* a_rows, png_uint_32 a_nWidth, png_uint_32 a_nHeight, int a_nColorType,
-               int a_nLevel) {
+bool WriteRows(WriteState& a_state, png_bytep* a_rows, png_uint_32 a_nWidth, png_uint_32 a_nHeight,
+               int a_nColorType, int a_nLevel) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &a_state, OnWriteError, OnWriteWarning);
     if (!png) {
         std::snprintf(a_state.error, sizeof a_state.error, "cannot create the writer");
@@ -63,9 +63,15 @@ bool WriteRows(WriteState& a_state, png_bytep* a_rows, png_uint_32 a_nWidth, png
         return false;
     }
     png_set_write_fn(png, &a_state, OnWriteData, OnFlush);
-    png_set_IHDR(png, info, a_nWidth, a_nHeight, 8, a_nColorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, a_nWidth, a_nHeight, 8, a_nColorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, a_nLevel);
+    // At the fast levels trying every filter per row costs more than it saves: on a drawn screen the
+    // row-above filter alone is a third faster and no larger. Stored data gains nothing from filtering.
+    if (a_nLevel == 0)
+        png_set_filter(png, 0, PNG_FILTER_NONE);
+    else if (a_nLevel <= 3)
+        png_set_filter(png, 0, PNG_FILTER_UP);
     png_write_info(png, info);
     png_write_image(png, a_rows);
     png_write_end(png, nullptr);
@@ -76,7 +82,8 @@ bool WriteRows(WriteState& a_state, png_bytep* a_rows, png_uint_32 a_nWidth, png
 }  // namespace
 
 bool PngCodec::HasSignature(std::span<const uint8_t> a_bytes) {
-    return a_bytes.size() >= sizeof kSignature && std::memcmp(a_bytes.data(), kSignature, sizeof kSignature) == 0;
+    return a_bytes.size() >= sizeof kSignature &&
+           std::memcmp(a_bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
 std::shared_ptr<Texture2D> PngCodec::Decode(std::span<const uint8_t> a_bytes) {
@@ -94,8 +101,8 @@ std::shared_ptr<Texture2D> PngCodec::Decode(std::span<const uint8_t> a_bytes) {
     }
     if (!Texture2D::IsValidSize(static_cast<int>(std::min<png_uint_32>(image.width, 1u << 30)),
                                 static_cast<int>(std::min<png_uint_32>(image.height, 1u << 30)))) {
-        Log::Error("PNG decode failed: image of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                   " is too large");
+        Log::Error("PNG decode failed: image of " + std::to_string(image.width) + " x " +
+                   std::to_string(image.height) + " is too large");
         png_image_free(&image);
         return nullptr;
     }
@@ -139,9 +146,15 @@ std::vector<uint8_t> PngCodec::Encode(const Texture2D& a_texture, int a_nCompres
     const uint8_t* base = data.data();
     size_t rowBytes = static_cast<size_t>(w) * a_texture.bytesPerPixel();
     switch (a_texture.format()) {
-        case TextureFormat::RGBA32: colorType = PNG_COLOR_TYPE_RGBA; break;
-        case TextureFormat::RGB24: colorType = PNG_COLOR_TYPE_RGB; break;
-        case TextureFormat::R8: colorType = PNG_COLOR_TYPE_GRAY; break;
+        case TextureFormat::RGBA32:
+            colorType = PNG_COLOR_TYPE_RGBA;
+            break;
+        case TextureFormat::RGB24:
+            colorType = PNG_COLOR_TYPE_RGB;
+            break;
+        case TextureFormat::R8:
+            colorType = PNG_COLOR_TYPE_GRAY;
+            break;
         case TextureFormat::Alpha8:
             // Coverage only: written as white with that alpha, so it reads back as the same pixels.
             colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
@@ -155,7 +168,8 @@ std::vector<uint8_t> PngCodec::Encode(const Texture2D& a_texture, int a_nCompres
             break;
     }
     std::vector<png_bytep> rows(static_cast<size_t>(h));
-    for (int i = 0; i < h; ++i) rows[i] = const_cast<png_bytep>(base + static_cast<size_t>(h - 1 - i) * rowBytes);
+    for (int i = 0; i < h; ++i)
+        rows[i] = const_cast<png_bytep>(base + static_cast<size_t>(h - 1 - i) * rowBytes);
     std::vector<uint8_t> out;
     out.reserve(rowBytes * h / 8 + 1024);
     WriteState state;

@@ -33,8 +33,8 @@ void SdlAudioDevice::EnsureOpen() {
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (dev == 0) {
         Log::Warning(std::string("no audio output, sounds stay silent: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -45,8 +45,8 @@ void SdlAudioDevice::EnsureOpen() {
     m_mixer = std::make_unique<AudioMixer>(have.freq, have.channels);
     m_nDevice = dev;
     m_state = State::Open;
-    Log::Info(std::string("audio output: ") + SDL_GetCurrentAudioDriver() + ", " + std::to_string(have.freq) + " Hz, " +
-              std::to_string(have.channels) + " channels");
+    Log::Info(std::string("audio output: ") + SDL_GetCurrentAudioDriver() + ", " + std::to_string(have.freq) +
+              " Hz, " + std::to_string(have.channels) + " channels");
     SDL_PauseAudioDevice(dev, 0);
 }
 
@@ -63,8 +63,10 @@ VoiceId SdlAudioDevice::Play(std::shared_ptr<const AudioClip> a_clip, bool a_bLo
 }
 
 void SdlAudioDevice::Stop(VoiceId a_nVoice) {
-    if (m_state == State::Open) m_mixer->Remove(a_nVoice);
-    else m_fallback.Stop(a_nVoice);
+    if (m_state == State::Open)
+        m_mixer->Remove(a_nVoice);
+    else
+        m_fallback.Stop(a_nVoice);
 }
 
 bool SdlAudioDevice::IsPlaying(VoiceId a_nVoice) const {
@@ -76,8 +78,10 @@ void SdlAudioDevice::SetVolume(VoiceId a_nVoice, float a_fVolume) {
 }
 
 void SdlAudioDevice::SetLoop(VoiceId a_nVoice, bool a_bLoop) {
-    if (m_state == State::Open) m_mixer->SetLoop(a_nVoice, a_bLoop);
-    else m_fallback.SetLoop(a_nVoice, a_bLoop);
+    if (m_state == State::Open)
+        m_mixer->SetLoop(a_nVoice, a_bLoop);
+    else
+        m_fallback.SetLoop(a_nVoice, a_bLoop);
 }
 
 }  // namespace vesko::engine

@@ -15,20 +15,27 @@ namespace vesko::engine {
 
 int BytesPerPixel(TextureFormat a_format) {
     switch (a_format) {
-        case TextureFormat::RGBA32: return 4;
-        case TextureFormat::RGB24: return 3;
+        case TextureFormat::RGBA32:
+            return 4;
+        case TextureFormat::RGB24:
+            return 3;
         case TextureFormat::Alpha8:
-        case TextureFormat::R8: return 1;
+        case TextureFormat::R8:
+            return 1;
     }
     return 4;
 }
 
 const char* TextureFormatName(TextureFormat a_format) {
     switch (a_format) {
-        case TextureFormat::RGBA32: return "RGBA32";
-        case TextureFormat::RGB24: return "RGB24";
-        case TextureFormat::Alpha8: return "Alpha8";
-        case TextureFormat::R8: return "R8";
+        case TextureFormat::RGBA32:
+            return "RGBA32";
+        case TextureFormat::RGB24:
+            return "RGB24";
+        case TextureFormat::Alpha8:
+            return "Alpha8";
+        case TextureFormat::R8:
+            return "R8";
     }
     return "?";
 }
@@ -46,13 +53,15 @@ Texture2D::Texture2D(PassKey, int a_nWidth, int a_nHeight, TextureFormat a_forma
 
 std::shared_ptr<Texture2D> Texture2D::Create(int a_nWidth, int a_nHeight, TextureFormat a_format) {
     if (!IsValidSize(a_nWidth, a_nHeight)) {
-        Log::Error("texture size out of range: " + std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight));
+        Log::Error("texture size out of range: " + std::to_string(a_nWidth) + " x " +
+                   std::to_string(a_nHeight));
         return nullptr;
     }
     try {
         return std::make_shared<Texture2D>(PassKey{}, a_nWidth, a_nHeight, a_format);
     } catch (const std::bad_alloc&) {
-        Log::Error("out of memory for a texture of " + std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight));
+        Log::Error("out of memory for a texture of " + std::to_string(a_nWidth) + " x " +
+                   std::to_string(a_nHeight));
         return nullptr;
     }
 }
@@ -74,10 +83,14 @@ std::shared_ptr<Texture2D> Texture2D::Clone() const {
 Color32 Texture2D::Read32(size_t a_nIndex) const {
     const uint8_t* p = m_data.data() + a_nIndex * BytesPerPixel(m_format);
     switch (m_format) {
-        case TextureFormat::RGBA32: return {p[0], p[1], p[2], p[3]};
-        case TextureFormat::RGB24: return {p[0], p[1], p[2], 255};
-        case TextureFormat::Alpha8: return {255, 255, 255, p[0]};
-        case TextureFormat::R8: return {p[0], p[0], p[0], 255};
+        case TextureFormat::RGBA32:
+            return {p[0], p[1], p[2], p[3]};
+        case TextureFormat::RGB24:
+            return {p[0], p[1], p[2], 255};
+        case TextureFormat::Alpha8:
+            return {255, 255, 255, p[0]};
+        case TextureFormat::R8:
+            return {p[0], p[0], p[0], 255};
     }
     return {};
 }
@@ -91,7 +104,9 @@ void Texture2D::Write32(size_t a_nIndex, Color32 a_c) {
         case TextureFormat::RGB24:
             p[0] = a_c.r, p[1] = a_c.g, p[2] = a_c.b;
             break;
-        case TextureFormat::Alpha8: p[0] = a_c.a; break;
+        case TextureFormat::Alpha8:
+            p[0] = a_c.a;
+            break;
         case TextureFormat::R8:
             // Rec. 601 luma; a grey colour keeps its exact level.
             p[0] = static_cast<uint8_t>((299 * a_c.r + 587 * a_c.g + 114 * a_c.b + 500) / 1000);
@@ -124,7 +139,8 @@ Color Texture2D::GetPixelBilinear(float a_fU, float a_fV) const {
     const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
     const int x1 = std::min(x0 + 1, m_nWidth - 1), y1 = std::min(y0 + 1, m_nHeight - 1);
     const float tx = fx - x0, ty = fy - y0;
-    const Color c00 = GetPixel(x0, y0), c10 = GetPixel(x1, y0), c01 = GetPixel(x0, y1), c11 = GetPixel(x1, y1);
+    const Color c00 = GetPixel(x0, y0), c10 = GetPixel(x1, y0), c01 = GetPixel(x0, y1),
+                c11 = GetPixel(x1, y1);
     auto mix = [&](float a, float b, float c, float d) {
         return (a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty;
     };
@@ -136,9 +152,9 @@ bool Texture2D::BlockInRange(int a_nX, int a_nY, int a_nWidth, int a_nHeight, co
     if (a_nX >= 0 && a_nY >= 0 && a_nWidth >= 0 && a_nHeight >= 0 && a_nX <= m_nWidth - a_nWidth &&
         a_nY <= m_nHeight - a_nHeight)
         return true;
-    Log::Error(std::string(a_pWhat) + ": block (" + std::to_string(a_nX) + ", " + std::to_string(a_nY) + ", " +
-               std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight) + ") is outside the texture of " +
-               std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight));
+    Log::Error(std::string(a_pWhat) + ": block (" + std::to_string(a_nX) + ", " + std::to_string(a_nY) +
+               ", " + std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight) +
+               ") is outside the texture of " + std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight));
     return false;
 }
 
@@ -146,10 +162,28 @@ std::vector<Color32> Texture2D::GetPixels32() const { return GetPixels32(0, 0, m
 
 std::vector<Color32> Texture2D::GetPixels32(int a_nX, int a_nY, int a_nWidth, int a_nHeight) const {
     if (!BlockInRange(a_nX, a_nY, a_nWidth, a_nHeight, "GetPixels32")) return {};
-    std::vector<Color32> out;
-    out.reserve(static_cast<size_t>(a_nWidth) * a_nHeight);
-    for (int y = a_nY; y < a_nY + a_nHeight; ++y)
-        for (int x = a_nX; x < a_nX + a_nWidth; ++x) out.push_back(Read32(static_cast<size_t>(y) * m_nWidth + x));
+    std::vector<Color32> out(static_cast<size_t>(a_nWidth) * a_nHeight);
+    Color32* dst = out.data();
+    const int bpp = bytesPerPixel();
+    // One loop per format: this is the path bulk readers (scaling, cropping) take.
+    for (int y = a_nY; y < a_nY + a_nHeight; ++y) {
+        const uint8_t* p = m_data.data() + (static_cast<size_t>(y) * m_nWidth + a_nX) * bpp;
+        switch (m_format) {
+            case TextureFormat::RGBA32:
+                std::memcpy(dst, p, static_cast<size_t>(a_nWidth) * 4);
+                break;
+            case TextureFormat::RGB24:
+                for (int x = 0; x < a_nWidth; ++x, p += 3) dst[x] = {p[0], p[1], p[2], 255};
+                break;
+            case TextureFormat::Alpha8:
+                for (int x = 0; x < a_nWidth; ++x) dst[x] = {255, 255, 255, p[x]};
+                break;
+            case TextureFormat::R8:
+                for (int x = 0; x < a_nWidth; ++x) dst[x] = {p[x], p[x], p[x], 255};
+                break;
+        }
+        dst += a_nWidth;
+    }
     return out;
 }
 
@@ -157,7 +191,8 @@ bool Texture2D::SetPixels32(std::span<const Color32> a_pixels) {
     return SetPixels32(0, 0, m_nWidth, m_nHeight, a_pixels);
 }
 
-bool Texture2D::SetPixels32(int a_nX, int a_nY, int a_nWidth, int a_nHeight, std::span<const Color32> a_pixels) {
+bool Texture2D::SetPixels32(int a_nX, int a_nY, int a_nWidth, int a_nHeight,
+                            std::span<const Color32> a_pixels) {
     if (!BlockInRange(a_nX, a_nY, a_nWidth, a_nHeight, "SetPixels32")) return false;
     if (a_pixels.size() != static_cast<size_t>(a_nWidth) * a_nHeight) {
         Log::Error("SetPixels32: " + std::to_string(a_pixels.size()) + " pixels given for a block of " +
@@ -166,7 +201,8 @@ bool Texture2D::SetPixels32(int a_nX, int a_nY, int a_nWidth, int a_nHeight, std
     }
     size_t i = 0;
     for (int y = a_nY; y < a_nY + a_nHeight; ++y)
-        for (int x = a_nX; x < a_nX + a_nWidth; ++x) Write32(static_cast<size_t>(y) * m_nWidth + x, a_pixels[i++]);
+        for (int x = a_nX; x < a_nX + a_nWidth; ++x)
+            Write32(static_cast<size_t>(y) * m_nWidth + x, a_pixels[i++]);
     return true;
 }
 
@@ -203,7 +239,9 @@ bool Texture2D::LoadRawData(std::span<const uint8_t> a_bytes) {
     return true;
 }
 
-bool Texture2D::Reinitialize(int a_nWidth, int a_nHeight) { return Reinitialize(a_nWidth, a_nHeight, m_format); }
+bool Texture2D::Reinitialize(int a_nWidth, int a_nHeight) {
+    return Reinitialize(a_nWidth, a_nHeight, m_format);
+}
 
 bool Texture2D::Reinitialize(int a_nWidth, int a_nHeight, TextureFormat a_format) {
     if (!IsValidSize(a_nWidth, a_nHeight)) {
@@ -249,10 +287,13 @@ std::vector<uint8_t> Texture2D::EncodeToPng(int a_nCompressionLevel) const {
     return PngCodec::Encode(*this, a_nCompressionLevel);
 }
 
-std::vector<uint8_t> Texture2D::EncodeToJpg(float a_fQuality) const { return JpegCodec::Encode(*this, a_fQuality); }
+std::vector<uint8_t> Texture2D::EncodeToJpg(float a_fQuality) const {
+    return JpegCodec::Encode(*this, a_fQuality);
+}
 
-std::shared_ptr<Texture2D> Texture2D::FromArgb32Premultiplied(const uint8_t* a_pData, int a_nWidth, int a_nHeight,
-                                                              int a_nStride, TextureFormat a_format) {
+std::shared_ptr<Texture2D> Texture2D::FromArgb32Premultiplied(const uint8_t* a_pData, int a_nWidth,
+                                                              int a_nHeight, int a_nStride,
+                                                              TextureFormat a_format) {
     if (!a_pData || a_nStride < a_nWidth * 4) {
         Log::Error("FromArgb32Premultiplied: no data or a stride shorter than a row");
         return nullptr;
@@ -284,8 +325,8 @@ void Texture2D::WriteArgb32Premultiplied(uint8_t* a_pDest, int a_nStride) const 
         for (int x = 0; x < m_nWidth; ++x) {
             const Color32 c = Read32(base + x);
             auto premultiply = [a = c.a](uint32_t v) { return (v * a + 127) / 255; };
-            const uint32_t p = (uint32_t{c.a} << 24) | (premultiply(c.r) << 16) | (premultiply(c.g) << 8) |
-                               premultiply(c.b);
+            const uint32_t p =
+                (uint32_t{c.a} << 24) | (premultiply(c.r) << 16) | (premultiply(c.g) << 8) | premultiply(c.b);
             std::memcpy(dst + x * 4, &p, 4);
         }
     }
@@ -328,8 +369,10 @@ std::vector<Taps> TentTaps(int a_nIn, int a_nOut) {
 using Px = std::array<float, 4>;  // premultiplied r, g, b and alpha
 
 Px Premultiplied(Color32 a_c) {
-    const float a = a_c.a / 255.f;
-    return {a_c.r / 255.f * a, a_c.g / 255.f * a, a_c.b / 255.f * a, a};
+    constexpr float kScale = 1.f / 255.f;
+    const float a = a_c.a * kScale;
+    const float k = a * kScale;
+    return {a_c.r * k, a_c.g * k, a_c.b * k, a};
 }
 
 Color Unpremultiplied(const Px& a_p) {
@@ -345,48 +388,39 @@ std::shared_ptr<Texture2D> ScaledCopy(const Texture2D& a_source, int a_nWidth, i
     const int w = a_source.width(), h = a_source.height();
     const auto tapsX = TentTaps(w, a_nWidth);
     const auto tapsY = TentTaps(h, a_nHeight);
-    const auto src = a_source.GetPixels32();
-    auto at = [&](int x, int y) { return Premultiplied(src[static_cast<size_t>(y) * w + x]); };
-    auto accumulate = [](Px& acc, const Px& p, float wgt) {
-        for (int k = 0; k < 4; ++k) acc[k] += p[k] * wgt;
-    };
-    // Resample the axis first that leaves the smaller intermediate image.
-    const bool bHorizontalFirst = static_cast<int64_t>(h) * a_nWidth <= static_cast<int64_t>(w) * a_nHeight;
-    std::vector<Color32> result(static_cast<size_t>(a_nWidth) * a_nHeight);
-    auto store = [&](int x, int y, const Px& p) { result[static_cast<size_t>(y) * a_nWidth + x] = ToColor32(Unpremultiplied(p)); };
-    if (bHorizontalFirst) {
-        std::vector<Px> mid(static_cast<size_t>(h) * a_nWidth, Px{});
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < a_nWidth; ++x) {
-                Px& acc = mid[static_cast<size_t>(y) * a_nWidth + x];
-                const Taps& t = tapsX[x];
-                for (size_t k = 0; k < t.weights.size(); ++k) accumulate(acc, at(t.first + int(k), y), t.weights[k]);
+    // Which output rows each source row feeds, and how much: rows then stream through once.
+    std::vector<std::vector<std::pair<int, float>>> feeds(static_cast<size_t>(h));
+    for (int yo = 0; yo < a_nHeight; ++yo)
+        for (size_t k = 0; k < tapsY[yo].weights.size(); ++k)
+            feeds[tapsY[yo].first + k].emplace_back(yo, tapsY[yo].weights[k]);
+    std::vector<Px> sums(static_cast<size_t>(a_nWidth) * a_nHeight, Px{});
+    std::vector<Px> row(static_cast<size_t>(w));
+    std::vector<Px> scaledRow(static_cast<size_t>(a_nWidth));
+    for (int y = 0; y < h; ++y) {
+        if (feeds[y].empty()) continue;
+        const auto src = a_source.GetPixels32(0, y, w, 1);
+        for (int x = 0; x < w; ++x) row[x] = Premultiplied(src[x]);
+        for (int xo = 0; xo < a_nWidth; ++xo) {
+            const Taps& t = tapsX[xo];
+            const Px* p = &row[t.first];
+            const float* wt = t.weights.data();
+            float r = 0, g = 0, b = 0, a = 0;
+            for (size_t k = 0, n = t.weights.size(); k < n; ++k) {
+                r += p[k][0] * wt[k];
+                g += p[k][1] * wt[k];
+                b += p[k][2] * wt[k];
+                a += p[k][3] * wt[k];
             }
-        for (int y = 0; y < a_nHeight; ++y)
-            for (int x = 0; x < a_nWidth; ++x) {
-                Px acc{};
-                const Taps& t = tapsY[y];
-                for (size_t k = 0; k < t.weights.size(); ++k)
-                    accumulate(acc, mid[static_cast<size_t>(t.first + k) * a_nWidth + x], t.weights[k]);
-                store(x, y, acc);
-            }
-    } else {
-        std::vector<Px> mid(static_cast<size_t>(a_nHeight) * w, Px{});
-        for (int y = 0; y < a_nHeight; ++y)
-            for (int x = 0; x < w; ++x) {
-                Px& acc = mid[static_cast<size_t>(y) * w + x];
-                const Taps& t = tapsY[y];
-                for (size_t k = 0; k < t.weights.size(); ++k) accumulate(acc, at(x, t.first + int(k)), t.weights[k]);
-            }
-        for (int y = 0; y < a_nHeight; ++y)
-            for (int x = 0; x < a_nWidth; ++x) {
-                Px acc{};
-                const Taps& t = tapsX[x];
-                for (size_t k = 0; k < t.weights.size(); ++k)
-                    accumulate(acc, mid[static_cast<size_t>(y) * w + t.first + k], t.weights[k]);
-                store(x, y, acc);
-            }
+            scaledRow[xo] = {r, g, b, a};
+        }
+        for (const auto& [yo, weight] : feeds[y]) {
+            Px* dst = &sums[static_cast<size_t>(yo) * a_nWidth];
+            for (int xo = 0; xo < a_nWidth; ++xo)
+                for (int c = 0; c < 4; ++c) dst[xo][c] += scaledRow[xo][c] * weight;
+        }
     }
+    std::vector<Color32> result(sums.size());
+    for (size_t i = 0; i < sums.size(); ++i) result[i] = ToColor32(Unpremultiplied(sums[i]));
     out->SetPixels32(result);
     out->Apply();
     return out;

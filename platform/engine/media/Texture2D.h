@@ -90,8 +90,8 @@ public:
     std::vector<uint8_t> EncodeToJpg(float a_fQuality = 90.f) const;
 
     // Cairo's image layout: native-endian 32-bit ARGB, premultiplied, top row first, a_nStride bytes a row.
-    static std::shared_ptr<Texture2D> FromArgb32Premultiplied(const uint8_t* a_pData, int a_nWidth, int a_nHeight,
-                                                              int a_nStride,
+    static std::shared_ptr<Texture2D> FromArgb32Premultiplied(const uint8_t* a_pData, int a_nWidth,
+                                                              int a_nHeight, int a_nStride,
                                                               TextureFormat a_format = TextureFormat::RGBA32);
     void WriteArgb32Premultiplied(uint8_t* a_pDest, int a_nStride) const;
 

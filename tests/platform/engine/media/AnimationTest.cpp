@@ -86,7 +86,8 @@ struct AnimatorScene {
         AnimationClip show;
         show.bindings.push_back({"", "localPosition.x", AnimationCurve::Linear(0, 0, 1, 100)});
         show.bindings.push_back({"Icon", "localScale.y", AnimationCurve::Linear(0, 1, 0.5f, 2)});
-        show.bindings.push_back({"Icon", "active", AnimationCurve({Keyframe{0, 1, 0, kInf}, Keyframe{0.6f, 0, kInf, 0}})});
+        show.bindings.push_back(
+            {"Icon", "active", AnimationCurve({Keyframe{0, 1, 0, kInf}, Keyframe{0.6f, 0, kInf, 0}})});
         animator->AddState("Show", show);
         AnimationClip spin;
         spin.loop = true;

@@ -71,12 +71,15 @@ Bytes Samples16(std::initializer_list<int16_t> a_values) {
 }
 
 std::shared_ptr<AudioClip> Clip(std::string a_name, int a_nFrames, int a_nFrequency = 8000) {
-    return AudioClip::FromSamples(std::move(a_name), std::vector<int16_t>(size_t(a_nFrames), 100), 1, a_nFrequency);
+    return AudioClip::FromSamples(std::move(a_name), std::vector<int16_t>(size_t(a_nFrames), 100), 1,
+                                  a_nFrequency);
 }
 
 // Puts a device in place for one test and the silent default back afterwards.
 struct DeviceScope {
-    explicit DeviceScope(std::shared_ptr<AudioDevice> a_device) { AudioDevice::SetCurrent(std::move(a_device)); }
+    explicit DeviceScope(std::shared_ptr<AudioDevice> a_device) {
+        AudioDevice::SetCurrent(std::move(a_device));
+    }
     ~DeviceScope() { AudioDevice::SetCurrent(nullptr); }
 };
 
@@ -97,8 +100,8 @@ TEST(AudioClipTest, ReadsForeignWavFiles) {
     EXPECT_EQ(stereo->channels(), 2);
     EXPECT_EQ(stereo->frequency(), 11025);
     EXPECT_EQ(stereo->samples(), 551);
-    EXPECT_EQ(stereo->data()[0], -32768);        // 8-bit 0
-    EXPECT_EQ(stereo->data()[1], 127 * 256);     // 8-bit 255
+    EXPECT_EQ(stereo->data()[0], -32768);         // 8-bit 0
+    EXPECT_EQ(stereo->data()[1], 127 * 256);      // 8-bit 255
     EXPECT_EQ(stereo->data()[2 * 130], 2 * 256);  // 8-bit 130
 }
 
@@ -117,11 +120,15 @@ TEST(AudioClipTest, WavVariantsThatAreStillPcm) {
         int64_t frames;
     };
     const Case cases[] = {
-        {"odd chunk before data", Riff({Chunk("fmt ", Format(1, 1, 8000, 16)), Chunk("LIST", info),
-                                        Chunk("data", Samples16({1, 2, 3}))}), 3},
+        {"odd chunk before data",
+         Riff({Chunk("fmt ", Format(1, 1, 8000, 16)), Chunk("LIST", info),
+               Chunk("data", Samples16({1, 2, 3}))}),
+         3},
         {"extensible PCM", Riff({Chunk("fmt ", extensible), Chunk("data", Samples16({5, 6}))}), 2},
-        {"data longer than the file", Riff({Chunk("fmt ", Format(1, 1, 8000, 16)), Chunk("data", Samples16({7, 8}), 9000)}), 2},
-        {"half a frame at the end", Riff({Chunk("fmt ", Format(1, 2, 8000, 16)), Chunk("data", Samples16({1, 2, 3}))}), 1},
+        {"data longer than the file",
+         Riff({Chunk("fmt ", Format(1, 1, 8000, 16)), Chunk("data", Samples16({7, 8}), 9000)}), 2},
+        {"half a frame at the end",
+         Riff({Chunk("fmt ", Format(1, 2, 8000, 16)), Chunk("data", Samples16({1, 2, 3}))}), 1},
         {"no samples", Riff({Chunk("fmt ", Format(1, 1, 8000, 8)), Chunk("data", {})}), 0},
     };
     for (const auto& c : cases) {
@@ -251,7 +258,8 @@ TEST(AudioSourceTest, VolumeIsClampedAndReachesThePlayingVoice) {
     DeviceScope scope(fake);
     TestEngine te;
     auto* source = Object::Create("Speaker")->AddComponent<AudioSource>();
-    const std::pair<float, float> table[] = {{0.3f, 0.3f}, {-1.f, 0.f}, {1.f, 1.f}, {2.5f, 1.f}, {NAN, 0.f}, {0.f, 0.f}};
+    const std::pair<float, float> table[] = {{0.3f, 0.3f}, {-1.f, 0.f}, {1.f, 1.f},
+                                             {2.5f, 1.f},  {NAN, 0.f},  {0.f, 0.f}};
     for (auto [in, out] : table) {
         source->SetVolume(in);
         EXPECT_FLOAT_EQ(source->volume(), out) << in;
@@ -310,10 +318,10 @@ TEST(AudioSourceTest, SilentDeviceEndsOnVirtualTime) {
         int framesPlaying;
     };
     const Case cases[] = {
-        {50, 800, 5},   // 0.1 s at 0.02 s a frame
-        {30, 800, 3},   // 0.1 s at a third of 0.1 s
-        {60, 801, 7},   // a hair over 0.1 s needs the seventh frame
-        {50, 0, 0},     // an empty clip ends at once
+        {50, 800, 5},  // 0.1 s at 0.02 s a frame
+        {30, 800, 3},  // 0.1 s at a third of 0.1 s
+        {60, 801, 7},  // a hair over 0.1 s needs the seventh frame
+        {50, 0, 0},    // an empty clip ends at once
     };
     for (const auto& c : cases) {
         TestEngine te(c.fps);

@@ -102,7 +102,8 @@ TEST(PngCodecTest, CompressionLevelsDecodeAlike) {
     auto t = Texture2D::Create(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) t->SetPixel(x, y, {x / 63.f, 0.5f, y / 63.f, 1});
-    const Bytes stored = PngCodec::Encode(*t, 0), best = PngCodec::Encode(*t, 9), clamped = PngCodec::Encode(*t, 42);
+    const Bytes stored = PngCodec::Encode(*t, 0), best = PngCodec::Encode(*t, 9),
+                clamped = PngCodec::Encode(*t, 42);
     EXPECT_LT(best.size(), stored.size() / 4);
     EXPECT_EQ(clamped, best);
     EXPECT_EQ(PngCodec::Decode(stored)->GetPixels32(), t->GetPixels32());
@@ -112,7 +113,8 @@ TEST(PngCodecTest, CompressionLevelsDecodeAlike) {
 // Files from an encoder other than ours (tests/fixtures/media/make_fixtures.py has the pixel formulas).
 TEST(PngCodecTest, DecodesForeignFilesOfEveryColourType) {
     auto rgba = [](int x, int y) {
-        return Color32{uint8_t(60 * x), uint8_t(100 * y), uint8_t(255 - 60 * x), uint8_t(55 + 40 * x + 20 * y)};
+        return Color32{uint8_t(60 * x), uint8_t(100 * y), uint8_t(255 - 60 * x),
+                       uint8_t(55 + 40 * x + 20 * y)};
     };
     auto grey = [](int x, int y) { return uint8_t(20 + 50 * x + 15 * y); };
     const Color32 palette[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {250, 200, 100, 255}};
@@ -124,15 +126,34 @@ TEST(PngCodecTest, DecodesForeignFilesOfEveryColourType) {
     };
     const Case cases[] = {
         {"rgba16.png", TextureFormat::RGBA32, rgba},
-        {"grey16.png", TextureFormat::R8, [&](int x, int y) { const uint8_t g = grey(x, y); return Color32{g, g, g, 255}; }},
+        {"grey16.png", TextureFormat::R8,
+         [&](int x, int y) {
+             const uint8_t g = grey(x, y);
+             return Color32{g, g, g, 255};
+         }},
         {"grey4.png", TextureFormat::R8,
-         [](int x, int y) { const uint8_t g = uint8_t(17 * ((x + 4 * y) % 16)); return Color32{g, g, g, 255}; }},
+         [](int x, int y) {
+             const uint8_t g = uint8_t(17 * ((x + 4 * y) % 16));
+             return Color32{g, g, g, 255};
+         }},
         {"greyalpha8.png", TextureFormat::RGBA32,
-         [&](int x, int y) { const uint8_t g = grey(x, y); return Color32{g, g, g, rgba(x, y).a}; }},
+         [&](int x, int y) {
+             const uint8_t g = grey(x, y);
+             return Color32{g, g, g, rgba(x, y).a};
+         }},
         {"palette.png", TextureFormat::RGB24, [&](int x, int y) { return palette[(x + y) % 4]; }},
         {"palette_trns.png", TextureFormat::RGBA32,
-         [&](int x, int y) { Color32 c = palette[(x + y) % 4]; c.a = alphas[(x + y) % 4]; return c; }},
-        {"rgb8_interlaced.png", TextureFormat::RGB24, [&](int x, int y) { Color32 c = rgba(x, y); c.a = 255; return c; }},
+         [&](int x, int y) {
+             Color32 c = palette[(x + y) % 4];
+             c.a = alphas[(x + y) % 4];
+             return c;
+         }},
+        {"rgb8_interlaced.png", TextureFormat::RGB24,
+         [&](int x, int y) {
+             Color32 c = rgba(x, y);
+             c.a = 255;
+             return c;
+         }},
     };
     for (const auto& c : cases) {
         auto t = ImageCodec::DecodeFile(Fixture(c.file));
@@ -142,7 +163,8 @@ TEST(PngCodecTest, DecodesForeignFilesOfEveryColourType) {
         EXPECT_EQ(t->format(), c.format) << c.file;
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(ToColor32(t->GetPixel(x, 2 - y)), c.expected(x, y)) << c.file << " at " << x << ", " << y;
+                EXPECT_EQ(ToColor32(t->GetPixel(x, 2 - y)), c.expected(x, y))
+                    << c.file << " at " << x << ", " << y;
     }
 }
 
@@ -165,7 +187,8 @@ TEST(JpegCodecTest, RoundTripStaysCloseAndKeepsOrientation) {
     EXPECT_GT(top.g, 0.9f);  // the green ramp is near 1 at the top
     double sum = 0;
     const auto pa = back->GetPixels32(), pb = t->GetPixels32();
-    for (size_t i = 0; i < pa.size(); ++i) sum += std::abs(pa[i].r - pb[i].r) + std::abs(pa[i].g - pb[i].g) + std::abs(pa[i].b - pb[i].b);
+    for (size_t i = 0; i < pa.size(); ++i)
+        sum += std::abs(pa[i].r - pb[i].r) + std::abs(pa[i].g - pb[i].g) + std::abs(pa[i].b - pb[i].b);
     EXPECT_LT(sum / (3.0 * pa.size()), 2.0);
 }
 
@@ -177,22 +200,25 @@ TEST(JpegCodecTest, GreyAndAlphaBecomeGreyImages) {
         auto back = JpegCodec::Decode(JpegCodec::Encode(*t));
         ASSERT_TRUE(back) << TextureFormatName(f);
         EXPECT_EQ(back->format(), TextureFormat::R8);
-        for (int x = 0; x < 16; ++x) EXPECT_NEAR(back->rawData()[5 * 16 + x], 16 * x, 4) << TextureFormatName(f);
+        for (int x = 0; x < 16; ++x)
+            EXPECT_NEAR(back->rawData()[5 * 16 + x], 16 * x, 4) << TextureFormatName(f);
     }
     // Alpha of RGBA is dropped, colour kept.
     auto rgba = Texture2D::Create(8, 8);
     rgba->SetPixels32(std::vector<Color32>(64, Color32{10, 200, 30, 0}));
-    const Color32 c = rgba->GetPixels32()[0], d = JpegCodec::Decode(JpegCodec::Encode(*rgba))->GetPixels32()[0];
+    const Color32 c = rgba->GetPixels32()[0],
+                  d = JpegCodec::Decode(JpegCodec::Encode(*rgba))->GetPixels32()[0];
     EXPECT_NEAR(d.g, c.g, 3);
     EXPECT_EQ(d.a, 255);
 }
 
 TEST(JpegCodecTest, QualityScaleIsClampedAndChangesTheSize) {
-    const std::pair<float, int> table[] = {{0.f, 1}, {-7.f, 1}, {1.f, 1}, {89.6f, 90}, {100.f, 100}, {150.f, 100},
-                                           {NAN, 90}};
+    const std::pair<float, int> table[] = {{0.f, 1},     {-7.f, 1},    {1.f, 1}, {89.6f, 90},
+                                           {100.f, 100}, {150.f, 100}, {NAN, 90}};
     for (auto [in, out] : table) EXPECT_EQ(JpegCodec::QualityToInt(in), out) << in;
     auto t = Photo(128, 128);
-    const Bytes q10 = JpegCodec::Encode(*t, 10), q50 = JpegCodec::Encode(*t, 50), q95 = JpegCodec::Encode(*t, 95);
+    const Bytes q10 = JpegCodec::Encode(*t, 10), q50 = JpegCodec::Encode(*t, 50),
+                q95 = JpegCodec::Encode(*t, 95);
     EXPECT_LT(q10.size(), q50.size());
     EXPECT_LT(q50.size(), q95.size());
     EXPECT_EQ(JpegCodec::Encode(*t, 0), JpegCodec::Encode(*t, 1));
@@ -275,7 +301,8 @@ TEST(ImageCodecTest, SniffsTheContentNotTheName) {
     auto t = Noise(9, 4, TextureFormat::RGB24, 5);
     const auto path = dir.path() / "photo.jpg";
     const Bytes png = t->EncodeToPng();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     auto back = ImageCodec::DecodeFile(path);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetPixels32(), t->GetPixels32());

@@ -31,7 +31,8 @@ TEST(Texture2DTest, EachFormatStoresAndReadsBackItsChannels) {
         const size_t bpp = static_cast<size_t>(t->bytesPerPixel());
         const auto raw = t->rawData();
         ASSERT_EQ(raw.size(), 6 * bpp);
-        EXPECT_EQ(std::vector<uint8_t>(raw.begin() + 5 * bpp, raw.end()), c.bytes) << TextureFormatName(c.format);
+        EXPECT_EQ(std::vector<uint8_t>(raw.begin() + 5 * bpp, raw.end()), c.bytes)
+            << TextureFormatName(c.format);
         EXPECT_EQ(t->GetPixels32()[5], c.read) << TextureFormatName(c.format);
     }
 }
@@ -105,7 +106,8 @@ TEST(Texture2DTest, TwoByTwoApplyAndVersion) {
     EXPECT_EQ(t->version(), v);
     t->Apply();
     EXPECT_EQ(t->version(), v + 1);
-    EXPECT_EQ(Texture2D::Create2x2({1.f, 0.5f, 0.f, 1.f})->GetPixels32(), std::vector<Color32>(4, Color32{255, 128, 0, 255}));
+    EXPECT_EQ(Texture2D::Create2x2({1.f, 0.5f, 0.f, 1.f})->GetPixels32(),
+              std::vector<Color32>(4, Color32{255, 128, 0, 255}));
 }
 
 TEST(Texture2DTest, ReinitializeTakesTheNewSizeAndClears) {
@@ -136,7 +138,8 @@ TEST(Texture2DTest, ScaledCopyOfOneColourKeepsItExactly) {
         ASSERT_TRUE(s);
         EXPECT_EQ(s->width(), w);
         EXPECT_EQ(s->height(), h);
-        EXPECT_EQ(s->GetPixels32(), std::vector<Color32>(size_t(w) * h, Color32{200, 13, 99, 255})) << w << " x " << h;
+        EXPECT_EQ(s->GetPixels32(), std::vector<Color32>(size_t(w) * h, Color32{200, 13, 99, 255}))
+            << w << " x " << h;
     }
 }
 
@@ -176,7 +179,8 @@ TEST(Texture2DTest, ScaledCopyDoesNotDarkenNextToTransparentPixels) {
 
 TEST(Texture2DTest, CairoLayoutRoundTripFlipsRowsAndPremultiplies) {
     auto t = Texture2D::Create(2, 2);
-    t->SetPixels32(std::vector<Color32>{{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {100, 200, 50, 255}});
+    t->SetPixels32(
+        std::vector<Color32>{{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {100, 200, 50, 255}});
     std::vector<uint8_t> surface(2 * 12, 0xee);  // stride 12: 4 bytes of padding a row
     t->WriteArgb32Premultiplied(surface.data(), 12);
     auto at = [&](int row, int x) {
