@@ -294,12 +294,12 @@ std::vector<uint8_t> Texture2D::EncodeToJpg(float a_fQuality) const {
 std::shared_ptr<Texture2D> Texture2D::FromArgb32Premultiplied(const uint8_t* a_pData, int a_nWidth,
                                                               int a_nHeight, int a_nStride,
                                                               TextureFormat a_format) {
+    auto t = Create(a_nWidth, a_nHeight, a_format);
+    if (!t) return nullptr;
     if (!a_pData || a_nStride < a_nWidth * 4) {
         Log::Error("FromArgb32Premultiplied: no data or a stride shorter than a row");
         return nullptr;
     }
-    auto t = Create(a_nWidth, a_nHeight, a_format);
-    if (!t) return nullptr;
     for (int row = 0; row < a_nHeight; ++row) {
         const uint8_t* src = a_pData + static_cast<size_t>(row) * a_nStride;
         const size_t base = static_cast<size_t>(a_nHeight - 1 - row) * a_nWidth;

@@ -129,6 +129,11 @@ TEST(AnimatorTest, PlaysAStateToItsEndValues) {
     s.panel->SetLocalPosition({7, 0, 0});
     s.te.StepFrames(3);
     EXPECT_FLOAT_EQ(s.panel->localPosition().x, 7.f);
+
+    // Playing again finds the child it switched off and switches it back on.
+    ASSERT_TRUE(s.animator->Play("Show"));
+    EXPECT_TRUE(s.icon->activeSelf());
+    EXPECT_FLOAT_EQ(s.panel->localPosition().x, 0.f);
 }
 
 TEST(AnimatorTest, LoopsStartsMidwayAndStops) {
