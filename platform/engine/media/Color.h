@@ -2,14 +2,9 @@
 
 #include <cstdint>
 
-namespace vesko::engine {
+#include "platform/engine/Math.h"
 
-// RGBA with float channels, nominally 0..1. Code here always names all four channels, so it does not lean on
-// the defaults.
-struct Color {
-    float r = 1, g = 1, b = 1, a = 1;
-    friend bool operator==(const Color&, const Color&) = default;
-};
+namespace vesko::engine {
 
 // RGBA with 8-bit channels: the unit of block pixel access.
 struct Color32 {

@@ -297,9 +297,9 @@ TEST(ImageCodecTest, BadInputAnswersNoneWithALogLine) {
 }
 
 TEST(ImageCodecTest, SniffsTheContentNotTheName) {
-    vesko::test::TempFolder dir;
+    vesko::test::TempDir dir;
     auto t = Noise(9, 4, TextureFormat::RGB24, 5);
-    const auto path = dir.path() / "photo.jpg";
+    const auto path = dir.Path() / "photo.jpg";
     const Bytes png = t->EncodeToPng();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
@@ -314,7 +314,7 @@ TEST(ImageCodecTest, SniffsTheContentNotTheName) {
     EXPECT_GT(into->version(), v);
 
     LogCapture log;
-    EXPECT_FALSE(ImageCodec::DecodeFile(dir.path() / "missing.png"));
-    EXPECT_FALSE(ImageCodec::DecodeFile(dir.path()));
+    EXPECT_FALSE(ImageCodec::DecodeFile(dir.Path() / "missing.png"));
+    EXPECT_FALSE(ImageCodec::DecodeFile(dir.Path()));
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
 }
