@@ -19,6 +19,14 @@ Engine& engine() {
     }
     return *e;
 }
+
+void NoteStructure() {
+    if (Engine* e = Engine::current()) e->NoteStructureChanged();
+}
+
+void NoteTransform() {
+    if (Engine* e = Engine::current()) e->NoteTransformChanged();
+}
 }  // namespace
 
 Object::~Object() {
@@ -40,6 +48,7 @@ Object* Object::Create(std::string a_name, Object* a_parent) {
         Scene& scene = engine().activeScene();
         raw->m_scene = &scene;
         scene.m_roots.push_back(std::move(obj));
+        NoteStructure();
     }
     return raw;
 }
@@ -85,8 +94,10 @@ Object* Object::Instantiate(const Object& a_source, Object* a_parent, bool a_bWo
         Scene& scene = engine().activeScene();
         raw->m_scene = &scene;
         scene.m_roots.push_back(std::move(clone));
+        NoteStructure();
     }
     if (a_bWorldPositionStays) raw->SetPosition(sourceWorld.Apply({}));
+    if (a_parent) raw->NotifyParentChanged();
     if (raw->activeInHierarchy()) engine().ActivateSubtree(raw);
     return raw;
 }
@@ -107,6 +118,7 @@ void Object::DontDestroyOnLoad(Object* a_object) {
     auto owned = r->DetachFromParent();
     r->m_scene = &e.persistentScene();
     e.persistentScene().m_roots.push_back(std::move(owned));
+    NoteStructure();
 }
 
 bool Object::activeInHierarchy() const {
@@ -119,6 +131,7 @@ void Object::SetActive(bool a_bActive) {
     if (m_bActiveSelf == a_bActive) return;
     const bool was = activeInHierarchy();
     m_bActiveSelf = a_bActive;
+    NoteStructure();
     const bool now = activeInHierarchy();
     if (was == now) return;
     if (now) {
@@ -145,8 +158,11 @@ std::unique_ptr<Object> Object::DetachFromParent() {
     auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<Object> owned = std::move(*it);
     list.erase(it);
+    Object* former = m_parent;
     m_parent = nullptr;
     m_scene = nullptr;
+    NoteStructure();
+    if (former) former->NotifyChildrenChanged();
     return owned;
 }
 
@@ -158,6 +174,8 @@ void Object::AdoptChild(std::unique_ptr<Object> a_child, int a_index) {
     } else {
         m_children.insert(m_children.begin() + a_index, std::move(a_child));
     }
+    NoteStructure();
+    NotifyChildrenChanged();
 }
 
 void Object::SetParent(Object* a_parent, bool a_bWorldPositionStays) {
@@ -175,6 +193,7 @@ void Object::SetParent(Object* a_parent, bool a_bWorldPositionStays) {
     } else {
         m_scene = targetScene;
         targetScene->m_roots.push_back(std::move(owned));
+        NoteStructure();
     }
     if (a_bWorldPositionStays) {
         const Affine2 parentWorld = m_parent ? m_parent->LocalToWorld() : Affine2{};
@@ -185,6 +204,7 @@ void Object::SetParent(Object* a_parent, bool a_bWorldPositionStays) {
         m_localScale = {sx, sy, m_localScale.z};
         m_localEuler.z = std::atan2(local.b, local.a) * 180.f / 3.14159265358979f;
     }
+    NotifyParentChanged();
     const bool now = activeInHierarchy();
     if (was != now) {
         if (now) {
@@ -236,6 +256,8 @@ int Object::GetSiblingIndex() const {
 void Object::SetSiblingIndex(int a_index) {
     auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
     const int from = GetSiblingIndex();
+    const int last = static_cast<int>(list.size()) - 1;
+    if ((a_index < 0 || a_index >= last ? last : a_index) == from) return;
     auto owned = std::move(list[from]);
     list.erase(list.begin() + from);
     if (a_index < 0 || static_cast<size_t>(a_index) >= list.size()) {
@@ -243,6 +265,8 @@ void Object::SetSiblingIndex(int a_index) {
     } else {
         list.insert(list.begin() + a_index, std::move(owned));
     }
+    NoteStructure();
+    if (m_parent) m_parent->NotifyChildrenChanged();
 }
 
 void Object::DetachChildren() {
@@ -275,6 +299,36 @@ Vec3 Object::position() const { return LocalToWorld().Apply({}); }
 void Object::SetPosition(Vec3 a_world) {
     const Affine2 parentWorld = m_parent ? m_parent->LocalToWorld() : Affine2{};
     m_localPosition = parentWorld.Inverse().Apply(a_world);
+    NoteTransform();
+}
+
+void Object::SetLocalPosition(Vec3 a_pos) {
+    m_localPosition = a_pos;
+    NoteTransform();
+}
+
+void Object::SetLocalScale(Vec3 a_scale) {
+    m_localScale = a_scale;
+    NoteTransform();
+}
+
+void Object::SetLocalEulerAngles(Vec3 a_deg) {
+    m_localEuler = a_deg;
+    NoteTransform();
+}
+
+void Object::NotifyChildrenChanged() {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : m_components) comps.emplace_back(c.get());
+    for (auto& ref : comps)
+        if (Component* c = ref.Get(); c && !c->m_bDestroyed) c->OnTransformChildrenChanged();
+}
+
+void Object::NotifyParentChanged() {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : m_components) comps.emplace_back(c.get());
+    for (auto& ref : comps)
+        if (Component* c = ref.Get(); c && !c->m_bDestroyed) c->OnTransformParentChanged();
 }
 
 Component* Object::Attach(std::unique_ptr<Component> a_component) {
