@@ -41,6 +41,11 @@ void Camera::OnDisable() {
     if (UiSystem* ui = UiSystem::Find()) ui->Unregister(this);
 }
 
-VESKO_COMPONENT(Camera);
+void Camera::DescribeKind(KindBuilder<Camera>& a_b) {
+    a_b.Field("backgroundColor", &Camera::m_backgroundColor)
+        .Field("depth", &Camera::m_fDepth)
+        .Field("mainCamera", &Camera::m_bMainCamera)
+        .Field("cullingMask", &Camera::m_nCullingMask);
+}
 
 }  // namespace vesko::engine

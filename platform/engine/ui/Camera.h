@@ -6,6 +6,9 @@
 
 namespace vesko::engine {
 
+template <class T>
+class KindBuilder;
+
 // A camera over the screen. Screen canvases are drawn in screen pixels, so world, screen and viewport
 // coordinates differ only by the screen size: viewport (0, 0) is the lower-left corner, (1, 1) the upper right.
 class Camera : public Component {
@@ -29,6 +32,8 @@ public:
     Vec3 WorldToViewportPoint(Vec3 a_world) const { return ScreenToViewportPoint(WorldToScreenPoint(a_world)); }
     Vec3 WorldToScreenPoint(Vec3 a_world) const { return a_world; }
     Vec3 ScreenToWorldPoint(Vec3 a_screen) const { return a_screen; }
+
+    static void DescribeKind(KindBuilder<Camera>& a_b);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -19,8 +19,6 @@ Camera* Canvas::worldCamera() const { return m_worldCamera.Get(); }
 
 void Canvas::SetWorldCamera(Camera* a_camera) { m_worldCamera.Reset(a_camera); }
 
-void Canvas::RemapReferences(const CloneMap& a_map) { m_worldCamera.Remap(a_map); }
-
 void Canvas::SetRenderMode(RenderMode a_mode) {
     if (m_renderMode == a_mode) return;
     m_renderMode = a_mode;
@@ -129,6 +127,14 @@ void Canvas::OnTransformParentChanged() {
     Changed();
 }
 
-VESKO_COMPONENT(Canvas);
+void Canvas::DescribeKind(KindBuilder<Canvas>& a_b) {
+    a_b.Field("renderMode", &Canvas::m_renderMode)
+        .Field("worldCamera", &Canvas::m_worldCamera)
+        .Field("sortingLayerName", &Canvas::m_strSortingLayerName)
+        .Field("sortingOrder", &Canvas::m_nSortingOrder)
+        .Field("overrideSorting", &Canvas::m_bOverrideSorting)
+        .Field("planeDistance", &Canvas::m_fPlaneDistance)
+        .Field("referencePixelsPerUnit", &Canvas::m_fReferencePixelsPerUnit);
+}
 
 }  // namespace vesko::engine

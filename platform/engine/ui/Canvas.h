@@ -10,6 +10,8 @@ namespace vesko::engine {
 
 class Camera;
 class RectTransform;
+template <class T>
+class KindBuilder;
 
 // Draws its subtree. A root canvas (no enabled canvas above it) covers the screen: its rectangle is the screen
 // size divided by the scale factor, and its scale is the scale factor, so that its world coordinates are
@@ -53,11 +55,12 @@ public:
     // A root canvas fills the screen at its scale factor.
     void ApplyRootTransform();
 
+    static void DescribeKind(KindBuilder<Canvas>& a_b);
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnTransformParentChanged() override;
-    void RemapReferences(const CloneMap& a_map) override;
 
 private:
     void Changed();

@@ -46,6 +46,13 @@ void CanvasScaler::OnDisable() {
     if (Canvas* c = canvas()) c->SetScaleFactor(1);
 }
 
-VESKO_COMPONENT(CanvasScaler);
+void CanvasScaler::DescribeKind(KindBuilder<CanvasScaler>& a_b) {
+    a_b.Field("uiScaleMode", &CanvasScaler::m_scaleMode)
+        .Field("scaleFactor", &CanvasScaler::m_fScaleFactor)
+        .Field("referenceResolution", &CanvasScaler::m_referenceResolution)
+        .Field("screenMatchMode", &CanvasScaler::m_screenMatchMode)
+        .Field("matchWidthOrHeight", &CanvasScaler::m_fMatchWidthOrHeight)
+        .Field("referencePixelsPerUnit", &CanvasScaler::m_fReferencePixelsPerUnit);
+}
 
 }  // namespace vesko::engine

@@ -6,6 +6,8 @@
 namespace vesko::engine {
 
 class Canvas;
+template <class T>
+class KindBuilder;
 
 // Sets its root canvas's scale factor. "Scale with screen size" scales a design of the reference resolution
 // to the screen: with the width/height match m, the factor is 2 ^ lerp(log2(w / rw), log2(h / rh), m), so
@@ -33,6 +35,8 @@ public:
     float ComputeScaleFactor(float a_screenWidth, float a_screenHeight) const;
     // Applies the factor for the current screen to the canvas on this object (root canvases only).
     void Handle();
+
+    static void DescribeKind(KindBuilder<CanvasScaler>& a_b);
 
     void OnEnable() override { Handle(); }
     void OnDisable() override;

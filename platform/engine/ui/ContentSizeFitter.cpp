@@ -31,6 +31,9 @@ void ContentSizeFitter::Fit(int a_axis) {
     rt->SetSizeWithCurrentAnchors(a_axis, size);
 }
 
-VESKO_COMPONENT(ContentSizeFitter);
+void ContentSizeFitter::DescribeKind(KindBuilder<ContentSizeFitter>& a_b) {
+    a_b.Field("horizontalFit", &ContentSizeFitter::m_horizontalFit)
+        .Field("verticalFit", &ContentSizeFitter::m_verticalFit);
+}
 
 }  // namespace vesko::engine

@@ -6,6 +6,8 @@
 namespace vesko::engine {
 
 class RectTransform;
+template <class T>
+class KindBuilder;
 
 // Sizes its own rectangle to the minimum or preferred size of its content, per axis. While disabled it
 // leaves the size as it was.
@@ -21,6 +23,8 @@ public:
     void SetLayoutHorizontal() override { Fit(0); }
     void SetLayoutVertical() override { Fit(1); }
     bool isSelfController() const override { return true; }
+
+    static void DescribeKind(KindBuilder<ContentSizeFitter>& a_b);
 
     void OnEnable() override { SetDirty(); }
     void OnDisable() override { SetDirty(); }

@@ -1,6 +1,7 @@
 #include "platform/engine/ui/Graphic.h"
 
 #include "platform/engine/Object.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/LayoutRebuilder.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -41,5 +42,9 @@ void Graphic::SetLayoutDirty() {
 }
 
 void Graphic::Awake() { RectTransform::Ensure(object()); }
+
+void Graphic::DescribeKind(KindBuilder<Graphic>& a_b) {
+    a_b.Field("color", &Graphic::m_color).Field("raycastTarget", &Graphic::m_bRaycastTarget);
+}
 
 }  // namespace vesko::engine

@@ -7,6 +7,8 @@ namespace vesko::engine {
 
 class Canvas;
 class RectTransform;
+template <class T>
+class KindBuilder;
 
 // Something a canvas draws over its object's rectangle: the base of images and texts. Its colour is the
 // template's; the tint is what selectables' transitions set on top of it. Only graphics with raycast target
@@ -34,11 +36,18 @@ public:
     // A further hit test after the rectangle test (shape, alpha); true by default.
     virtual bool IsRaycastLocationValid(Vec2) const { return true; }
 
+    static void DescribeKind(KindBuilder<Graphic>& a_b);
+
     void Awake() override;
     void OnEnable() override { SetAllDirty(); }
     void OnDisable() override { SetAllDirty(); }
     void OnDestroy() override { SetVerticesDirty(); }
     void OnTransformParentChanged() override { SetAllDirty(); }
+
+protected:
+    // A graphic is always an image, a raw image or a text.
+    Graphic() = default;
+    Graphic(const Graphic&) = default;
 
 private:
     Color m_color = Color::White();

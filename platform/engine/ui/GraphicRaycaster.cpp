@@ -21,6 +21,5 @@ void GraphicRaycaster::Changed() {
     if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged();
 }
 
-VESKO_COMPONENT(GraphicRaycaster);
 
 }  // namespace vesko::engine

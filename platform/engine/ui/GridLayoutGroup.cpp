@@ -111,6 +111,14 @@ void GridLayoutGroup::SetCellsAlongAxis(int a_axis) {
     }
 }
 
-VESKO_COMPONENT(GridLayoutGroup);
+void GridLayoutGroup::DescribeKind(KindBuilder<GridLayoutGroup>& a_b) {
+    a_b.Base<LayoutGroup>()
+        .Field("cellSize", &GridLayoutGroup::m_cellSize)
+        .Field("spacing", &GridLayoutGroup::m_spacing)
+        .Field("startCorner", &GridLayoutGroup::m_startCorner)
+        .Field("startAxis", &GridLayoutGroup::m_startAxis)
+        .Field("constraint", &GridLayoutGroup::m_constraint)
+        .Field("constraintCount", &GridLayoutGroup::m_nConstraintCount);
+}
 
 }  // namespace vesko::engine

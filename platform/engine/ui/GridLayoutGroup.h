@@ -25,6 +25,8 @@ public:
     int constraintCount() const { return m_nConstraintCount; }
     void SetConstraintCount(int a_n) { Change(m_nConstraintCount, a_n < 1 ? 1 : a_n); }
 
+    static void DescribeKind(KindBuilder<GridLayoutGroup>& a_b);
+
     void CalculateLayoutInputHorizontal() override;
     void CalculateLayoutInputVertical() override;
     void SetLayoutHorizontal() override { SetCellsAlongAxis(0); }

@@ -132,7 +132,16 @@ void VerticalLayoutGroup::CalculateLayoutInputHorizontal() {
     CalcAlongAxis(0, true);
 }
 
-VESKO_COMPONENT(HorizontalLayoutGroup);
-VESKO_COMPONENT(VerticalLayoutGroup);
+void HorizontalOrVerticalLayoutGroup::DescribeKind(KindBuilder<HorizontalOrVerticalLayoutGroup>& a_b) {
+    a_b.Base<LayoutGroup>()
+        .Field("spacing", &HorizontalOrVerticalLayoutGroup::m_fSpacing)
+        .Field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::m_bChildForceExpandWidth)
+        .Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::m_bChildForceExpandHeight)
+        .Field("childControlWidth", &HorizontalOrVerticalLayoutGroup::m_bChildControlWidth)
+        .Field("childControlHeight", &HorizontalOrVerticalLayoutGroup::m_bChildControlHeight)
+        .Field("childScaleWidth", &HorizontalOrVerticalLayoutGroup::m_bChildScaleWidth)
+        .Field("childScaleHeight", &HorizontalOrVerticalLayoutGroup::m_bChildScaleHeight)
+        .Field("reverseArrangement", &HorizontalOrVerticalLayoutGroup::m_bReverseArrangement);
+}
 
 }  // namespace vesko::engine

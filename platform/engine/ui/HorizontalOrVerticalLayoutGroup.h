@@ -8,6 +8,8 @@ namespace vesko::engine {
 // space allows, then the surplus by flexible size.
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
+    static void DescribeKind(KindBuilder<HorizontalOrVerticalLayoutGroup>& a_b);
+
     float spacing() const { return m_fSpacing; }
     void SetSpacing(float a_f) { Change(m_fSpacing, a_f); }
     bool childForceExpandWidth() const { return m_bChildForceExpandWidth; }

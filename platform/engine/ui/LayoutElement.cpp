@@ -37,6 +37,15 @@ bool LayoutElement::IgnoresLayout(const Object& a_object) {
     return false;
 }
 
-VESKO_COMPONENT(LayoutElement);
+void LayoutElement::DescribeKind(KindBuilder<LayoutElement>& a_b) {
+    a_b.Field("ignoreLayout", &LayoutElement::m_bIgnoreLayout)
+        .Field("minWidth", &LayoutElement::m_fMinWidth)
+        .Field("minHeight", &LayoutElement::m_fMinHeight)
+        .Field("preferredWidth", &LayoutElement::m_fPreferredWidth)
+        .Field("preferredHeight", &LayoutElement::m_fPreferredHeight)
+        .Field("flexibleWidth", &LayoutElement::m_fFlexibleWidth)
+        .Field("flexibleHeight", &LayoutElement::m_fFlexibleHeight)
+        .Field("layoutPriority", &LayoutElement::m_nLayoutPriority);
+}
 
 }  // namespace vesko::engine

@@ -6,6 +6,8 @@
 namespace vesko::engine {
 
 class RectTransform;
+template <class T>
+class KindBuilder;
 
 // Overrides the sizes an object's other components report to layout groups; -1 leaves a size to them.
 // It outranks them (priority 1) and can take the object out of its parent's layout altogether.
@@ -30,6 +32,8 @@ public:
 
     // True when the object has an enabled element that takes it out of layout groups.
     static bool IgnoresLayout(const Object& a_object);
+
+    static void DescribeKind(KindBuilder<LayoutElement>& a_b);
 
     void OnEnable() override { SetDirty(); }
     void OnDisable() override { SetDirty(); }

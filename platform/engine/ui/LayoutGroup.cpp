@@ -1,6 +1,7 @@
 #include "platform/engine/ui/LayoutGroup.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/LayoutRebuilder.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -37,6 +38,10 @@ const std::vector<RectTransform*>& LayoutGroup::rectChildren() {
 }
 
 void LayoutGroup::CalculateLayoutInputHorizontal() { CollectChildren(); }
+
+void LayoutGroup::DescribeKind(KindBuilder<LayoutGroup>& a_b) {
+    a_b.Field("padding", &LayoutGroup::m_padding).Field("childAlignment", &LayoutGroup::m_childAlignment);
+}
 
 void LayoutGroup::SetLayoutInputForAxis(float a_min, float a_preferred, float a_flexible, int a_axis) {
     m_totalMin[a_axis] = a_min;

@@ -10,6 +10,8 @@
 namespace vesko::engine {
 
 class RectTransform;
+template <class T>
+class KindBuilder;
 
 // Base of the layout groups: lays out the active children (in sibling order, minus those that ignore
 // layout) inside the padding, and reports the size the children need to its own parent.
@@ -27,6 +29,8 @@ public:
     float minHeight() const override { return m_totalMin[1]; }
     float preferredHeight() const override { return m_totalPreferred[1]; }
     float flexibleHeight() const override { return m_totalFlexible[1]; }
+
+    static void DescribeKind(KindBuilder<LayoutGroup>& a_b);
 
     void OnEnable() override { SetDirty(); }
     void OnDisable() override { SetDirty(); }

@@ -75,8 +75,13 @@ bool CanvasGroup::AllowsInteraction(const Object& a_object) {
     return true;
 }
 
-VESKO_COMPONENT(Mask);
-VESKO_COMPONENT(RectMask2D);
-VESKO_COMPONENT(CanvasGroup);
+void Mask::DescribeKind(KindBuilder<Mask>& a_b) { a_b.Field("showMaskGraphic", &Mask::m_bShowMaskGraphic); }
+
+void CanvasGroup::DescribeKind(KindBuilder<CanvasGroup>& a_b) {
+    a_b.Field("alpha", &CanvasGroup::m_fAlpha)
+        .Field("interactable", &CanvasGroup::m_bInteractable)
+        .Field("blocksRaycasts", &CanvasGroup::m_bBlocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::m_bIgnoreParentGroups);
+}
 
 }  // namespace vesko::engine

@@ -5,6 +5,8 @@
 namespace vesko::engine {
 
 class Graphic;
+template <class T>
+class KindBuilder;
 
 // Clips what its children draw, and where they can be hit, to the mask graphic on the same object; the mask
 // graphic itself is drawn only with showMaskGraphic. Without a graphic on its object it clips nothing.
@@ -15,6 +17,7 @@ public:
     Graphic* graphic() const;
     // Enabled, active and with a graphic to clip by.
     bool MaskEnabled() const;
+    static void DescribeKind(KindBuilder<Mask>& a_b);
 
     void OnEnable() override { Changed(); }
     void OnDisable() override { Changed(); }
@@ -50,6 +53,7 @@ public:
 
     // Whether the groups on the object and above it let its selectables be used.
     static bool AllowsInteraction(const Object& a_object);
+    static void DescribeKind(KindBuilder<CanvasGroup>& a_b);
 
     void OnEnable() override { Changed(); }
     void OnDisable() override { Changed(); }

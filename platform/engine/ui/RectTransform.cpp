@@ -22,6 +22,7 @@ RectTransform::RectTransform(const RectTransform& a_other)
       m_pivot(a_other.m_pivot),
       m_sizeDelta(a_other.m_sizeDelta),
       m_anchoredPosition(a_other.m_anchoredPosition),
+      m_applied(a_other.m_applied),
       m_written(a_other.m_written),
       m_parentSize(a_other.m_parentSize),
       m_parentPivot(a_other.m_parentPivot),
@@ -42,19 +43,31 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 Vec2 RectTransform::AnchorReference() const {
-    return {(Lerp(m_anchorMin.x, m_anchorMax.x, m_pivot.x) - m_parentPivot.x) * m_parentSize.x,
-            (Lerp(m_anchorMin.y, m_anchorMax.y, m_pivot.y) - m_parentPivot.y) * m_parentSize.y};
+    const Applied& a = m_applied;
+    return {(Lerp(a.anchorMin.x, a.anchorMax.x, a.pivot.x) - m_parentPivot.x) * m_parentSize.x,
+            (Lerp(a.anchorMin.y, a.anchorMax.y, a.pivot.y) - m_parentPivot.y) * m_parentSize.y};
 }
 
 Vec2 RectTransform::ComputeSize() const {
-    return {m_parentSize.x * (m_anchorMax.x - m_anchorMin.x) + m_sizeDelta.x,
-            m_parentSize.y * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y};
+    const Applied& a = m_applied;
+    return {m_parentSize.x * (a.anchorMax.x - a.anchorMin.x) + a.sizeDelta.x,
+            m_parentSize.y * (a.anchorMax.y - a.anchorMin.y) + a.sizeDelta.y};
 }
 
 void RectTransform::Validate() const {
+    if (!(Requested() == m_applied)) ApplyRequested();
     Engine* e = Engine::current();
     if (e && m_nStructureSeen != e->structureVersion()) Revalidate();
     AbsorbDirectMove();
+}
+
+void RectTransform::ApplyRequested() const {
+    const Vec2 oldSize = m_size;
+    const Vec2 oldPivot = m_applied.pivot;
+    m_applied = Requested();
+    m_size = ComputeSize();
+    WriteLocalPosition();
+    AfterChange(oldSize, oldPivot);
 }
 
 void RectTransform::AbsorbDirectMove() const {
@@ -62,6 +75,7 @@ void RectTransform::AbsorbDirectMove() const {
     if (lp.x == m_written.x && lp.y == m_written.y) return;
     const Vec2 ref = AnchorReference();
     m_anchoredPosition = {lp.x - ref.x, lp.y - ref.y};
+    m_applied.anchoredPosition = m_anchoredPosition;
     m_written = {lp.x, lp.y};
 }
 
@@ -73,7 +87,7 @@ void RectTransform::Revalidate() const {
     if (RectTransform* p = parentRect()) {
         p->Validate();
         ps = p->m_size;
-        pp = p->m_pivot;
+        pp = p->m_applied.pivot;
     }
     if (ps == m_parentSize && pp == m_parentPivot) return;
     const Vec3 lp = object().localPosition();
@@ -85,7 +99,7 @@ void RectTransform::Revalidate() const {
         m_parentPivot = pp;
         m_size = ComputeSize();
         AbsorbDirectMove();
-        AfterChange(oldSize, m_pivot);
+        AfterChange(oldSize, m_applied.pivot);
     } else {
         OnParentRectChanged(ps, pp);
     }
@@ -93,7 +107,7 @@ void RectTransform::Revalidate() const {
 
 void RectTransform::WriteLocalPosition() const {
     const Vec2 ref = AnchorReference();
-    const Vec2 want{ref.x + m_anchoredPosition.x, ref.y + m_anchoredPosition.y};
+    const Vec2 want{ref.x + m_applied.anchoredPosition.x, ref.y + m_applied.anchoredPosition.y};
     const Vec3 lp = object().localPosition();
     if (lp.x != want.x || lp.y != want.y) object().SetLocalPosition({want.x, want.y, lp.z});
     m_written = want;
@@ -106,12 +120,12 @@ void RectTransform::OnParentRectChanged(Vec2 a_parentSize, Vec2 a_parentPivot) c
     m_parentPivot = a_parentPivot;
     m_size = ComputeSize();
     WriteLocalPosition();
-    AfterChange(oldSize, m_pivot);
+    AfterChange(oldSize, m_applied.pivot);
 }
 
 void RectTransform::AfterChange(Vec2 a_oldSize, Vec2 a_oldPivot) const {
     if (Engine* e = Engine::current()) e->NoteTransformChanged();
-    if (m_size == a_oldSize && m_pivot == a_oldPivot) return;
+    if (m_size == a_oldSize && m_applied.pivot == a_oldPivot) return;
     if (LayoutRebuilder::IsRebuilding()) {
         // The layout itself set this size; only what depends on the width must be asked again.
         if (m_size.x != a_oldSize.x) LayoutRebuilder::MarkInputsDirty(const_cast<RectTransform&>(*this), 1);
@@ -124,24 +138,17 @@ void RectTransform::AfterChange(Vec2 a_oldSize, Vec2 a_oldPivot) const {
 void RectTransform::PropagateToChildren() const {
     const Object& o = object();
     for (size_t i = 0; i < o.childCount(); ++i)
-        if (RectTransform* c = Of(*o.GetChild(i))) c->OnParentRectChanged(m_size, m_pivot);
+        if (RectTransform* c = Of(*o.GetChild(i))) c->OnParentRectChanged(m_size, m_applied.pivot);
 }
 
 void RectTransform::Set(Vec2 a_anchorMin, Vec2 a_anchorMax, Vec2 a_pivot, Vec2 a_anchoredPosition, Vec2 a_sizeDelta) {
     Validate();
-    if (a_anchorMin == m_anchorMin && a_anchorMax == m_anchorMax && a_pivot == m_pivot &&
-        a_anchoredPosition == m_anchoredPosition && a_sizeDelta == m_sizeDelta)
-        return;
-    const Vec2 oldSize = m_size;
-    const Vec2 oldPivot = m_pivot;
     m_anchorMin = a_anchorMin;
     m_anchorMax = a_anchorMax;
     m_pivot = a_pivot;
     m_anchoredPosition = a_anchoredPosition;
     m_sizeDelta = a_sizeDelta;
-    m_size = ComputeSize();
-    WriteLocalPosition();
-    AfterChange(oldSize, oldPivot);
+    if (!(Requested() == m_applied)) ApplyRequested();
 }
 
 Vec2 RectTransform::anchoredPosition() const {
@@ -291,6 +298,13 @@ void RectTransform::OnTransformParentChanged() {
     LayoutRebuilder::MarkLayoutForRebuild(*this);
 }
 
-VESKO_COMPONENT(RectTransform);
+void RectTransform::DescribeKind(KindBuilder<RectTransform>& a_b) {
+    a_b.Field("anchorMin", &RectTransform::m_anchorMin)
+        .Field("anchorMax", &RectTransform::m_anchorMax)
+        .Field("pivot", &RectTransform::m_pivot)
+        .Field("anchoredPosition", &RectTransform::m_anchoredPosition)
+        .Field("sizeDelta", &RectTransform::m_sizeDelta);
+}
+
 
 }  // namespace vesko::engine

@@ -11,6 +11,8 @@
 namespace vesko::engine {
 
 class LayoutRebuilder;
+template <class T>
+class KindBuilder;
 
 // The rectangle of a user-interface object inside its parent's rectangle: anchors (fractions of the parent
 // rectangle), a pivot (fraction of the own rectangle), the pivot's position relative to the anchors and the
@@ -79,6 +81,8 @@ public:
     void GetWorldCorners(Vec3 (&a_corners)[4]) const;
     RectTransform* parentRect() const;
 
+    static void DescribeKind(KindBuilder<RectTransform>& a_b);
+
     void OnEnable() override;
     void OnDisable() override;
     void OnTransformParentChanged() override;
@@ -100,10 +104,23 @@ private:
         bool queued = false;
     };
 
+    // The rectangle's settings as they are in effect; the members above may be newer (written by a template)
+    // and are taken over at the next use.
+    struct Applied {
+        Vec2 anchorMin{0.5f, 0.5f};
+        Vec2 anchorMax{0.5f, 0.5f};
+        Vec2 pivot{0.5f, 0.5f};
+        Vec2 sizeDelta{100, 100};
+        Vec2 anchoredPosition{};
+        bool operator==(const Applied&) const = default;
+    };
+
+    Applied Requested() const { return {m_anchorMin, m_anchorMax, m_pivot, m_sizeDelta, m_anchoredPosition}; }
     Vec2 AnchorReference() const;
     Vec2 ComputeSize() const;
     void Validate() const;
     void Revalidate() const;
+    void ApplyRequested() const;
     void AbsorbDirectMove() const;
     void WriteLocalPosition() const;
     void OnParentRectChanged(Vec2 a_parentSize, Vec2 a_parentPivot) const;
@@ -114,8 +131,9 @@ private:
     Vec2 m_anchorMax{0.5f, 0.5f};
     Vec2 m_pivot{0.5f, 0.5f};
     Vec2 m_sizeDelta{100, 100};
-    // Derived state, kept in step lazily with the object and its parent.
     mutable Vec2 m_anchoredPosition{};
+    // Derived state, kept in step lazily with the members, the object and the parent.
+    mutable Applied m_applied;
     mutable Vec2 m_written{};  // the local x, y last written or absorbed
     mutable Vec2 m_parentSize{};
     mutable Vec2 m_parentPivot{};

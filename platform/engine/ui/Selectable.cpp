@@ -1,11 +1,25 @@
 #include "platform/engine/ui/Selectable.h"
 
+#include "platform/engine/Registry.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/UiSystem.h"
 
 namespace vesko::engine {
+
+Selectable::Selectable(const Selectable& a_other)
+    : Component(a_other),
+      m_bInteractable(a_other.m_bInteractable),
+      m_transition(a_other.m_transition),
+      m_targetGraphic(a_other.m_targetGraphic),
+      m_normalColor(a_other.m_normalColor),
+      m_highlightedColor(a_other.m_highlightedColor),
+      m_pressedColor(a_other.m_pressedColor),
+      m_selectedColor(a_other.m_selectedColor),
+      m_disabledColor(a_other.m_disabledColor),
+      m_fColorMultiplier(a_other.m_fColorMultiplier),
+      m_fFadeDuration(a_other.m_fFadeDuration) {}
 
 void Selectable::SetInteractable(bool a_b) {
     if (m_bInteractable == a_b) return;
@@ -25,9 +39,20 @@ void Selectable::SetTransition(Transition a_t) {
     EvaluateAndTransition();
 }
 
+ColorBlock Selectable::colors() const {
+    return {m_normalColor,   m_highlightedColor,   m_pressedColor, m_selectedColor,
+            m_disabledColor, m_fColorMultiplier, m_fFadeDuration};
+}
+
 void Selectable::SetColors(const ColorBlock& a_colors) {
-    if (m_colors == a_colors) return;
-    m_colors = a_colors;
+    if (colors() == a_colors) return;
+    m_normalColor = a_colors.normalColor;
+    m_highlightedColor = a_colors.highlightedColor;
+    m_pressedColor = a_colors.pressedColor;
+    m_selectedColor = a_colors.selectedColor;
+    m_disabledColor = a_colors.disabledColor;
+    m_fColorMultiplier = a_colors.colorMultiplier;
+    m_fFadeDuration = a_colors.fadeDuration;
     EvaluateAndTransition();
 }
 
@@ -109,8 +134,6 @@ void Selectable::OnDisable() {
         g->CrossFadeColor(Color::White(), 0, true, true);
 }
 
-void Selectable::RemapReferences(const CloneMap& a_map) { m_targetGraphic.Remap(a_map); }
-
 void Selectable::EvaluateAndTransition() {
     if (!isActiveAndEnabled()) return;
     DoStateTransition(currentSelectionState());
@@ -120,24 +143,38 @@ void Selectable::DoStateTransition(SelectionState a_state) {
     if (m_transition != Transition::ColorTint) return;
     Graphic* g = m_targetGraphic.Get();
     if (!g) return;
-    Color c = m_colors.normalColor;
+    Color c = m_normalColor;
     switch (a_state) {
         case SelectionState::Normal:
             break;
         case SelectionState::Highlighted:
-            c = m_colors.highlightedColor;
+            c = m_highlightedColor;
             break;
         case SelectionState::Pressed:
-            c = m_colors.pressedColor;
+            c = m_pressedColor;
             break;
         case SelectionState::Selected:
-            c = m_colors.selectedColor;
+            c = m_selectedColor;
             break;
         case SelectionState::Disabled:
-            c = m_colors.disabledColor;
+            c = m_disabledColor;
             break;
     }
-    g->CrossFadeColor(c * m_colors.colorMultiplier, m_colors.fadeDuration, true, true);
+    g->CrossFadeColor(c * m_fColorMultiplier, m_fFadeDuration, true, true);
+}
+
+void Selectable::DescribeKind(KindBuilder<Selectable>& a_b) {
+    a_b.Field("interactable", &Selectable::m_bInteractable)
+        .Field("transition", &Selectable::m_transition)
+        .Field("targetGraphic", &Selectable::m_targetGraphic)
+        .Field("normalColor", &Selectable::m_normalColor)
+        .Field("highlightedColor", &Selectable::m_highlightedColor)
+        .Field("pressedColor", &Selectable::m_pressedColor)
+        .Field("selectedColor", &Selectable::m_selectedColor)
+        .Field("disabledColor", &Selectable::m_disabledColor)
+        .Field("colorMultiplier", &Selectable::m_fColorMultiplier)
+        .Field("fadeDuration", &Selectable::m_fFadeDuration)
+        .Method("Select", &Selectable::Select);
 }
 
 }  // namespace vesko::engine

@@ -8,6 +8,8 @@
 namespace vesko::engine {
 
 class Graphic;
+template <class T>
+class KindBuilder;
 
 // The tints of a selectable's target graphic per state.
 struct ColorBlock {
@@ -36,18 +38,24 @@ public:
     enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2, Animation = 3 };
     enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
+    Selectable() = default;
+    // A copy takes the settings, not the pointer and selection state.
+    Selectable(const Selectable& a_other);
+
     bool interactable() const { return m_bInteractable; }
     void SetInteractable(bool a_b);
     // Its own switch and the canvas groups above it.
     bool IsInteractable() const;
     Transition transition() const { return m_transition; }
     void SetTransition(Transition a_t);
-    const ColorBlock& colors() const { return m_colors; }
+    ColorBlock colors() const;
     void SetColors(const ColorBlock& a_colors);
     Graphic* targetGraphic() const { return m_targetGraphic.Get(); }
     void SetTargetGraphic(Graphic* a_graphic);
     SelectionState currentSelectionState() const;
     bool IsPressed() const { return isActiveAndEnabled() && IsInteractable() && m_bPointerDown; }
+
+    static void DescribeKind(KindBuilder<Selectable>& a_b);
 
     // Makes it the event system's selected object.
     virtual void Select();
@@ -64,7 +72,6 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void RemapReferences(const CloneMap& a_map) override;
 
 protected:
     void EvaluateAndTransition();
@@ -73,8 +80,14 @@ protected:
 private:
     bool m_bInteractable = true;
     Transition m_transition = Transition::ColorTint;
-    ColorBlock m_colors;
     Ref<Graphic> m_targetGraphic;
+    Color m_normalColor{1, 1, 1, 1};
+    Color m_highlightedColor{245 / 255.f, 245 / 255.f, 245 / 255.f, 1};
+    Color m_pressedColor{200 / 255.f, 200 / 255.f, 200 / 255.f, 1};
+    Color m_selectedColor{245 / 255.f, 245 / 255.f, 245 / 255.f, 1};
+    Color m_disabledColor{200 / 255.f, 200 / 255.f, 200 / 255.f, 128 / 255.f};
+    float m_fColorMultiplier = 1;
+    float m_fFadeDuration = 0.1f;
     bool m_bPointerDown = false;
     bool m_bPointerInside = false;
     bool m_bHasSelection = false;

@@ -26,6 +26,6 @@ struct Sprite {
     std::shared_ptr<const PixelData> pixels;
 };
 
-using SpriteRef = std::shared_ptr<const Sprite>;
+using SpriteHandle = std::shared_ptr<const Sprite>;
 
 }  // namespace vesko::engine

@@ -93,6 +93,17 @@ float Text::preferredWidth() const { return LayoutFor(-1)->size().x; }
 
 float Text::preferredHeight() const { return DrawLayout()->size().y; }
 
-VESKO_COMPONENT(Text);
+void Text::DescribeKind(KindBuilder<Text>& a_b) {
+    a_b.Base<Graphic>()
+        .Field("text", &Text::m_strText)
+        .Field("font", &Text::m_strFont)
+        .Field("fontSize", &Text::m_nFontSize)
+        .Field("fontStyle", &Text::m_fontStyle)
+        .Field("lineSpacing", &Text::m_fLineSpacing)
+        .Field("alignment", &Text::m_alignment)
+        .Field("horizontalOverflow", &Text::m_horizontalOverflow)
+        .Field("verticalOverflow", &Text::m_verticalOverflow)
+        .Field("supportRichText", &Text::m_bRichText);
+}
 
 }  // namespace vesko::engine

@@ -20,6 +20,7 @@ public:
     enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
 
     Text();
+    static void DescribeKind(KindBuilder<Text>& a_b);
 
     const std::string& text() const { return m_strText; }
     void SetText(std::string a_text);

@@ -9,6 +9,7 @@
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/NativeKeyboard.h"
 #include "platform/engine/ui/Selectable.h"
+#include "platform/engine/ui/UiKinds.h"
 #include "platform/engine/ui/UiScene.h"
 
 namespace vesko::engine {
@@ -18,6 +19,7 @@ UiSystem::UiSystem(Engine& a_engine)
       m_events(std::make_unique<EventSystem>(*this)),
       m_keyboard(std::make_unique<NativeKeyboard>()),
       m_scene(std::make_unique<UiScene>()) {
+    LinkUiKinds();
     m_nEventHook = m_engine.AddPhaseHook(FramePhase::EventDispatch, [this] { m_events->Process(); });
     m_nLayoutHook = m_engine.AddPhaseHook(FramePhase::Layout, [this] { UpdateLayout(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/LayoutRebuilder.h"
+#include "platform/engine/ui/Sprite.h"
 
 namespace vesko::engine {
 
@@ -60,6 +62,11 @@ public:
     int SortingLayerIndex(std::string_view a_name) const;
     void AddSortingLayer(std::string a_name);
 
+    // Sprites named by asset path (images of templates) come from here; the resource layer installs it.
+    using SpriteLoader = std::function<SpriteHandle(std::string_view a_path)>;
+    void SetSpriteLoader(SpriteLoader a_loader) { m_spriteLoader = std::move(a_loader); }
+    SpriteHandle LoadSprite(std::string_view a_path) const { return m_spriteLoader ? m_spriteLoader(a_path) : nullptr; }
+
     // The layout phase: scalers and root canvases follow the screen, then the queued layout runs.
     void UpdateLayout();
 
@@ -73,6 +80,7 @@ private:
     std::vector<Camera*> m_cameras;
     std::vector<Ref<Selectable>> m_selectables;
     std::vector<std::string> m_sortingLayers{"Default"};
+    SpriteLoader m_spriteLoader;
     uint64_t m_nVersion = 1;
     int m_nLayoutHook = 0;
     int m_nEventHook = 0;

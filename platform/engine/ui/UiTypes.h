@@ -6,16 +6,9 @@
 
 namespace vesko::engine {
 
-// RGBA with float channels, 0..1.
-struct Color {
-    float r = 1, g = 1, b = 1, a = 1;
-    friend bool operator==(const Color&, const Color&) = default;
-    friend Color operator*(Color x, Color y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
-    friend Color operator*(Color x, float s) { return {x.r * s, x.g * s, x.b * s, x.a * s}; }
-    static constexpr Color White() { return {1, 1, 1, 1}; }
-    static constexpr Color Black() { return {0, 0, 0, 1}; }
-    static constexpr Color Clear() { return {0, 0, 0, 0}; }
-};
+// Colour arithmetic for tints and fades (Color itself lives in Math.h).
+inline Color operator*(Color a_x, Color a_y) { return {a_x.r * a_y.r, a_x.g * a_y.g, a_x.b * a_y.b, a_x.a * a_y.a}; }
+inline Color operator*(Color a_x, float a_s) { return {a_x.r * a_s, a_x.g * a_s, a_x.b * a_s, a_x.a * a_s}; }
 
 // An axis-aligned rectangle: x, y is the lower-left corner.
 struct Rect {
@@ -26,14 +19,6 @@ struct Rect {
     Vec2 center() const { return {x + width / 2, y + height / 2}; }
     Vec2 size() const { return {width, height}; }
     bool Contains(Vec2 a_p) const { return a_p.x >= x && a_p.x <= x + width && a_p.y >= y && a_p.y <= y + height; }
-};
-
-// Padding of layout groups, in canvas units.
-struct RectOffset {
-    int left = 0, right = 0, top = 0, bottom = 0;
-    friend bool operator==(const RectOffset&, const RectOffset&) = default;
-    int horizontal() const { return left + right; }
-    int vertical() const { return top + bottom; }
 };
 
 // Nine positions, row by row from the upper left; the codes are the ones templates store.
