@@ -34,17 +34,21 @@ bool LayoutRebuilder::IsRebuilding() {
     return ui && ui->layout().rebuilding();
 }
 
-void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& a_rect) {
+void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& a_rect, int a_nAxes) {
     UiSystem* ui = UiSystem::Current();
     if (!ui) return;
-    auto& own = a_rect.m_layout;
-    own.inputDirty[0] = own.inputDirty[1] = true;
-    own.needsSet[0] = own.needsSet[1] = true;
+    auto mark = [a_nAxes](RectTransform& a_rt) {
+        auto& l = a_rt.m_layout;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (!(a_nAxes & (1 << axis))) continue;
+            l.inputDirty[axis] = true;
+            l.needsSet[axis] = true;
+        }
+    };
+    mark(a_rect);
     RectTransform* root = &a_rect;
     for (RectTransform* p = a_rect.parentRect(); p && HasEnabledController(p->object(), true); p = p->parentRect()) {
-        auto& l = p->m_layout;
-        l.inputDirty[0] = l.inputDirty[1] = true;
-        l.needsSet[0] = l.needsSet[1] = true;
+        mark(*p);
         root = p;
     }
     if (root == &a_rect && !HasEnabledController(a_rect.object(), false)) return;
@@ -146,8 +150,10 @@ void LayoutRebuilder::SetAxis(RectTransform& a_rect, int a_axis) {
 }
 
 void LayoutRebuilder::Rebuild(RectTransform& a_root) {
-    SetAxis(a_root, 0);
-    SetAxis(a_root, 1);
+    for (int axis = 0; axis < 2; ++axis) {
+        const auto& l = a_root.m_layout;
+        if (l.needsSet[axis] || Axis(a_root.size(), axis) != l.lastSetSize[axis]) SetAxis(a_root, axis);
+    }
 }
 
 void LayoutRebuilder::RebuildQueued() {

@@ -1,5 +1,7 @@
 #include "platform/engine/ui/RectTransform.h"
 
+#include <typeinfo>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/LayoutRebuilder.h"
@@ -30,7 +32,16 @@ RectTransform::RectTransform(const RectTransform& a_other)
     NoteNewRectangle();
 }
 
-RectTransform* RectTransform::Of(const Object& a_object) { return a_object.GetComponentExact<RectTransform>(); }
+RectTransform* RectTransform::Of(const Object& a_object) {
+    // Looked up for every child in every layout and hit-list pass: the class has its key function here, so its
+    // type information is one object in the program and an address comparison finds it without string compares.
+    const std::type_info& mine = typeid(RectTransform);
+    for (size_t i = 0; i < a_object.componentCount(); ++i) {
+        Component* c = a_object.GetComponentAt(i);
+        if (&typeid(*c) == &mine && !c->IsDestroyed()) return static_cast<RectTransform*>(c);
+    }
+    return nullptr;
+}
 
 RectTransform* RectTransform::Ensure(Object& a_object) {
     if (RectTransform* rt = Of(a_object)) return rt;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -10,6 +12,7 @@
 namespace vesko::engine {
 
 class Canvas;
+class Component;
 class Engine;
 class Graphic;
 class UiSystem;
@@ -66,7 +69,10 @@ public:
 private:
     struct VisitState;
     void Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a_state);
+    // What a component is to the lists (canvas, graphic, group...), found once per class.
+    uint8_t RoleOf(const Component& a_c);
 
+    std::vector<std::pair<const std::type_info*, uint8_t>> m_roles;
     std::vector<UiSortCanvas> m_canvases;
     std::vector<UiDrawItem> m_items;
     std::vector<UiClip> m_clips;
