@@ -68,7 +68,7 @@ void UiScene::Rebuild(UiSystem& a_ui, Engine& a_engine) {
 }
 
 void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a_state) {
-    if (!a_object.activeSelf() || a_object.IsDestroyPending()) return;
+    if (!a_object.activeSelf()) return;
     RectTransform* rt = RectTransform::Of(a_object);
     const Rect rect = rt ? rt->rect() : Rect{};  // settles the local position first
     const Affine2 world = a_parentWorld * LocalTransform(a_object);

@@ -34,6 +34,14 @@ struct FieldScene {
         field->onValueChanged().AddListener([this](std::string a_s) { changes.push_back(a_s); });
         field->onEndEdit().AddListener([this](std::string a_s) { ends.push_back(a_s); });
     }
+    // The engine outlives the scene and ends the edit when it goes; the listeners must not outlive the lists.
+    ~FieldScene() {
+        if (InputField* f = fieldRef.Get()) {
+            f->onValueChanged().RemoveAllListeners();
+            f->onEndEdit().RemoveAllListeners();
+        }
+    }
+    Ref<InputField> fieldRef{field};
 };
 
 }  // namespace
