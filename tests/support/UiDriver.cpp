@@ -171,6 +171,8 @@ void UiDriver::SetScreenSize(int a_nWidth, int a_nHeight) {
 
 void UiDriver::SetSafeArea(ScreenRect a_area) { m_engine.engine().screen().safeArea = a_area; }
 
-void UiDriver::SetOrientation(DeviceOrientation a_orientation) { m_engine.engine().screen().orientation = a_orientation; }
+void UiDriver::SetOrientation(DeviceOrientation a_orientation) {
+    m_engine.engine().screen().orientation = a_orientation;
+}
 
 }  // namespace vesko::test

@@ -47,7 +47,8 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& a_rect, int a_nAxes) {
     };
     mark(a_rect);
     RectTransform* root = &a_rect;
-    for (RectTransform* p = a_rect.parentRect(); p && HasEnabledController(p->object(), true); p = p->parentRect()) {
+    for (RectTransform* p = a_rect.parentRect(); p && HasEnabledController(p->object(), true);
+         p = p->parentRect()) {
         mark(*p);
         root = p;
     }
@@ -58,7 +59,8 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& a_rect, int a_nAxes) {
 void LayoutRebuilder::MarkInputsDirty(RectTransform& a_rect, int a_axis) {
     a_rect.m_layout.inputDirty[a_axis] = true;
     a_rect.m_layout.needsSet[a_axis] = true;
-    for (RectTransform* p = a_rect.parentRect(); p && HasEnabledController(p->object(), true); p = p->parentRect()) {
+    for (RectTransform* p = a_rect.parentRect(); p && HasEnabledController(p->object(), true);
+         p = p->parentRect()) {
         p->m_layout.inputDirty[a_axis] = true;
         p->m_layout.needsSet[a_axis] = true;
     }
@@ -109,11 +111,13 @@ void LayoutRebuilder::EnsureInputs(RectTransform& a_rect, int a_axis) {
     };
     if (a_axis == 0) {
         l.min[0] = property([](const LayoutSource& s) { return s.minWidth(); });
-        l.preferred[0] = std::max(l.min[0], property([](const LayoutSource& s) { return s.preferredWidth(); }));
+        l.preferred[0] =
+            std::max(l.min[0], property([](const LayoutSource& s) { return s.preferredWidth(); }));
         l.flexible[0] = property([](const LayoutSource& s) { return s.flexibleWidth(); });
     } else {
         l.min[1] = property([](const LayoutSource& s) { return s.minHeight(); });
-        l.preferred[1] = std::max(l.min[1], property([](const LayoutSource& s) { return s.preferredHeight(); }));
+        l.preferred[1] =
+            std::max(l.min[1], property([](const LayoutSource& s) { return s.preferredHeight(); }));
         l.flexible[1] = property([](const LayoutSource& s) { return s.flexibleHeight(); });
     }
 }

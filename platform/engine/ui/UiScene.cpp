@@ -62,7 +62,8 @@ void UiScene::Rebuild(UiSystem& a_ui, Engine& a_engine) {
         if (a.order != b.order) return a.order < b.order;
         return a.sequence < b.sequence;
     });
-    // Rebuilding may itself settle rectangles; the versions are read afterwards so the result counts as current.
+    // Rebuilding may itself settle rectangles; the versions are read afterwards so the result counts as
+    // current.
     m_nUiVersion = a_ui.version();
     m_nTransformVersion = a_engine.transformVersion();
 }
@@ -150,12 +151,18 @@ uint8_t UiScene::RoleOf(const Component& a_c) {
     for (auto& [t, role] : m_roles)
         if (t == type) return role;
     uint8_t role = kNone;
-    if (dynamic_cast<const Canvas*>(&a_c)) role = kCanvas;
-    else if (dynamic_cast<const Graphic*>(&a_c)) role = kGraphic;
-    else if (dynamic_cast<const CanvasGroup*>(&a_c)) role = kGroup;
-    else if (dynamic_cast<const GraphicRaycaster*>(&a_c)) role = kRaycaster;
-    else if (dynamic_cast<const Mask*>(&a_c)) role = kMask;
-    else if (dynamic_cast<const RectMask2D*>(&a_c)) role = kRectMask;
+    if (dynamic_cast<const Canvas*>(&a_c))
+        role = kCanvas;
+    else if (dynamic_cast<const Graphic*>(&a_c))
+        role = kGraphic;
+    else if (dynamic_cast<const CanvasGroup*>(&a_c))
+        role = kGroup;
+    else if (dynamic_cast<const GraphicRaycaster*>(&a_c))
+        role = kRaycaster;
+    else if (dynamic_cast<const Mask*>(&a_c))
+        role = kMask;
+    else if (dynamic_cast<const RectMask2D*>(&a_c))
+        role = kRectMask;
     m_roles.emplace_back(type, role);
     return role;
 }

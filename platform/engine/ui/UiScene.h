@@ -32,9 +32,9 @@ struct UiDrawItem {
     Affine2 worldToLocal;
     Rect rect;
     int clip = -1;
-    float alpha = 1;      // product of the canvas groups above
-    bool drawn = true;    // false for a mask graphic that is not shown
-    bool hittable = false;     // raycast target, not blocked by a group, with an invertible transform
+    float alpha = 1;              // product of the canvas groups above
+    bool drawn = true;            // false for a mask graphic that is not shown
+    bool hittable = false;        // raycast target, not blocked by a group, with an invertible transform
     bool underRaycaster = false;  // its canvas has an enabled graphic raycaster
     int depth = 0;
 };
@@ -62,9 +62,10 @@ public:
     const std::vector<UiClip>& clips() const { return m_clips; }
     bool ClipsContain(int a_clip, Vec2 a_screen) const;
 
-    // Every hittable graphic under the point, topmost first. With a canvas: only the graphics whose own canvas
-    // it is, whether it has a raycaster or not.
-    void Raycast(Vec2 a_screen, std::vector<RaycastResult>& a_out, const Canvas* a_onlyCanvas = nullptr) const;
+    // Every hittable graphic under the point, topmost first. With a canvas: only the graphics whose own
+    // canvas it is, whether it has a raycaster or not.
+    void Raycast(Vec2 a_screen, std::vector<RaycastResult>& a_out,
+                 const Canvas* a_onlyCanvas = nullptr) const;
 
 private:
     struct VisitState;

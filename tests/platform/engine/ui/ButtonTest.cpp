@@ -1,5 +1,3 @@
-#include "platform/engine/ui/Button.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +6,7 @@
 
 #include "platform/engine/Registry.h"
 #include "platform/engine/templates/Templates.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/Text.h"
@@ -24,7 +23,8 @@ public:
     void SelectTab(int a_n) { calls.push_back("tab " + std::to_string(a_n)); }
     std::vector<std::string> calls;
 };
-VESKO_COMPONENT(ClickSink, .Method("OnButtonSound", &ClickSink::OnButtonSound).Method("SelectTab", &ClickSink::SelectTab));
+VESKO_COMPONENT(ClickSink, .Method("OnButtonSound", &ClickSink::OnButtonSound)
+                               .Method("SelectTab", &ClickSink::SelectTab));
 
 using Lines = std::vector<std::string>;
 
@@ -34,7 +34,8 @@ struct ButtonScene {
     Image* image = MakeImage(&canvas->object(), "Btn", {0, 0}, {300, 120});
     Button* button = image->object().AddComponent<Button>();
     ButtonScene() {
-        button->onClick().AddPersistentListener(PersistentCall::NoArgument(&canvas->object(), "ClickSink", "OnButtonSound"));
+        button->onClick().AddPersistentListener(
+            PersistentCall::NoArgument(&canvas->object(), "ClickSink", "OnButtonSound"));
     }
 };
 
@@ -69,10 +70,14 @@ TEST(ButtonTest, OnlyAUsableButtonClicks) {
         {"plain", [](ButtonScene&) {}, true},
         {"not interactable", [](ButtonScene& s) { s.button->SetInteractable(false); }, false},
         {"under a group that forbids interaction",
-         [](ButtonScene& s) { s.canvas->object().AddComponent<CanvasGroup>()->SetInteractable(false); }, false},
+         [](ButtonScene& s) { s.canvas->object().AddComponent<CanvasGroup>()->SetInteractable(false); },
+         false},
         {"disabled", [](ButtonScene& s) { s.button->SetEnabled(false); }, false},
         {"covered by a dimmed background",
-         [](ButtonScene&) { MakeImage(&MakeCanvas("Dim", 10)->object(), "DimBack", {0, 0}, {1080, 1920}); }, false},
+         [](ButtonScene&) {
+             MakeImage(&MakeCanvas("Dim", 10)->object(), "DimBack", {0, 0}, {1080, 1920});
+         },
+         false},
     };
     for (const auto& c : cases) {
         UiWorld w;
@@ -119,7 +124,8 @@ TEST(ButtonTest, ClonesKeepTheirOwnPersistentListenersOnly) {
     Canvas* canvas = MakeCanvas("Canvas");
     Object* clone = Object::Instantiate(*row, &canvas->object());
     w.ui.Tap(*clone);
-    EXPECT_EQ(clone->GetComponent<ClickSink>()->calls, (Lines{"tab 3"})) << "the clone's listener calls the clone";
+    EXPECT_EQ(clone->GetComponent<ClickSink>()->calls, (Lines{"tab 3"}))
+        << "the clone's listener calls the clone";
     EXPECT_TRUE(sink->calls.empty());
     EXPECT_EQ(runtime, 0) << "run-time listeners stay with the instance they were added to";
 }

@@ -1,7 +1,6 @@
-#include "platform/engine/ui/Camera.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/engine/ui/Camera.h"
 #include "tests/platform/engine/ui/UiFixture.h"
 
 using namespace vesko::test::ui;
@@ -21,7 +20,8 @@ TEST(CameraTest, MainCameraAndViewportConversions) {
     EXPECT_FLOAT_EQ(v.y, 0.25f);
     // Screen canvases are drawn in pixels: a rectangle's world position is where it is on the screen.
     Canvas* canvas = MakeCanvas("Canvas");
-    RectTransform* field = MakeRect(&canvas->object(), "Field", {0, 0}, {0, 0}, {.5f, .5f}, {270, 1440}, {100, 50});
+    RectTransform* field =
+        MakeRect(&canvas->object(), "Field", {0, 0}, {0, 0}, {.5f, .5f}, {270, 1440}, {100, 50});
     const Vec3 fv = main->WorldToViewportPoint(field->position());
     EXPECT_FLOAT_EQ(fv.x, 0.25f);
     EXPECT_FLOAT_EQ(fv.y, 0.75f);

@@ -14,13 +14,19 @@ TEST(CanvasScalerTest, ScaleWithScreenSizeMatchTable) {
         float scale;
     };
     const Case cases[] = {
-        {1080, 2160, 0, 1},           {1080, 2160, 1, 1.125f},       {1080, 2160, 0.5f, std::sqrt(1.125f)},
-        {1536, 2048, 0, 1536 / 1080.f}, {1536, 2048, 1, 2048 / 1920.f}, {1536, 2048, 0.5f, 1.2316822f},
-        {1080, 1920, 0, 1},           {1080, 1920, 1, 1},            {1080, 1920, 0.5f, 1},
+        {1080, 2160, 0, 1},
+        {1080, 2160, 1, 1.125f},
+        {1080, 2160, 0.5f, std::sqrt(1.125f)},
+        {1536, 2048, 0, 1536 / 1080.f},
+        {1536, 2048, 1, 2048 / 1920.f},
+        {1536, 2048, 0.5f, 1.2316822f},
+        {1080, 1920, 0, 1},
+        {1080, 1920, 1, 1},
+        {1080, 1920, 0.5f, 1},
     };
     for (const auto& c : cases) {
-        const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height) + ", match " +
-                                 std::to_string(c.match);
+        const std::string name =
+            std::to_string(c.width) + " x " + std::to_string(c.height) + ", match " + std::to_string(c.match);
         UiWorld w;
         w.ui.SetScreenSize(c.width, c.height);
         Canvas* canvas = MakeCanvas("Canvas");
@@ -48,8 +54,7 @@ TEST(CanvasScalerTest, ScreenChangesReachTheCanvasAtTheNextLayoutPass) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* scaler = canvas->object().AddComponent<CanvasScaler>();
     scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    RectTransform* header =
-        MakeRect(&canvas->object(), "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 200});
+    RectTransform* header = MakeRect(&canvas->object(), "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 200});
     w.ui.StepFrame();
     EXPECT_FLOAT_EQ(header->width(), 1080);
 
@@ -64,5 +69,6 @@ TEST(CanvasScalerTest, ScreenChangesReachTheCanvasAtTheNextLayoutPass) {
     EXPECT_NEAR(corners[1].y, 2048, 1e-2f) << "the header stays at the top of the screen";
 
     scaler->SetEnabled(false);
-    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1) << "without its scaler the canvas is drawn at one pixel per unit";
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1)
+        << "without its scaler the canvas is drawn at one pixel per unit";
 }

@@ -21,7 +21,10 @@ void Note(const Component& a_c, const char* a_what) {
 }
 
 // Takes presses and clicks.
-class Clicker : public Component, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
+class Clicker : public Component,
+                public PointerDownHandler,
+                public PointerUpHandler,
+                public PointerClickHandler {
 public:
     void OnPointerDown(PointerEventData&) override { Note(*this, "down"); }
     void OnPointerUp(PointerEventData&) override { Note(*this, "up"); }
@@ -104,7 +107,8 @@ TEST_F(EventSystemTest, ClickVersusDragThresholdTable) {
         w.ui.Drag(kCentre, {0, c.distance}, c.distance * 10);  // over five frames at 50 fps
         EXPECT_EQ(Take(), c.events) << c.name;
         if (c.distance >= c.threshold) {
-            EXPECT_NEAR(scene.dragger->fromPress.y, c.distance, 1e-3f) << c.name << ": the drag reached the end";
+            EXPECT_NEAR(scene.dragger->fromPress.y, c.distance, 1e-3f)
+                << c.name << ": the drag reached the end";
         }
     }
 }
@@ -205,9 +209,10 @@ TEST_F(EventSystemTest, ExplicitDeliveryToEveryAncestor) {
     outer->AddComponent<Clicker>();
     Take();
     PointerEventData data;
-    ExecuteEvents::ExecuteAncestors<PointerDownHandler>(&scene.item->object(),
-                                                        [&](PointerDownHandler& h) { h.OnPointerDown(data); });
-    EXPECT_EQ(Take(), (Lines{"Canvas.down"})) << "the item itself is skipped; ancestors without the handler too";
+    ExecuteEvents::ExecuteAncestors<PointerDownHandler>(
+        &scene.item->object(), [&](PointerDownHandler& h) { h.OnPointerDown(data); });
+    EXPECT_EQ(Take(), (Lines{"Canvas.down"}))
+        << "the item itself is skipped; ancestors without the handler too";
     ExecuteEvents::ExecuteAncestors<InitializePotentialDragHandler>(
         &scene.item->object(), [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
     EXPECT_EQ(Take(), (Lines{"List.potential"}));

@@ -1,11 +1,10 @@
-#include "platform/engine/ui/InputField.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/engine/ui/EventSystem.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/NativeKeyboard.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/Text.h"
@@ -79,16 +78,46 @@ TEST(InputFieldTest, ValidatorChainTable) {
         int ends;
     };
     const Case cases[] = {
-        {"upper-cased, then X refused", InputField::LineType::SingleLine, InputField::ContentType::Standard, 0,
-         "abxc", "ABC", {"A", "B", "X", "C"}, 0},
-        {"single line: enter ends the edit, tab never reaches the chain", InputField::LineType::SingleLine,
-         InputField::ContentType::Standard, 0, "a\tb\nc", "AB", {"A", "B"}, 1},
-        {"line feeds reach the chain, which refuses them", InputField::LineType::MultiLineNewline,
-         InputField::ContentType::Standard, 0, "a\nb\tc", "ABC", {"A", "\n", "B", "\t", "C"}, 0},
-        {"integers: the content check runs first", InputField::LineType::SingleLine,
-         InputField::ContentType::IntegerNumber, 0, "1a-2", "12", {"1", "2"}, 0},
-        {"character limit", InputField::LineType::SingleLine, InputField::ContentType::Standard, 2, "abc", "AB",
-         {"A", "B"}, 0},
+        {"upper-cased, then X refused",
+         InputField::LineType::SingleLine,
+         InputField::ContentType::Standard,
+         0,
+         "abxc",
+         "ABC",
+         {"A", "B", "X", "C"},
+         0},
+        {"single line: enter ends the edit, tab never reaches the chain",
+         InputField::LineType::SingleLine,
+         InputField::ContentType::Standard,
+         0,
+         "a\tb\nc",
+         "AB",
+         {"A", "B"},
+         1},
+        {"line feeds reach the chain, which refuses them",
+         InputField::LineType::MultiLineNewline,
+         InputField::ContentType::Standard,
+         0,
+         "a\nb\tc",
+         "ABC",
+         {"A", "\n", "B", "\t", "C"},
+         0},
+        {"integers: the content check runs first",
+         InputField::LineType::SingleLine,
+         InputField::ContentType::IntegerNumber,
+         0,
+         "1a-2",
+         "12",
+         {"1", "2"},
+         0},
+        {"character limit",
+         InputField::LineType::SingleLine,
+         InputField::ContentType::Standard,
+         2,
+         "abc",
+         "AB",
+         {"A", "B"},
+         0},
     };
     for (const auto& c : cases) {
         UiWorld w;
@@ -182,7 +211,8 @@ TEST(InputFieldTest, NativeKeyboardFieldEditsWithTheKeyboard) {
     w.ui.SetKeyboardHeight(812);
     w.ui.TapAt({20, 20});
     EXPECT_EQ(events, (Lines{"begin a@b", "end a@b"}));
-    EXPECT_EQ(heights, (std::vector<int>{700, 0, 812})) << "heights reported by the device reach every subscriber";
+    EXPECT_EQ(heights, (std::vector<int>{700, 0, 812}))
+        << "heights reported by the device reach every subscriber";
     keyboard.Unsubscribe(sub);
 }
 

@@ -1,9 +1,8 @@
-#include "platform/engine/ui/Input.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/engine/ui/Input.h"
 #include "tests/support/TestEngine.h"
 
 using namespace vesko::engine;
@@ -16,8 +15,12 @@ struct Sample {
     bool operator==(const Sample&) const = default;
 };
 
-Sample Primary(const Input& a_in) { return {a_in.GetMouseButtonDown(0), a_in.GetMouseButton(0), a_in.GetMouseButtonUp(0)}; }
-Sample KeyOf(const Input& a_in, KeyCode a_k) { return {a_in.GetKeyDown(a_k), a_in.GetKey(a_k), a_in.GetKeyUp(a_k)}; }
+Sample Primary(const Input& a_in) {
+    return {a_in.GetMouseButtonDown(0), a_in.GetMouseButton(0), a_in.GetMouseButtonUp(0)};
+}
+Sample KeyOf(const Input& a_in, KeyCode a_k) {
+    return {a_in.GetKeyDown(a_k), a_in.GetKey(a_k), a_in.GetKeyUp(a_k)};
+}
 
 }  // namespace
 
@@ -28,11 +31,14 @@ TEST(InputTest, ButtonsAndKeysReadPerFrameTable) {
         std::vector<Sample> frames;
     };
     const Case cases[] = {
-        {"press, hold, release", {{true}, {}, {false}, {}},
+        {"press, hold, release",
+         {{true}, {}, {false}, {}},
          {{true, true, false}, {false, true, false}, {false, false, true}, {false, false, false}}},
-        {"press and release between two frames", {{true, false}, {}},
+        {"press and release between two frames",
+         {{true, false}, {}},
          {{true, false, true}, {false, false, false}}},
-        {"release and press again between two frames", {{true}, {false, true}, {false}},
+        {"release and press again between two frames",
+         {{true}, {false, true}, {false}},
          {{true, true, false}, {true, true, true}, {false, false, true}}},
     };
     for (const auto& c : cases) {
@@ -89,7 +95,8 @@ TEST(InputTest, TouchPhasesAndThePrimaryPointer) {
     in.TouchUp(6);
     te.StepFrame();
     ASSERT_EQ(in.touchCount(), 1);
-    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Began) << "a touch lifted before any frame saw it still begins";
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Began)
+        << "a touch lifted before any frame saw it still begins";
     te.StepFrame();
     EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
     te.StepFrame();

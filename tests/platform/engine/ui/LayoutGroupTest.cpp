@@ -163,7 +163,8 @@ TEST(LayoutGroupTest, GridFillsRowsByCellWidth) {
     g->SetCellSize({100, 50});
     g->SetSpacing({10, 5});
     RectTransform* cells[5];
-    for (int i = 0; i < 5; ++i) cells[i] = MakeRect(&grid->object(), "Cell" + std::to_string(i), {0, 0}, {1, 1});
+    for (int i = 0; i < 5; ++i)
+        cells[i] = MakeRect(&grid->object(), "Cell" + std::to_string(i), {0, 0}, {1, 1});
     w.ui.StepFrame();
     ExpectNear(InsetInParent(*cells[2]), {220, 0}, "third cell ends the first row");
     ExpectNear(InsetInParent(*cells[3]), {0, 55}, "fourth cell starts the second row");

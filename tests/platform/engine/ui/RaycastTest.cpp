@@ -39,7 +39,8 @@ TEST(RaycastTest, TopmostFirstAcrossCanvasesBySortingOrderThenHierarchy) {
     MakeImage(&dim->object(), "DimBack", {0, 0}, {1080, 1920});
     MakeImage(&silent->object(), "Unhittable", {0, 0}, {1080, 1920});
     EXPECT_EQ(HitNames(kCentre), (Names{"PopupPanel", "DimBack", "ScreenButton", "ScreenBack"}));
-    EXPECT_EQ(HitNames({10, 10}), (Names{"DimBack", "ScreenBack"})) << "the dimmed background blocks the screen";
+    EXPECT_EQ(HitNames({10, 10}), (Names{"DimBack", "ScreenBack"}))
+        << "the dimmed background blocks the screen";
 
     // Equal orders: the later canvas in the hierarchy is on top.
     Canvas* twin = MakeCanvas("Twin", 10010);
@@ -89,7 +90,8 @@ TEST(RaycastTest, MasksClipHitsToTheirRectangle) {
         mask->SetEnabled(c.enabled);
         MakeImage(&viewport->object(), "Content", {0, 0}, {400, 400});
         EXPECT_EQ(HitNames(kCentre), (Names{"Content"})) << c.name << ": inside";
-        EXPECT_EQ(HitNames({kCentre.x + 80, kCentre.y}).size(), c.hitOutside ? 1u : 0u) << c.name << ": outside";
+        EXPECT_EQ(HitNames({kCentre.x + 80, kCentre.y}).size(), c.hitOutside ? 1u : 0u)
+            << c.name << ": outside";
     }
 }
 

@@ -1,9 +1,8 @@
-#include "platform/engine/ui/Scrollbar.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/engine/ui/Scrollbar.h"
 #include "tests/platform/engine/ui/UiFixture.h"
 
 using namespace vesko::test::ui;
@@ -14,7 +13,8 @@ namespace {
 struct BarScene {
     Canvas* canvas = MakeCanvas("Canvas");
     Image* back = MakeImage(&canvas->object(), "Bar", {0, 0}, {40, 1000});
-    RectTransform* area = MakeRect(&back->object(), "Sliding Area", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+    RectTransform* area =
+        MakeRect(&back->object(), "Sliding Area", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
     Image* handle = MakeImage(&area->object(), "Handle", {0, 0}, {0, 0});
     Scrollbar* bar = back->object().AddComponent<Scrollbar>();
     BarScene() {
@@ -57,9 +57,11 @@ TEST(ScrollbarTest, SliderPutsTheValueUnderThePointer) {
     UiWorld w;
     Canvas* canvas = MakeCanvas("Canvas");
     Image* track = MakeImage(&canvas->object(), "Slider", {0, 0}, {800, 40});  // x from 140 to 940
-    RectTransform* fillArea = MakeRect(&track->object(), "Fill Area", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+    RectTransform* fillArea =
+        MakeRect(&track->object(), "Fill Area", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
     Image* fill = MakeImage(&fillArea->object(), "Fill", {0, 0}, {0, 0});
-    RectTransform* handleArea = MakeRect(&track->object(), "Handle Area", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+    RectTransform* handleArea =
+        MakeRect(&track->object(), "Handle Area", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
     Image* handle = MakeImage(&handleArea->object(), "Handle", {0, 0}, {30, 60});
     auto* slider = track->object().AddComponent<Slider>();
     fill->rectTransform().SetSizeDelta({0, 0});

@@ -1,5 +1,3 @@
-#include "platform/engine/ui/Text.h"
-
 #include <gtest/gtest.h>
 #include <pango/pango.h>
 
@@ -8,6 +6,7 @@
 
 #include "platform/engine/ui/ContentSizeFitter.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/TextLayout.h"
 #include "tests/platform/engine/ui/UiFixture.h"
 
@@ -92,7 +91,8 @@ TEST(TextTest, ALabelInAFittedColumnGrowsWithItsText) {
     RectTransform* column = MakeRect(&canvas->object(), "Column", {0, 0}, {320, 10});
     auto* group = column->object().AddComponent<VerticalLayoutGroup>();
     group->SetPadding({10, 10, 0, 0});
-    column->object().AddComponent<ContentSizeFitter>()->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+    column->object().AddComponent<ContentSizeFitter>()->SetVerticalFit(
+        ContentSizeFitter::FitMode::PreferredSize);
     RectTransform* label = MakeRect(&column->object(), "Label", {0, 0}, {10, 10});
     Text* text = label->object().AddComponent<Text>();
     text->SetFontSize(30);

@@ -21,8 +21,8 @@ struct UiWorld {
     UiWorld() { ui.SetScreenSize(1080, 1920); }
 };
 
-inline RectTransform* MakeRect(Object* a_parent, const std::string& a_name, Vec2 a_anchorMin, Vec2 a_anchorMax,
-                               Vec2 a_pivot, Vec2 a_pos, Vec2 a_size) {
+inline RectTransform* MakeRect(Object* a_parent, const std::string& a_name, Vec2 a_anchorMin,
+                               Vec2 a_anchorMax, Vec2 a_pivot, Vec2 a_pos, Vec2 a_size) {
     Object* o = Object::Create(a_name, a_parent);
     RectTransform* rt = o->AddComponent<RectTransform>();
     rt->Set(a_anchorMin, a_anchorMax, a_pivot, a_pos, a_size);
