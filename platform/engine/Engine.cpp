@@ -50,6 +50,11 @@ Engine::~Engine() {
     }
     RunDestructions();
     m_tasks->StopAll();
+    while (!m_extensions.empty()) {
+        auto last = std::move(m_extensions.back().ptr);
+        m_extensions.pop_back();
+        last.reset();
+    }
     m_tasks.reset();
     if (g_current == this) g_current = nullptr;
 }

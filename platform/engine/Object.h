@@ -68,11 +68,11 @@ public:
 
     // Transform (2-D with a z that is carried along).
     Vec3 localPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vec3 a_pos) { m_localPosition = a_pos; }
+    void SetLocalPosition(Vec3 a_pos);
     Vec3 localScale() const { return m_localScale; }
-    void SetLocalScale(Vec3 a_scale) { m_localScale = a_scale; }
+    void SetLocalScale(Vec3 a_scale);
     Vec3 localEulerAngles() const;  // degrees, read back in 0..360
-    void SetLocalEulerAngles(Vec3 a_deg) { m_localEuler = a_deg; }
+    void SetLocalEulerAngles(Vec3 a_deg);
     Affine2 LocalToWorld() const;
     Vec3 position() const;
     void SetPosition(Vec3 a_world);
@@ -164,6 +164,8 @@ private:
     void AdoptChild(std::unique_ptr<Object> a_child, int a_index = -1);
     static std::unique_ptr<Object> CloneTree(const Object& a_source, CloneMap& a_map);
     void CollectSubtree(std::vector<Object*>& a_out);
+    void NotifyParentChanged();
+    void NotifyChildrenChanged();
 
     std::string m_name;
     bool m_bActiveSelf = true;
