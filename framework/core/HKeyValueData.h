@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/core/HKeyValueDataNode.h"
+#include "platform/engine/Task.h"
 
 namespace vesko {
 
@@ -76,6 +77,8 @@ public:
     bool SetJsonString(std::string_view a_strJsonString);
     // A new tree filled by SetJsonString; empty on a reader error. Never fails.
     static HKeyValueData FromJsonString(std::string_view a_strString);
+    // The same on a dispatcher worker; always completes, with an empty tree when the text does not parse.
+    static engine::Task<HKeyValueData> FromJsonStringAsync(std::string a_strString);
     std::string ToJsonString() { return m_keyValueData->ToJsonString(); }
     // A copy of the children re-keyed by the text of their member a_strKey; rows meeting an earlier key are
     // merged into it.

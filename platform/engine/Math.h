@@ -20,6 +20,24 @@ struct Vec3 {
     friend bool operator==(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 };
 
+// RGBA, each channel 0..1.
+struct Color {
+    float r = 0, g = 0, b = 0, a = 0;
+    static constexpr Color White() { return {1, 1, 1, 1}; }
+    static constexpr Color Black() { return {0, 0, 0, 1}; }
+    friend bool operator==(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+};
+
+// Padding inside a rectangle, in pixels.
+struct RectOffset {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    int horizontal() const { return left + right; }
+    int vertical() const { return top + bottom; }
+    friend bool operator==(RectOffset a, RectOffset b) {
+        return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+    }
+};
+
 // 2-D affine map (rotation about z, scale, translation); z is carried additively.
 struct Affine2 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;

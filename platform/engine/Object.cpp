@@ -76,7 +76,10 @@ Object* Object::Instantiate(const Object& a_source, Object* a_parent, bool a_bWo
     auto clone = CloneTree(a_source, map);
     clone->m_name += "(Clone)";
     for (auto& [src, dst] : map)
-        if (auto* c = dynamic_cast<Component*>(dst)) c->RemapReferences(map);
+        if (auto* c = dynamic_cast<Component*>(dst)) {
+            ComponentRegistry::Instance().RemapFields(*c, map);
+            c->RemapReferences(map);
+        }
     const Affine2 sourceWorld = a_source.LocalToWorld();
     Object* raw = clone.get();
     if (a_parent) {
