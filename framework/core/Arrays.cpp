@@ -50,7 +50,7 @@ HKeyValueData Arrays::GetArray(std::string_view a_strName) {
     return found != items.end() ? found->second : HKeyValueData();
 }
 
-void Arrays::Unload() {
+void Arrays::ResetForTests() {
     state().m_dicItems.clear();
     state().m_bInitXml = false;
 }

@@ -22,7 +22,7 @@ public:
     // The array's own shared tree (callers only read it); a new empty tree, not kept, for an unknown name.
     static HKeyValueData GetArray(std::string_view a_strName);
     // Forgets the loaded table, so that the next use loads it again.
-    static void Unload();
+    static void ResetForTests();
 };
 
 }  // namespace vesko

@@ -13,6 +13,7 @@
 #include "framework/core/HKeyValueData.h"
 #include "framework/core/HParams.h"
 #include "framework/core/SqliteDatabase.h"
+#include "platform/engine/Task.h"
 
 namespace vesko {
 
@@ -117,6 +118,51 @@ public:
     bool SetInt(const std::string& a_strKey, int32_t a_nValue);
     DateTime GetDateTime(const std::string& a_strKey, const DateTime& a_dateDefaultValue);
     bool SetDateTime(const std::string& a_strKey, const DateTime& a_dateTime);
+
+    // Awaitable forms: the blocking form runs on a dispatcher worker under the tag, and the result is taken
+    // on the main thread, where the awaiting code resumes; work that fails answers the failure value. Await
+    // them from main-thread code only.
+    engine::Task<bool> InsertQueryAsync(HKeyValueData a_param, std::string a_strTableName, bool a_bUpdateOnDup = true,
+                                        bool a_bEscapeString = true);
+    engine::Task<bool> InsertMultiRowsQueryAsync(HKeyValueDataNode::Ptr a_param, std::string a_strTableName,
+                                                 bool a_bUpdateOnDup = true, bool a_bEscapeString = true);
+    engine::Task<bool> UpdateQueryAsync(HKeyValueData a_param, std::string a_strWhere, std::string a_strTableName,
+                                        bool a_bEscapeString = true, std::string a_strFuncTag = "none");
+    engine::Task<bool> DeleteQueryAsync(std::string a_strWhere, std::string a_strTableName,
+                                        std::string a_strFuncTag = "none");
+    // Rows keyed by row number, whatever the table's key.
+    engine::Task<std::optional<HKeyValueData>> SelectQueryAsync(std::string a_strSelect, std::string a_strWhere,
+                                                                std::string a_strFrom,
+                                                                std::string a_strFuncTag = "none");
+
+    engine::Task<bool> AddListDataAsync(ListDataItem a_dataItem, std::string a_strTableName = "DataList",
+                                        std::string a_strFuncTag = "none");
+    // An item built from the tree: registered now when a_strRegDt is empty, else at that time (the minimum
+    // date-time when it does not read as one).
+    engine::Task<bool> AddListDataAsync(HKeyValueData a_data, std::string a_strListName = "def",
+                                        std::string a_strTableName = "DataList", int32_t a_nDataNo = -1,
+                                        std::string a_strSortOrder = "", std::string a_strRegDt = "",
+                                        std::string a_strFuncTag = "none");
+    // Stamps the item with the current time; replaces its row when it has a row number, else adds one.
+    engine::Task<bool> UpdateListDataAsync(ListDataItem a_dataItem, std::string a_strTableName = "DataList",
+                                           std::string a_strFuncTag = "none");
+    // Both bounds included.
+    engine::Task<bool> DeleteListDataAsync(int32_t a_nDataNoFrom, int32_t a_nDataNoTo, std::string a_strListName,
+                                           std::string a_strTableName = "DataList");
+    engine::Task<bool> ClearListDataAsync(std::string a_strListName, std::string a_strTableName = "DataList");
+    engine::Task<std::optional<ListData>> GetListDataAsync(std::string a_strWhere = "", bool a_bSortDesc = false,
+                                                           std::string a_strListName = "def",
+                                                           std::string a_strTableName = "DataList",
+                                                           std::string a_strFuncTag = "none");
+    engine::Task<std::optional<ListData>> SearchListDataAsync(std::string a_strKeyward, bool a_bSortDesc = false,
+                                                              std::string a_strListName = "def",
+                                                              std::string a_strTableName = "DataList",
+                                                              std::string a_strFuncTag = "none");
+
+    engine::Task<std::string> GetStringAsync(std::string a_strKey, std::string a_strDefaultValue = "");
+    engine::Task<bool> SetStringAync(std::string a_strKey, std::string a_strValue);
+    engine::Task<int32_t> GetIntAsync(std::string a_strKey, int32_t a_nDefaultValue = 0);
+    engine::Task<bool> SetIntAsync(std::string a_strKey, int32_t a_nValue);
 
     // The stored form of a list name, as Category holds it.
     static std::string StoredListName(std::string_view a_strListName);
