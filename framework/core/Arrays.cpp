@@ -29,13 +29,15 @@ State& state() {
 void Arrays::Init() {
     State& s = state();
     if (s.m_bInitXml) return;
-    const size_t index = ARRAY_TYPE >= 0 && static_cast<size_t>(ARRAY_TYPE) < strFileName.size() ? ARRAY_TYPE : 0;
-    PackagedXmlTable::Load(strFileName.empty() ? std::string("array") : strFileName[index], "arrays", DEBUG_MODE,
-                           [&s](const std::string& a_strName, const pugi::xml_node& a_element) {
+    const size_t index =
+        ARRAY_TYPE >= 0 && static_cast<size_t>(ARRAY_TYPE) < strFileName.size() ? ARRAY_TYPE : 0;
+    PackagedXmlTable::Load(strFileName.empty() ? std::string("array") : strFileName[index], "arrays",
+                           DEBUG_MODE, [&s](const std::string& a_strName, const pugi::xml_node& a_element) {
                                if (s.m_dicItems.contains(a_strName)) return false;
                                HKeyValueData items;
                                int i = 0;
-                               for (pugi::xml_node item = a_element.first_child(); item; item = item.next_sibling())
+                               for (pugi::xml_node item = a_element.first_child(); item;
+                                    item = item.next_sibling())
                                    items[std::to_string(i++)].SetValue(PackagedXmlTable::InnerText(item));
                                s.m_dicItems.emplace(a_strName, std::move(items));
                                return true;

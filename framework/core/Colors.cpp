@@ -31,7 +31,8 @@ State& state() {
 void Colors::Init() {
     State& s = state();
     if (s.m_bInitXml) return;
-    const size_t index = COLOR_TYPE >= 0 && static_cast<size_t>(COLOR_TYPE) < strFileName.size() ? COLOR_TYPE : 0;
+    const size_t index =
+        COLOR_TYPE >= 0 && static_cast<size_t>(COLOR_TYPE) < strFileName.size() ? COLOR_TYPE : 0;
     PackagedXmlTable::Load(strFileName.empty() ? std::string("normal_colors") : strFileName[index], "colors",
                            DEBUG_MODE, [&s](const std::string& a_strName, const pugi::xml_node& a_element) {
                                if (s.m_dicItems.contains(a_strName)) return false;

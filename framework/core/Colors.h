@@ -9,8 +9,8 @@
 
 namespace vesko {
 
-// Named colours, packaged as "String/normal_colors": each element's inner text is a hexadecimal colour read by
-// HColor. Loaded once per process; main thread only.
+// Named colours, packaged as "String/normal_colors": each element's inner text is a hexadecimal colour read
+// by HColor. Loaded once per process; main thread only.
 class Colors {
 public:
     static inline int32_t COLOR_TYPE = 0;

@@ -21,7 +21,8 @@ State& state() {
 
 std::shared_ptr<HKeyValueData> Build() {
     auto merged = std::make_shared<HKeyValueData>();
-    HKeyValueData resource = HKeyValueData::LoadJsonStringFromResource("String/config").value_or(HKeyValueData());
+    HKeyValueData resource =
+        HKeyValueData::LoadJsonStringFromResource("String/config").value_or(HKeyValueData());
     if (HKeyValueDataNode* common = resource.FindChild("COMMON")) {
         for (int i = 0; i < common->Count(); ++i) {
             const auto child = (*common)[i];
@@ -74,13 +75,20 @@ const std::string& Config::APP_MODE_PREFIX() {
 
 const char* Config::AppModeName(AppMode a_mode) {
     switch (a_mode) {
-        case AppMode::MODE_NORMAL: return "MODE_NORMAL";
-        case AppMode::MODE_SP_IND: return "MODE_SP_IND";
-        case AppMode::MODE_NORMAL_TEST_API: return "MODE_NORMAL_TEST_API";
-        case AppMode::MODE_DEV: return "MODE_DEV";
-        case AppMode::MODE_DEV_QV: return "MODE_DEV_QV";
-        case AppMode::MODE_HOSPITAL_PC: return "MODE_HOSPITAL_PC";
-        case AppMode::MODE_HOSPITAL_PC_DEV: return "MODE_HOSPITAL_PC_DEV";
+        case AppMode::MODE_NORMAL:
+            return "MODE_NORMAL";
+        case AppMode::MODE_SP_IND:
+            return "MODE_SP_IND";
+        case AppMode::MODE_NORMAL_TEST_API:
+            return "MODE_NORMAL_TEST_API";
+        case AppMode::MODE_DEV:
+            return "MODE_DEV";
+        case AppMode::MODE_DEV_QV:
+            return "MODE_DEV_QV";
+        case AppMode::MODE_HOSPITAL_PC:
+            return "MODE_HOSPITAL_PC";
+        case AppMode::MODE_HOSPITAL_PC_DEV:
+            return "MODE_HOSPITAL_PC_DEV";
     }
     return "";
 }

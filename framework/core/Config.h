@@ -35,7 +35,8 @@ public:
     // The prefix of every stored setting's key: "" for MODE_NORMAL, else the mode's name followed by "_".
     static const std::string& APP_MODE_PREFIX();
 
-    // The mode's name, which is also the name of its section in the resource; "" for a value outside the list.
+    // The mode's name, which is also the name of its section in the resource; "" for a value outside the
+    // list.
     static const char* AppModeName(AppMode a_mode);
 };
 

@@ -20,7 +20,9 @@ std::string DataValueText(const DataValue& a_value) {
         std::string operator()(int64_t a_n) const { return std::to_string(a_n); }
         std::string operator()(double a_d) const { return HString::ToDtoa(a_d); }
         std::string operator()(const std::string& a_s) const { return a_s; }
-        std::string operator()(const std::vector<uint8_t>& a_b) const { return std::string(a_b.begin(), a_b.end()); }
+        std::string operator()(const std::vector<uint8_t>& a_b) const {
+            return std::string(a_b.begin(), a_b.end());
+        }
     };
     return std::visit(Visitor{}, a_value);
 }
@@ -44,7 +46,8 @@ DataValue& DataRow::operator[](std::string_view a_strColumn) {
 
 bool DataTable::AddRow(std::vector<DataValue> a_values) {
     if (a_values.size() != Columns.size()) {
-        engine::Log::Error("DataTable.AddRow: The number of values in the row must match the number of column");
+        engine::Log::Error(
+            "DataTable.AddRow: The number of values in the row must match the number of column");
         return false;
     }
     DataRow row;

@@ -8,7 +8,9 @@ namespace vesko {
 
 namespace {
 
-bool Space(char a_c) { return a_c == ' ' || a_c == '\t' || a_c == '\n' || a_c == '\r' || a_c == '\v' || a_c == '\f'; }
+bool Space(char a_c) {
+    return a_c == ' ' || a_c == '\t' || a_c == '\n' || a_c == '\r' || a_c == '\v' || a_c == '\f';
+}
 
 int Digit(char a_c) {
     if (a_c >= '0' && a_c <= '9') return a_c - '0';
@@ -42,8 +44,8 @@ bool HColor::TryFromHexString(std::string_view a_strHexString) {
     static constexpr const char* kMissing[4] = {"00", "00", "00", "FF"};
     float channels[4];
     for (size_t i = 0; i < 4; ++i) {
-        const std::string_view piece =
-            text.size() >= 2 * i + 2 ? std::string_view(text).substr(2 * i, 2) : std::string_view(kMissing[i]);
+        const std::string_view piece = text.size() >= 2 * i + 2 ? std::string_view(text).substr(2 * i, 2)
+                                                                : std::string_view(kMissing[i]);
         const std::optional<int> byte = Byte(piece);
         if (!byte) return false;
         channels[i] = static_cast<float>(*byte) / 255.0f;

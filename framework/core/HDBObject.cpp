@@ -40,7 +40,8 @@ void HDBObject::CloseDB() {
 }
 
 bool HDBObject::Execute(const Db& a_db, const char* a_szOperation, const std::string& a_strTableName,
-                        const std::string& a_strSql, const std::string& a_strTrace, const SqlParams& a_params) {
+                        const std::string& a_strSql, const std::string& a_strTrace,
+                        const SqlParams& a_params) {
     if (!a_db) {
         LogFailure(a_szOperation, a_strTableName, kNotInit);
         return false;
@@ -67,8 +68,9 @@ bool HDBObject::Insert(const Db& a_db, HKeyValueDataNode& a_param, const std::st
     return Execute(a_db, "InsertQuery", a_strTableName, text->sql, text->trace, {});
 }
 
-bool HDBObject::InsertMultiRows(const Db& a_db, HKeyValueDataNode& a_dataList, const std::string& a_strTableName,
-                                bool a_bUpdateOnDup, bool a_bEscapeString) {
+bool HDBObject::InsertMultiRows(const Db& a_db, HKeyValueDataNode& a_dataList,
+                                const std::string& a_strTableName, bool a_bUpdateOnDup,
+                                bool a_bEscapeString) {
     std::string error;
     const auto text =
         HDBStatement::InsertMultiRows(a_dataList, a_strTableName, a_bUpdateOnDup, a_bEscapeString, &error);
@@ -123,7 +125,8 @@ std::optional<DataTable> HDBObject::SelectTable(const Db& a_db, const std::strin
 
 std::optional<HKeyValueData> HDBObject::Select(const Db& a_db, const std::string& a_strSelect,
                                                const std::string& a_strWhere, const SqlParams& a_params,
-                                               const std::string& a_strFrom, const std::string& a_strPrimaryKey) {
+                                               const std::string& a_strFrom,
+                                               const std::string& a_strPrimaryKey) {
     if (a_strSelect.empty() || a_strFrom.empty()) return std::nullopt;
     HKeyValueData tree;
     if (!a_db) {
@@ -143,7 +146,8 @@ std::optional<HKeyValueData> HDBObject::Select(const Db& a_db, const std::string
             } else {
                 const DataValue& id = row[a_strPrimaryKey];
                 if (IsNull(id)) {
-                    LogFailure("SelectQuery", a_strFrom, "a row without a value in its key column " + a_strPrimaryKey);
+                    LogFailure("SelectQuery", a_strFrom,
+                               "a row without a value in its key column " + a_strPrimaryKey);
                     return tree;
                 }
                 key = DataValueText(id);
@@ -160,13 +164,13 @@ std::optional<HKeyValueData> HDBObject::Select(const Db& a_db, const std::string
     return tree;
 }
 
-bool HDBObject::InsertQuery(const HKeyValueData& a_param, const std::string& a_strTableName, bool a_bUpdateOnDup,
-                            bool a_bEscapeString) {
+bool HDBObject::InsertQuery(const HKeyValueData& a_param, const std::string& a_strTableName,
+                            bool a_bUpdateOnDup, bool a_bEscapeString) {
     return Insert(m_dbItem, *a_param.ToKeyValueDataNode(), a_strTableName, a_bUpdateOnDup, a_bEscapeString);
 }
 
-bool HDBObject::InsertQuery(HKeyValueDataNode& a_param, const std::string& a_strTableName, bool a_bUpdateOnDup,
-                            bool a_bEscapeString) {
+bool HDBObject::InsertQuery(HKeyValueDataNode& a_param, const std::string& a_strTableName,
+                            bool a_bUpdateOnDup, bool a_bEscapeString) {
     return Insert(m_dbItem, a_param, a_strTableName, a_bUpdateOnDup, a_bEscapeString);
 }
 
@@ -180,8 +184,8 @@ bool HDBObject::UpdateQuery(const HKeyValueData& a_param, const std::string& a_s
     return Update(m_dbItem, *a_param.ToKeyValueDataNode(), a_strWhere, {}, a_strTableName, a_bEscapeString);
 }
 
-bool HDBObject::UpdateQuery(const HKeyValueData& a_param, const SqlWhere& a_where, const std::string& a_strTableName,
-                            bool a_bEscapeString) {
+bool HDBObject::UpdateQuery(const HKeyValueData& a_param, const SqlWhere& a_where,
+                            const std::string& a_strTableName, bool a_bEscapeString) {
     return Update(m_dbItem, *a_param.ToKeyValueDataNode(), a_where.text, a_where.params, a_strTableName,
                   a_bEscapeString);
 }
@@ -194,13 +198,16 @@ bool HDBObject::DeleteQuery(const SqlWhere& a_where, const std::string& a_strTab
     return Delete(m_dbItem, a_where.text, a_where.params, a_strTableName);
 }
 
-std::optional<HKeyValueData> HDBObject::SelectQuery(const std::string& a_strSelect, const std::string& a_strWhere,
-                                                    const std::string& a_strFrom, const std::string& a_strPrimaryKey) {
+std::optional<HKeyValueData> HDBObject::SelectQuery(const std::string& a_strSelect,
+                                                    const std::string& a_strWhere,
+                                                    const std::string& a_strFrom,
+                                                    const std::string& a_strPrimaryKey) {
     return Select(m_dbItem, a_strSelect, a_strWhere, {}, a_strFrom, a_strPrimaryKey);
 }
 
 std::optional<HKeyValueData> HDBObject::SelectQuery(const std::string& a_strSelect, const SqlWhere& a_where,
-                                                    const std::string& a_strFrom, const std::string& a_strPrimaryKey) {
+                                                    const std::string& a_strFrom,
+                                                    const std::string& a_strPrimaryKey) {
     return Select(m_dbItem, a_strSelect, a_where.text, a_where.params, a_strFrom, a_strPrimaryKey);
 }
 
@@ -210,7 +217,8 @@ std::optional<DataTable> HDBObject::SelectQueryRetDataTable(const std::string& a
     return SelectTable(m_dbItem, a_strSelect, a_strWhere, {}, a_strFrom);
 }
 
-std::optional<DataTable> HDBObject::SelectQueryRetDataTable(const std::string& a_strSelect, const SqlWhere& a_where,
+std::optional<DataTable> HDBObject::SelectQueryRetDataTable(const std::string& a_strSelect,
+                                                            const SqlWhere& a_where,
                                                             const std::string& a_strFrom) {
     return SelectTable(m_dbItem, a_strSelect, a_where.text, a_where.params, a_strFrom);
 }

@@ -15,16 +15,16 @@ template <class T, class Work>
 engine::Task<T> OnWorker(T a_failure, Work a_work, std::string a_strTag) {
     auto result = std::make_shared<T>(std::move(a_failure));
     // g++ 12 may destroy temporaries of a co_await expression twice: the awaitable is built beforehand.
-    auto run = HProcManager::RunAsync([result, work = std::move(a_work)]() mutable { *result = work(); }, 0, 0,
-                                      std::move(a_strTag));
+    auto run = HProcManager::RunAsync([result, work = std::move(a_work)]() mutable { *result = work(); }, 0,
+                                      0, std::move(a_strTag));
     co_await run;
     co_return std::move(*result);
 }
 
 }  // namespace
 
-engine::Task<bool> HDBObject::InsertQueryAsync(HKeyValueData a_param, std::string a_strTableName, bool a_bUpdateOnDup,
-                                               bool a_bEscapeString) {
+engine::Task<bool> HDBObject::InsertQueryAsync(HKeyValueData a_param, std::string a_strTableName,
+                                               bool a_bUpdateOnDup, bool a_bEscapeString) {
     auto work = OnWorker<bool>(
         false,
         [db = m_dbItem, a_param, a_strTableName, a_bUpdateOnDup, a_bEscapeString] {
@@ -34,8 +34,9 @@ engine::Task<bool> HDBObject::InsertQueryAsync(HKeyValueData a_param, std::strin
     co_return co_await work;
 }
 
-engine::Task<bool> HDBObject::InsertMultiRowsQueryAsync(HKeyValueDataNode::Ptr a_param, std::string a_strTableName,
-                                                        bool a_bUpdateOnDup, bool a_bEscapeString) {
+engine::Task<bool> HDBObject::InsertMultiRowsQueryAsync(HKeyValueDataNode::Ptr a_param,
+                                                        std::string a_strTableName, bool a_bUpdateOnDup,
+                                                        bool a_bEscapeString) {
     if (!a_param) co_return false;
     auto work = OnWorker<bool>(
         false,
@@ -61,12 +62,14 @@ engine::Task<bool> HDBObject::UpdateQueryAsync(HKeyValueData a_param, std::strin
 engine::Task<bool> HDBObject::DeleteQueryAsync(std::string a_strWhere, std::string a_strTableName,
                                                std::string a_strFuncTag) {
     auto work = OnWorker<bool>(
-        false, [db = m_dbItem, a_strWhere, a_strTableName] { return Delete(db, a_strWhere, {}, a_strTableName); },
+        false,
+        [db = m_dbItem, a_strWhere, a_strTableName] { return Delete(db, a_strWhere, {}, a_strTableName); },
         std::move(a_strFuncTag));
     co_return co_await work;
 }
 
-engine::Task<std::optional<HKeyValueData>> HDBObject::SelectQueryAsync(std::string a_strSelect, std::string a_strWhere,
+engine::Task<std::optional<HKeyValueData>> HDBObject::SelectQueryAsync(std::string a_strSelect,
+                                                                       std::string a_strWhere,
                                                                        std::string a_strFrom,
                                                                        std::string a_strFuncTag) {
     auto work = OnWorker<std::optional<HKeyValueData>>(
@@ -82,7 +85,9 @@ engine::Task<bool> HDBObject::AddListDataAsync(ListDataItem a_dataItem, std::str
                                                std::string a_strFuncTag) {
     auto work = OnWorker<bool>(
         false,
-        [db = m_dbItem, item = std::move(a_dataItem), a_strTableName] { return AddList(db, item, a_strTableName); },
+        [db = m_dbItem, item = std::move(a_dataItem), a_strTableName] {
+            return AddList(db, item, a_strTableName);
+        },
         std::move(a_strFuncTag));
     co_return co_await work;
 }
@@ -107,19 +112,21 @@ engine::Task<bool> HDBObject::UpdateListDataAsync(ListDataItem a_dataItem, std::
 
 engine::Task<bool> HDBObject::DeleteListDataAsync(int32_t a_nDataNoFrom, int32_t a_nDataNoTo,
                                                   std::string a_strListName, std::string a_strTableName) {
-    auto del = DeleteQueryAsync("DataNo>=" + HString::ToItoa(a_nDataNoFrom) + " and DataNo<=" +
-                                    HString::ToItoa(a_nDataNoTo) + " and Category='" +
+    auto del = DeleteQueryAsync("DataNo>=" + HString::ToItoa(a_nDataNoFrom) +
+                                    " and DataNo<=" + HString::ToItoa(a_nDataNoTo) + " and Category='" +
                                     StoredListName(a_strListName) + "'",
                                 std::move(a_strTableName), "none");
     co_return co_await del;
 }
 
 engine::Task<bool> HDBObject::ClearListDataAsync(std::string a_strListName, std::string a_strTableName) {
-    auto del = DeleteQueryAsync("Category='" + StoredListName(a_strListName) + "'", std::move(a_strTableName), "none");
+    auto del = DeleteQueryAsync("Category='" + StoredListName(a_strListName) + "'", std::move(a_strTableName),
+                                "none");
     co_return co_await del;
 }
 
-engine::Task<std::optional<HDBObject::ListData>> HDBObject::GetListDataAsync(std::string a_strWhere, bool a_bSortDesc,
+engine::Task<std::optional<HDBObject::ListData>> HDBObject::GetListDataAsync(std::string a_strWhere,
+                                                                             bool a_bSortDesc,
                                                                              std::string a_strListName,
                                                                              std::string a_strTableName,
                                                                              std::string a_strFuncTag) {
@@ -149,13 +156,15 @@ engine::Task<std::optional<HDBObject::ListData>> HDBObject::SearchListDataAsync(
 engine::Task<std::string> HDBObject::GetStringAsync(std::string a_strKey, std::string a_strDefaultValue) {
     auto work = OnWorker<std::string>(
         a_strDefaultValue,
-        [db = m_dbItem, a_strKey, a_strDefaultValue] { return GetKeyValue(db, a_strKey, a_strDefaultValue); }, "none");
+        [db = m_dbItem, a_strKey, a_strDefaultValue] { return GetKeyValue(db, a_strKey, a_strDefaultValue); },
+        "none");
     co_return co_await work;
 }
 
 engine::Task<bool> HDBObject::SetStringAync(std::string a_strKey, std::string a_strValue) {
     auto work = OnWorker<bool>(
-        false, [db = m_dbItem, a_strKey, a_strValue] { return SetKeyValue(db, a_strKey, a_strValue); }, "none");
+        false, [db = m_dbItem, a_strKey, a_strValue] { return SetKeyValue(db, a_strKey, a_strValue); },
+        "none");
     co_return co_await work;
 }
 
@@ -171,7 +180,8 @@ engine::Task<int32_t> HDBObject::GetIntAsync(std::string a_strKey, int32_t a_nDe
 
 engine::Task<bool> HDBObject::SetIntAsync(std::string a_strKey, int32_t a_nValue) {
     auto work = OnWorker<bool>(
-        false, [db = m_dbItem, a_strKey, a_nValue] { return SetKeyValue(db, a_strKey, HString::ToItoa(a_nValue)); },
+        false,
+        [db = m_dbItem, a_strKey, a_nValue] { return SetKeyValue(db, a_strKey, HString::ToItoa(a_nValue)); },
         "none");
     co_return co_await work;
 }

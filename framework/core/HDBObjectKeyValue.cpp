@@ -1,5 +1,4 @@
 #include "framework/core/HDBObject.h"
-
 #include "framework/core/HDBStatement.h"
 #include "framework/core/HString.h"
 #include "framework/core/UriEscape.h"
@@ -21,7 +20,8 @@ std::string StoredKey(const std::string& a_strKey) {
 
 }  // namespace
 
-std::string HDBObject::GetKeyValue(const Db& a_db, const std::string& a_strKey, const std::string& a_strDefault) {
+std::string HDBObject::GetKeyValue(const Db& a_db, const std::string& a_strKey,
+                                   const std::string& a_strDefault) {
     const std::optional<DataTable> table =
         SelectTable(a_db, "Value", "where Key='" + StoredKey(a_strKey) + "'", {}, kTable);
     if (!table || table->Rows.empty()) return a_strDefault;

@@ -1,5 +1,4 @@
 #include "framework/core/HDBObject.h"
-
 #include "framework/core/HString.h"
 #include "framework/core/HTime.h"
 #include "framework/core/UriEscape.h"
@@ -27,7 +26,8 @@ bool HoldsKeyword(std::string_view a_strText, std::string_view a_strKeyword) {
 
 HDBObject::ListDataItem ItemOf(const DataRow& a_row) {
     const std::string regDt = UriEscape::Unescape(DataValueText(a_row["RegDt"]));
-    HKeyValueDataNode::Ptr data = HKeyValueDataNode::CreateFromJsonString(UriEscape::Unescape(DataValueText(a_row["Value"])));
+    HKeyValueDataNode::Ptr data =
+        HKeyValueDataNode::CreateFromJsonString(UriEscape::Unescape(DataValueText(a_row["Value"])));
     return HDBObject::ListDataItem(HString::ToAtoi(DataValueText(a_row["DataNo"]), 0),
                                    UriEscape::Unescape(DataValueText(a_row["Category"])),
                                    UriEscape::Unescape(DataValueText(a_row["SortOrder"])),
@@ -49,15 +49,18 @@ std::string ListCondition(const std::string& a_strWhere, bool a_bSortDesc, const
 
 HDBObject::ListDataItem::ListDataItem() : RegDt(HTime::Now()), Data(HKeyValueDataNode::Create()) {}
 
-HDBObject::ListDataItem::ListDataItem(int32_t a_nDataNo, std::string a_strListName, std::string a_strSortOrder,
-                                      DateTime a_RegDt, HKeyValueDataNode::Ptr a_data)
+HDBObject::ListDataItem::ListDataItem(int32_t a_nDataNo, std::string a_strListName,
+                                      std::string a_strSortOrder, DateTime a_RegDt,
+                                      HKeyValueDataNode::Ptr a_data)
     : DataNo(a_nDataNo),
       ListName(std::move(a_strListName)),
       SortOrder(std::move(a_strSortOrder)),
       RegDt(a_RegDt),
       Data(std::move(a_data)) {}
 
-std::string HDBObject::StoredListName(std::string_view a_strListName) { return UriEscape::Escape(a_strListName); }
+std::string HDBObject::StoredListName(std::string_view a_strListName) {
+    return UriEscape::Escape(a_strListName);
+}
 
 bool HDBObject::AddList(const Db& a_db, const ListDataItem& a_dataItem, const std::string& a_strTableName) {
     if (!a_dataItem.Data || a_dataItem.ListName.empty()) {
@@ -104,7 +107,8 @@ std::optional<HDBObject::ListData> HDBObject::SearchList(const Db& a_db, const s
     for (const DataRow& row : table->Rows) {
         // LIKE on the stored form also matches a keyword against the hexadecimal digits of escapes ("ED" in
         // the escape of a Hangul syllable); only the text itself counts.
-        if (HoldsKeyword(UriEscape::Unescape(DataValueText(row["Value"])), a_strKeyward)) items.push_back(ItemOf(row));
+        if (HoldsKeyword(UriEscape::Unescape(DataValueText(row["Value"])), a_strKeyward))
+            items.push_back(ItemOf(row));
     }
     return items;
 }
@@ -119,7 +123,8 @@ std::optional<HDBObject::ListData> HDBObject::GetListData(const std::string& a_s
     return GetList(m_dbItem, a_strWhere, a_bSortDesc, a_strListName, a_strTableName);
 }
 
-std::optional<HDBObject::ListData> HDBObject::SearchListData(const std::string& a_strKeyward, bool a_bSortDesc,
+std::optional<HDBObject::ListData> HDBObject::SearchListData(const std::string& a_strKeyward,
+                                                             bool a_bSortDesc,
                                                              const std::string& a_strListName,
                                                              const std::string& a_strTableName) {
     return SearchList(m_dbItem, a_strKeyward, a_bSortDesc, a_strListName, a_strTableName);

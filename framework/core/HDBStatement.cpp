@@ -72,27 +72,44 @@ bool HDBStatement::IsIdentifier(std::string_view a_strName) {
     return true;
 }
 
-std::string HDBStatement::QuotedLiteral(std::string_view a_strValue, bool a_bEscapeString) {
-    const std::string text = a_bEscapeString ? UriEscape::Escape(a_strValue) : std::string(a_strValue);
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back('\'');
-    for (const char c : text) {
-        out.push_back(c);
-        if (c == '\'') out.push_back('\'');
+void HDBStatement::AppendQuotedLiteral(std::string& a_out, std::string_view a_strValue,
+                                       bool a_bEscapeString) {
+    a_out.push_back('\'');
+    if (a_bEscapeString) {
+        // The escaped form holds no quote.
+        UriEscape::AppendEscaped(a_out, a_strValue);
+    } else {
+        for (const char c : a_strValue) {
+            a_out.push_back(c);
+            if (c == '\'') a_out.push_back('\'');
+        }
     }
-    out.push_back('\'');
+    a_out.push_back('\'');
+}
+
+void HDBStatement::AppendValueLiteral(std::string& a_out, std::string_view a_strValue, bool a_bEscapeString) {
+    if (IsNullText(a_strValue)) {
+        a_out.append(a_strValue);
+    } else {
+        AppendQuotedLiteral(a_out, a_strValue, a_bEscapeString);
+    }
+}
+
+std::string HDBStatement::QuotedLiteral(std::string_view a_strValue, bool a_bEscapeString) {
+    std::string out;
+    AppendQuotedLiteral(out, a_strValue, a_bEscapeString);
     return out;
 }
 
 std::string HDBStatement::ValueLiteral(std::string_view a_strValue, bool a_bEscapeString) {
-    if (IsNullText(a_strValue)) return std::string(a_strValue);
-    return QuotedLiteral(a_strValue, a_bEscapeString);
+    std::string out;
+    AppendValueLiteral(out, a_strValue, a_bEscapeString);
+    return out;
 }
 
-std::optional<HDBStatement::Text> HDBStatement::Insert(HKeyValueDataNode& a_param, std::string_view a_strTableName,
-                                                       bool a_bUpdateOnDup, bool a_bEscapeString,
-                                                       std::string* a_pError) {
+std::optional<HDBStatement::Text> HDBStatement::Insert(HKeyValueDataNode& a_param,
+                                                       std::string_view a_strTableName, bool a_bUpdateOnDup,
+                                                       bool a_bEscapeString, std::string* a_pError) {
     if (a_param.Count() == 0) return Refuse(a_pError, "no columns");
     if (!CheckTable(a_strTableName, a_pError)) return std::nullopt;
     std::vector<std::string> columns;
@@ -100,7 +117,8 @@ std::optional<HDBStatement::Text> HDBStatement::Insert(HKeyValueDataNode& a_para
     for (int i = 0; i < a_param.Count(); ++i) {
         const auto child = a_param[i];
         if (!child || child->Key().empty()) continue;
-        if (!IsIdentifier(child->Key())) return Refuse(a_pError, "refused a column name that is not an identifier");
+        if (!IsIdentifier(child->Key()))
+            return Refuse(a_pError, "refused a column name that is not an identifier");
         columns.push_back(child->Key());
         literals.push_back(ValueLiteral(child->Value(), a_bEscapeString));
     }
@@ -111,8 +129,9 @@ std::optional<HDBStatement::Text> HDBStatement::Insert(HKeyValueDataNode& a_para
 }
 
 std::optional<HDBStatement::Text> HDBStatement::InsertMultiRows(HKeyValueDataNode& a_dataList,
-                                                                std::string_view a_strTableName, bool a_bUpdateOnDup,
-                                                                bool a_bEscapeString, std::string* a_pError) {
+                                                                std::string_view a_strTableName,
+                                                                bool a_bUpdateOnDup, bool a_bEscapeString,
+                                                                std::string* a_pError) {
     if (a_dataList.Count() == 0) return Refuse(a_pError, "no rows");
     if (!CheckTable(a_strTableName, a_pError)) return std::nullopt;
     const auto first = a_dataList[0];
@@ -132,14 +151,16 @@ std::optional<HDBStatement::Text> HDBStatement::InsertMultiRows(HKeyValueDataNod
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c > 0) sql.append(", ");
             const HKeyValueDataNode* cell = row->FindChild(columns[c]);
-            sql.append(ValueLiteral(cell ? std::string_view(cell->Value()) : std::string_view(), a_bEscapeString));
+            AppendValueLiteral(sql, cell ? std::string_view(cell->Value()) : std::string_view(),
+                               a_bEscapeString);
         }
         ++rows;
     }
     return Text{std::move(sql), head + "... (" + std::to_string(rows) + " rows)"};
 }
 
-std::optional<HDBStatement::Text> HDBStatement::Update(HKeyValueDataNode& a_param, std::string_view a_strWhere,
+std::optional<HDBStatement::Text> HDBStatement::Update(HKeyValueDataNode& a_param,
+                                                       std::string_view a_strWhere,
                                                        std::string_view a_strTableName, bool a_bEscapeString,
                                                        std::string* a_pError) {
     if (a_param.Count() == 0) return Refuse(a_pError, "no columns");
@@ -150,7 +171,8 @@ std::optional<HDBStatement::Text> HDBStatement::Update(HKeyValueDataNode& a_para
     for (int i = 0; i < a_param.Count(); ++i) {
         const auto child = a_param[i];
         if (!child || child->Key().empty()) continue;
-        if (!IsIdentifier(child->Key())) return Refuse(a_pError, "refused a column name that is not an identifier");
+        if (!IsIdentifier(child->Key()))
+            return Refuse(a_pError, "refused a column name that is not an identifier");
         columns.push_back(child->Key());
         assignments.push_back(child->Key() + "=" + QuotedLiteral(child->Value(), a_bEscapeString));
     }
@@ -160,15 +182,18 @@ std::optional<HDBStatement::Text> HDBStatement::Update(HKeyValueDataNode& a_para
                 head + Joined(columns, ", ") + " " + std::string(a_strWhere)};
 }
 
-std::optional<HDBStatement::Text> HDBStatement::Delete(std::string_view a_strWhere, std::string_view a_strTableName,
+std::optional<HDBStatement::Text> HDBStatement::Delete(std::string_view a_strWhere,
+                                                       std::string_view a_strTableName,
                                                        std::string* a_pError) {
     if (a_strWhere.empty()) return Refuse(a_pError, "empty where text");
     if (!CheckTable(a_strTableName, a_pError)) return std::nullopt;
-    std::string sql = "delete from " + std::string(a_strTableName) + " where " + std::string(a_strWhere) + ";";
+    std::string sql =
+        "delete from " + std::string(a_strTableName) + " where " + std::string(a_strWhere) + ";";
     return Text{sql, sql};
 }
 
-std::optional<HDBStatement::Text> HDBStatement::Select(std::string_view a_strSelect, std::string_view a_strWhere,
+std::optional<HDBStatement::Text> HDBStatement::Select(std::string_view a_strSelect,
+                                                       std::string_view a_strWhere,
                                                        std::string_view a_strFrom, std::string* a_pError) {
     if (a_strSelect.empty() || a_strFrom.empty()) return Refuse(a_pError, "empty select list or from-clause");
     std::string sql = "select " + std::string(a_strSelect) + " from " + std::string(a_strFrom) + " " +

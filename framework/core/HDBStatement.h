@@ -29,11 +29,14 @@ public:
     static std::string ValueLiteral(std::string_view a_strValue, bool a_bEscapeString);
     // The quoted form without the null rule (an update stores "null" as text).
     static std::string QuotedLiteral(std::string_view a_strValue, bool a_bEscapeString);
+    static void AppendValueLiteral(std::string& a_out, std::string_view a_strValue, bool a_bEscapeString);
+    static void AppendQuotedLiteral(std::string& a_out, std::string_view a_strValue, bool a_bEscapeString);
 
     // Each builder answers none, with the reason in a_pError, when the statement cannot be built: no usable
     // child, an empty table name or where text, a table name or key that is not an identifier.
     static std::optional<Text> Insert(HKeyValueDataNode& a_param, std::string_view a_strTableName,
-                                      bool a_bUpdateOnDup, bool a_bEscapeString, std::string* a_pError = nullptr);
+                                      bool a_bUpdateOnDup, bool a_bEscapeString,
+                                      std::string* a_pError = nullptr);
     // One statement uniting one SELECT per row; the columns are the first row's keys, and a row lacking one
     // supplies the empty text for it.
     static std::optional<Text> InsertMultiRows(HKeyValueDataNode& a_dataList, std::string_view a_strTableName,

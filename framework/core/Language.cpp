@@ -1,8 +1,8 @@
 #include "framework/core/Language.h"
 
-#include <pugixml.hpp>
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <unordered_map>
 
 #include "framework/core/AppHooks.h"
@@ -80,7 +80,8 @@ int32_t Language::LANGUAGE_TYPE() {
     // A value no table exists for would index past the tables: it reads as English.
     if (!s.m_bBadTypeLogged) {
         s.m_bBadTypeLogged = true;
-        engine::Log::Warning("Language: LANGUAGE_TYPE " + std::to_string(type) + " is no language; English is used");
+        engine::Log::Warning("Language: LANGUAGE_TYPE " + std::to_string(type) +
+                             " is no language; English is used");
     }
     return 1;
 }
@@ -99,7 +100,8 @@ std::string Language::LANGUAGE_NAME() { return GetString(kLanguageStringName[LAN
 
 const std::array<std::string, 2>& Language::LANGUAGE_NAMES() {
     State& s = state();
-    if (!s._strLanguageNames) s._strLanguageNames = std::array<std::string, 2>{GetString("korean"), GetString("english")};
+    if (!s._strLanguageNames)
+        s._strLanguageNames = std::array<std::string, 2>{GetString("korean"), GetString("english")};
     return *s._strLanguageNames;
 }
 
@@ -114,7 +116,8 @@ void Language::Init(bool a_bReload) {
     if (AppHooks::Get()->GetInt(kSettingKey, -1) < 0)
         SetLANGUAGE_TYPE(engine::Platform::GetSystemLanguage() == engine::SystemLanguage::Korean ? 0 : 1);
     if (s.m_bInitXml) return;
-    const std::string table = std::string(LANGUAGE_PREFIXS[LANGUAGE_TYPE()]) + "_" + s._SelLocale + "_strings";
+    const std::string table =
+        std::string(LANGUAGE_PREFIXS[LANGUAGE_TYPE()]) + "_" + s._SelLocale + "_strings";
     PackagedXmlTable::Load(table, "language", DEBUG_MODE,
                            [&s](const std::string& a_strName, const pugi::xml_node& a_element) {
                                return s.m_dicItems.emplace(a_strName, EntryText(a_element)).second;
@@ -141,7 +144,8 @@ std::string Language::CheckReplaceStrings(std::string_view a_strName) {
     if (!s._ReplaceStrings) return std::string(a_strName);
     const std::optional<double> age = AppHooks::Get()->SelBabyAge();
     if (!age) return std::string(a_strName);
-    HKeyValueDataNode* section = s._ReplaceStrings->FindChild(*age >= 12.0 ? "IF_AGE_OVER_12" : "IF_AGE_UNDER_12");
+    HKeyValueDataNode* section =
+        s._ReplaceStrings->FindChild(*age >= 12.0 ? "IF_AGE_OVER_12" : "IF_AGE_UNDER_12");
     if (!section) return std::string(a_strName);
     HKeyValueDataNode* strings = section->FindChild("STRINGS");
     if (!strings) return std::string(a_strName);

@@ -21,7 +21,8 @@ public:
     // name is logged as a_szLogName + " : exist key => " + name. A missing resource, malformed XML or a
     // document without "resources" is logged as a_strTable + ".xml file error" and hands nothing. Elements
     // without a name are passed over. With a_bDebug the load is traced.
-    static void Load(const std::string& a_strTable, const char* a_szLogName, bool a_bDebug, const Entry& a_entry);
+    static void Load(const std::string& a_strTable, const char* a_szLogName, bool a_bDebug,
+                     const Entry& a_entry);
 
     // The concatenated text of everything inside the node, entities decoded.
     static std::string InnerText(const pugi::xml_node& a_node);

@@ -41,8 +41,8 @@ public:
     void Open() {
         if (m_db.m_bConnectionOpen) throw SqliteException("There is already an open connection");
         sqlite3* connection = nullptr;
-        const int rc = sqlite3_open_v2(m_db.m_pathDB.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(m_db.m_pathDB.c_str(), &connection,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             std::string library = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc);
             sqlite3_close(connection);
@@ -63,9 +63,9 @@ public:
         }
         const int expected = m_stmt ? sqlite3_bind_parameter_count(m_stmt) : 0;
         if (expected != static_cast<int>(a_params.size()))
-            throw SqliteException("Could not bind SQL parameters.", std::to_string(a_params.size()) +
-                                                                        " values for " + std::to_string(expected) +
-                                                                        " placeholders");
+            throw SqliteException("Could not bind SQL parameters.",
+                                  std::to_string(a_params.size()) + " values for " +
+                                      std::to_string(expected) + " placeholders");
         for (size_t i = 0; i < a_params.size(); ++i) Bind(static_cast<int>(i) + 1, a_params[i]);
         return m_stmt;
     }
@@ -87,7 +87,8 @@ private:
             int operator()(int64_t a_n) const { return sqlite3_bind_int64(stmt, index, a_n); }
             int operator()(double a_d) const { return sqlite3_bind_double(stmt, index, a_d); }
             int operator()(const std::string& a_s) const {
-                return sqlite3_bind_text64(stmt, index, a_s.data(), a_s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                return sqlite3_bind_text64(stmt, index, a_s.data(), a_s.size(), SQLITE_TRANSIENT,
+                                           SQLITE_UTF8);
             }
             int operator()(const std::vector<uint8_t>& a_b) const {
                 return sqlite3_bind_blob64(stmt, index, a_b.data(), a_b.size(), SQLITE_TRANSIENT);
@@ -127,7 +128,9 @@ bool SqliteDatabase::IsPlainFileName(std::string_view a_strName) {
     return a_strName.find('/') == std::string_view::npos && a_strName.find('\0') == std::string_view::npos;
 }
 
-std::string SqliteDatabase::GetDBPath(std::string_view dbName) const { return (m_dataFolder / dbName).string(); }
+std::string SqliteDatabase::GetDBPath(std::string_view dbName) const {
+    return (m_dataFolder / dbName).string();
+}
 
 void SqliteDatabase::Install(const std::string& a_strSourceDbName) {
     std::error_code ec;
@@ -136,8 +139,9 @@ void SqliteDatabase::Install(const std::string& a_strSourceDbName) {
     const fs::path source = m_assetsFolder / a_strSourceDbName;
     if (!IsPlainFileName(a_strSourceDbName) || !fs::is_regular_file(source, ec)) {
         m_bCanExQuery = false;
-        engine::Log::Error("ERROR: the file DB named " + a_strSourceDbName +
-                           " does not exist in the packaged assets folder; copy it there (resources/assets).");
+        engine::Log::Error(
+            "ERROR: the file DB named " + a_strSourceDbName +
+            " does not exist in the packaged assets folder; copy it there (resources/assets).");
         return;
     }
     // Copied under a temporary name and renamed, so that a crash never leaves half a database behind.
@@ -148,7 +152,8 @@ void SqliteDatabase::Install(const std::string& a_strSourceDbName) {
     if (ec) {
         fs::remove(partial, ec);
         m_bCanExQuery = false;
-        engine::Log::Error("ERROR: could not install the file DB named " + a_strSourceDbName + " into the data folder");
+        engine::Log::Error("ERROR: could not install the file DB named " + a_strSourceDbName +
+                           " into the data folder");
     }
 }
 

@@ -8,8 +8,8 @@ namespace vesko {
 namespace {
 
 bool Unreserved(unsigned char a_c) {
-    return (a_c >= 'A' && a_c <= 'Z') || (a_c >= 'a' && a_c <= 'z') || (a_c >= '0' && a_c <= '9') || a_c == '-' ||
-           a_c == '.' || a_c == '_' || a_c == '~';
+    return (a_c >= 'A' && a_c <= 'Z') || (a_c >= 'a' && a_c <= 'z') || (a_c >= '0' && a_c <= '9') ||
+           a_c == '-' || a_c == '.' || a_c == '_' || a_c == '~';
 }
 
 int HexDigit(char a_c) {
@@ -56,20 +56,23 @@ bool WellFormed(const uint8_t* a_bytes, int a_len) {
 }  // namespace
 
 std::string UriEscape::Escape(std::string_view a_strText) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(a_strText.size() * 3);
+    AppendEscaped(out, a_strText);
+    return out;
+}
+
+void UriEscape::AppendEscaped(std::string& a_out, std::string_view a_strText) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    a_out.reserve(a_out.size() + a_strText.size() * 3);
     for (const char ch : a_strText) {
         const auto c = static_cast<unsigned char>(ch);
         if (Unreserved(c)) {
-            out.push_back(ch);
+            a_out.push_back(ch);
         } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
+            const char escape[3] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
+            a_out.append(escape, 3);
         }
     }
-    return out;
 }
 
 std::string UriEscape::Unescape(std::string_view a_strText) {

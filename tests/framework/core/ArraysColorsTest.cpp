@@ -41,7 +41,8 @@ TEST_F(TablesTest, ArraysKeepTheirItemsInDocumentOrder) {
     EXPECT_EQ(three["1"].Value(), "k1");
     EXPECT_EQ(three["2"].Value(), "k2");
     EXPECT_EQ(log.Count("arrays : exist key => three"), 1) << "the first array of a name wins";
-    EXPECT_EQ(Arrays::GetArray("three").ToKeyValueDataNode(), three.ToKeyValueDataNode()) << "the shared tree";
+    EXPECT_EQ(Arrays::GetArray("three").ToKeyValueDataNode(), three.ToKeyValueDataNode())
+        << "the shared tree";
     EXPECT_EQ(Arrays::GetArray("empty").Count(), 0);
 
     HKeyValueData unknown = Arrays::GetArray("unknown");
@@ -58,7 +59,8 @@ TEST_F(TablesTest, ColoursAreReadAsHexText) {
     EXPECT_EQ(log.Count("colors : exist key => red"), 1);
     EXPECT_EQ(Colors::GetColor("halfGreen"), Rgba(0, 255, 0, 128));
     EXPECT_EQ(Colors::GetColor("lower"), Rgba(255, 128, 0, 255));
-    EXPECT_EQ(Colors::GetColorHexString("spaced"), "00A0B00C") << "pieces are taken by position, spaces included";
+    EXPECT_EQ(Colors::GetColorHexString("spaced"), "00A0B00C")
+        << "pieces are taken by position, spaces included";
     EXPECT_EQ(Colors::GetColor("broken"), Color::Black()) << "a colour that is no hex text reads as black";
     EXPECT_EQ(Colors::GetColor("missing"), Color::Black());
     EXPECT_EQ(Colors::GetColorHexString("missing"), "000000FF");
@@ -78,12 +80,14 @@ TEST_F(TablesTest, TablesWithoutResourcesAreLoggedAndEmpty) {
 TEST_F(TablesTest, ThePackagedTablesHoldWhatTheScreensRead) {
     ScopedFixtureTexts texts(vesko::test::TestEngine::SourceFolder() / "resources");
     LogCapture log;
-    for (const char* name : {"arrSymptomText", "arrMemoText", "arrDiagnosisText", "arrDiagnosisSelList",
-                             "arrSymptomStartTime", "arrInfluenzaType", "arrInfVaccTypes", "arrVaccinationText",
-                             "arrVaccinationText_kr", "arrVaccinationText_us", "powder_list"})
+    for (const char* name :
+         {"arrSymptomText", "arrMemoText", "arrDiagnosisText", "arrDiagnosisSelList", "arrSymptomStartTime",
+          "arrInfluenzaType", "arrInfVaccTypes", "arrVaccinationText", "arrVaccinationText_kr",
+          "arrVaccinationText_us", "powder_list"})
         EXPECT_GT(Arrays::GetArray(name).Count(), 0) << name;
     EXPECT_EQ(Arrays::GetArray("powder_list").Count(), 6);
-    for (const char* name : {"darkTxtGray", "fever_Lv_0", "fever_Lv_1", "fever_Lv_2", "fever_Lv_3", "fever_Lv_4"})
+    for (const char* name :
+         {"darkTxtGray", "fever_Lv_0", "fever_Lv_1", "fever_Lv_2", "fever_Lv_3", "fever_Lv_4"})
         EXPECT_NE(Colors::GetColorHexString(name), "000000FF") << name;
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
 }
@@ -94,12 +98,19 @@ TEST(HColorTest, ColourTexts) {
         Color color;
     };
     const Case cases[] = {
-        {"#FF0000", Rgba(255, 0, 0, 255)},  {"FF0000", Rgba(255, 0, 0, 255)},     {"ff0000", Rgba(255, 0, 0, 255)},
-        {"80", Rgba(128, 0, 0, 255)},       {"", Rgba(0, 0, 0, 255)},             {"00FF0080", Rgba(0, 255, 0, 128)},
-        {"#12#34#56", Rgba(0x12, 0x34, 0x56, 255)}, {"0A0B0C0D0E", Rgba(10, 11, 12, 13)}, {"123", Rgba(0x12, 0, 0, 255)},
+        {"#FF0000", Rgba(255, 0, 0, 255)},
+        {"FF0000", Rgba(255, 0, 0, 255)},
+        {"ff0000", Rgba(255, 0, 0, 255)},
+        {"80", Rgba(128, 0, 0, 255)},
+        {"", Rgba(0, 0, 0, 255)},
+        {"00FF0080", Rgba(0, 255, 0, 128)},
+        {"#12#34#56", Rgba(0x12, 0x34, 0x56, 255)},
+        {"0A0B0C0D0E", Rgba(10, 11, 12, 13)},
+        {"123", Rgba(0x12, 0, 0, 255)},
         {" 1 2", Rgba(1, 2, 0, 255)},
     };
-    for (const auto& c : cases) EXPECT_EQ(HColor::Create().FromHexString(c.text).ToColor(), c.color) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(HColor::Create().FromHexString(c.text).ToColor(), c.color) << c.text;
 
     LogCapture log;
     const Color before = Rgba(1, 2, 3, 4);

@@ -12,7 +12,8 @@ TEST(ConfigTest, TheModeSectionReplacesCommonKeysWhole) {
     ScopedFixtureTexts texts(FixtureFolder("config_overlay"));
     Config::Init();
     EXPECT_EQ(Config::GetString("API_URL"), "http://127.0.0.1:1/normal");
-    EXPECT_EQ(Config::GetString("API_VER"), "1") << "numbers read as their text; MODE_DEV is not this build's";
+    EXPECT_EQ(Config::GetString("API_VER"), "1")
+        << "numbers read as their text; MODE_DEV is not this build's";
     EXPECT_EQ(Config::GetString("DEBUG_FLAG"), "True");
     const auto shared = Config::GetNode("SHARED_OBJECT");
     ASSERT_TRUE(shared);
@@ -22,7 +23,8 @@ TEST(ConfigTest, TheModeSectionReplacesCommonKeysWhole) {
     const auto list = Config::GetNode("LIST");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->Count(), 2);
-    EXPECT_EQ(Config::GetNode("API_URL").get(), Config::GetNode("API_URL").get()) << "the configuration's own node";
+    EXPECT_EQ(Config::GetNode("API_URL").get(), Config::GetNode("API_URL").get())
+        << "the configuration's own node";
     EXPECT_FALSE(Config::GetNode("REPLACE_VIEWS"));
     EXPECT_EQ(Config::GetString("MISSING"), "");
     EXPECT_EQ(Config::APP_MODE_PREFIX(), "");
@@ -41,13 +43,14 @@ TEST(ConfigTest, AMissingOrBrokenResourceGivesAnEmptyConfiguration) {
 TEST(ConfigTest, ThePackagedConfigurationHoldsEveryKeyAndNoOutsideHost) {
     ScopedFixtureTexts texts(vesko::test::TestEngine::SourceFolder() / "resources");
     Config::Init();
-    for (const char* key : {"API_URL", "API_VER", "APP_VER", "APP_VER_IOS", "API_NODE_URL", "FILE_API_URL",
-                            "DIAGNOSIS_URL", "ENCRYPT_SECRET_KEY", "APP_PKG_NAME", "URL_GOOGLE_PLAY", "URL_APP_STORE",
-                            "URL_KDCL"}) {
+    for (const char* key :
+         {"API_URL", "API_VER", "APP_VER", "APP_VER_IOS", "API_NODE_URL", "FILE_API_URL", "DIAGNOSIS_URL",
+          "ENCRYPT_SECRET_KEY", "APP_PKG_NAME", "URL_GOOGLE_PLAY", "URL_APP_STORE", "URL_KDCL"}) {
         ASSERT_TRUE(Config::GetNode(key)) << key;
         const std::string value = Config::GetString(key);
         if (value.find("://") != std::string::npos) {
-            EXPECT_EQ(value.rfind("http://127.0.0.1:", 0), 0u) << key << " must point at the loopback: " << value;
+            EXPECT_EQ(value.rfind("http://127.0.0.1:", 0), 0u)
+                << key << " must point at the loopback: " << value;
         }
     }
     for (const char* key : {"REPLACE_VIEWS", "LOAD_JSON_DATA", "REPLACE_LANGUAGE_STRINGS"})

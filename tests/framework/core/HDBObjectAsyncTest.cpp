@@ -29,11 +29,14 @@ protected:
     template <class T>
     T Await(engine::Task<T> a_task) {
         std::optional<T> result;
-        engine::Spawn(std::move(a_task), std::function<void(T)>([&](T a_value) { result = std::move(a_value); }));
+        engine::Spawn(std::move(a_task),
+                      std::function<void(T)>([&](T a_value) { result = std::move(a_value); }));
         EXPECT_TRUE(de.StepUntil([&] { return result.has_value(); })) << "the awaitable never completed";
         return result ? std::move(*result) : T{};
     }
-    std::vector<std::string> Raw(const std::string& a_strSql) { return QueryColumn(db.GetDBPath(), a_strSql); }
+    std::vector<std::string> Raw(const std::string& a_strSql) {
+        return QueryColumn(db.GetDBPath(), a_strSql);
+    }
 
     DispatcherEngine de;
     TemplateFolders folders;
@@ -81,8 +84,9 @@ TEST_F(HDBObjectAsyncTest, StatementsRunOnAWorkerAndAnswerOnTheMainThread) {
 
 TEST_F(HDBObjectAsyncTest, ListOperations) {
     for (int i = 1; i <= 6; ++i)
-        ASSERT_TRUE(Await(db.AddListDataAsync(HKeyValueData::FromJsonString(R"({"n":")" + std::to_string(i) + "\"}"),
-                                              "열 기록", "DataList", i)));
+        ASSERT_TRUE(
+            Await(db.AddListDataAsync(HKeyValueData::FromJsonString(R"({"n":")" + std::to_string(i) + "\"}"),
+                                      "열 기록", "DataList", i)));
     ASSERT_TRUE(Await(db.AddListDataAsync(HKeyValueData(), "other", "DataList", 4)));
     ASSERT_TRUE(Await(db.AddListDataAsync(HKeyValueData(), "other list", "DataList", 5)));
 
@@ -104,7 +108,8 @@ TEST_F(HDBObjectAsyncTest, ListOperations) {
     EXPECT_EQ(updated->front().RegDt, DateTime(2025, 5, 6, 7, 8, 9)) << "stamped with the current time";
     EXPECT_EQ(Raw("select count(*) from DataList"), std::vector<std::string>{"5"}) << "replaced, not added";
 
-    EXPECT_TRUE(Await(db.AddListDataAsync(HKeyValueData(), "dated", "DataList", -1, "", "2020-02-03 04:05:06")));
+    EXPECT_TRUE(
+        Await(db.AddListDataAsync(HKeyValueData(), "dated", "DataList", -1, "", "2020-02-03 04:05:06")));
     EXPECT_TRUE(Await(db.AddListDataAsync(HKeyValueData(), "dated", "DataList", -1, "", "not a date")));
     const auto dated = Await(db.GetListDataAsync("", false, "dated"));
     ASSERT_TRUE(dated && dated->size() == 2);

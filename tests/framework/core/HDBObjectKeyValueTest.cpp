@@ -15,7 +15,9 @@ struct Db {
     TemplateFolders folders;
     HDBObject db;
     Db() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
-    std::vector<std::string> Raw(const std::string& a_strSql) { return QueryColumn(db.GetDBPath(), a_strSql); }
+    std::vector<std::string> Raw(const std::string& a_strSql) {
+        return QueryColumn(db.GetDBPath(), a_strSql);
+    }
 };
 
 }  // namespace

@@ -18,7 +18,9 @@ struct Db {
     TemplateFolders folders;
     HDBObject db;
     Db() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
-    std::vector<std::string> Raw(const std::string& a_strSql) { return QueryColumn(db.GetDBPath(), a_strSql); }
+    std::vector<std::string> Raw(const std::string& a_strSql) {
+        return QueryColumn(db.GetDBPath(), a_strSql);
+    }
 };
 
 Item MakeItem(int a_nDataNo, const std::string& a_strList, const std::string& a_strJson,
@@ -71,7 +73,8 @@ TEST(HDBObjectListTest, RowNumbersDecideBetweenAddingAndReplacing) {
     EXPECT_EQ(items->front().SortOrder, "10");
 
     LogCapture log;
-    EXPECT_FALSE(d.db.AddListData(MakeItem(-1, "", R"({"n":"x"})"))) << "an item without list name is refused";
+    EXPECT_FALSE(d.db.AddListData(MakeItem(-1, "", R"({"n":"x"})")))
+        << "an item without list name is refused";
     Item noData = MakeItem(-1, "def", "{}");
     noData.Data = nullptr;
     EXPECT_FALSE(d.db.AddListData(noData));
@@ -87,7 +90,8 @@ TEST(HDBObjectListTest, ReadsFollowTheListNameWhereTextAndOrder) {
     EXPECT_EQ(Numbers(d.db.GetListData("", false, "a")), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(Numbers(d.db.GetListData("", true, "a")), (std::vector<int>{4, 3, 2, 1}));
     EXPECT_EQ(Numbers(d.db.GetListData("DataNo>2", false, "a")), (std::vector<int>{3, 4}));
-    EXPECT_EQ(Numbers(d.db.GetListData("   ", true, "a")), (std::vector<int>{4, 3, 2, 1})) << "spaces are no where";
+    EXPECT_EQ(Numbers(d.db.GetListData("   ", true, "a")), (std::vector<int>{4, 3, 2, 1}))
+        << "spaces are no where";
     auto all = Numbers(d.db.GetListData("DataNo>100", true, ""));
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 10})) << "no list name: every row, where and order ignored";
@@ -109,15 +113,12 @@ TEST(HDBObjectListTest, SearchMatchesTheTextNotItsEscapes) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"해열제 먹", {1}},     // Hangul and a space
-        {"fever AT", {2}},      // ASCII letters in any case
-        {"%", {3}},             // LIKE's wildcards match themselves
-        {"_", {3}},
-        {"0%", {3}},
-        {"d_n", {}},
-        {"ED", {}},             // the digits of an escape are no text: 해 is stored as %ED%95%B4
-        {"95", {}},
-        {"", {1, 2, 3}},
+        {"해열제 먹", {1}},  // Hangul and a space
+        {"fever AT", {2}},   // ASCII letters in any case
+        {"%", {3}},          // LIKE's wildcards match themselves
+        {"_", {3}},         {"0%", {3}},
+        {"d_n", {}},        {"ED", {}},  // the digits of an escape are no text: 해 is stored as %ED%95%B4
+        {"95", {}},         {"", {1, 2, 3}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Numbers(d.db.SearchListData(c.keyword, false, "검색 목록")), c.expected) << c.keyword;

@@ -16,7 +16,9 @@ struct Db {
     TemplateFolders folders;
     HDBObject db;
     Db() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
-    std::vector<std::string> Raw(const std::string& a_strSql) { return QueryColumn(db.GetDBPath(), a_strSql); }
+    std::vector<std::string> Raw(const std::string& a_strSql) {
+        return QueryColumn(db.GetDBPath(), a_strSql);
+    }
 };
 
 HKeyValueData Record(const char* a_id, const char* a_name, const char* a_memo) {
@@ -45,7 +47,8 @@ TEST(HDBObjectTest, KoreanTextRoundTripsEscapedOnDisk) {
     const auto raw = d.db.SelectQueryRetDataTable("name", "where _id=1", "Record");
     ASSERT_TRUE(raw);
     ASSERT_EQ(raw->Rows.size(), 1u);
-    EXPECT_EQ(DataValueText(raw->Rows[0]["name"]), "%EA%B9%80%ED%95%98%EB%8A%98") << "the raw table is not unescaped";
+    EXPECT_EQ(DataValueText(raw->Rows[0]["name"]), "%EA%B9%80%ED%95%98%EB%8A%98")
+        << "the raw table is not unescaped";
 }
 
 TEST(HDBObjectTest, SelectIntoATree) {
@@ -104,8 +107,8 @@ TEST(HDBObjectTest, ATreeKeyThatIsSqlIsRefusedAndTheTableStaysAsItWas) {
     ASSERT_TRUE(d.db.InsertQuery(Record("1", "a", "kept"), "Record"));
     LogCapture log;
     // A server reply's keys end up as column names: this one would drop the table.
-    HKeyValueData reply = HKeyValueData::FromJsonString(
-        R"({"name":"x","memo) values ('y'); drop table Record; --":"z"})");
+    HKeyValueData reply =
+        HKeyValueData::FromJsonString(R"({"name":"x","memo) values ('y'); drop table Record; --":"z"})");
     EXPECT_FALSE(d.db.InsertQuery(reply, "Record"));
     HKeyValueData update = HKeyValueData::FromJsonString(R"({"memo='owned' where 1=1; --":"z"})");
     EXPECT_FALSE(d.db.UpdateQuery(update, "where _id=1", "Record"));

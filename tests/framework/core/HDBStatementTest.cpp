@@ -75,10 +75,12 @@ TEST(HDBStatementTest, StatementTexts) {
              return HDBStatement::InsertMultiRows(*rows.ToKeyValueDataNode(), "T", true, true);
          },
          "insert or replace into T(a,b)  SELECT '1', null UNION SELECT '', 'y'"},
-        {"delete", [] { return HDBStatement::Delete("alarm_id=4", "Alarm"); }, "delete from Alarm where alarm_id=4;"},
+        {"delete", [] { return HDBStatement::Delete("alarm_id=4", "Alarm"); },
+         "delete from Alarm where alarm_id=4;"},
         {"select", [] { return HDBStatement::Select("*", "where x=1 order by y", "T"); },
          "select * from T where x=1 order by y;"},
-        {"select without where", [] { return HDBStatement::Select("a, b", "", "T"); }, "select a, b from T ;"},
+        {"select without where", [] { return HDBStatement::Select("a, b", "", "T"); },
+         "select a, b from T ;"},
     };
     for (const auto& c : cases) {
         const auto text = c.build();
@@ -148,8 +150,9 @@ TEST(HDBStatementTest, RefusesWhatCannotBecomeAStatement) {
         const char* name;
         bool ok;
     };
-    const Name names[] = {{"DataNo", true}, {"_id", true},  {"data_1", true}, {"a1", true}, {"", false},
-                          {"1a", false},    {"a b", false}, {"a-b", false},   {"체온", false}, {"a\"", false}};
+    const Name names[] = {{"DataNo", true}, {"_id", true}, {"data_1", true}, {"a1", true},
+                          {"", false},      {"1a", false}, {"a b", false},   {"a-b", false},
+                          {"체온", false},  {"a\"", false}};
     for (const auto& n : names) EXPECT_EQ(HDBStatement::IsIdentifier(n.name), n.ok) << n.name;
 }
 

@@ -90,7 +90,8 @@ TEST_F(LanguageTest, AStoredTypeOutsideTheTablesReadsAsEnglish) {
     EXPECT_EQ(Language::GetString("TABLE"), "en_us");
     EXPECT_EQ(log.Count("LANGUAGE_TYPE 7"), 1) << "logged once";
     Language::SetLANGUAGE_TYPE(-3);
-    EXPECT_EQ(Language::LANGUAGE_PREFIX(), "en") << "a negative type set in this process reads the stored one, also bad";
+    EXPECT_EQ(Language::LANGUAGE_PREFIX(), "en")
+        << "a negative type set in this process reads the stored one, also bad";
 }
 
 TEST_F(LanguageTest, SetLocaleSelectsTheLocalesTables) {
@@ -108,7 +109,8 @@ TEST_F(LanguageTest, SetLocaleSelectsTheLocalesTables) {
     EXPECT_EQ(Language::GetString("TABLE"), "ko_us");
     Language::SetLANGUAGE_TYPE(1);
     Language::SetLocale("kr");
-    EXPECT_EQ(Language::GetString("TABLE"), "en_kr") << "a prefixed resources element is found by its local name";
+    EXPECT_EQ(Language::GetString("TABLE"), "en_kr")
+        << "a prefixed resources element is found by its local name";
     EXPECT_TRUE(log.Contains("en_kr_strings.xml file size = "));
 }
 
@@ -141,17 +143,15 @@ TEST_F(LanguageTest, TheSelectedChildsAgePicksTheKeys) {
         const char* both;
     };
     const Case cases[] = {
-        {std::nullopt, "안내", "공통"},
-        {13.0, "어른 안내", "공통 어른"},
-        {12.0, "어른 안내", "공통 어른"},
-        {11.99, "안내", "공통 아이"},
-        {5.0, "안내", "공통 아이"},
+        {std::nullopt, "안내", "공통"}, {13.0, "어른 안내", "공통 어른"}, {12.0, "어른 안내", "공통 어른"},
+        {11.99, "안내", "공통 아이"},   {5.0, "안내", "공통 아이"},
     };
     for (const auto& c : cases) {
         fake().age = c.age;
         EXPECT_EQ(Language::GetString("GUIDE"), c.guide) << c.age.value_or(-1);
         EXPECT_EQ(Language::GetString("BOTH"), c.both) << c.age.value_or(-1);
-        EXPECT_EQ(Language::GetString("MISSING", "GUIDE"), c.guide) << "the two-key form applies the rule too";
+        EXPECT_EQ(Language::GetString("MISSING", "GUIDE"), c.guide)
+            << "the two-key form applies the rule too";
     }
     fake().age = 13.0;
     EXPECT_EQ(Language::CheckReplaceStrings("GUIDE"), "GUIDE_OLD");
@@ -183,9 +183,9 @@ TEST(LanguageResourcesTest, EveryPackagedTableHoldsTheFrameworksKeys) {
             Language::SetLANGUAGE_TYPE(type);
             Language::SetLocale(locale);
             LogCapture log;
-            for (const char* key : {"korean", "english", "BTN_OK", "BTN_DONE", "BTN_CANCEL", "COMMON_ERROR_ALERT_100",
-                                    "COMMON_ERROR_ALERT_99", "COMMON_ERROR_ALERT_ERROR", "fever_guide",
-                                    "fever_guide_OVER12"})
+            for (const char* key :
+                 {"korean", "english", "BTN_OK", "BTN_DONE", "BTN_CANCEL", "COMMON_ERROR_ALERT_100",
+                  "COMMON_ERROR_ALERT_99", "COMMON_ERROR_ALERT_ERROR", "fever_guide", "fever_guide_OVER12"})
                 EXPECT_NE(Language::GetString(key), "") << key << " in " << type << "_" << locale;
             EXPECT_EQ(log.Count(vesko::engine::LogLevel::Warning), 0) << "no duplicate keys";
         }

@@ -23,7 +23,8 @@ constexpr int kRowsPerBatch = 100;
         for (int i = 0; i < kRowsPerBatch; ++i) {
             auto& row = rows[std::to_string(i)];
             row.SetChild("Category", "b" + std::to_string(batch));
-            row.SetChild("Value", "{\"i\":\"" + std::to_string(i) + "\",\"text\":\"체온 기록 " + std::to_string(batch) + "\"}");
+            row.SetChild("Value", "{\"i\":\"" + std::to_string(i) + "\",\"text\":\"체온 기록 " +
+                                      std::to_string(batch) + "\"}");
         }
         if (!db.InsertMultiRowsQuery(*rows.ToKeyValueDataNode(), "DataList")) _exit(3);
         if (write(a_report, &batch, sizeof batch) != sizeof batch) _exit(4);
@@ -57,8 +58,9 @@ TEST(SqliteDatabaseCrashTest, AWriterKilledDuringABatchLeavesAnIntactFileWithEve
     const auto file = f.data() / "crash.bytes";
     EXPECT_EQ(QueryColumn(file, "pragma integrity_check"), std::vector<std::string>{"ok"});
     for (int32_t b = 0; b <= lastReported; ++b)
-        ASSERT_EQ(QueryColumn(file, "select count(*) from DataList where Category='b" + std::to_string(b) + "'"),
-                  std::vector<std::string>{std::to_string(kRowsPerBatch)})
+        ASSERT_EQ(
+            QueryColumn(file, "select count(*) from DataList where Category='b" + std::to_string(b) + "'"),
+            std::vector<std::string>{std::to_string(kRowsPerBatch)})
             << "batch " << b;
     // A batch is one statement: the one in flight is there whole or not at all.
     const int total = std::stoi(QueryColumn(file, "select count(*) from DataList").front());

@@ -11,8 +11,8 @@ using vesko::engine::LogCapture;
 using vesko::engine::LogLevel;
 using vesko::test::QueryColumn;
 using vesko::test::RunSql;
-using vesko::test::TemplateFolders;
 using vesko::test::TempDir;
+using vesko::test::TemplateFolders;
 
 namespace {
 
@@ -44,8 +44,9 @@ TEST(SqliteDatabaseTest, InstallsTheTemplateOnlyWhenNoDatabaseExists) {
         SqliteDatabase db("user1.bytes", "dataTest.bytes", f.folders());
         EXPECT_TRUE(db.CanExQuery());
         EXPECT_EQ(QueryColumn(f.data() / "user1.bytes", "select x from Old"), std::vector<std::string>{"7"});
-        EXPECT_EQ(QueryColumn(f.data() / "user1.bytes", "select count(*) from sqlite_master where name='DataList'"),
-                  std::vector<std::string>{"0"});
+        EXPECT_EQ(
+            QueryColumn(f.data() / "user1.bytes", "select count(*) from sqlite_master where name='DataList'"),
+            std::vector<std::string>{"0"});
     }
     {
         SCOPED_TRACE("missing template: every statement refused with a log line");

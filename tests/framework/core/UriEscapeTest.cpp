@@ -32,17 +32,17 @@ TEST(UriEscapeTest, UnescapeLeavesWhatIsNoValidUtf8AsItIs) {
         const char* expected;
     };
     const Case cases[] = {
-        {"a+b", "a+b"},                 // "+" is no space here
-        {"%41%62", "Ab"},               // ASCII escapes decode
-        {"%4", "%4"},                   // cut short
-        {"%G1", "%G1"},                 // not hexadecimal
-        {"100%", "100%"},               // stray percent sign
-        {"%ED%95", "%ED%95"},           // a character without its last byte
-        {"%ED%95x%9C", "%ED%95x%9C"},   // broken by a plain character
-        {"%C0%80", "%C0%80"},           // overlong form
-        {"%ED%A0%80", "%ED%A0%80"},     // surrogate
-        {"%FF%41", "%FFA"},             // a byte that opens nothing, then a good escape
-        {"%ed%95%9c", "한"},            // lower-case digits decode too
+        {"a+b", "a+b"},                // "+" is no space here
+        {"%41%62", "Ab"},              // ASCII escapes decode
+        {"%4", "%4"},                  // cut short
+        {"%G1", "%G1"},                // not hexadecimal
+        {"100%", "100%"},              // stray percent sign
+        {"%ED%95", "%ED%95"},          // a character without its last byte
+        {"%ED%95x%9C", "%ED%95x%9C"},  // broken by a plain character
+        {"%C0%80", "%C0%80"},          // overlong form
+        {"%ED%A0%80", "%ED%A0%80"},    // surrogate
+        {"%FF%41", "%FFA"},            // a byte that opens nothing, then a good escape
+        {"%ed%95%9c", "한"},           // lower-case digits decode too
         {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(UriEscape::Unescape(c.text), c.expected) << c.text;
