@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/core/HDBObject.h"
 #include "platform/engine/Log.h"
 #include "tests/framework/core/StorageFixtures.h"
+#include "tests/support/TestEngine.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;
@@ -206,4 +209,30 @@ TEST(HDBObjectTest, BeforeInitEveryStatementFails) {
     EXPECT_EQ(db.GetString("k", "dflt"), "dflt");
     EXPECT_FALSE(db.SetString("k", "v"));
     EXPECT_EQ(log.Count(LogLevel::Error, "not initialised"), 6);
+}
+
+TEST(HDBObjectTest, InitUsesTheRunningEnginesFolders) {
+    vesko::test::TestEngine engine;
+    HDBObject db;
+    LogCapture log;
+    db.Init("user.bytes", "noSuchTemplate.bytes");
+    EXPECT_EQ(db.GetDBPath(), (engine.dataFolder() / "user.bytes").string());
+    EXPECT_EQ(db.GetDBPath("other.bytes"), (engine.dataFolder() / "other.bytes").string());
+    EXPECT_TRUE(log.Contains("ERROR: the file DB named noSuchTemplate.bytes"))
+        << "templates come from the packaged assets folder";
+    EXPECT_FALSE(db.dbItem()->CanExQuery());
+}
+
+TEST(HDBObjectTest, TheDebugTraceShowsStatementsWithoutTheirValues) {
+    Db d;
+    HDBObject::DEBUG_MODE = true;
+    LogCapture log;
+    EXPECT_TRUE(d.db.InsertQuery(Record("3", "이름", "비밀 메모"), "Record"));
+    HKeyValueData memo;
+    memo["memo"].SetValue(std::string("새 메모"));
+    EXPECT_TRUE(d.db.UpdateQuery(memo, "where _id=3", "Record"));
+    HDBObject::DEBUG_MODE = false;
+    EXPECT_TRUE(log.Contains("HDBObject: insert or replace into Record(_id, name, memo)"));
+    EXPECT_TRUE(log.Contains("HDBObject: update Record set memo where _id=3"));
+    for (const char* value : {"%EC", "비밀", "새 메모", "이름"}) EXPECT_FALSE(log.Contains(value)) << value;
 }
