@@ -1,9 +1,13 @@
 #include "framework/core/FrameworkDebug.h"
 
 #include "framework/core/HProcManager.h"
+#include "framework/core/Language.h"
 
 namespace vesko {
 
-void SetFrameworkDebugMode(bool a_bDebug) { HProcManager::DEBUG_MODE = a_bDebug; }
+void SetFrameworkDebugMode(bool a_bDebug) {
+    HProcManager::DEBUG_MODE = a_bDebug;
+    Language::DEBUG_MODE = a_bDebug;
+}
 
 }  // namespace vesko
