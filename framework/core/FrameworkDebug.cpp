@@ -6,11 +6,13 @@
 #include "framework/core/HResLoader.h"
 #include "framework/core/HURLRequest.h"
 #include "framework/core/HUtil.h"
+#include "framework/core/Language.h"
 
 namespace vesko {
 
 void SetFrameworkDebugMode(bool a_bDebug) {
     HProcManager::DEBUG_MODE = a_bDebug;
+    Language::DEBUG_MODE = a_bDebug;
     HResLoader::DEBUG_MODE = a_bDebug;
     HApiManager::DEBUG_MODE = a_bDebug;
     HAsyncDownloader::DEBUG_MODE = a_bDebug;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <typeindex>
 #include <vector>
 
 #include "platform/engine/Clock.h"
@@ -121,6 +122,35 @@ public:
 
     size_t liveComponentCount() const { return m_liveComponents; }
 
+    // Change counters for caches of derived scene data (world matrices, rectangles, draw and hit lists). The
+    // structure counter moves when objects are added, removed, reparented, reordered or (de)activated; the
+    // transform counter moves with it and with every change of a local transform or rectangle.
+    uint64_t structureVersion() const { return m_nStructureVersion; }
+    uint64_t transformVersion() const { return m_nTransformVersion; }
+    void NoteStructureChanged() {
+        ++m_nStructureVersion;
+        ++m_nTransformVersion;
+    }
+    void NoteTransformChanged() { ++m_nTransformVersion; }
+
+    // Per-engine state of higher engine parts (user interface, input), made on first use on the main thread
+    // from the engine, and dropped after the scenes in reverse order of creation.
+    template <class T>
+    T& Extension() {
+        for (auto& e : m_extensions)
+            if (e.type == std::type_index(typeid(T))) return *static_cast<T*>(e.ptr.get());
+        auto made = std::make_shared<T>(*this);
+        T& ref = *made;
+        m_extensions.push_back({std::type_index(typeid(T)), std::move(made)});
+        return ref;
+    }
+    template <class T>
+    T* FindExtension() const {
+        for (auto& e : m_extensions)
+            if (e.type == std::type_index(typeid(T))) return static_cast<T*>(e.ptr.get());
+        return nullptr;
+    }
+
 private:
     friend class Object;
     friend class Component;
@@ -185,6 +215,14 @@ private:
     };
     std::vector<Hook> m_hooks;
     int m_nextHookId = 1;
+
+    uint64_t m_nStructureVersion = 1;
+    uint64_t m_nTransformVersion = 1;
+    struct ExtensionSlot {
+        std::type_index type;
+        std::shared_ptr<void> ptr;
+    };
+    std::vector<ExtensionSlot> m_extensions;
 };
 
 }  // namespace vesko::engine

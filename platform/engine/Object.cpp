@@ -19,6 +19,14 @@ Engine& engine() {
     }
     return *e;
 }
+
+void NoteStructure() {
+    if (Engine* e = Engine::current()) e->NoteStructureChanged();
+}
+
+void NoteTransform() {
+    if (Engine* e = Engine::current()) e->NoteTransformChanged();
+}
 }  // namespace
 
 Object::~Object() {
@@ -31,6 +39,8 @@ Object::~Object() {
 
 bool Object::IsGone(const Component* a_c) { return a_c->m_bDestroyed; }
 
+const std::type_info& Object::KindOf(const Component* a_c) { return typeid(*a_c); }
+
 Object* Object::Create(std::string a_name, Object* a_parent) {
     auto obj = std::make_unique<Object>(PassKey{}, std::move(a_name));
     Object* raw = obj.get();
@@ -40,6 +50,7 @@ Object* Object::Create(std::string a_name, Object* a_parent) {
         Scene& scene = engine().activeScene();
         raw->m_scene = &scene;
         scene.m_roots.push_back(std::move(obj));
+        NoteStructure();
     }
     return raw;
 }
@@ -88,8 +99,10 @@ Object* Object::Instantiate(const Object& a_source, Object* a_parent, bool a_bWo
         Scene& scene = engine().activeScene();
         raw->m_scene = &scene;
         scene.m_roots.push_back(std::move(clone));
+        NoteStructure();
     }
     if (a_bWorldPositionStays) raw->SetPosition(sourceWorld.Apply({}));
+    if (a_parent) raw->NotifyParentChanged();
     if (raw->activeInHierarchy()) engine().ActivateSubtree(raw);
     return raw;
 }
@@ -110,6 +123,7 @@ void Object::DontDestroyOnLoad(Object* a_object) {
     auto owned = r->DetachFromParent();
     r->m_scene = &e.persistentScene();
     e.persistentScene().m_roots.push_back(std::move(owned));
+    NoteStructure();
 }
 
 bool Object::activeInHierarchy() const {
@@ -122,6 +136,7 @@ void Object::SetActive(bool a_bActive) {
     if (m_bActiveSelf == a_bActive) return;
     const bool was = activeInHierarchy();
     m_bActiveSelf = a_bActive;
+    NoteStructure();
     const bool now = activeInHierarchy();
     if (was == now) return;
     if (now) {
@@ -148,8 +163,11 @@ std::unique_ptr<Object> Object::DetachFromParent() {
     auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<Object> owned = std::move(*it);
     list.erase(it);
+    Object* former = m_parent;
     m_parent = nullptr;
     m_scene = nullptr;
+    NoteStructure();
+    if (former) former->NotifyChildrenChanged();
     return owned;
 }
 
@@ -161,6 +179,8 @@ void Object::AdoptChild(std::unique_ptr<Object> a_child, int a_index) {
     } else {
         m_children.insert(m_children.begin() + a_index, std::move(a_child));
     }
+    NoteStructure();
+    NotifyChildrenChanged();
 }
 
 void Object::SetParent(Object* a_parent, bool a_bWorldPositionStays) {
@@ -178,6 +198,7 @@ void Object::SetParent(Object* a_parent, bool a_bWorldPositionStays) {
     } else {
         m_scene = targetScene;
         targetScene->m_roots.push_back(std::move(owned));
+        NoteStructure();
     }
     if (a_bWorldPositionStays) {
         const Affine2 parentWorld = m_parent ? m_parent->LocalToWorld() : Affine2{};
@@ -188,6 +209,7 @@ void Object::SetParent(Object* a_parent, bool a_bWorldPositionStays) {
         m_localScale = {sx, sy, m_localScale.z};
         m_localEuler.z = std::atan2(local.b, local.a) * 180.f / 3.14159265358979f;
     }
+    NotifyParentChanged();
     const bool now = activeInHierarchy();
     if (was != now) {
         if (now) {
@@ -239,6 +261,8 @@ int Object::GetSiblingIndex() const {
 void Object::SetSiblingIndex(int a_index) {
     auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
     const int from = GetSiblingIndex();
+    const int last = static_cast<int>(list.size()) - 1;
+    if ((a_index < 0 || a_index >= last ? last : a_index) == from) return;
     auto owned = std::move(list[from]);
     list.erase(list.begin() + from);
     if (a_index < 0 || static_cast<size_t>(a_index) >= list.size()) {
@@ -246,6 +270,8 @@ void Object::SetSiblingIndex(int a_index) {
     } else {
         list.insert(list.begin() + a_index, std::move(owned));
     }
+    NoteStructure();
+    if (m_parent) m_parent->NotifyChildrenChanged();
 }
 
 void Object::DetachChildren() {
@@ -278,6 +304,36 @@ Vec3 Object::position() const { return LocalToWorld().Apply({}); }
 void Object::SetPosition(Vec3 a_world) {
     const Affine2 parentWorld = m_parent ? m_parent->LocalToWorld() : Affine2{};
     m_localPosition = parentWorld.Inverse().Apply(a_world);
+    NoteTransform();
+}
+
+void Object::SetLocalPosition(Vec3 a_pos) {
+    m_localPosition = a_pos;
+    NoteTransform();
+}
+
+void Object::SetLocalScale(Vec3 a_scale) {
+    m_localScale = a_scale;
+    NoteTransform();
+}
+
+void Object::SetLocalEulerAngles(Vec3 a_deg) {
+    m_localEuler = a_deg;
+    NoteTransform();
+}
+
+void Object::NotifyChildrenChanged() {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : m_components) comps.emplace_back(c.get());
+    for (auto& ref : comps)
+        if (Component* c = ref.Get(); c && !c->m_bDestroyed) c->OnTransformChildrenChanged();
+}
+
+void Object::NotifyParentChanged() {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : m_components) comps.emplace_back(c.get());
+    for (auto& ref : comps)
+        if (Component* c = ref.Get(); c && !c->m_bDestroyed) c->OnTransformParentChanged();
 }
 
 Component* Object::Attach(std::unique_ptr<Component> a_component) {

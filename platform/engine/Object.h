@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -67,11 +68,11 @@ public:
 
     // Transform (2-D with a z that is carried along).
     Vec3 localPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vec3 a_pos) { m_localPosition = a_pos; }
+    void SetLocalPosition(Vec3 a_pos);
     Vec3 localScale() const { return m_localScale; }
-    void SetLocalScale(Vec3 a_scale) { m_localScale = a_scale; }
+    void SetLocalScale(Vec3 a_scale);
     Vec3 localEulerAngles() const;  // degrees, read back in 0..360
-    void SetLocalEulerAngles(Vec3 a_deg) { m_localEuler = a_deg; }
+    void SetLocalEulerAngles(Vec3 a_deg);
     Affine2 LocalToWorld() const;
     Vec3 position() const;
     void SetPosition(Vec3 a_world);
@@ -95,7 +96,7 @@ public:
     template <class T>
     T* GetComponentExact() const {
         for (auto& c : m_components)
-            if (typeid(*c) == typeid(T) && !IsGone(c.get())) return static_cast<T*>(c.get());
+            if (KindOf(c.get()) == typeid(T) && !IsGone(c.get())) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <class T>
@@ -138,7 +139,7 @@ public:
         std::vector<T*> out;
         Walk(a_bIncludeInactive, [&](const Object& o) {
             for (auto& c : o.m_components)
-                if (typeid(*c) == typeid(T) && !IsGone(c.get())) out.push_back(static_cast<T*>(c.get()));
+                if (KindOf(c.get()) == typeid(T) && !IsGone(c.get())) out.push_back(static_cast<T*>(c.get()));
             return true;
         });
         return out;
@@ -158,10 +159,13 @@ private:
     friend class Engine;
     friend class Scene;
     static bool IsGone(const Component* a_c);
+    static const std::type_info& KindOf(const Component* a_c);
     std::unique_ptr<Object> DetachFromParent();
     void AdoptChild(std::unique_ptr<Object> a_child, int a_index = -1);
     static std::unique_ptr<Object> CloneTree(const Object& a_source, CloneMap& a_map);
     void CollectSubtree(std::vector<Object*>& a_out);
+    void NotifyParentChanged();
+    void NotifyChildrenChanged();
 
     std::string m_name;
     bool m_bActiveSelf = true;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/ui/UiTypes.h"
+
+namespace vesko::engine {
+
+class Canvas;
+class RectTransform;
+template <class T>
+class KindBuilder;
+
+// Something a canvas draws over its object's rectangle: the base of images and texts. Its colour is the
+// template's; the tint is what selectables' transitions set on top of it. Only graphics with raycast target
+// on are seen by hit tests (even fully transparent ones).
+class Graphic : public Component {
+public:
+    Color color() const { return m_color; }
+    void SetColor(Color a_color);
+    bool raycastTarget() const { return m_bRaycastTarget; }
+    void SetRaycastTarget(bool a_b);
+    Color tint() const { return m_tint; }
+    // Transitions are immediate: the frame-rate governor keeps still screens cheap, and nothing waits on a
+    // fade.
+    void CrossFadeColor(Color a_target, float a_fDuration, bool a_bIgnoreTimeScale, bool a_bUseAlpha);
+
+    Canvas* canvas() const;
+    RectTransform& rectTransform() const;
+    // Something the graphic shows changed (redraw).
+    void SetVerticesDirty();
+    // Its preferred size may have changed (relayout).
+    void SetLayoutDirty();
+    void SetAllDirty() {
+        SetLayoutDirty();
+        SetVerticesDirty();
+    }
+    // A further hit test after the rectangle test (shape, alpha); true by default.
+    virtual bool IsRaycastLocationValid(Vec2) const { return true; }
+
+    static void DescribeKind(KindBuilder<Graphic>& a_b);
+
+    void Awake() override;
+    void OnEnable() override { SetAllDirty(); }
+    void OnDisable() override { SetAllDirty(); }
+    void OnDestroy() override { SetVerticesDirty(); }
+    void OnTransformParentChanged() override { SetAllDirty(); }
+
+protected:
+    // A graphic is always an image, a raw image or a text.
+    Graphic() = default;
+    Graphic(const Graphic&) = default;
+
+private:
+    Color m_color = Color::White();
+    Color m_tint = Color::White();
+    bool m_bRaycastTarget = true;
+};
+
+}  // namespace vesko::engine

@@ -1,0 +1,101 @@
+#include "platform/engine/ui/TextLayout.h"
+
+#include <pango/pangocairo.h>
+
+namespace vesko::engine {
+
+namespace {
+
+// One context per thread: the default font map is per thread, and a fixed set of font options keeps the
+// metrics independent of the surface that is drawn on.
+PangoContext* ThreadContext() {
+    struct Holder {
+        PangoContext* context = nullptr;
+        Holder() {
+            context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+            pango_cairo_context_set_font_options(context, options);
+            cairo_font_options_destroy(options);
+        }
+        ~Holder() {
+            if (context) g_object_unref(context);
+        }
+    };
+    thread_local Holder holder;
+    return holder.context;
+}
+
+bool IsSpace(char a_c) { return a_c == ' ' || a_c == '\n' || a_c == '\t' || a_c == '\r'; }
+
+}  // namespace
+
+TextLayout::TextLayout(const TextStyle& a_style) : m_style(a_style) {
+    m_layout = pango_layout_new(ThreadContext());
+    const std::string families =
+        m_style.fontFamily.empty() ? kDefaultFamilies : m_style.fontFamily + ", " + kDefaultFamilies;
+    PangoFontDescription* font = pango_font_description_from_string(families.c_str());
+    pango_font_description_set_absolute_size(font,
+                                             (m_style.fontSize > 0 ? m_style.fontSize : 1) * PANGO_SCALE);
+    if (m_style.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    if (m_style.italic) pango_font_description_set_style(font, PANGO_STYLE_ITALIC);
+    pango_layout_set_font_description(m_layout, font);
+    pango_font_description_free(font);
+
+    const std::string& text = m_style.text;
+    pango_layout_set_text(m_layout, text.c_str(), static_cast<int>(text.size()));
+    PangoAttrList* attrs = pango_attr_list_new();
+    PangoAttribute* noHyphens = pango_attr_insert_hyphens_new(FALSE);
+    pango_attr_list_insert(attrs, noHyphens);
+    // Each run between spaces is one word, so scripts that may break between syllables keep their words
+    // whole.
+    for (size_t i = 0; i < text.size();) {
+        while (i < text.size() && IsSpace(text[i])) ++i;
+        const size_t start = i;
+        while (i < text.size() && !IsSpace(text[i])) ++i;
+        if (i > start) {
+            PangoAttribute* word = pango_attr_word_new();
+            word->start_index = static_cast<guint>(start);
+            word->end_index = static_cast<guint>(i);
+            pango_attr_list_insert(attrs, word);
+        }
+    }
+    pango_layout_set_attributes(m_layout, attrs);
+    pango_attr_list_unref(attrs);
+
+    if (m_style.width > 0) {
+        pango_layout_set_width(m_layout, static_cast<int>(m_style.width * PANGO_SCALE));
+        pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
+    }
+    if (m_style.ellipsize) {
+        pango_layout_set_ellipsize(m_layout, PANGO_ELLIPSIZE_END);
+        pango_layout_set_height(
+            m_layout, m_style.maxHeight > 0 ? static_cast<int>(m_style.maxHeight * PANGO_SCALE) : -1);
+    }
+    const float column = AnchorFraction(m_style.alignment, 0);
+    pango_layout_set_alignment(
+        m_layout, column == 0 ? PANGO_ALIGN_LEFT : (column < 1 ? PANGO_ALIGN_CENTER : PANGO_ALIGN_RIGHT));
+    if (m_style.lineSpacing > 0) pango_layout_set_line_spacing(m_layout, m_style.lineSpacing);
+
+    m_nLines = text.empty() ? 0 : pango_layout_get_line_count(m_layout);
+    if (!text.empty()) {
+        int w = 0, h = 0;
+        pango_layout_get_size(m_layout, &w, &h);
+        m_size = {static_cast<float>(w) / PANGO_SCALE, static_cast<float>(h) / PANGO_SCALE};
+    }
+}
+
+TextLayout::~TextLayout() {
+    if (m_layout) g_object_unref(m_layout);
+}
+
+Vec2 TextLayout::OffsetIn(Vec2 a_rectSize) const {
+    // With a wrap width Pango already places each line across it.
+    const float blockWidth = m_style.width > 0 ? m_style.width : m_size.x;
+    return {(a_rectSize.x - blockWidth) * AnchorFraction(m_style.alignment, 0),
+            (a_rectSize.y - m_size.y) * AnchorFraction(m_style.alignment, 1)};
+}
+
+}  // namespace vesko::engine

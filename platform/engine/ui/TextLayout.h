@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/ui/UiTypes.h"
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace vesko::engine {
+
+// Everything that decides how a text is laid out.
+struct TextStyle {
+    std::string text;
+    std::string fontFamily;  // empty: the default family list
+    float fontSize = 14;     // pixels
+    bool bold = false;
+    bool italic = false;
+    float lineSpacing = 1;  // times the natural line height
+    float width = -1;       // wrap at this width; -1 lays out without wrapping
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool ellipsize = false;  // cut with "…" at the end instead of wrapping past maxHeight
+    float maxHeight = -1;    // with ellipsize: the height to fit, -1 for one line
+    bool operator==(const TextStyle&) const = default;
+};
+
+// One text laid out with Pango. Measuring and drawing both use this object, so the size a layout group was
+// given is exactly the size that is drawn. Words are kept whole when wrapping, Korean ones included; a word
+// wider than the width is broken between characters. Made and used on the main thread (Pango's default font
+// map belongs to the thread).
+class TextLayout {
+public:
+    static constexpr const char* kDefaultFamilies = "NanumGothic, DejaVu Sans";
+
+    explicit TextLayout(const TextStyle& a_style);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    const TextStyle& style() const { return m_style; }
+    // The laid-out block in pixels (0 x 0 for an empty text).
+    Vec2 size() const { return m_size; }
+    int lineCount() const { return m_nLines; }
+    // Where the block's upper-left corner goes inside a rectangle of that size, measured from the rectangle's
+    // upper-left corner (x right, y down), by the alignment.
+    Vec2 OffsetIn(Vec2 a_rectSize) const;
+    // For drawing.
+    PangoLayout* pangoLayout() const { return m_layout; }
+
+private:
+    TextStyle m_style;
+    PangoLayout* m_layout = nullptr;
+    Vec2 m_size{};
+    int m_nLines = 0;
+};
+
+}  // namespace vesko::engine

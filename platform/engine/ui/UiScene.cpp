@@ -1,0 +1,203 @@
+#include "platform/engine/ui/UiScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/GraphicRaycaster.h"
+#include "platform/engine/ui/Mask.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/UiSystem.h"
+
+namespace vesko::engine {
+
+struct UiScene::VisitState {
+    Canvas* canvas = nullptr;
+    int sortCanvas = -1;
+    bool raycaster = false;
+    int clip = -1;
+    float alpha = 1;
+    bool blocks = true;
+};
+
+namespace {
+
+Affine2 LocalTransform(const Object& a_o) {
+    const Vec3 p = a_o.localPosition();
+    const Vec3 s = a_o.localScale();
+    const float deg = a_o.localEulerAngles().z;
+    if (deg == 0) return {s.x, 0, 0, s.y, p.x, p.y, p.z};
+    return Affine2::FromTRS(p, deg, s);
+}
+
+bool Invertible(const Affine2& a_m) { return std::fabs(a_m.a * a_m.d - a_m.b * a_m.c) > 1e-12f; }
+
+enum Role : uint8_t {
+    kNone = 0,
+    kCanvas = 1,
+    kGraphic = 2,
+    kGroup = 4,
+    kRaycaster = 8,
+    kMask = 16,
+    kRectMask = 32,
+};
+
+}  // namespace
+
+bool UiScene::IsCurrent(const UiSystem& a_ui, const Engine& a_engine) const {
+    return m_nUiVersion == a_ui.version() && m_nTransformVersion == a_engine.transformVersion();
+}
+
+void UiScene::Rebuild(UiSystem& a_ui, Engine& a_engine) {
+    m_canvases.clear();
+    m_items.clear();
+    m_clips.clear();
+    m_nSequence = 0;
+    for (Scene* scene : {&a_engine.activeScene(), &a_engine.persistentScene()})
+        for (size_t i = 0; i < scene->rootCount(); ++i) Visit(*scene->GetRoot(i), Affine2{}, VisitState{});
+    std::stable_sort(m_canvases.begin(), m_canvases.end(), [](const UiSortCanvas& a, const UiSortCanvas& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.sequence < b.sequence;
+    });
+    // Rebuilding may itself settle rectangles; the versions are read afterwards so the result counts as
+    // current.
+    m_nUiVersion = a_ui.version();
+    m_nTransformVersion = a_engine.transformVersion();
+}
+
+void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a_state) {
+    if (!a_object.activeSelf()) return;
+    RectTransform* rt = RectTransform::Of(a_object);
+    const Rect rect = rt ? rt->rect() : Rect{};  // settles the local position first
+    const Affine2 world = a_parentWorld * LocalTransform(a_object);
+
+    Canvas* canvas = nullptr;
+    bool raycaster = false;
+    Graphic* graphics[4];
+    size_t nGraphics = 0;
+    Mask* mask = nullptr;
+    bool rectMask = false;
+    for (size_t i = 0; i < a_object.componentCount(); ++i) {
+        Component* c = a_object.GetComponentAt(i);
+        const uint8_t role = RoleOf(*c);
+        if (role == kNone || !c->isActiveAndEnabled()) continue;
+        if (role & kCanvas) {
+            canvas = static_cast<Canvas*>(c);
+        } else if (role & kGraphic) {
+            if (nGraphics < std::size(graphics)) graphics[nGraphics++] = static_cast<Graphic*>(c);
+        } else if (role & kGroup) {
+            auto* group = static_cast<CanvasGroup*>(c);
+            if (group->ignoreParentGroups()) {
+                a_state.alpha = group->alpha();
+                a_state.blocks = group->blocksRaycasts();
+            } else {
+                a_state.alpha *= group->alpha();
+                a_state.blocks = a_state.blocks && group->blocksRaycasts();
+            }
+        } else if (role & kRaycaster) {
+            raycaster = true;
+        } else if (role & kMask) {
+            mask = static_cast<Mask*>(c);
+        } else if (role & kRectMask) {
+            rectMask = true;
+        }
+    }
+    if (canvas) {
+        a_state.canvas = canvas;
+        a_state.raycaster = raycaster;
+        if (a_state.sortCanvas < 0 || canvas->overrideSorting()) {
+            UiSortCanvas sc;
+            sc.canvas = canvas;
+            sc.layer = canvas->sortingLayerID();
+            sc.order = canvas->sortingOrder();
+            sc.sequence = m_nSequence++;
+            m_canvases.push_back(std::move(sc));
+            a_state.sortCanvas = static_cast<int>(m_canvases.size()) - 1;
+        }
+    }
+    const bool invertible = Invertible(world);
+    const Affine2 inverse = invertible ? world.Inverse() : Affine2{};
+    if (a_state.canvas && rt) {
+        for (size_t i = 0; i < nGraphics; ++i) {
+            UiDrawItem item;
+            item.graphic = graphics[i];
+            item.canvas = a_state.canvas;
+            item.localToWorld = world;
+            item.worldToLocal = inverse;
+            item.rect = rect;
+            item.clip = a_state.clip;
+            item.alpha = a_state.alpha;
+            item.drawn = !(mask && mask->graphic() == graphics[i] && !mask->showMaskGraphic());
+            item.hittable = graphics[i]->raycastTarget() && a_state.blocks && invertible;
+            item.underRaycaster = a_state.raycaster;
+            auto& sc = m_canvases[a_state.sortCanvas];
+            item.depth = static_cast<int>(sc.items.size());
+            sc.items.push_back(static_cast<int>(m_items.size()));
+            m_items.push_back(item);
+        }
+    }
+    if (rt && ((mask && mask->MaskEnabled()) || rectMask)) {
+        m_clips.push_back({inverse, invertible ? rect : Rect{}, a_state.clip});
+        a_state.clip = static_cast<int>(m_clips.size()) - 1;
+    }
+    for (size_t i = 0; i < a_object.childCount(); ++i) Visit(*a_object.GetChild(i), world, a_state);
+}
+
+uint8_t UiScene::RoleOf(const Component& a_c) {
+    const std::type_info* type = &typeid(a_c);
+    for (auto& [t, role] : m_roles)
+        if (t == type) return role;
+    uint8_t role = kNone;
+    if (dynamic_cast<const Canvas*>(&a_c))
+        role = kCanvas;
+    else if (dynamic_cast<const Graphic*>(&a_c))
+        role = kGraphic;
+    else if (dynamic_cast<const CanvasGroup*>(&a_c))
+        role = kGroup;
+    else if (dynamic_cast<const GraphicRaycaster*>(&a_c))
+        role = kRaycaster;
+    else if (dynamic_cast<const Mask*>(&a_c))
+        role = kMask;
+    else if (dynamic_cast<const RectMask2D*>(&a_c))
+        role = kRectMask;
+    m_roles.emplace_back(type, role);
+    return role;
+}
+
+bool UiScene::ClipsContain(int a_clip, Vec2 a_screen) const {
+    for (int c = a_clip; c >= 0; c = m_clips[c].parent) {
+        const Vec3 p = m_clips[c].worldToLocal.Apply({a_screen.x, a_screen.y, 0});
+        if (!m_clips[c].rect.Contains({p.x, p.y})) return false;
+    }
+    return true;
+}
+
+void UiScene::Raycast(Vec2 a_screen, std::vector<RaycastResult>& a_out, const Canvas* a_onlyCanvas) const {
+    for (auto sc = m_canvases.rbegin(); sc != m_canvases.rend(); ++sc) {
+        for (auto it = sc->items.rbegin(); it != sc->items.rend(); ++it) {
+            const UiDrawItem& item = m_items[*it];
+            if (!item.hittable) continue;
+            if (a_onlyCanvas ? item.canvas != a_onlyCanvas : !item.underRaycaster) continue;
+            const Affine2& m = item.worldToLocal;
+            const float x = m.a * a_screen.x + m.c * a_screen.y + m.tx;
+            const float y = m.b * a_screen.x + m.d * a_screen.y + m.ty;
+            if (x < item.rect.x || x > item.rect.xMax() || y < item.rect.y || y > item.rect.yMax()) continue;
+            if (item.clip >= 0 && !ClipsContain(item.clip, a_screen)) continue;
+            if (!item.graphic->IsRaycastLocationValid(a_screen)) continue;
+            RaycastResult r;
+            r.gameObject.Reset(&item.graphic->object());
+            r.graphic.Reset(item.graphic);
+            r.canvas.Reset(item.canvas);
+            r.sortingLayer = sc->layer;
+            r.sortingOrder = sc->order;
+            r.depth = item.depth;
+            r.screenPosition = a_screen;
+            a_out.push_back(std::move(r));
+        }
+    }
+}
+
+}  // namespace vesko::engine
