@@ -63,24 +63,6 @@ std::string AddressForLog(const std::string& a_strUrl) {
     return out;
 }
 
-std::string EscapeDataString(std::string_view a_strText) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(a_strText.size());
-    for (char ch : a_strText) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
-}
-
 bool FetchToFile(const std::string& a_strUrl, const std::filesystem::path& a_target) {
     char error[CURL_ERROR_SIZE];
     EasyHandle handle = MakeEasy(Purpose::Download, error);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace vesko::http {
 
@@ -30,10 +29,6 @@ EasyHandle MakeEasy(Purpose a_purpose, char* a_errorBuffer);
 
 // The address without user name, password, query and fragment: what may appear in a log line.
 std::string AddressForLog(const std::string& a_strUrl);
-
-// The text percent-encoded except for the RFC 3986 unreserved characters (letters, digits, "-", ".", "_",
-// "~"), so that it travels as one query name or value.
-std::string EscapeDataString(std::string_view a_strText);
 
 // Fetches the address with a plain GET into the file and blocks until done; the body goes to a temporary file
 // beside the target that is renamed over it, so a failed fetch leaves no partial file and keeps an older one.

@@ -1,14 +1,15 @@
 #include "framework/core/HApiManager.h"
 
 #include <exception>
-#include <mutex>
 
 #include "framework/core/AppHooks.h"
 #include "framework/core/CallGuarded.h"
+#include "framework/core/Config.h"
 #include "framework/core/CurlEasy.h"
 #include "framework/core/HString.h"
 #include "framework/core/HURLRequest.h"
 #include "framework/core/HUtil.h"
+#include "framework/core/UriEscape.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -17,16 +18,6 @@ namespace vesko {
 using engine::Log;
 
 namespace {
-
-struct KeySource {
-    std::mutex lock;
-    std::function<std::string()> source;
-};
-
-KeySource& Keys() {
-    static KeySource s;
-    return s;
-}
 
 HKeyValueDataNode::Ptr NodeOf(const HKeyValueData& a_data) { return a_data.ToKeyValueDataNode(); }
 
@@ -53,19 +44,7 @@ std::string WithoutLineBreaks(std::string a_text) {
 
 }  // namespace
 
-std::string HApiManager::EncryptKeyText() {
-    std::function<std::string()> source;
-    {
-        std::lock_guard guard(Keys().lock);
-        source = Keys().source;
-    }
-    return source ? source() : std::string();
-}
-
-void HApiManager::SetEncryptKeySource(std::function<std::string()> a_source) {
-    std::lock_guard guard(Keys().lock);
-    Keys().source = std::move(a_source);
-}
+std::string HApiManager::EncryptKeyText() { return Config::GetString("ENCRYPT_SECRET_KEY"); }
 
 void HApiManager::CountResult(const std::string& a_strResult) {
     OfflineFlags& flags = AppHooks::Get()->Offline();
@@ -93,7 +72,7 @@ engine::Task<std::string> HApiManager::CallApiAsync(std::string a_strUrl, HKeyVa
                 const auto child = (*a_params)[i];
                 if (!child) continue;
                 if (i > 0) url += '&';
-                url += http::EscapeDataString(child->Key()) + "=" + http::EscapeDataString(child->Value());
+                url += UriEscape::Escape(child->Key()) + "=" + UriEscape::Escape(child->Value());
             }
         }
         request = std::make_unique<HURLRequest>(url, key);

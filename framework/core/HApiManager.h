@@ -56,10 +56,8 @@ public:
                  bool a_bFailedCallToList = false, bool a_bUseEncryptKey = true, bool a_bRequestPost = true,
                  float a_fFailTimer = 10);
 
-    // The key text of the field cipher.
+    // The key text of the field cipher: the configuration's "ENCRYPT_SECRET_KEY". Never log it.
     static std::string EncryptKeyText();
-    // Where EncryptKeyText reads it; none puts the default back.
-    static void SetEncryptKeySource(std::function<std::string()> a_source);
 
 private:
     static void AddFailedCall(const std::string& a_strUrl, const HKeyValueDataNode& a_params);

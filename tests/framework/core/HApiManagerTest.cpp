@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/Config.h"
 #include "framework/core/HApiManager.h"
 #include "framework/core/HString.h"
 #include "platform/engine/Log.h"
+#include "tests/framework/core/StorageFixtures.h"
 #include "tests/support/NetworkWorld.h"
+#include "tests/support/TempDir.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;
@@ -16,12 +19,22 @@ using vesko::test::StartTask;
 
 namespace {
 
+// A packaged configuration whose field key is the given text, while it lives.
 class ScopedFieldKey {
 public:
-    explicit ScopedFieldKey(std::string a_key) {
-        HApiManager::SetEncryptKeySource([key = std::move(a_key)] { return key; });
+    explicit ScopedFieldKey(const std::string& a_key) {
+        m_folder.Write("String/config.json", "{\"COMMON\":{\"ENCRYPT_SECRET_KEY\":\"" + a_key + "\"}}");
+        m_texts = std::make_unique<vesko::test::ScopedFixtureTexts>(m_folder.Path());
+        Config::Init();
     }
-    ~ScopedFieldKey() { HApiManager::SetEncryptKeySource({}); }
+    ~ScopedFieldKey() {
+        m_texts.reset();
+        Config::Init();
+    }
+
+private:
+    vesko::test::TempDir m_folder;
+    std::unique_ptr<vesko::test::ScopedFixtureTexts> m_texts;
 };
 
 std::string Call(NetworkWorld& a_world, HApiManager& a_api, const std::string& a_path,
@@ -139,6 +152,23 @@ TEST(HApiManagerTest, CallApiAnswersLaterOnTheMainThread) {
     world.engine.te().StepFrames(3);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(got, "<response>{\"rc\":\"1\"}</response>/7");
+}
+
+TEST(HApiManagerTest, TheFieldKeyIsTheConfigurationsAndNeverLogged) {
+    NetworkWorld world;
+    Config::Init();
+    const std::string packaged = Config::GetString("ENCRYPT_SECRET_KEY");
+    ASSERT_FALSE(packaged.empty());
+    EXPECT_EQ(HApiManager::EncryptKeyText(), packaged);
+    world.server.SetFieldKey(packaged);
+    world.server.Reply("/api", {200, "ok"});
+    HApiManager api;
+    HApiManager::DEBUG_MODE = true;
+    LogCapture log;
+    Call(world, api, "/api", {{"f", "login"}, {"pw", "secret pw"}});
+    HApiManager::DEBUG_MODE = false;
+    EXPECT_EQ(world.server.Requests().at(0).Decrypted("pw"), "secret pw");
+    EXPECT_FALSE(log.Contains(packaged));
 }
 
 TEST(HApiManagerTest, FieldsAreEncryptedWithTheConfiguredKey) {
