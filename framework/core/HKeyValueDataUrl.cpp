@@ -1,4 +1,4 @@
-#include "framework/core/HKeyValueDataUrl.h"
+#include "framework/core/HKeyValueData.h"
 
 #include <filesystem>
 #include <system_error>
@@ -19,7 +19,7 @@ void DropCachedFile(const std::string& a_strPath, const char* a_szWhy) {
 
 }  // namespace
 
-engine::Task<std::optional<HKeyValueData>> LoadJsonStringFromUrlAsync(std::string a_strUrl) {
+engine::Task<std::optional<HKeyValueData>> HKeyValueData::LoadJsonStringFromUrlAsync(std::string a_strUrl) {
     const std::string path = HResLoader::GetHomeCachePath(a_strUrl, 0);
     if (path.empty()) co_return std::nullopt;
     std::error_code ec;

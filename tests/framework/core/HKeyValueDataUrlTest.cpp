@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/core/HKeyValueDataUrl.h"
+#include "framework/core/HKeyValueData.h"
 #include "framework/core/HResLoader.h"
 #include "tests/support/NetworkWorld.h"
 
@@ -14,7 +14,7 @@ using vesko::test::StartTask;
 namespace {
 
 std::optional<HKeyValueData> Load(NetworkWorld& a_world, const std::string& a_url) {
-    auto result = StartTask(LoadJsonStringFromUrlAsync(a_url));
+    auto result = StartTask(HKeyValueData::LoadJsonStringFromUrlAsync(a_url));
     EXPECT_TRUE(a_world.StepUntilDone(result)) << a_url;
     return result->value;
 }
