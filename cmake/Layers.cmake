@@ -1,11 +1,12 @@
-# A layer is one static library made of every source file in its folder (sub-folders included),
-# so adding a class never means editing a build file.
+# A layer is one library made of every source file in its folder (sub-folders included), so adding a class
+# never means editing a build file. Layers are shared libraries: component kinds register themselves from static
+# initialisers, and a shared library keeps every one of them, even those that only templates name.
 function(vesko_layer name folder)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h)
   if(srcs)
-    add_library(${name} STATIC ${srcs} ${hdrs})
+    add_library(${name} SHARED ${srcs} ${hdrs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${L_DEPS})
   else()
@@ -39,3 +40,4 @@ function(vesko_bench name folder)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${B_DEPS} vesko_test_support benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+

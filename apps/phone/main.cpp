@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/Clock.h"
+#include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Log.h"
@@ -14,13 +15,6 @@ vesko::engine::Engine* g_engine = nullptr;
 
 void OnSignal(int) {
     if (g_engine) g_engine->RequestQuit();
-}
-
-std::filesystem::path DefaultDataFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "vesko";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "vesko";
-    return std::filesystem::temp_directory_path() / "vesko";
 }
 
 void BuildStartScene(vesko::engine::Engine&) {
@@ -48,14 +42,11 @@ int main(int argc, char** argv) {
         virtualClock = clock.get();
         engineOptions.clock = std::move(clock);
     }
-    engineOptions.dataFolder = options->dataFolder.empty() ? DefaultDataFolder() : options->dataFolder;
+    engineOptions.dataFolder = options->dataFolder.empty() ? DefaultDataFolder("vesko") : options->dataFolder;
     engineOptions.resourcesFolder =
         options->resourcesFolder.empty() ? std::filesystem::path(VESKO_RESOURCES_DIR) : options->resourcesFolder;
-    std::error_code ec;
-    std::filesystem::create_directories(engineOptions.dataFolder, ec);
-    if (ec) {
-        std::fprintf(stderr, "vesko: cannot create the data folder %s: %s\n",
-                     engineOptions.dataFolder.string().c_str(), ec.message().c_str());
+    if (!EnsureFolder(engineOptions.dataFolder)) {
+        std::fprintf(stderr, "vesko: cannot create the data folder %s\n", engineOptions.dataFolder.string().c_str());
         return 1;
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/engine/DataFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 
@@ -30,6 +31,7 @@ Engine::Engine(EngineOptions a_options)
     : m_clock(a_options.clock ? std::move(a_options.clock) : std::make_unique<RealClock>()),
       m_dataFolder(std::move(a_options.dataFolder)),
       m_resourcesFolder(std::move(a_options.resourcesFolder)),
+      m_resources(m_resourcesFolder),
       m_mainThread(std::this_thread::get_id()),
       m_activeScene(std::make_unique<Scene>("")),
       m_persistentScene(std::make_unique<Scene>("DontDestroyOnLoad")) {
@@ -55,6 +57,18 @@ Engine::~Engine() {
     }
     m_tasks.reset();
     if (g_current == this) g_current = nullptr;
+}
+
+Settings* Engine::settings() {
+    if (!m_bSettingsTried) {
+        m_bSettingsTried = true;
+        if (m_dataFolder.empty()) {
+            Log::Error("no data folder: the stored settings are not available");
+        } else if (EnsureFolder(m_dataFolder)) {
+            m_settings = Settings::Open(m_dataFolder / "settings.db");
+        }
+    }
+    return m_settings.get();
 }
 
 void Engine::RegisterScene(std::string a_name, std::function<void(Engine&)> a_builder) {
@@ -216,42 +230,45 @@ void Engine::DisableComponent(Component* a_c) {
     Guarded(a_c, "OnDisable", [a_c] { a_c->OnDisable(); });
 }
 
-void Engine::ActivateSubtree(Object* a_root) {
+// Hooks may change the tree while they run, so the subtree is taken first and every step re-checks its target.
+template <class ObjectTest, class Visit>
+static void ForEachComponentBelow(Object* a_root, ObjectTest a_test, Visit a_visit) {
     std::vector<Object*> objs;
-    a_root->CollectSubtree(objs);
+    a_root->Walk(true, [&objs](const Object& o) {
+        objs.push_back(const_cast<Object*>(&o));
+        return true;
+    });
     std::vector<Ref<Object>> refs(objs.begin(), objs.end());
     for (auto& ref : refs) {
         Object* o = ref.Get();
-        if (!o || !o->activeInHierarchy() || o->m_bDestroyPending) continue;
+        if (!o || !a_test(o)) continue;
         std::vector<Ref<Component>> comps;
-        for (auto& c : o->m_components) comps.emplace_back(c.get());
-        for (auto& cref : comps) {
+        for (size_t i = 0; i < o->componentCount(); ++i) comps.emplace_back(o->GetComponentAt(i));
+        for (auto& cref : comps)
+            if (cref) a_visit(o, cref);
+    }
+}
+
+void Engine::ActivateSubtree(Object* a_root) {
+    ForEachComponentBelow(
+        a_root, [](Object* o) { return o->activeInHierarchy() && !o->m_bDestroyPending; },
+        [this](Object* o, Ref<Component>& cref) {
             Component* c = cref.Get();
-            if (!c || c->m_bDestroyed || !o->activeInHierarchy()) continue;
+            if (c->m_bDestroyed || !o->activeInHierarchy()) return;
             if (!c->m_bAwoken) AwakeComponent(c);
             if ((c = cref.Get()) && c->m_bEnabled && !c->m_bEnableCalled && !c->m_bDestroyed &&
                 o->activeInHierarchy())
                 EnableComponent(c);
-        }
-    }
+        });
 }
 
 void Engine::DeactivateSubtree(Object* a_root) {
-    std::vector<Object*> objs;
-    a_root->CollectSubtree(objs);
-    std::vector<Ref<Object>> refs(objs.begin(), objs.end());
-    for (auto& ref : refs) {
-        Object* o = ref.Get();
-        if (!o || o->activeInHierarchy()) continue;
-        std::vector<Ref<Component>> comps;
-        for (auto& c : o->m_components) comps.emplace_back(c.get());
-        for (auto& cref : comps) {
-            Component* c = cref.Get();
-            if (!c) continue;
-            if (c->m_bEnableCalled) DisableComponent(c);
-            if ((c = cref.Get())) c->StopAllFrameTasks();
-        }
-    }
+    ForEachComponentBelow(
+        a_root, [](Object* o) { return !o->activeInHierarchy(); },
+        [this](Object*, Ref<Component>& cref) {
+            if (cref->m_bEnableCalled) DisableComponent(cref.Get());
+            if (Component* c = cref.Get()) c->StopAllFrameTasks();
+        });
 }
 
 void Engine::QueueDestroy(Object* a_o) {

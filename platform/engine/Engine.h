@@ -18,6 +18,8 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Settings.h"
 #include "platform/engine/TaskScheduler.h"
 
 namespace vesko::engine {
@@ -114,6 +116,9 @@ public:
 
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
     const std::filesystem::path& resourcesFolder() const { return m_resourcesFolder; }
+    const Resources& resources() const { return m_resources; }
+    // The stored settings, kept in the data folder and opened on first use; none without a usable data folder.
+    Settings* settings();
 
     size_t liveComponentCount() const { return m_liveComponents; }
 
@@ -170,6 +175,9 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::filesystem::path m_dataFolder;
     std::filesystem::path m_resourcesFolder;
+    Resources m_resources;
+    std::unique_ptr<Settings> m_settings;
+    bool m_bSettingsTried = false;
     std::thread::id m_mainThread;
     std::unique_ptr<TaskScheduler> m_tasks;
 

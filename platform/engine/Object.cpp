@@ -39,6 +39,8 @@ Object::~Object() {
 
 bool Object::IsGone(const Component* a_c) { return a_c->m_bDestroyed; }
 
+const std::type_info& Object::KindOf(const Component* a_c) { return typeid(*a_c); }
+
 Object* Object::Create(std::string a_name, Object* a_parent) {
     auto obj = std::make_unique<Object>(PassKey{}, std::move(a_name));
     Object* raw = obj.get();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -95,7 +96,7 @@ public:
     template <class T>
     T* GetComponentExact() const {
         for (auto& c : m_components)
-            if (typeid(*c) == typeid(T) && !IsGone(c.get())) return static_cast<T*>(c.get());
+            if (KindOf(c.get()) == typeid(T) && !IsGone(c.get())) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <class T>
@@ -138,7 +139,7 @@ public:
         std::vector<T*> out;
         Walk(a_bIncludeInactive, [&](const Object& o) {
             for (auto& c : o.m_components)
-                if (typeid(*c) == typeid(T) && !IsGone(c.get())) out.push_back(static_cast<T*>(c.get()));
+                if (KindOf(c.get()) == typeid(T) && !IsGone(c.get())) out.push_back(static_cast<T*>(c.get()));
             return true;
         });
         return out;
@@ -158,6 +159,7 @@ private:
     friend class Engine;
     friend class Scene;
     static bool IsGone(const Component* a_c);
+    static const std::type_info& KindOf(const Component* a_c);
     std::unique_ptr<Object> DetachFromParent();
     void AdoptChild(std::unique_ptr<Object> a_child, int a_index = -1);
     static std::unique_ptr<Object> CloneTree(const Object& a_source, CloneMap& a_map);

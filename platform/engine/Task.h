@@ -37,86 +37,93 @@ struct TaskPromiseBase : PromiseBase {
 
 }  // namespace detail
 
-template <class T>
-class [[nodiscard]] Task {
-public:
-    struct promise_type : detail::TaskPromiseBase {
-        std::optional<T> value;
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        detail::FinalAwaiter<promise_type> final_suspend() noexcept { return {}; }
-        template <class U>
-        void return_value(U&& a_value) {
-            value.emplace(std::forward<U>(a_value));
-        }
-    };
+namespace detail {
 
-    Task() = default;
-    Task(Task&& a_o) noexcept : m_h(std::exchange(a_o.m_h, {})) {}
-    Task& operator=(Task&& a_o) noexcept {
+// Owns the coroutine of a task and makes it awaitable; the result side differs between Task<T> and Task<void>.
+template <class Promise>
+class TaskBase {
+public:
+    TaskBase() = default;
+    TaskBase(TaskBase&& a_o) noexcept : m_h(std::exchange(a_o.m_h, {})) {}
+    TaskBase& operator=(TaskBase&& a_o) noexcept {
         if (this != &a_o) {
             if (m_h) m_h.destroy();
             m_h = std::exchange(a_o.m_h, {});
         }
         return *this;
     }
-    ~Task() {
+    ~TaskBase() {
         if (m_h) m_h.destroy();
     }
 
     bool await_ready() const noexcept { return !m_h; }
     template <class P>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> a_parent) {
-        m_h.promise().root = detail::RootOf(a_parent);
+        m_h.promise().root = RootOf(a_parent);
         m_h.promise().continuation = a_parent;
         return m_h;
     }
-    T await_resume() {
+
+protected:
+    explicit TaskBase(std::coroutine_handle<Promise> a_h) : m_h(a_h) {}
+    Promise& promise() const { return m_h.promise(); }
+    void RethrowIfFailed() const {
         if (m_h.promise().error) std::rethrow_exception(m_h.promise().error);
-        return std::move(*m_h.promise().value);
     }
 
 private:
-    explicit Task(std::coroutine_handle<promise_type> a_h) : m_h(a_h) {}
-    std::coroutine_handle<promise_type> m_h;
+    std::coroutine_handle<Promise> m_h;
+};
+
+template <class T>
+struct ValuePromise;
+struct VoidPromise;
+
+}  // namespace detail
+
+template <class T>
+class [[nodiscard]] Task : public detail::TaskBase<detail::ValuePromise<T>> {
+    using Base = detail::TaskBase<detail::ValuePromise<T>>;
+
+public:
+    using promise_type = detail::ValuePromise<T>;
+    Task() = default;
+    explicit Task(std::coroutine_handle<promise_type> a_h) : Base(a_h) {}
+    T await_resume() {
+        this->RethrowIfFailed();
+        return std::move(*this->promise().value);
+    }
 };
 
 template <>
-class [[nodiscard]] Task<void> {
+class [[nodiscard]] Task<void> : public detail::TaskBase<detail::VoidPromise> {
 public:
-    struct promise_type : detail::TaskPromiseBase {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        detail::FinalAwaiter<promise_type> final_suspend() noexcept { return {}; }
-        void return_void() {}
-    };
-
+    using promise_type = detail::VoidPromise;
     Task() = default;
-    Task(Task&& a_o) noexcept : m_h(std::exchange(a_o.m_h, {})) {}
-    Task& operator=(Task&& a_o) noexcept {
-        if (this != &a_o) {
-            if (m_h) m_h.destroy();
-            m_h = std::exchange(a_o.m_h, {});
-        }
-        return *this;
-    }
-    ~Task() {
-        if (m_h) m_h.destroy();
-    }
-
-    bool await_ready() const noexcept { return !m_h; }
-    template <class P>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> a_parent) {
-        m_h.promise().root = detail::RootOf(a_parent);
-        m_h.promise().continuation = a_parent;
-        return m_h;
-    }
-    void await_resume() {
-        if (m_h.promise().error) std::rethrow_exception(m_h.promise().error);
-    }
-
-private:
-    explicit Task(std::coroutine_handle<promise_type> a_h) : m_h(a_h) {}
-    std::coroutine_handle<promise_type> m_h;
+    explicit Task(std::coroutine_handle<promise_type> a_h) : TaskBase(a_h) {}
+    void await_resume() { RethrowIfFailed(); }
 };
+
+namespace detail {
+
+template <class T>
+struct ValuePromise : TaskPromiseBase {
+    std::optional<T> value;
+    Task<T> get_return_object() { return Task<T>(std::coroutine_handle<ValuePromise>::from_promise(*this)); }
+    FinalAwaiter<ValuePromise> final_suspend() noexcept { return {}; }
+    template <class U>
+    void return_value(U&& a_value) {
+        value.emplace(std::forward<U>(a_value));
+    }
+};
+
+struct VoidPromise : TaskPromiseBase {
+    Task<void> get_return_object() { return Task<void>(std::coroutine_handle<VoidPromise>::from_promise(*this)); }
+    FinalAwaiter<VoidPromise> final_suspend() noexcept { return {}; }
+    void return_void() {}
+};
+
+}  // namespace detail
 
 // Waits, checking once per frame, until another thread sets the flag.
 inline Until WaitFlag(const std::atomic<bool>& a_flag) {

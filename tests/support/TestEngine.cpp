@@ -1,37 +1,16 @@
 #include "tests/support/TestEngine.h"
 
-#include <atomic>
-#include <random>
-#include <unistd.h>
 
 namespace vesko::test {
 
-namespace {
-std::filesystem::path MakeTempFolder() {
-    static std::atomic<int> counter{0};
-    std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path() /
-                      ("vesko-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                       std::to_string(rd() % 100000));
-    std::filesystem::create_directories(base);
-    return base;
-}
-}  // namespace
-
-TempFolder::TempFolder() : m_path(MakeTempFolder()) {}
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
 std::filesystem::path TestEngine::SourceFolder() { return VESKO_SOURCE_DIR; }
 
-TestEngine::TestEngine(int a_fps) : m_dataFolder(MakeTempFolder()) {
+TestEngine::TestEngine(int a_fps) {
     auto clock = std::make_unique<engine::VirtualClock>();
     m_clock = clock.get();
     engine::EngineOptions options;
     options.clock = std::move(clock);
-    options.dataFolder = m_dataFolder;
+    options.dataFolder = m_dataFolder.Path();
     options.resourcesFolder = SourceFolder() / "resources";
     m_engine = std::make_unique<engine::Engine>(std::move(options));
     m_engine->SetTargetFrameRate(a_fps);
@@ -41,8 +20,6 @@ TestEngine::TestEngine(int a_fps) : m_dataFolder(MakeTempFolder()) {
 TestEngine::~TestEngine() {
     m_host.reset();
     m_engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(m_dataFolder, ec);
 }
 
 void TestEngine::StepFrames(int a_n) {

@@ -6,6 +6,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessHost.h"
+#include "tests/support/TempDir.h"
 
 namespace vesko::test {
 
@@ -20,7 +21,7 @@ public:
 
     engine::Engine& engine() { return *m_engine; }
     engine::VirtualClock& clock() { return *m_clock; }
-    const std::filesystem::path& dataFolder() const { return m_dataFolder; }
+    const std::filesystem::path& dataFolder() const { return m_dataFolder.Path(); }
     static std::filesystem::path SourceFolder();
 
     void SetFps(int a_fps) { m_engine->SetTargetFrameRate(a_fps); }
@@ -33,23 +34,10 @@ public:
     int64_t framesWithFixedStep() const { return m_engine->framesWithFixedStep(); }
 
 private:
-    std::filesystem::path m_dataFolder;
+    TempDir m_dataFolder;
     engine::VirtualClock* m_clock = nullptr;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::HeadlessHost> m_host;
-};
-
-// A fresh temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 }  // namespace vesko::test

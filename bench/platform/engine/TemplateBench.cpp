@@ -122,15 +122,15 @@ std::string ScreenJson() {
 struct Screen {
     Screen() {
         Templates::SetRectKind("BRect");
-        const auto file = resources.path() / "templates" / "Bench" / "Screen.json";
+        const auto file = resources.Path() / "templates" / "Bench" / "Screen.json";
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << ScreenJson();
         auto c = std::make_unique<VirtualClock>();
         clock = c.get();
         EngineOptions options;
         options.clock = std::move(c);
-        options.dataFolder = data.path();
-        options.resourcesFolder = resources.path();
+        options.dataFolder = data.Path();
+        options.resourcesFolder = resources.Path();
         engine = std::make_unique<Engine>(std::move(options));
         engine->SetTargetFrameRate(60);
         host = std::make_unique<HeadlessHost>(*engine, clock);
@@ -140,7 +140,7 @@ struct Screen {
         engine.reset();
         Templates::SetRectKind("RectTransform");
     }
-    vesko::test::TempFolder data, resources;
+    vesko::test::TempDir data, resources;
     VirtualClock* clock = nullptr;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<HeadlessHost> host;

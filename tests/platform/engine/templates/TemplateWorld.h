@@ -24,8 +24,8 @@ public:
         m_clock = clock.get();
         engine::EngineOptions options;
         options.clock = std::move(clock);
-        options.dataFolder = m_data.path();
-        options.resourcesFolder = m_resources.path();
+        options.dataFolder = m_data.Path();
+        options.resourcesFolder = m_resources.Path();
         m_engine = std::make_unique<engine::Engine>(std::move(options));
         m_engine->SetTargetFrameRate(50);
         m_host = std::make_unique<engine::HeadlessHost>(*m_engine, m_clock);
@@ -39,7 +39,7 @@ public:
     TemplateWorld& operator=(const TemplateWorld&) = delete;
 
     engine::Engine& engine() { return *m_engine; }
-    std::filesystem::path templatesFolder() const { return m_resources.path() / "templates"; }
+    std::filesystem::path templatesFolder() const { return m_resources.Path() / "templates"; }
     void StepFrame() { m_host->StepFrame(); }
 
     // Writes <resources>/templates/<path>.json.
@@ -50,8 +50,8 @@ public:
     }
 
 private:
-    TempFolder m_data;
-    TempFolder m_resources;
+    TempDir m_data;
+    TempDir m_resources;
     engine::VirtualClock* m_clock = nullptr;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::HeadlessHost> m_host;

@@ -1,0 +1,191 @@
+#include "platform/engine/Settings.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/Log.h"
+
+namespace vesko::engine {
+
+namespace {
+
+// Resets the statement on every way out so it never holds a read lock or a stale binding.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* a_stmt) : m_stmt(a_stmt) {}
+    ~StatementUse() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+void BindKey(sqlite3_stmt* a_stmt, std::string_view a_key) {
+    sqlite3_bind_text(a_stmt, 1, a_key.data(), static_cast<int>(a_key.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void Settings::CloseDb::operator()(sqlite3* a_db) const { sqlite3_close_v2(a_db); }
+void Settings::Finalize::operator()(sqlite3_stmt* a_stmt) const { sqlite3_finalize(a_stmt); }
+
+Settings::Settings(OpenToken, std::filesystem::path a_file, Db a_db)
+    : m_file(std::move(a_file)), m_db(std::move(a_db)) {}
+
+Settings::~Settings() = default;
+
+std::unique_ptr<Settings> Settings::Open(const std::filesystem::path& a_file) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(a_file.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) {
+        Log::Error("Settings: cannot open " + a_file.string() + ": " +
+                   (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)));
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), 5000);
+    // A key text is one row; the kind column keeps "42" the text apart from 42 the integer.
+    const char* setup =
+        "PRAGMA journal_mode=DELETE;"
+        "PRAGMA synchronous=FULL;"
+        "CREATE TABLE IF NOT EXISTS settings("
+        " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;";
+    if (sqlite3_exec(db.get(), setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Log::Error("Settings: cannot use " + a_file.string() + ": " + sqlite3_errmsg(db.get()));
+        return nullptr;
+    }
+    auto settings = std::make_unique<Settings>(OpenToken{}, a_file, std::move(db));
+    if (!settings->Prepare()) return nullptr;
+    return settings;
+}
+
+bool Settings::Prepare() {
+    struct Item {
+        Statement* target;
+        const char* sql;
+    };
+    const Item items[] = {
+        {&m_get, "SELECT kind, value FROM settings WHERE key = ?1"},
+        {&m_put,
+         "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3)"
+         " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+        {&m_delete, "DELETE FROM settings WHERE key = ?1"},
+        {&m_deleteAll, "DELETE FROM settings"},
+    };
+    for (const auto& item : items) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(m_db.get(), item.sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK) {
+            Log::Error("Settings: cannot prepare for " + m_file.string() + ": " + sqlite3_errmsg(m_db.get()));
+            return false;
+        }
+        item.target->reset(stmt);
+    }
+    return true;
+}
+
+void Settings::Fail(std::string_view a_what) const {
+    Log::Error("Settings: " + std::string(a_what) + " failed in " + m_file.string() + ": " +
+               sqlite3_errmsg(m_db.get()));
+}
+
+bool Settings::Find(std::string_view a_key, Kind a_kind) const {
+    BindKey(m_get.get(), a_key);
+    const int rc = sqlite3_step(m_get.get());
+    if (rc == SQLITE_ROW) return sqlite3_column_int(m_get.get(), 0) == static_cast<int>(a_kind);
+    if (rc != SQLITE_DONE) Fail("read");
+    return false;
+}
+
+void Settings::Run(sqlite3_stmt* a_stmt, std::string_view a_what) const {
+    if (sqlite3_step(a_stmt) != SQLITE_DONE) Fail(a_what);
+}
+
+template <typename Bind>
+void Settings::Put(std::string_view a_key, Kind a_kind, Bind&& a_bind) {
+    std::lock_guard lock(m_mutex);
+    StatementUse use(m_put.get());
+    BindKey(m_put.get(), a_key);
+    sqlite3_bind_int(m_put.get(), 2, static_cast<int>(a_kind));
+    a_bind(m_put.get());
+    Run(m_put.get(), "write");
+}
+
+std::string Settings::GetString(std::string_view a_key, std::string_view a_default) const {
+    std::lock_guard lock(m_mutex);
+    StatementUse use(m_get.get());
+    if (!Find(a_key, Kind::Text)) return std::string(a_default);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_get.get(), 1));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_get.get(), 1)))
+                : std::string();
+}
+
+void Settings::SetString(std::string_view a_key, std::string_view a_value) {
+    Put(a_key, Kind::Text, [a_value](sqlite3_stmt* a_stmt) {
+        sqlite3_bind_text(a_stmt, 3, a_value.data(), static_cast<int>(a_value.size()), SQLITE_TRANSIENT);
+    });
+}
+
+int32_t Settings::GetInt(std::string_view a_key, int32_t a_default) const {
+    std::lock_guard lock(m_mutex);
+    StatementUse use(m_get.get());
+    if (!Find(a_key, Kind::Int)) return a_default;
+    return sqlite3_column_int(m_get.get(), 1);
+}
+
+void Settings::SetInt(std::string_view a_key, int32_t a_value) {
+    Put(a_key, Kind::Int, [a_value](sqlite3_stmt* a_stmt) { sqlite3_bind_int(a_stmt, 3, a_value); });
+}
+
+float Settings::GetFloat(std::string_view a_key, float a_default) const {
+    std::lock_guard lock(m_mutex);
+    StatementUse use(m_get.get());
+    if (!Find(a_key, Kind::Float)) return a_default;
+    // SQLite keeps a NaN as NULL.
+    if (sqlite3_column_type(m_get.get(), 1) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(sqlite3_column_double(m_get.get(), 1));
+}
+
+void Settings::SetFloat(std::string_view a_key, float a_value) {
+    Put(a_key, Kind::Float, [a_value](sqlite3_stmt* a_stmt) {
+        if (std::isnan(a_value)) {
+            sqlite3_bind_null(a_stmt, 3);
+        } else {
+            sqlite3_bind_double(a_stmt, 3, static_cast<double>(a_value));
+        }
+    });
+}
+
+bool Settings::HasKey(std::string_view a_key) const {
+    std::lock_guard lock(m_mutex);
+    StatementUse use(m_get.get());
+    BindKey(m_get.get(), a_key);
+    const int rc = sqlite3_step(m_get.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail("read");
+    return rc == SQLITE_ROW;
+}
+
+void Settings::DeleteKey(std::string_view a_key) {
+    std::lock_guard lock(m_mutex);
+    StatementUse use(m_delete.get());
+    BindKey(m_delete.get(), a_key);
+    Run(m_delete.get(), "delete");
+}
+
+void Settings::DeleteAll() {
+    std::lock_guard lock(m_mutex);
+    StatementUse use(m_deleteAll.get());
+    Run(m_deleteAll.get(), "delete all");
+}
+
+void Settings::Save() {}
+
+}  // namespace vesko::engine

@@ -1,0 +1,140 @@
+#include "platform/engine/media/JpegCodec.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/engine/Log.h"
+
+namespace vesko::engine {
+
+namespace {
+
+struct HandleDeleter {
+    void operator()(void* a_h) const {
+        if (a_h) tjDestroy(a_h);
+    }
+};
+using Handle = std::unique_ptr<void, HandleDeleter>;
+
+// One compressor and one decompressor per thread: a handle keeps state between calls.
+tjhandle Decompressor() {
+    thread_local Handle h(tjInitDecompress());
+    return h.get();
+}
+
+tjhandle Compressor() {
+    thread_local Handle h(tjInitCompress());
+    return h.get();
+}
+
+std::string ErrorText(tjhandle a_h) {
+    const char* s = tjGetErrorStr2(a_h);
+    return s ? s : "unknown error";
+}
+
+}  // namespace
+
+bool JpegCodec::HasSignature(std::span<const uint8_t> a_bytes) {
+    return a_bytes.size() >= 3 && a_bytes[0] == 0xff && a_bytes[1] == 0xd8 && a_bytes[2] == 0xff;
+}
+
+int JpegCodec::QualityToInt(float a_fQuality) {
+    if (std::isnan(a_fQuality)) a_fQuality = kDefaultQuality;
+    return static_cast<int>(std::lround(std::clamp(a_fQuality, 1.f, 100.f)));
+}
+
+std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes) {
+    if (a_bytes.empty()) {
+        Log::Error("JPEG decode failed: no data");
+        return nullptr;
+    }
+    tjhandle h = Decompressor();
+    if (!h) {
+        Log::Error("JPEG decode failed: cannot create the decoder");
+        return nullptr;
+    }
+    // Both calls answer -1 for warnings as well as for failures; only the error code tells them apart.
+    std::string warning;
+    auto failed = [&](int a_rc) {
+        if (a_rc == 0) return false;
+        const std::string text = ErrorText(h);
+        if (tjGetErrorCode(h) == TJERR_FATAL) {
+            Log::Error("JPEG decode failed: " + text);
+            return true;
+        }
+        // The rest of a cut-off file would show as grey: better no picture than half of one.
+        if (text.find("Premature end") != std::string::npos) {
+            Log::Error("JPEG decode failed: the data is truncated (" + text + ")");
+            return true;
+        }
+        warning = text;
+        return false;
+    };
+    int w = 0, ht = 0, subsamp = 0, colorspace = 0;
+    if (failed(tjDecompressHeader3(h, a_bytes.data(), static_cast<unsigned long>(a_bytes.size()), &w, &ht,
+                                   &subsamp, &colorspace)))
+        return nullptr;
+    if (w <= 0 || ht <= 0) {
+        Log::Error("JPEG decode failed: no image in the data");
+        return nullptr;
+    }
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+        Log::Error("JPEG decode failed: CMYK images are not supported");
+        return nullptr;
+    }
+    if (!Texture2D::IsValidSize(w, ht)) {
+        Log::Error("JPEG decode failed: image of " + std::to_string(w) + " x " + std::to_string(ht) +
+                   " is too large");
+        return nullptr;
+    }
+    const bool bGrey = colorspace == TJCS_GRAY;
+    auto texture = Texture2D::Create(w, ht, bGrey ? TextureFormat::R8 : TextureFormat::RGB24);
+    if (!texture) return nullptr;
+    if (failed(tjDecompress2(h, a_bytes.data(), static_cast<unsigned long>(a_bytes.size()),
+                             texture->rawData().data(), w, 0, ht, bGrey ? TJPF_GRAY : TJPF_RGB,
+                             TJFLAG_BOTTOMUP)))
+        return nullptr;
+    if (!warning.empty()) Log::Warning("JPEG decode: " + warning);
+    texture->Apply();
+    return texture;
+}
+
+std::vector<uint8_t> JpegCodec::Encode(const Texture2D& a_texture, float a_fQuality) {
+    tjhandle h = Compressor();
+    if (!h) {
+        Log::Error("JPEG encode failed: cannot create the encoder");
+        return {};
+    }
+    int pixelFormat = TJPF_RGBA;
+    switch (a_texture.format()) {
+        case TextureFormat::RGBA32:
+            pixelFormat = TJPF_RGBA;
+            break;
+        case TextureFormat::RGB24:
+            pixelFormat = TJPF_RGB;
+            break;
+        case TextureFormat::Alpha8:
+        case TextureFormat::R8:
+            pixelFormat = TJPF_GRAY;
+            break;
+    }
+    const int subsamp = pixelFormat == TJPF_GRAY ? TJSAMP_GRAY : TJSAMP_420;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const int rc =
+        tjCompress2(h, a_texture.rawData().data(), a_texture.width(), 0, a_texture.height(), pixelFormat,
+                    &buffer, &size, subsamp, QualityToInt(a_fQuality), TJFLAG_BOTTOMUP | TJFLAG_FASTDCT);
+    std::vector<uint8_t> out;
+    if (rc != 0) {
+        Log::Error("JPEG encode failed: " + ErrorText(h));
+    } else {
+        out.assign(buffer, buffer + size);
+    }
+    tjFree(buffer);
+    return out;
+}
+
+}  // namespace vesko::engine

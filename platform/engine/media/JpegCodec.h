@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/engine/media/Texture2D.h"
+
+namespace vesko::engine {
+
+// Baseline JPEG through TurboJPEG. Decoding gives RGB24, or R8 for grey images; CMYK files are refused.
+// Warnings of the decoder (stray bytes between markers, say) are logged and the image kept, but a file that
+// ends before its image data does answers none. Encoding drops alpha (Alpha8 is written as grey levels of
+// its alpha) and uses 4:2:0 chroma for colour. Thread-safe.
+class JpegCodec {
+public:
+    static constexpr float kDefaultQuality = 90.f;
+
+    static bool HasSignature(std::span<const uint8_t> a_bytes);
+    static std::shared_ptr<Texture2D> Decode(std::span<const uint8_t> a_bytes);
+    // Quality on the usual 1..100 scale of baseline encoders; values outside are taken as 1 or 100.
+    static std::vector<uint8_t> Encode(const Texture2D& a_texture, float a_fQuality = kDefaultQuality);
+    static int QualityToInt(float a_fQuality);
+};
+
+}  // namespace vesko::engine
