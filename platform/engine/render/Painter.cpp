@@ -33,24 +33,27 @@ struct Source {
 };
 
 // How a sprite's pixels are put down under a colour.
+// A tinted copy drawn as it is measured several times faster than painting the tint through the sprite as a
+// mask, so the colour is baked into the surface and only the alpha is applied when drawing.
 struct Ink {
-    cairo_surface_t* surface = nullptr;
-    bool mask = false;  // paint the colour through the surface's alpha
-    Color color;        // straight; with mask the whole colour, otherwise only its alpha is used
+    cairo_surface_t* surface = nullptr;  // none: the sprite is one colour, drawn as a fill of that colour
+    Color color;                         // straight; only its alpha is used with a surface
+    const Sprite* sprite = nullptr;
+    Color32 rgb{255, 255, 255, 255};  // the tint baked into the surface
 };
 
 bool InkFor(SpriteSurfaces& a_surfaces, const Sprite& a_sprite, Color a_color, Ink& a_ink) {
     const SpriteSurfaces::Entry* e = a_surfaces.Get(a_sprite.pixels.get(), a_sprite.pixels);
     if (!e) return false;
     a_ink.color = a_color;
-    if (e->white) {
-        a_ink.surface = e->surface;
-        a_ink.mask = true;
+    a_ink.sprite = &a_sprite;
+    if (e->uniform) {
+        a_ink.surface = nullptr;
+        a_ink.color = a_color * ToColor(e->first);
         return true;
     }
-    a_ink.mask = false;
-    const Color32 rgb = ToColor32({a_color.r, a_color.g, a_color.b, 1});
-    a_ink.surface = a_surfaces.Tinted(a_sprite.pixels.get(), a_sprite.pixels, rgb);
+    a_ink.rgb = ToColor32({a_color.r, a_color.g, a_color.b, 1});
+    a_ink.surface = a_surfaces.Tinted(a_sprite.pixels.get(), a_sprite.pixels, a_ink.rgb);
     return a_ink.surface != nullptr;
 }
 
@@ -64,6 +67,13 @@ double DeviceScale(cairo_t* a_cr, double a_userPerSource) {
 // Paints the source block over the rectangle (user space, y up), stretched, with the ink.
 void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cairo_extend_t a_extend) {
     if (a_dst.width <= 0 || a_dst.height <= 0 || a_src.width == 0 || a_src.height == 0) return;
+    if (!a_ink.surface) {
+        // A sprite of one colour is that colour.
+        cairo_rectangle(a_cr, a_dst.x, a_dst.y, a_dst.width, a_dst.height);
+        cairo_set_source_rgba(a_cr, a_ink.color.r, a_ink.color.g, a_ink.color.b, a_ink.color.a);
+        cairo_fill(a_cr);
+        return;
+    }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(a_ink.surface);
     const double kx = a_src.width / a_dst.width, ky = a_src.height / a_dst.height;
     cairo_matrix_t m;
@@ -74,13 +84,7 @@ void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cair
     const double scale = DeviceScale(a_cr, 1.0 / std::max(std::fabs(kx), std::fabs(ky)));
     cairo_pattern_set_filter(pattern, scale < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
     cairo_rectangle(a_cr, a_dst.x, a_dst.y, a_dst.width, a_dst.height);
-    if (a_ink.mask) {
-        cairo_save(a_cr);
-        cairo_clip(a_cr);
-        cairo_set_source_rgba(a_cr, a_ink.color.r, a_ink.color.g, a_ink.color.b, a_ink.color.a);
-        cairo_mask(a_cr, pattern);
-        cairo_restore(a_cr);
-    } else if (a_ink.color.a >= 1.f) {
+    if (a_ink.color.a >= 1.f) {
         cairo_set_source(a_cr, pattern);
         cairo_fill(a_cr);
     } else {
@@ -95,6 +99,27 @@ void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cair
 
 Source Whole(const Sprite& a_sprite) {
     return {0, 0, static_cast<double>(a_sprite.pixels->width), static_cast<double>(a_sprite.pixels->height)};
+}
+
+// The whole sprite over the rectangle; one drawn at well under its size in an unrotated space takes a copy
+// reduced to its size on the target.
+void PaintWhole(cairo_t* a_cr, SpriteSurfaces& a_surfaces, Ink a_ink, Rect a_dst) {
+    const Sprite& sprite = *a_ink.sprite;
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    const double w = sprite.pixels->width, h = sprite.pixels->height;
+    if (a_ink.surface && m.yx == 0 && m.xy == 0) {
+        const double dw = std::fabs(a_dst.width * m.xx), dh = std::fabs(a_dst.height * m.yy);
+        if (dw < 0.75 * w && dh < 0.75 * h && dw >= 1 && dh >= 1) {
+            const int rw = static_cast<int>(std::lround(dw)), rh = static_cast<int>(std::lround(dh));
+            a_ink.surface = a_surfaces.Reduced(sprite.pixels.get(), sprite.pixels, a_ink.rgb, rw, rh);
+            PaintRegion(a_cr, a_ink, {0, 0, static_cast<double>(cairo_image_surface_get_width(a_ink.surface)),
+                                      static_cast<double>(cairo_image_surface_get_height(a_ink.surface))},
+                        a_dst, CAIRO_EXTEND_PAD);
+            return;
+        }
+    }
+    PaintRegion(a_cr, a_ink, Whole(sprite), a_dst, CAIRO_EXTEND_PAD);
 }
 
 void PaintSliced(cairo_t* a_cr, const Ink& a_ink, const Sprite& a_sprite, SpriteBorder a_border, Rect a_r) {
@@ -147,13 +172,8 @@ void PaintTiled(cairo_t* a_cr, const Ink& a_ink, const Sprite& a_sprite, Rect a_
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-    if (a_ink.mask) {
-        cairo_set_source_rgba(a_cr, a_ink.color.r, a_ink.color.g, a_ink.color.b, a_ink.color.a);
-        cairo_mask(a_cr, pattern);
-    } else {
-        cairo_set_source(a_cr, pattern);
-        cairo_paint_with_alpha(a_cr, a_ink.color.a);
-    }
+    cairo_set_source(a_cr, pattern);
+    cairo_paint_with_alpha(a_cr, a_ink.color.a);
     cairo_pattern_destroy(pattern);
     cairo_restore(a_cr);
 }
@@ -295,6 +315,10 @@ void Painter::DrawImage(const Image& a_image, Rect a_rect, Color a_color) {
         FillRect(r, a_color);
         return;
     }
+    if (!ink.surface) {
+        FillRect(r, ink.color);
+        return;
+    }
     switch (type) {
         case Image::Type::Sliced: {
             const SpriteBorder border = BorderOf(*sprite);
@@ -310,7 +334,7 @@ void Painter::DrawImage(const Image& a_image, Rect a_rect, Color a_color) {
         default:
             break;
     }
-    PaintRegion(m_cr, ink, Whole(*sprite), r, CAIRO_EXTEND_PAD);
+    PaintWhole(m_cr, m_surfaces, ink, r);
 }
 
 void Painter::DrawRawImage(const RawImage& a_image, Rect a_rect, Color a_color) {
@@ -403,7 +427,7 @@ void Painter::DrawSpriteRenderer(const SpriteRenderer& a_renderer) {
     const cairo_matrix_t m = ToCairo(world);
     cairo_transform(m_cr, &m);
     cairo_scale(m_cr, a_renderer.flipX() ? -1 : 1, a_renderer.flipY() ? -1 : 1);
-    PaintRegion(m_cr, ink, Whole(*sprite), local, CAIRO_EXTEND_PAD);
+    PaintWhole(m_cr, m_surfaces, ink, local);
     cairo_restore(m_cr);
 }
 

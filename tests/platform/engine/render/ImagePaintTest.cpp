@@ -216,3 +216,26 @@ TEST(ImagePaintTest, SpritesFromTexturesKeepTheirRectPivotAndPixels) {
     EXPECT_EQ(log.Count(LogLevel::Error, "CreateSprite"), 2);
     EXPECT_EQ(BorderOf(*CreateSprite(*t)), SpriteBorder{}) << "no border unless given";
 }
+
+TEST(ImagePaintTest, SurfacesOfSpritesNobodyHoldsAreFreedAndTintsStayBounded) {
+    RenderWorld w;
+    Image* image = w.Box("Image", nullptr, {0, 0, 100, 100}, kWhite);
+    image->SetSprite(Framed());
+    w.te.StepFrame();
+    EXPECT_EQ(w.rs.cachedSpriteSurfaces(), 1u);
+    image->SetSprite(Framed());  // the first sprite has no holder left
+    w.te.StepFrame();
+    EXPECT_EQ(w.rs.cachedSpriteSurfaces(), 1u);
+    // A colour animation over many colours draws every one of them right.
+    for (int i = 0; i < 40; ++i) {
+        const Color32 c{static_cast<uint8_t>(i * 6), 100, 200, 255};
+        image->SetColor(ToColor(c));
+        w.te.StepFrame();
+        const Color32 want{static_cast<uint8_t>((kBlue.r * c.r + 127) / 255), static_cast<uint8_t>((kBlue.g * 100 + 127) / 255),
+                           static_cast<uint8_t>((kBlue.b * 200 + 127) / 255), 255};
+        ASSERT_TRUE(RenderWorld::Near(w.At(50, 50), want, 4)) << "colour " << i;
+    }
+    image->SetSprite(nullptr);
+    w.te.StepFrame();
+    EXPECT_EQ(w.rs.cachedSpriteSurfaces(), 0u);
+}
