@@ -48,10 +48,12 @@ int main(int argc, char** argv) {
         engineOptions.clock = std::move(clock);
     }
     engineOptions.dataFolder = options->dataFolder.empty() ? DefaultDataFolder("vesko") : options->dataFolder;
-    engineOptions.resourcesFolder =
-        options->resourcesFolder.empty() ? std::filesystem::path(VESKO_RESOURCES_DIR) : options->resourcesFolder;
+    engineOptions.resourcesFolder = options->resourcesFolder.empty()
+                                        ? std::filesystem::path(VESKO_RESOURCES_DIR)
+                                        : options->resourcesFolder;
     if (!EnsureFolder(engineOptions.dataFolder)) {
-        std::fprintf(stderr, "vesko: cannot create the data folder %s\n", engineOptions.dataFolder.string().c_str());
+        std::fprintf(stderr, "vesko: cannot create the data folder %s\n",
+                     engineOptions.dataFolder.string().c_str());
         return 1;
     }
 
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
             }
         }
         if (!windowed) {
-            if (!options->headless) Log::Warning("no window can be opened; running headless until interrupted");
+            if (!options->headless)
+                Log::Warning("no window can be opened; running headless until interrupted");
             HeadlessHost host(engine, nullptr);
             host.RunUntilQuit();
         }

@@ -23,8 +23,8 @@ SpriteHandle Photo(int a_nSize, int a_nSeed) {
     auto t = Texture2D::Create(a_nSize, a_nSize, TextureFormat::RGBA32);
     for (int y = 0; y < a_nSize; ++y)
         for (int x = 0; x < a_nSize; ++x)
-            t->SetPixel(x, y, {0.5f + 0.4f * std::sin(x / 9.f + a_nSeed), 0.5f + 0.4f * std::cos(y / 7.f),
-                               0.6f, 1});
+            t->SetPixel(
+                x, y, {0.5f + 0.4f * std::sin(x / 9.f + a_nSeed), 0.5f + 0.4f * std::cos(y / 7.f), 0.6f, 1});
     return CreateSprite(*t);
 }
 
@@ -64,7 +64,8 @@ struct Screen {
             image->SetColor(kind == 2 ? Color{0.2f, 0.5f, 0.9f, i % 2 ? 1.f : 0.6f} : Color::White());
             place(o, 20.f + (i % 5) * 210, 20.f + (i / 5) * 310, 200, kind == 0 ? 150 : 200);
         }
-        const char* words[] = {"아이 체온 기록", "해열제를 먹인 뒤 한 시간이 지났어요", "Vaccination schedule",
+        const char* words[] = {"아이 체온 기록", "해열제를 먹인 뒤 한 시간이 지났어요",
+                               "Vaccination schedule",
                                "예방접종 일정을 확인하세요 — 다음 접종은 다음 주입니다", "₩12,000 진료비"};
         for (int i = 0; i < 60; ++i) {
             Object* o = Object::Create("Text" + std::to_string(i), canvas);

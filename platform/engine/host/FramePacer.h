@@ -4,8 +4,8 @@
 
 namespace vesko::engine {
 
-// When the next frame of a real-time loop is due. Frames fall on a grid of 1 / fps from the first one; a frame
-// that ran late moves the grid instead of being made up for with a burst. Times are nanoseconds on any
+// When the next frame of a real-time loop is due. Frames fall on a grid of 1 / fps from the first one; a
+// frame that ran late moves the grid instead of being made up for with a burst. Times are nanoseconds on any
 // steady clock.
 class FramePacer {
 public:

@@ -41,7 +41,8 @@ Focus FocusedField() {
     EventSystem* es = EventSystem::current();
     Object* selected = es ? es->currentSelectedGameObject() : nullptr;
     if (!selected) return f;
-    if (auto* field = selected->GetComponent<InputField>(); field && field->isFocused() && !field->readOnly()) {
+    if (auto* field = selected->GetComponent<InputField>();
+        field && field->isFocused() && !field->readOnly()) {
         f.any = true;
         f.lineFeeds = field->lineType() == InputField::LineType::MultiLineNewline;
         f.text = field->textComponent();
@@ -79,7 +80,9 @@ WindowHost::WindowHost(Engine& a_engine, VirtualClock* a_virtualClock, WindowOpt
 
 WindowHost::~WindowHost() { Close(); }
 
-bool WindowHost::DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER"); }
+bool WindowHost::DisplayAvailable() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
 
 const char* WindowHost::videoDriver() const { return m_bSdlStarted ? SDL_GetCurrentVideoDriver() : nullptr; }
 
@@ -94,8 +97,9 @@ bool WindowHost::Open() {
         return false;
     }
     m_bSdlStarted = true;
-    m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                m_options.width, m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m_window =
+        SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         m_options.width, m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_window) {
         m_renderer = SDL_CreateRenderer(m_window, -1, 0);
         if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -159,7 +163,8 @@ Vec2 WindowHost::WindowToScreen(float a_fX, float a_fY) const {
     int ww = 0, wh = 0;
     if (m_window) SDL_GetWindowSize(m_window, &ww, &wh);
     const ScreenState& s = m_engine.screen();
-    const float kx = ww > 0 ? static_cast<float>(s.width) / ww : 1, ky = wh > 0 ? static_cast<float>(s.height) / wh : 1;
+    const float kx = ww > 0 ? static_cast<float>(s.width) / ww : 1,
+                ky = wh > 0 ? static_cast<float>(s.height) / wh : 1;
     return {a_fX * kx, s.height - a_fY * ky};
 }
 
@@ -198,15 +203,18 @@ void WindowHost::Handle(const SDL_Event& a_event) {
             break;
         case SDL_MOUSEMOTION:
             if (a_event.motion.which == SDL_TOUCH_MOUSEID) break;
-            in->SetMousePosition(WindowToScreen(static_cast<float>(a_event.motion.x), static_cast<float>(a_event.motion.y)));
+            in->SetMousePosition(
+                WindowToScreen(static_cast<float>(a_event.motion.x), static_cast<float>(a_event.motion.y)));
             if (m_bLeftDown)
-                in->TouchMove(0, WindowToScreen(static_cast<float>(a_event.motion.x), static_cast<float>(a_event.motion.y)));
+                in->TouchMove(0, WindowToScreen(static_cast<float>(a_event.motion.x),
+                                                static_cast<float>(a_event.motion.y)));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (a_event.button.which == SDL_TOUCH_MOUSEID) break;
             const bool down = a_event.type == SDL_MOUSEBUTTONDOWN;
-            const Vec2 at = WindowToScreen(static_cast<float>(a_event.button.x), static_cast<float>(a_event.button.y));
+            const Vec2 at =
+                WindowToScreen(static_cast<float>(a_event.button.x), static_cast<float>(a_event.button.y));
             in->SetMousePosition(at);
             if (a_event.button.button == SDL_BUTTON_LEFT) {
                 // The left button is a finger, as on the phone.
@@ -239,7 +247,8 @@ void WindowHost::Handle(const SDL_Event& a_event) {
             auto it = m_fingers.find(key);
             if (a_event.type == SDL_FINGERDOWN && it == m_fingers.end()) {
                 int id = 1;
-                while (std::any_of(m_fingers.begin(), m_fingers.end(), [id](const auto& f) { return f.second == id; }))
+                while (std::any_of(m_fingers.begin(), m_fingers.end(),
+                                   [id](const auto& f) { return f.second == id; }))
                     ++id;
                 it = m_fingers.emplace(key, id).first;
                 in->TouchDown(it->second, at);

@@ -33,7 +33,8 @@ struct WindowOptions {
 // every frame lasts exactly 1 / rate and nothing waits.
 class WindowHost {
 public:
-    explicit WindowHost(Engine& a_engine, VirtualClock* a_virtualClock = nullptr, WindowOptions a_options = {});
+    explicit WindowHost(Engine& a_engine, VirtualClock* a_virtualClock = nullptr,
+                        WindowOptions a_options = {});
     ~WindowHost();
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;

@@ -28,8 +28,9 @@ void CaptureCamera::SetTargetTexture(std::shared_ptr<RenderTexture> a_texture) {
 void CaptureCamera::FitView() {
     RectTransform* view = m_view.Get();
     if (!view || !m_target) return;
-    if (Canvas* c = view->object().GetComponent<Canvas>(); c && c->isActiveAndEnabled() && c->isRootCanvas() &&
-                                                          c->renderMode() != Canvas::RenderMode::WorldSpace) {
+    if (Canvas* c = view->object().GetComponent<Canvas>();
+        c && c->isActiveAndEnabled() && c->isRootCanvas() &&
+        c->renderMode() != Canvas::RenderMode::WorldSpace) {
         Log::Warning("capture view " + view->object().name() +
                      " is a screen canvas, which keeps the screen's size; put it below one");
         return;
@@ -41,7 +42,8 @@ void CaptureCamera::FitView() {
 bool CaptureCamera::Render() {
     RectTransform* view = m_view.Get();
     if (!m_target || !view) {
-        Log::Error("capture camera " + object().name() + " has " + (m_target ? "no view" : "no target texture"));
+        Log::Error("capture camera " + object().name() + " has " +
+                   (m_target ? "no view" : "no target texture"));
         return false;
     }
     RenderSystem* rs = RenderSystem::Current();
@@ -61,6 +63,8 @@ void CaptureCamera::OnDisable() {
     if (RenderSystem* rs = RenderSystem::Find()) rs->NoteChanged();
 }
 
-void CaptureCamera::DescribeKind(KindBuilder<CaptureCamera>& a_b) { a_b.Field("view", &CaptureCamera::m_view); }
+void CaptureCamera::DescribeKind(KindBuilder<CaptureCamera>& a_b) {
+    a_b.Field("view", &CaptureCamera::m_view);
+}
 
 }  // namespace vesko::engine

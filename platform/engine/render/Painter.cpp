@@ -113,8 +113,9 @@ void PaintWhole(cairo_t* a_cr, SpriteSurfaces& a_surfaces, Ink a_ink, Rect a_dst
         if (dw < 0.75 * w && dh < 0.75 * h && dw >= 1 && dh >= 1) {
             const int rw = static_cast<int>(std::lround(dw)), rh = static_cast<int>(std::lround(dh));
             a_ink.surface = a_surfaces.Reduced(sprite.pixels.get(), sprite.pixels, a_ink.rgb, rw, rh);
-            PaintRegion(a_cr, a_ink, {0, 0, static_cast<double>(cairo_image_surface_get_width(a_ink.surface)),
-                                      static_cast<double>(cairo_image_surface_get_height(a_ink.surface))},
+            PaintRegion(a_cr, a_ink,
+                        {0, 0, static_cast<double>(cairo_image_surface_get_width(a_ink.surface)),
+                         static_cast<double>(cairo_image_surface_get_height(a_ink.surface))},
                         a_dst, CAIRO_EXTEND_PAD);
             return;
         }
@@ -125,7 +126,8 @@ void PaintWhole(cairo_t* a_cr, SpriteSurfaces& a_surfaces, Ink a_ink, Rect a_dst
 void PaintSliced(cairo_t* a_cr, const Ink& a_ink, const Sprite& a_sprite, SpriteBorder a_border, Rect a_r) {
     const double w = a_sprite.pixels->width, h = a_sprite.pixels->height;
     // Sprite pixels may be fewer than the sprite's nominal size; borders are in nominal pixels.
-    const double px = a_sprite.width > 0 ? w / a_sprite.width : 1, py = a_sprite.height > 0 ? h / a_sprite.height : 1;
+    const double px = a_sprite.width > 0 ? w / a_sprite.width : 1,
+                 py = a_sprite.height > 0 ? h / a_sprite.height : 1;
     double l = a_border.left, r = a_border.right, b = a_border.bottom, t = a_border.top;
     // Edges meet in the middle when the rectangle is smaller than the two of them.
     if (l + r > a_r.width && l + r > 0) {
@@ -146,11 +148,13 @@ void PaintSliced(cairo_t* a_cr, const Ink& a_ink, const Sprite& a_sprite, Sprite
         for (int col = 0; col < 3; ++col) {
             const Source src{srcX[col], srcY[row + 1], srcX[col + 1] - srcX[col], srcY[row] - srcY[row + 1]};
             const Rect dst{static_cast<float>(dstX[col]), static_cast<float>(dstY[row]),
-                           static_cast<float>(dstX[col + 1] - dstX[col]), static_cast<float>(dstY[row + 1] - dstY[row])};
+                           static_cast<float>(dstX[col + 1] - dstX[col]),
+                           static_cast<float>(dstY[row + 1] - dstY[row])};
             if (src.width <= 0 || src.height <= 0) continue;
             // Each part on its own, so the stretched middle does not blend in the edge's pixels.
             Ink part = a_ink;
-            part.surface = cairo_surface_create_for_rectangle(a_ink.surface, src.x, src.y, src.width, src.height);
+            part.surface =
+                cairo_surface_create_for_rectangle(a_ink.surface, src.x, src.y, src.width, src.height);
             PaintRegion(a_cr, part, {0, 0, src.width, src.height}, dst, CAIRO_EXTEND_PAD);
             cairo_surface_destroy(part.surface);
         }
@@ -205,7 +209,8 @@ bool ClipFill(cairo_t* a_cr, const Image& a_image, Rect a_r) {
                 cx = c[0], cy = c[1], range = kPi / 2;
                 start = c[2] * kPi + (cw ? range : 0);
             } else if (a_image.fillMethod() == Image::FillMethod::Radial180) {
-                static constexpr double kEdge[4][3] = {{0.5, 0, 0}, {0, 0.5, -0.5}, {0.5, 1, 1}, {1, 0.5, 0.5}};
+                static constexpr double kEdge[4][3] = {
+                    {0.5, 0, 0}, {0, 0.5, -0.5}, {0.5, 1, 1}, {1, 0.5, 0.5}};
                 const auto& e = kEdge[std::clamp(origin, 0, 3)];
                 cx = e[0], cy = e[1], range = kPi;
                 start = e[2] * kPi + (cw ? range : 0);
@@ -308,7 +313,8 @@ void Painter::FillPath(Color a_color) {
 void Painter::DrawImage(const Image& a_image, Rect a_rect, Color a_color) {
     const SpriteHandle& sprite = a_image.sprite();
     const Image::Type type = a_image.type();
-    const Rect r = type == Image::Type::Simple || type == Image::Type::Filled ? a_image.DrawingRect() : a_rect;
+    const Rect r =
+        type == Image::Type::Simple || type == Image::Type::Filled ? a_image.DrawingRect() : a_rect;
     if (type == Image::Type::Filled && !ClipFill(m_cr, a_image, r)) return;
     Ink ink;
     if (!sprite || !InkFor(m_surfaces, *sprite, a_color, ink)) {
@@ -356,7 +362,8 @@ void Painter::DrawText(const Text& a_text, Rect a_rect, Color a_color) {
     const std::shared_ptr<const TextLayout> layout = a_text.DrawLayout();
     const TextLayout* shown = layout.get();
     bool clipRows = false;
-    if (a_text.verticalOverflow() == Text::VerticalWrapMode::Truncate && layout->size().y > a_rect.height + 0.5f) {
+    if (a_text.verticalOverflow() == Text::VerticalWrapMode::Truncate &&
+        layout->size().y > a_rect.height + 0.5f) {
         // Wrapped text ends in "…" at the last line that fits; unwrapped lines are cut at the rectangle.
         if (layout->style().width > 0)
             shown = m_texts.Cut(&a_text, layout, std::max(a_rect.height, 1.f));
@@ -384,7 +391,8 @@ void Painter::DrawComposition(const Affine2& a_localToWorld, const Text& a_text,
     Vec2 offset{};
     if (!a_text.text().empty()) {
         pango_layout_index_to_pos(layout->pangoLayout(),
-                                  std::clamp(a_nCaretByte, 0, static_cast<int>(a_text.text().size())), &caret);
+                                  std::clamp(a_nCaretByte, 0, static_cast<int>(a_text.text().size())),
+                                  &caret);
         offset = layout->OffsetIn({r.width, r.height});
     } else {
         offset = {0, 0};

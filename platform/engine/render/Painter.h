@@ -19,11 +19,12 @@ class TextLayout;
 class UiScene;
 struct UiDrawItem;
 
-// Texts cut to their rectangle's height with an ellipsis, made from the layout the text measures with and kept
-// while the text shows the same layout; entries not drawn in a screen frame are dropped after it.
+// Texts cut to their rectangle's height with an ellipsis, made from the layout the text measures with and
+// kept while the text shows the same layout; entries not drawn in a screen frame are dropped after it.
 class TextCutCache {
 public:
-    const TextLayout* Cut(const Text* a_text, const std::shared_ptr<const TextLayout>& a_base, float a_fMaxHeight);
+    const TextLayout* Cut(const Text* a_text, const std::shared_ptr<const TextLayout>& a_base,
+                          float a_fMaxHeight);
     void BeginFrame();
     void EndFrame();
     size_t size() const { return m_entries.size(); }

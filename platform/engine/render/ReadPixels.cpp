@@ -22,7 +22,8 @@ std::string Block(int a_nX, int a_nY, int a_nW, int a_nH) {
 }
 
 bool Fits(int a_nX, int a_nY, int a_nW, int a_nH, int a_nLimitW, int a_nLimitH) {
-    return a_nX >= 0 && a_nY >= 0 && a_nW >= 0 && a_nH >= 0 && a_nX <= a_nLimitW - a_nW && a_nY <= a_nLimitH - a_nH;
+    return a_nX >= 0 && a_nY >= 0 && a_nW >= 0 && a_nH >= 0 && a_nX <= a_nLimitW - a_nW &&
+           a_nY <= a_nLimitH - a_nH;
 }
 
 inline uint8_t Straight(uint32_t a_c, uint32_t a_a) {
@@ -31,11 +32,12 @@ inline uint8_t Straight(uint32_t a_c, uint32_t a_a) {
 
 }  // namespace
 
-bool ReadPixels(const RenderTexture& a_source, int a_nX, int a_nY, int a_nWidth, int a_nHeight, Texture2D& a_dest,
-                int a_nDestX, int a_nDestY) {
+bool ReadPixels(const RenderTexture& a_source, int a_nX, int a_nY, int a_nWidth, int a_nHeight,
+                Texture2D& a_dest, int a_nDestX, int a_nDestY) {
     if (!Fits(a_nX, a_nY, a_nWidth, a_nHeight, a_source.width(), a_source.height())) {
-        Log::Error("ReadPixels: block " + Block(a_nX, a_nY, a_nWidth, a_nHeight) + " is outside the target of " +
-                   std::to_string(a_source.width()) + " x " + std::to_string(a_source.height()));
+        Log::Error("ReadPixels: block " + Block(a_nX, a_nY, a_nWidth, a_nHeight) +
+                   " is outside the target of " + std::to_string(a_source.width()) + " x " +
+                   std::to_string(a_source.height()));
         return false;
     }
     if (!Fits(a_nDestX, a_nDestY, a_nWidth, a_nHeight, a_dest.width(), a_dest.height())) {
@@ -52,11 +54,12 @@ bool ReadPixels(const RenderTexture& a_source, int a_nX, int a_nY, int a_nWidth,
     const int bpp = a_dest.bytesPerPixel();
     std::vector<Color32> row(static_cast<size_t>(a_nWidth));
     for (int y = 0; y < a_nHeight; ++y) {
-        const uint32_t* src =
-            reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(a_source.height() - 1 - (a_nY + y)) * stride) +
-            a_nX;
-        uint8_t* dst = a_dest.rawData().data() +
-                       (static_cast<size_t>(a_nDestY + y) * a_dest.width() + a_nDestX) * static_cast<size_t>(bpp);
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(
+                                  data + static_cast<size_t>(a_source.height() - 1 - (a_nY + y)) * stride) +
+                              a_nX;
+        uint8_t* dst =
+            a_dest.rawData().data() +
+            (static_cast<size_t>(a_nDestY + y) * a_dest.width() + a_nDestX) * static_cast<size_t>(bpp);
         // The two formats read-back asks for get their own loops; the others go through the texture's writer.
         if (format == TextureFormat::RGBA32 || format == TextureFormat::RGB24) {
             for (int x = 0; x < a_nWidth; ++x, dst += bpp) {
@@ -84,7 +87,8 @@ bool ReadPixels(const RenderTexture& a_source, int a_nX, int a_nY, int a_nWidth,
     return true;
 }
 
-bool ReadPixels(int a_nX, int a_nY, int a_nWidth, int a_nHeight, Texture2D& a_dest, int a_nDestX, int a_nDestY) {
+bool ReadPixels(int a_nX, int a_nY, int a_nWidth, int a_nHeight, Texture2D& a_dest, int a_nDestX,
+                int a_nDestY) {
     RenderSystem* rs = RenderSystem::Current();
     if (!rs) {
         Log::Error("ReadPixels: no engine");
@@ -107,7 +111,8 @@ std::shared_ptr<Texture2D> ReadScreen(TextureFormat a_format) {
         return nullptr;
     }
     auto texture = Texture2D::Create(screen->width(), screen->height(), a_format);
-    if (!texture || !ReadPixels(*screen, 0, 0, screen->width(), screen->height(), *texture, 0, 0)) return nullptr;
+    if (!texture || !ReadPixels(*screen, 0, 0, screen->width(), screen->height(), *texture, 0, 0))
+        return nullptr;
     texture->Apply();
     return texture;
 }

@@ -1,7 +1,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/render/CaptureCamera.h"
-#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/render/SpriteRenderer.h"
+#include "platform/engine/ui/RectTransform.h"
 
 namespace vesko::engine {
 

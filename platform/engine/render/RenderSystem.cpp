@@ -53,7 +53,9 @@ cairo_matrix_t FlipFor(int a_nHeight) {
 }  // namespace
 
 RenderSystem::RenderSystem(Engine& a_engine)
-    : m_engine(a_engine), m_surfaces(std::make_unique<SpriteSurfaces>()), m_texts(std::make_unique<TextCutCache>()) {
+    : m_engine(a_engine),
+      m_surfaces(std::make_unique<SpriteSurfaces>()),
+      m_texts(std::make_unique<TextCutCache>()) {
     m_nHook = m_engine.AddPhaseHook(FramePhase::Render, [this] { RenderScreen(); });
 }
 
@@ -85,7 +87,8 @@ bool RenderSystem::ScreenCamera(Color& a_background) const {
     const Camera* first = nullptr;
     for (const Camera* c : ui->cameras()) {
         // A capture camera draws only into its texture.
-        if (const auto* cap = c->object().GetComponent<CaptureCamera>(); cap && cap->isActiveAndEnabled()) continue;
+        if (const auto* cap = c->object().GetComponent<CaptureCamera>(); cap && cap->isActiveAndEnabled())
+            continue;
         if (!first || c->depth() < first->depth()) first = c;
     }
     if (!first) return false;
@@ -181,7 +184,8 @@ bool RenderSystem::RenderScreen() {
     if (key.camera) {
         int seq = 0;
         for (const Renderer* r : m_renderers)
-            if (!UnderAView(r->object())) entries.push_back({false, r->sortingLayerID(), r->sortingOrder(), 0, seq++, nullptr, r});
+            if (!UnderAView(r->object()))
+                entries.push_back({false, r->sortingLayerID(), r->sortingOrder(), 0, seq++, nullptr, r});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.overlay != b.overlay) return b.overlay;

@@ -25,7 +25,8 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int a_nWidth, int a_nHeight
     }
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a_nWidth, a_nHeight);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        Log::Error(std::string("cannot make a render texture: ") + cairo_status_to_string(cairo_surface_status(s)));
+        Log::Error(std::string("cannot make a render texture: ") +
+                   cairo_status_to_string(cairo_surface_status(s)));
         cairo_surface_destroy(s);
         return nullptr;
     }
@@ -35,15 +36,17 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int a_nWidth, int a_nHeight
 Color32 RenderTexture::GetPixel(int a_nX, int a_nY) const {
     if (a_nX < 0 || a_nY < 0 || a_nX >= m_nWidth || a_nY >= m_nHeight) return {};
     cairo_surface_flush(m_pSurface);
-    const uint8_t* row = cairo_image_surface_get_data(m_pSurface) +
-                         static_cast<size_t>(m_nHeight - 1 - a_nY) * cairo_image_surface_get_stride(m_pSurface);
+    const uint8_t* row =
+        cairo_image_surface_get_data(m_pSurface) +
+        static_cast<size_t>(m_nHeight - 1 - a_nY) * cairo_image_surface_get_stride(m_pSurface);
     uint32_t p;
     std::memcpy(&p, row + a_nX * 4, 4);
     const uint32_t a = p >> 24;
     auto straight = [a](uint32_t c) -> uint8_t {
         return a == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
     };
-    return {straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff), static_cast<uint8_t>(a)};
+    return {straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff),
+            static_cast<uint8_t>(a)};
 }
 
 void RenderTexture::Clear(Color a_color) {

@@ -8,9 +8,9 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace vesko::engine {
 
-// Pixels a camera draws into, and the screen's frame: a Cairo image surface (premultiplied ARGB, top row first
-// in memory), addressed from the lower-left corner like textures. The depth is recorded only: everything is
-// drawn in order, so nothing needs a depth buffer.
+// Pixels a camera draws into, and the screen's frame: a Cairo image surface (premultiplied ARGB, top row
+// first in memory), addressed from the lower-left corner like textures. The depth is recorded only:
+// everything is drawn in order, so nothing needs a depth buffer.
 class RenderTexture {
     struct PassKey {
         explicit PassKey() = default;

@@ -15,7 +15,8 @@ void Renderer::SetSortingLayerName(std::string a_name) {
     if (m_strSortingLayerName == a_name) return;
     UiSystem* ui = UiSystem::Current();
     if (ui && ui->SortingLayerIndex(a_name) < 0)
-        Log::Warning("unknown sorting layer '" + a_name + "' on " + object().name() + "; it sorts as Default");
+        Log::Warning("unknown sorting layer '" + a_name + "' on " + object().name() +
+                     "; it sorts as Default");
     m_strSortingLayerName = std::move(a_name);
     Changed();
 }
@@ -41,7 +42,8 @@ void Renderer::OnDisable() {
 }
 
 void Renderer::DescribeKind(KindBuilder<Renderer>& a_b) {
-    a_b.Field("sortingLayerName", &Renderer::m_strSortingLayerName).Field("sortingOrder", &Renderer::m_nSortingOrder);
+    a_b.Field("sortingLayerName", &Renderer::m_strSortingLayerName)
+        .Field("sortingOrder", &Renderer::m_nSortingOrder);
 }
 
 const SpriteHandle& SpriteRenderer::sprite() const {

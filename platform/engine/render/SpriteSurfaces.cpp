@@ -35,8 +35,10 @@ cairo_surface_t* MakeSurface(const PixelData& a_p, Color32 a_tint, bool* a_pUnif
         for (int x = 0; x < a_p.width; ++x, src += 4) {
             const uint32_t a = src[3];
             if (std::memcmp(src, first, 4) != 0) uniform = false;
-            const uint32_t r = (src[0] * tr + 127) / 255, g = (src[1] * tg + 127) / 255, b = (src[2] * tb + 127) / 255;
-            dst[x] = (a << 24) | (((r * a + 127) / 255) << 16) | (((g * a + 127) / 255) << 8) | ((b * a + 127) / 255);
+            const uint32_t r = (src[0] * tr + 127) / 255, g = (src[1] * tg + 127) / 255,
+                           b = (src[2] * tb + 127) / 255;
+            dst[x] = (a << 24) | (((r * a + 127) / 255) << 16) | (((g * a + 127) / 255) << 8) |
+                     ((b * a + 127) / 255);
         }
     }
     cairo_surface_mark_dirty(s);
@@ -59,7 +61,8 @@ void SpriteSurfaces::Free(Slot& a_slot) {
     a_slot.reduced.clear();
 }
 
-SpriteSurfaces::Slot* SpriteSurfaces::Find(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner) {
+SpriteSurfaces::Slot* SpriteSurfaces::Find(const PixelData* a_pixels,
+                                           const std::shared_ptr<const PixelData>& a_owner) {
     if (!Usable(a_pixels)) return nullptr;
     auto it = m_entries.find(a_pixels);
     if (it != m_entries.end()) {
@@ -83,8 +86,8 @@ const SpriteSurfaces::Entry* SpriteSurfaces::Get(const PixelData* a_pixels,
     return slot ? &slot->entry : nullptr;
 }
 
-cairo_surface_t* SpriteSurfaces::Tinted(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
-                                        Color32 a_rgb) {
+cairo_surface_t* SpriteSurfaces::Tinted(const PixelData* a_pixels,
+                                        const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb) {
     Slot* slot = Find(a_pixels, a_owner);
     if (!slot) return nullptr;
     const uint32_t key = (uint32_t{a_rgb.r} << 16) | (uint32_t{a_rgb.g} << 8) | a_rgb.b;
@@ -102,8 +105,9 @@ cairo_surface_t* SpriteSurfaces::Tinted(const PixelData* a_pixels, const std::sh
     return s;
 }
 
-cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
-                                         Color32 a_rgb, int a_nWidth, int a_nHeight) {
+cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels,
+                                         const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb,
+                                         int a_nWidth, int a_nHeight) {
     cairo_surface_t* base = Tinted(a_pixels, a_owner, a_rgb);
     Slot* slot = Find(a_pixels, a_owner);
     if (!base || !slot || a_nWidth <= 0 || a_nHeight <= 0) return base;
@@ -121,7 +125,8 @@ cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels, const std::s
         return base;
     }
     cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, static_cast<double>(a_nWidth) / a_pixels->width, static_cast<double>(a_nHeight) / a_pixels->height);
+    cairo_scale(cr, static_cast<double>(a_nWidth) / a_pixels->width,
+                static_cast<double>(a_nHeight) / a_pixels->height);
     cairo_set_source_surface(cr, base, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);

@@ -18,8 +18,8 @@ class SpriteSurfaces {
 public:
     struct Entry {
         cairo_surface_t* surface = nullptr;  // owned by the cache
-        bool uniform = false;  // every pixel the same: drawn as a plain fill of that colour
-        Color32 first{};       // the first pixel, straight
+        bool uniform = false;                // every pixel the same: drawn as a plain fill of that colour
+        Color32 first{};                     // the first pixel, straight
     };
 
     SpriteSurfaces() = default;

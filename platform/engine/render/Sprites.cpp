@@ -50,7 +50,8 @@ BorderTable& Borders() {
 SpriteHandle CreateSprite(const Texture2D& a_texture, Rect a_rect, Vec2 a_pivot, std::string a_name,
                           SpriteBorder a_border) {
     const int x = static_cast<int>(std::lround(a_rect.x)), y = static_cast<int>(std::lround(a_rect.y));
-    const int w = static_cast<int>(std::lround(a_rect.width)), h = static_cast<int>(std::lround(a_rect.height));
+    const int w = static_cast<int>(std::lround(a_rect.width)),
+              h = static_cast<int>(std::lround(a_rect.height));
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > a_texture.width() - w || y > a_texture.height() - h) {
         Log::Error("CreateSprite: rectangle (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
                    std::to_string(w) + " x " + std::to_string(h) + ") is outside the texture of " +
@@ -87,7 +88,8 @@ SpriteHandle CreateSprite(const Texture2D& a_texture) { return CreateSprite(a_te
 
 std::shared_ptr<Texture2D> TextureOf(const Sprite& a_sprite) {
     const PixelData* p = a_sprite.pixels.get();
-    if (!p || p->width <= 0 || p->height <= 0 || p->rgba.size() < static_cast<size_t>(p->width) * p->height * 4)
+    if (!p || p->width <= 0 || p->height <= 0 ||
+        p->rgba.size() < static_cast<size_t>(p->width) * p->height * 4)
         return nullptr;
     auto texture = Texture2D::Create(p->width, p->height, TextureFormat::RGBA32);
     if (!texture) return nullptr;
@@ -121,13 +123,14 @@ SpriteHandle LoadPackagedSprite(const Resources& a_resources, std::string_view a
 void InstallPackagedSpriteLoader(Engine& a_engine) {
     auto cache = std::make_shared<std::unordered_map<std::string, SpriteHandle>>();
     const Resources* resources = &a_engine.resources();
-    a_engine.Extension<UiSystem>().SetSpriteLoader([cache, resources](std::string_view a_path) -> SpriteHandle {
-        auto it = cache->find(std::string(a_path));
-        if (it != cache->end()) return it->second;
-        SpriteHandle sprite = LoadPackagedSprite(*resources, a_path);
-        cache->emplace(std::string(a_path), sprite);  // a missing one is remembered too, and logged once
-        return sprite;
-    });
+    a_engine.Extension<UiSystem>().SetSpriteLoader(
+        [cache, resources](std::string_view a_path) -> SpriteHandle {
+            auto it = cache->find(std::string(a_path));
+            if (it != cache->end()) return it->second;
+            SpriteHandle sprite = LoadPackagedSprite(*resources, a_path);
+            cache->emplace(std::string(a_path), sprite);  // a missing one is remembered too, and logged once
+            return sprite;
+        });
 }
 
 }  // namespace vesko::engine

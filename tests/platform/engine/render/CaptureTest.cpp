@@ -23,7 +23,8 @@ constexpr Color32 kWhite{255, 255, 255, 255};
 constexpr Color32 kClear{0, 0, 0, 0};
 
 // A screen scaled from the 1080 x 1920 design to 540 x 960, an 800 x 600 layout on it (left half red, right
-// half blue, a yellow square in its upper-left corner), and a capture camera whose view sits on the same canvas.
+// half blue, a yellow square in its upper-left corner), and a capture camera whose view sits on the same
+// canvas.
 struct CaptureWorld : RenderWorld {
     Object* layout;
     Object* captureObject;
@@ -104,7 +105,8 @@ TEST(CaptureTest, ScreenLeavesTheViewOutAndTheCaptureSeesOnlyTheView) {
     w.capture->SetTargetTexture(target);
     w.te.StepFrame();
     w.CopyIntoView(0.5f);
-    // The view is at (50, 50) design units on a half-scale screen: its copy would show at (25, 25) and beyond.
+    // The view is at (50, 50) design units on a half-scale screen: its copy would show at (25, 25) and
+    // beyond.
     EXPECT_PIXEL_NEAR(w.At(40, 40), RenderWorld::kBackground, "the copy in the view is not on the screen");
     EXPECT_PIXEL_NEAR(w.At(70, 520), kRed, "the original layout is");
     ASSERT_TRUE(w.capture->Render());
@@ -135,7 +137,7 @@ TEST(CaptureTest, RenderWithoutTargetOrViewFailsWithALogLine) {
 
 TEST(CaptureTest, ReadPixelsCopiesBlocksFromTheLowerLeftAndRefusesBlocksThatDoNotFit) {
     RenderWorld w(200, 100);
-    w.Box("Red", nullptr, {0, 0, 50, 50}, kRed);     // lower left
+    w.Box("Red", nullptr, {0, 0, 50, 50}, kRed);       // lower left
     w.Box("Blue", nullptr, {150, 50, 50, 50}, kBlue);  // upper right
     w.te.StepFrame();
     auto t = Texture2D::Create(100, 100, TextureFormat::RGB24);
@@ -143,15 +145,18 @@ TEST(CaptureTest, ReadPixelsCopiesBlocksFromTheLowerLeftAndRefusesBlocksThatDoNo
     ASSERT_TRUE(ReadPixels(100, 50, 100, 50, *t, 0, 0));
     EXPECT_EQ(ToColor32(t->GetPixel(75, 25)), kBlue);
     EXPECT_EQ(ToColor32(t->GetPixel(10, 10)), RenderWorld::kBackground);
-    EXPECT_EQ(ToColor32(t->GetPixel(10, 80)), (Color32{0, 0, 0, 255})) << "the rest of the texture is untouched";
+    EXPECT_EQ(ToColor32(t->GetPixel(10, 80)), (Color32{0, 0, 0, 255}))
+        << "the rest of the texture is untouched";
 
     LogCapture log;
     struct Case {
         int x, y, w, h, dx, dy;
         const char* what;
     };
-    const Case bad[] = {{150, 0, 100, 10, 0, 0, "source too wide"}, {0, -1, 10, 10, 0, 0, "source below"},
-                        {0, 0, 10, 10, 95, 0, "destination too narrow"}, {0, 0, -5, 10, 0, 0, "negative"}};
+    const Case bad[] = {{150, 0, 100, 10, 0, 0, "source too wide"},
+                        {0, -1, 10, 10, 0, 0, "source below"},
+                        {0, 0, 10, 10, 95, 0, "destination too narrow"},
+                        {0, 0, -5, 10, 0, 0, "negative"}};
     for (const Case& c : bad) {
         EXPECT_FALSE(ReadPixels(c.x, c.y, c.w, c.h, *t, c.dx, c.dy)) << c.what;
     }

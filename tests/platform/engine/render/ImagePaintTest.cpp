@@ -71,21 +71,58 @@ TEST(ImagePaintTest, FilledShowsTheFractionFromItsOrigin) {
         Vec2 filled, empty;  // points as fractions of the 200 x 200 rectangle
     };
     const Case cases[] = {
-        {"horizontal from the left", Image::FillMethod::Horizontal, 0, true, 0.3f, {0.2f, 0.5f}, {0.4f, 0.5f}},
-        {"horizontal from the right", Image::FillMethod::Horizontal, 1, true, 0.3f, {0.8f, 0.5f}, {0.6f, 0.5f}},
+        {"horizontal from the left",
+         Image::FillMethod::Horizontal,
+         0,
+         true,
+         0.3f,
+         {0.2f, 0.5f},
+         {0.4f, 0.5f}},
+        {"horizontal from the right",
+         Image::FillMethod::Horizontal,
+         1,
+         true,
+         0.3f,
+         {0.8f, 0.5f},
+         {0.6f, 0.5f}},
         {"vertical from the bottom", Image::FillMethod::Vertical, 0, true, 0.5f, {0.5f, 0.3f}, {0.5f, 0.7f}},
         {"vertical from the top", Image::FillMethod::Vertical, 1, true, 0.25f, {0.5f, 0.9f}, {0.5f, 0.6f}},
         // Radial 360 from the top, clockwise a quarter: the upper-right quadrant.
-        {"radial 360 from the top clockwise", Image::FillMethod::Radial360, 2, true, 0.25f, {0.7f, 0.8f},
+        {"radial 360 from the top clockwise",
+         Image::FillMethod::Radial360,
+         2,
+         true,
+         0.25f,
+         {0.7f, 0.8f},
          {0.3f, 0.8f}},
-        {"radial 360 from the top anticlockwise", Image::FillMethod::Radial360, 2, false, 0.25f, {0.3f, 0.8f},
+        {"radial 360 from the top anticlockwise",
+         Image::FillMethod::Radial360,
+         2,
+         false,
+         0.25f,
+         {0.3f, 0.8f},
          {0.7f, 0.8f}},
-        {"radial 360 from the bottom clockwise, half", Image::FillMethod::Radial360, 0, true, 0.5f,
-         {0.2f, 0.5f}, {0.8f, 0.5f}},
+        {"radial 360 from the bottom clockwise, half",
+         Image::FillMethod::Radial360,
+         0,
+         true,
+         0.5f,
+         {0.2f, 0.5f},
+         {0.8f, 0.5f}},
         // Radial 90 about the lower-left corner: clockwise starts at the top edge.
-        {"radial 90 from the lower left clockwise", Image::FillMethod::Radial90, 0, true, 0.5f, {0.2f, 0.8f},
+        {"radial 90 from the lower left clockwise",
+         Image::FillMethod::Radial90,
+         0,
+         true,
+         0.5f,
+         {0.2f, 0.8f},
          {0.8f, 0.2f}},
-        {"radial 180 from the bottom clockwise", Image::FillMethod::Radial180, 0, true, 0.5f, {0.2f, 0.3f},
+        {"radial 180 from the bottom clockwise",
+         Image::FillMethod::Radial180,
+         0,
+         true,
+         0.5f,
+         {0.2f, 0.3f},
          {0.8f, 0.3f}},
     };
     for (const Case& c : cases) {
@@ -98,7 +135,9 @@ TEST(ImagePaintTest, FilledShowsTheFractionFromItsOrigin) {
         image->SetFillClockwise(c.clockwise);
         image->SetFillAmount(c.amount);
         w.te.StepFrame();
-        auto at = [&](Vec2 f) { return w.At(100 + static_cast<int>(f.x * 200), 100 + static_cast<int>(f.y * 200)); };
+        auto at = [&](Vec2 f) {
+            return w.At(100 + static_cast<int>(f.x * 200), 100 + static_cast<int>(f.y * 200));
+        };
         EXPECT_PIXEL_NEAR(at(c.filled), kGreen, std::string(c.what) + ": filled part");
         EXPECT_PIXEL_NEAR(at(c.empty), kBg, std::string(c.what) + ": empty part");
     }
@@ -231,7 +270,8 @@ TEST(ImagePaintTest, SurfacesOfSpritesNobodyHoldsAreFreedAndTintsStayBounded) {
         const Color32 c{static_cast<uint8_t>(i * 6), 100, 200, 255};
         image->SetColor(ToColor(c));
         w.te.StepFrame();
-        const Color32 want{static_cast<uint8_t>((kBlue.r * c.r + 127) / 255), static_cast<uint8_t>((kBlue.g * 100 + 127) / 255),
+        const Color32 want{static_cast<uint8_t>((kBlue.r * c.r + 127) / 255),
+                           static_cast<uint8_t>((kBlue.g * 100 + 127) / 255),
                            static_cast<uint8_t>((kBlue.b * 200 + 127) / 255), 255};
         ASSERT_TRUE(RenderWorld::Near(w.At(50, 50), want, 4)) << "colour " << i;
     }

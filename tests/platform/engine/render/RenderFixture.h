@@ -19,8 +19,8 @@
 
 namespace vesko::test {
 
-// A test engine with its renderer, a camera with a known background and one overlay canvas covering the screen
-// at scale 1, so that an object's rectangle given in screen pixels is where it is drawn.
+// A test engine with its renderer, a camera with a known background and one overlay canvas covering the
+// screen at scale 1, so that an object's rectangle given in screen pixels is where it is drawn.
 struct RenderWorld {
     static constexpr engine::Color32 kBackground{20, 40, 60, 255};
 
@@ -53,7 +53,8 @@ struct RenderWorld {
         return rt;
     }
 
-    engine::Image* Box(const char* a_name, engine::Object* a_parent, engine::Rect a_rect, engine::Color32 a_color) {
+    engine::Image* Box(const char* a_name, engine::Object* a_parent, engine::Rect a_rect,
+                       engine::Color32 a_color) {
         engine::Object* o = engine::Object::Create(a_name, a_parent ? a_parent : canvasObject);
         auto* image = o->AddComponent<engine::Image>();
         image->SetColor(engine::ToColor(a_color));
@@ -95,6 +96,7 @@ struct RenderWorld {
 
 }  // namespace vesko::test
 
-#define EXPECT_PIXEL_NEAR(a_got, a_want, a_what)                                                             \
-    EXPECT_TRUE(::vesko::test::RenderWorld::Near(a_got, a_want))                                            \
-        << (a_what) << ": got " << ::testing::PrintToString(a_got) << ", want " << ::testing::PrintToString(a_want)
+#define EXPECT_PIXEL_NEAR(a_got, a_want, a_what)                                \
+    EXPECT_TRUE(::vesko::test::RenderWorld::Near(a_got, a_want))                \
+        << (a_what) << ": got " << ::testing::PrintToString(a_got) << ", want " \
+        << ::testing::PrintToString(a_want)

@@ -1,7 +1,6 @@
-#include "platform/engine/render/RenderSystem.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/ui/Mask.h"
@@ -27,7 +26,9 @@ std::shared_ptr<Texture2D> Halves(int a_nW, int a_nH, Color32 a_left, Color32 a_
 }
 
 Color32 Blend(Color32 a_top, float a_fAlpha, Color32 a_under) {
-    auto mix = [&](uint8_t t, uint8_t u) { return static_cast<uint8_t>(t * a_fAlpha + u * (1 - a_fAlpha) + 0.5f); };
+    auto mix = [&](uint8_t t, uint8_t u) {
+        return static_cast<uint8_t>(t * a_fAlpha + u * (1 - a_fAlpha) + 0.5f);
+    };
     return {mix(a_top.r, a_under.r), mix(a_top.g, a_under.g), mix(a_top.b, a_under.b), 255};
 }
 
@@ -63,7 +64,8 @@ TEST(RenderSystemTest, SmallSceneHasTheExpectedColoursAtChosenPoints) {
         {"left half of a coloured sprite", 150, 500, kRed},
         {"right half of a coloured sprite", 450, 500, kBlue},
         {"half transparent over red", 350, 200, Blend(kBlue, 128 / 255.f, kRed)},
-        {"half transparent over the background", 450, 200, Blend(kBlue, 128 / 255.f, RenderWorld::kBackground)},
+        {"half transparent over the background", 450, 200,
+         Blend(kBlue, 128 / 255.f, RenderWorld::kBackground)},
         {"faded group", 700, 500, Blend(kWhite, 0.25f, RenderWorld::kBackground)},
         {"top of the screen", 540, 1910, RenderWorld::kBackground},
     };
@@ -119,9 +121,15 @@ TEST(RenderSystemTest, UnchangedFrameDoesNotRedrawAndEachKindOfChangeDoes) {
     };
     const Change changes[] = {
         {"a colour", [&] { box->SetColor(ToColor(kGreen)); }},
-        {"a position", [&] { box->rectTransform().SetAnchoredPosition({120, 100}); }},
+        {"a position",
+         [&] {
+             box->rectTransform().SetAnchoredPosition({120, 100});
+         }},
         {"a text", [&] { label->SetText("world"); }},
-        {"the camera background", [&] { w.camera->SetBackgroundColor({0, 0, 0, 1}); }},
+        {"the camera background",
+         [&] {
+             w.camera->SetBackgroundColor({0, 0, 0, 1});
+         }},
         {"an object switched off", [&] { box->object().SetActive(false); }},
         {"the screen size", [&] { RenderWorld::SetScreen(w.te.engine(), 540, 960); }},
         {"an input method composition", [&] { w.rs.SetComposition("ㅎ"); }},

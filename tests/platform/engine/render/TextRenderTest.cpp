@@ -51,7 +51,10 @@ TEST(TextRenderTest, KoreanTextHasNoMissingGlyphsAndUsesTheNamedFont) {
     RenderWorld w;
     const std::string korean = "우리 아이 건강 수첩: 체온 38.5℃, 해열제 ₩1,000 — 예방접종 일정…";
     Text* text = w.Label("Korean", nullptr, {50, 1000, 980, 300}, korean, 44, kInk);
-    Text* missing = w.Label("Missing", nullptr, {50, 600, 400, 100}, "a\xee\x80\x80" "b", 44, kInk);  // U+E000
+    Text* missing = w.Label("Missing", nullptr, {50, 600, 400, 100},
+                            "a\xee\x80\x80"
+                            "b",
+                            44, kInk);  // U+E000
     w.te.StepFrame();
 
     PangoLayout* layout = text->DrawLayout()->pangoLayout();
@@ -111,7 +114,8 @@ TEST(TextRenderTest, WrappedKoreanLinesBreakOnlyBetweenWords) {
     for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
         const auto* line = static_cast<PangoLayoutLine*>(l->data);
         if (line->start_index == 0) continue;
-        EXPECT_EQ(text[line->start_index - 1], ' ') << "a line starts inside a word at byte " << line->start_index;
+        EXPECT_EQ(text[line->start_index - 1], ' ')
+            << "a line starts inside a word at byte " << line->start_index;
     }
 }
 
@@ -124,7 +128,8 @@ TEST(TextRenderTest, TruncatedTextEndsWithAnEllipsisInsideItsRectangle) {
     Text* free = w.Label("Free", nullptr, {600, 1000, 400, 120}, longText, 40, kInk);
     free->SetVerticalOverflow(Text::VerticalWrapMode::Overflow);
     w.te.StepFrame();
-    ASSERT_GT(cut->DrawLayout()->size().y, rect.height * 2) << "the whole text is much taller than the rectangle";
+    ASSERT_GT(cut->DrawLayout()->size().y, rect.height * 2)
+        << "the whole text is much taller than the rectangle";
     EXPECT_EQ(w.rs.cachedTextCuts(), 1u) << "one cut layout, for the truncated text only";
     EXPECT_EQ(w.CountDifferent({rect.x, 0, rect.width, rect.y - 2}, RenderWorld::kBackground), 0)
         << "nothing below the rectangle";

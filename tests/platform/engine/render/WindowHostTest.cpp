@@ -188,7 +188,10 @@ TEST(WindowHostTest, TypingCompositionAndPasteGoToTheFocusedField) {
     EXPECT_EQ(field->text(), "체온 ") << "without a composition backspace deletes";
 
     // Pasting: line breaks become spaces in a one-line field, other control characters are dropped.
-    ASSERT_EQ(SDL_SetClipboardText("38.5\xe2\x84\x83\r\n\x08" "밤\t"), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_SetClipboardText("38.5\xe2\x84\x83\r\n\x08"
+                                   "밤\t"),
+              0)
+        << SDL_GetError();
     ww.Key(SDLK_v, true, KMOD_LCTRL);
     ww.host->StepFrame();
     EXPECT_EQ(field->text(), "체온 38.5℃ 밤 ");
@@ -227,22 +230,35 @@ TEST(WindowHostTest, DisplayDetectionKeyMappingAndFramePacing) {
         const char* driver;
         bool available;
     };
-    const Env envs[] = {{nullptr, nullptr, nullptr, false}, {":99", nullptr, nullptr, true},
-                        {nullptr, "wayland-0", nullptr, true}, {nullptr, nullptr, "dummy", true},
+    const Env envs[] = {{nullptr, nullptr, nullptr, false},
+                        {":99", nullptr, nullptr, true},
+                        {nullptr, "wayland-0", nullptr, true},
+                        {nullptr, nullptr, "dummy", true},
                         {"", "", "", false}};
     for (const Env& e : envs) {
         ScopedEnv env;
         auto value = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
-        env.Set("DISPLAY", value(e.display)).Set("WAYLAND_DISPLAY", value(e.wayland)).Set("SDL_VIDEODRIVER", value(e.driver));
+        env.Set("DISPLAY", value(e.display))
+            .Set("WAYLAND_DISPLAY", value(e.wayland))
+            .Set("SDL_VIDEODRIVER", value(e.driver));
         EXPECT_EQ(WindowHost::DisplayAvailable(), e.available)
-            << (e.display ? e.display : "-") << " " << (e.wayland ? e.wayland : "-") << " " << (e.driver ? e.driver : "-");
+            << (e.display ? e.display : "-") << " " << (e.wayland ? e.wayland : "-") << " "
+            << (e.driver ? e.driver : "-");
     }
 
     const std::pair<SDL_Keycode, KeyCode> keys[] = {
-        {SDLK_a, KeyCode::A},           {SDLK_z, KeyCode::Z},          {SDLK_3, KeyCode::Alpha3},
-        {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_AC_BACK, KeyCode::Escape}, {SDLK_RETURN, KeyCode::Return},
-        {SDLK_KP_ENTER, KeyCode::Return}, {SDLK_BACKSPACE, KeyCode::Backspace}, {SDLK_LCTRL, KeyCode::LeftControl},
-        {SDLK_LALT, KeyCode::LeftAlt},  {SDLK_LEFT, KeyCode::LeftArrow}, {SDLK_DELETE, KeyCode::Delete},
+        {SDLK_a, KeyCode::A},
+        {SDLK_z, KeyCode::Z},
+        {SDLK_3, KeyCode::Alpha3},
+        {SDLK_ESCAPE, KeyCode::Escape},
+        {SDLK_AC_BACK, KeyCode::Escape},
+        {SDLK_RETURN, KeyCode::Return},
+        {SDLK_KP_ENTER, KeyCode::Return},
+        {SDLK_BACKSPACE, KeyCode::Backspace},
+        {SDLK_LCTRL, KeyCode::LeftControl},
+        {SDLK_LALT, KeyCode::LeftAlt},
+        {SDLK_LEFT, KeyCode::LeftArrow},
+        {SDLK_DELETE, KeyCode::Delete},
         {SDLK_F5, KeyCode::None},
     };
     for (auto [sdl, want] : keys) EXPECT_EQ(KeyFromSdl(sdl), want) << SDL_GetKeyName(sdl);
