@@ -5,7 +5,9 @@
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/EventSystem.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/NativeKeyboard.h"
+#include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/UiSystem.h"
@@ -19,8 +21,21 @@ int UiDriver::FramesPerSecond() const { return HeadlessHost::FramesPerSecond(m_e
 Object* UiDriver::Find(std::string_view a_path) const { return m_engine.engine().Find(a_path, true); }
 
 std::string UiDriver::TextOf(const Object& a_object) const {
-    if (Text* t = a_object.GetComponentInChildren<Text>(true)) return t->text();
-    return {};
+    // A field's own text, not what its label shows (a placeholder or stars).
+    std::string found;
+    a_object.Walk(true, [&](const Object& o) {
+        if (auto* f = o.GetComponentExact<InputField>()) {
+            found = f->text();
+        } else if (auto* n = o.GetComponentExact<NativeKeyboardField>()) {
+            found = n->text();
+        } else if (auto* t = o.GetComponent<Text>()) {
+            found = t->text();
+        } else {
+            return true;
+        }
+        return false;
+    });
+    return found;
 }
 
 std::string UiDriver::TextOf(std::string_view a_path) const {
@@ -156,6 +171,8 @@ void UiDriver::SetScreenSize(int a_nWidth, int a_nHeight) {
 
 void UiDriver::SetSafeArea(ScreenRect a_area) { m_engine.engine().screen().safeArea = a_area; }
 
-void UiDriver::SetOrientation(DeviceOrientation a_orientation) { m_engine.engine().screen().orientation = a_orientation; }
+void UiDriver::SetOrientation(DeviceOrientation a_orientation) {
+    m_engine.engine().screen().orientation = a_orientation;
+}
 
 }  // namespace vesko::test

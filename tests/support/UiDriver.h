@@ -11,10 +11,10 @@
 
 namespace vesko::test {
 
-// Drives the user interface of a test engine the way a user would: taps, drags, pinches, wheel steps, keys and
-// typed text go in through the engine's input, frame by frame, and the event system turns them into events.
-// Also changes the screen (size, safe area, orientation) and the platform keyboard's height, and finds
-// objects and their texts.
+// Drives the user interface of a test engine the way a user would: taps, drags, pinches, wheel steps, keys
+// and typed text go in through the engine's input, frame by frame, and the event system turns them into
+// events. Also changes the screen (size, safe area, orientation) and the platform keyboard's height, and
+// finds objects and their texts.
 class UiDriver {
 public:
     explicit UiDriver(TestEngine& a_engine) : m_engine(a_engine) {}
@@ -35,8 +35,8 @@ public:
     // The topmost object hit at the point, or none.
     engine::Object* TopmostAt(engine::Vec2 a_screen) const;
 
-    // Gestures, each stepping the frames it takes. Taps press in one frame and release in the next; they answer
-    // whether the object (or one below it) was the topmost hit, so that a covered object shows up.
+    // Gestures, each stepping the frames it takes. Taps press in one frame and release in the next; they
+    // answer whether the object (or one below it) was the topmost hit, so that a covered object shows up.
     bool Tap(std::string_view a_path);
     bool Tap(const engine::Object& a_object);
     void TapAt(engine::Vec2 a_screen);

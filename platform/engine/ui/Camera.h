@@ -10,7 +10,8 @@ template <class T>
 class KindBuilder;
 
 // A camera over the screen. Screen canvases are drawn in screen pixels, so world, screen and viewport
-// coordinates differ only by the screen size: viewport (0, 0) is the lower-left corner, (1, 1) the upper right.
+// coordinates differ only by the screen size: viewport (0, 0) is the lower-left corner, (1, 1) the upper
+// right.
 class Camera : public Component {
 public:
     // The first enabled camera marked as the main one, in enabling order; none when there is none.
@@ -29,7 +30,9 @@ public:
     int pixelHeight() const;
     Vec3 ScreenToViewportPoint(Vec3 a_screen) const;
     Vec3 ViewportToScreenPoint(Vec3 a_viewport) const;
-    Vec3 WorldToViewportPoint(Vec3 a_world) const { return ScreenToViewportPoint(WorldToScreenPoint(a_world)); }
+    Vec3 WorldToViewportPoint(Vec3 a_world) const {
+        return ScreenToViewportPoint(WorldToScreenPoint(a_world));
+    }
     Vec3 WorldToScreenPoint(Vec3 a_world) const { return a_world; }
     Vec3 ScreenToWorldPoint(Vec3 a_screen) const { return a_screen; }
 

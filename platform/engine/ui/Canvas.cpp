@@ -30,7 +30,8 @@ void Canvas::SetSortingLayerName(std::string a_name) {
     if (m_strSortingLayerName == a_name) return;
     UiSystem* ui = UiSystem::Current();
     if (ui && ui->SortingLayerIndex(a_name) < 0)
-        Log::Warning("unknown sorting layer '" + a_name + "' on " + object().name() + "; it sorts as Default");
+        Log::Warning("unknown sorting layer '" + a_name + "' on " + object().name() +
+                     "; it sorts as Default");
     m_strSortingLayerName = std::move(a_name);
     Changed();
 }

@@ -13,10 +13,10 @@ class RectTransform;
 template <class T>
 class KindBuilder;
 
-// Draws its subtree. A root canvas (no enabled canvas above it) covers the screen: its rectangle is the screen
-// size divided by the scale factor, and its scale is the scale factor, so that its world coordinates are
-// screen pixels. Canvases sort by sorting layer, then sorting order, then hierarchy order; a nested canvas
-// sorts on its own only with override sorting, otherwise it draws in place inside its parent canvas.
+// Draws its subtree. A root canvas (no enabled canvas above it) covers the screen: its rectangle is the
+// screen size divided by the scale factor, and its scale is the scale factor, so that its world coordinates
+// are screen pixels. Canvases sort by sorting layer, then sorting order, then hierarchy order; a nested
+// canvas sorts on its own only with override sorting, otherwise it draws in place inside its parent canvas.
 class Canvas : public Component {
 public:
     enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };

@@ -37,7 +37,8 @@ void CanvasScaler::Handle() {
     Canvas* c = canvas();
     Engine* e = Engine::current();
     if (!c || !e) return;
-    const float s = ComputeScaleFactor(static_cast<float>(e->screen().width), static_cast<float>(e->screen().height));
+    const float s =
+        ComputeScaleFactor(static_cast<float>(e->screen().width), static_cast<float>(e->screen().height));
     c->SetScaleFactor(s);
     c->SetReferencePixelsPerUnit(m_fReferencePixelsPerUnit);
 }

@@ -25,7 +25,7 @@ public:
     Ref<Object> pointerPress;     // the object that took the press
     Ref<Object> rawPointerPress;  // the object hit at the press, handler or not
     Ref<Object> lastPress;
-    Ref<Object> pointerDrag;      // the object that takes the drag
+    Ref<Object> pointerDrag;  // the object that takes the drag
     bool eligibleForClick = false;
     bool dragging = false;
     bool useDragThreshold = true;

@@ -68,7 +68,8 @@ void EventSystem::Process() {
         ProcessMouse(*in);
     }
     if (Object* selected = m_selected.Get())
-        ExecuteEvents::Execute<UpdateSelectedHandler>(selected, [](UpdateSelectedHandler& h) { h.OnUpdateSelected(); });
+        ExecuteEvents::Execute<UpdateSelectedHandler>(selected,
+                                                      [](UpdateSelectedHandler& h) { h.OnUpdateSelected(); });
 }
 
 void EventSystem::ProcessTouches(const Input& a_in) {
@@ -136,8 +137,8 @@ void EventSystem::ProcessPress(PointerEventData& a_data, bool a_bPressed, bool a
         a_data.pointerPressRaycast = a_data.pointerCurrentRaycast;
         DeselectIfSelectionChanged(over);
         if (a_bTouch && a_data.pointerEnter.Get() != over) HandleEnterExit(a_data, over);
-        Object* pressed =
-            ExecuteEvents::ExecuteHierarchy<PointerDownHandler>(over, [&](PointerDownHandler& h) { h.OnPointerDown(a_data); });
+        Object* pressed = ExecuteEvents::ExecuteHierarchy<PointerDownHandler>(
+            over, [&](PointerDownHandler& h) { h.OnPointerDown(a_data); });
         Object* clickHandler = ExecuteEvents::GetEventHandler<PointerClickHandler>(over);
         if (!pressed) pressed = clickHandler;
         const double now = Engine::current() ? Engine::current()->realtimeSinceStartup() : 0;
@@ -161,8 +162,8 @@ void EventSystem::ProcessPress(PointerEventData& a_data, bool a_bPressed, bool a
                                                  [&](PointerUpHandler& h) { h.OnPointerUp(a_data); });
         Object* clickHandler = ExecuteEvents::GetEventHandler<PointerClickHandler>(over);
         if (click.Get() && click.Get() == clickHandler && a_data.eligibleForClick)
-            ExecuteEvents::Execute<PointerClickHandler>(clickHandler,
-                                                        [&](PointerClickHandler& h) { h.OnPointerClick(a_data); });
+            ExecuteEvents::Execute<PointerClickHandler>(
+                clickHandler, [&](PointerClickHandler& h) { h.OnPointerClick(a_data); });
         if (a_data.pointerDrag.Get() && a_data.dragging)
             ExecuteEvents::ExecuteHierarchy<DropHandler>(over, [&](DropHandler& h) { h.OnDrop(a_data); });
         a_data.eligibleForClick = false;
@@ -181,9 +182,8 @@ void EventSystem::ProcessPress(PointerEventData& a_data, bool a_bPressed, bool a
 void EventSystem::ProcessDrag(PointerEventData& a_data) {
     Object* drag = a_data.pointerDrag.Get();
     if (!a_data.IsPointerMoving() || !drag) return;
-    if (!a_data.dragging &&
-        ShouldStartDrag(a_data.pressPosition, a_data.position, static_cast<float>(m_nDragThreshold),
-                        a_data.useDragThreshold)) {
+    if (!a_data.dragging && ShouldStartDrag(a_data.pressPosition, a_data.position,
+                                            static_cast<float>(m_nDragThreshold), a_data.useDragThreshold)) {
         ExecuteEvents::Execute<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(a_data); });
         a_data.dragging = true;
     }
@@ -214,10 +214,12 @@ void EventSystem::HandleEnterExit(PointerEventData& a_data, Object* a_newEnter) 
     for (Object* o = old; o && o != common; o = o->parent()) leaving.emplace_back(o);
     for (Object* o = a_newEnter; o && o != common; o = o->parent()) entering.emplace_back(o);
     for (auto& ref : leaving)
-        ExecuteEvents::Execute<PointerExitHandler>(ref.Get(), [&](PointerExitHandler& h) { h.OnPointerExit(a_data); });
+        ExecuteEvents::Execute<PointerExitHandler>(ref.Get(),
+                                                   [&](PointerExitHandler& h) { h.OnPointerExit(a_data); });
     a_data.pointerEnter.Reset(a_newEnter);
     for (auto it = entering.rbegin(); it != entering.rend(); ++it)
-        ExecuteEvents::Execute<PointerEnterHandler>(it->Get(), [&](PointerEnterHandler& h) { h.OnPointerEnter(a_data); });
+        ExecuteEvents::Execute<PointerEnterHandler>(
+            it->Get(), [&](PointerEnterHandler& h) { h.OnPointerEnter(a_data); });
 }
 
 }  // namespace vesko::engine

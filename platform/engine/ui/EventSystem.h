@@ -14,10 +14,10 @@ class Object;
 class UiSystem;
 
 // Turns the polled input into pointer events on the graphics under the pointers, once per frame at the event
-// dispatch phase: press, click, potential drag, begin drag, drag, end drag, drop, enter, exit and scroll, each
-// delivered to the nearest handler up the hierarchy from the topmost hit. A press turns into a drag once the
-// pointer has moved the drag threshold away from where it was pressed; a drag takes the click away. It also
-// keeps the selected object.
+// dispatch phase: press, click, potential drag, begin drag, drag, end drag, drop, enter, exit and scroll,
+// each delivered to the nearest handler up the hierarchy from the topmost hit. A press turns into a drag once
+// the pointer has moved the drag threshold away from where it was pressed; a drag takes the click away. It
+// also keeps the selected object.
 class EventSystem {
 public:
     explicit EventSystem(UiSystem& a_ui) : m_ui(a_ui) {}

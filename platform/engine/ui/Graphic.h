@@ -20,7 +20,8 @@ public:
     bool raycastTarget() const { return m_bRaycastTarget; }
     void SetRaycastTarget(bool a_b);
     Color tint() const { return m_tint; }
-    // Transitions are immediate: the frame-rate governor keeps still screens cheap, and nothing waits on a fade.
+    // Transitions are immediate: the frame-rate governor keeps still screens cheap, and nothing waits on a
+    // fade.
     void CrossFadeColor(Color a_target, float a_fDuration, bool a_bIgnoreTimeScale, bool a_bUseAlpha);
 
     Canvas* canvas() const;

@@ -21,5 +21,4 @@ void GraphicRaycaster::Changed() {
     if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged();
 }
 
-
 }  // namespace vesko::engine

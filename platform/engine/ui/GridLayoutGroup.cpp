@@ -37,9 +37,9 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
         minRows = m_nConstraintCount;
     } else {
         const float width = rectTransform().size().x;
-        const int cellCountX = std::max(
-            1, static_cast<int>(std::floor((width - padding().horizontal() + m_spacing.x + 0.001f) /
-                                           (m_cellSize.x + m_spacing.x))));
+        const int cellCountX =
+            std::max(1, static_cast<int>(std::floor((width - padding().horizontal() + m_spacing.x + 0.001f) /
+                                                    (m_cellSize.x + m_spacing.x))));
         minRows = static_cast<int>(std::ceil(count / static_cast<float>(cellCountX)));
     }
     const float minSpace = padding().vertical() + (m_cellSize.y + m_spacing.y) * minRows - m_spacing.y;
@@ -68,14 +68,15 @@ void GridLayoutGroup::SetCellsAlongAxis(int a_axis) {
     } else {
         cellCountX = m_cellSize.x + m_spacing.x <= 0
                          ? INT_MAX
-                         : std::max(1, static_cast<int>(std::floor((size.x - padding().horizontal() + m_spacing.x +
-                                                                    0.001f) /
-                                                                   (m_cellSize.x + m_spacing.x))));
-        cellCountY = m_cellSize.y + m_spacing.y <= 0
-                         ? INT_MAX
-                         : std::max(1, static_cast<int>(std::floor((size.y - padding().vertical() + m_spacing.y +
-                                                                    0.001f) /
-                                                                   (m_cellSize.y + m_spacing.y))));
+                         : std::max(1, static_cast<int>(std::floor(
+                                           (size.x - padding().horizontal() + m_spacing.x + 0.001f) /
+                                           (m_cellSize.x + m_spacing.x))));
+        cellCountY =
+            m_cellSize.y + m_spacing.y <= 0
+                ? INT_MAX
+                : std::max(
+                      1, static_cast<int>(std::floor((size.y - padding().vertical() + m_spacing.y + 0.001f) /
+                                                     (m_cellSize.y + m_spacing.y))));
     }
     const int cornerX = static_cast<int>(m_startCorner) % 2;
     const int cornerY = static_cast<int>(m_startCorner) / 2;
@@ -84,13 +85,15 @@ void GridLayoutGroup::SetCellsAlongAxis(int a_axis) {
     if (m_startAxis == StartAxis::Horizontal) {
         cellsPerMainAxis = cellCountX;
         actualX = std::clamp(cellCountX, 1, countOrOne);
-        actualY = std::clamp(cellCountY, 1,
-                             std::max(1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis)))));
+        actualY = std::clamp(
+            cellCountY, 1,
+            std::max(1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis)))));
     } else {
         cellsPerMainAxis = cellCountY;
         actualY = std::clamp(cellCountY, 1, countOrOne);
-        actualX = std::clamp(cellCountX, 1,
-                             std::max(1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis)))));
+        actualX = std::clamp(
+            cellCountX, 1,
+            std::max(1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis)))));
     }
     const Vec2 required{actualX * m_cellSize.x + (actualX - 1) * m_spacing.x,
                         actualY * m_cellSize.y + (actualY - 1) * m_spacing.y};

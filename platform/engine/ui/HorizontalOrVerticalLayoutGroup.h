@@ -32,8 +32,8 @@ protected:
     void SetChildrenAlongAxis(int a_axis, bool a_bIsVertical);
 
 private:
-    void GetChildSizes(RectTransform& a_child, int a_axis, bool a_bControlSize, bool a_bForceExpand, float& a_min,
-                       float& a_preferred, float& a_flexible) const;
+    void GetChildSizes(RectTransform& a_child, int a_axis, bool a_bControlSize, bool a_bForceExpand,
+                       float& a_min, float& a_preferred, float& a_flexible) const;
     float ChildScale(RectTransform& a_child, int a_axis) const;
 
     float m_fSpacing = 0;

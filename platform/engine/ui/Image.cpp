@@ -92,7 +92,8 @@ void Image::SetNativeSize() {
 Rect Image::DrawingRect() const {
     const Rect r = rectTransform().rect();
     const SpriteHandle& s = sprite();
-    if (!m_bPreserveAspect || !s || s->width <= 0 || s->height <= 0 || r.width <= 0 || r.height <= 0) return r;
+    if (!m_bPreserveAspect || !s || s->width <= 0 || s->height <= 0 || r.width <= 0 || r.height <= 0)
+        return r;
     const float spriteRatio = static_cast<float>(s->width) / static_cast<float>(s->height);
     const float rectRatio = r.width / r.height;
     Rect out = r;
@@ -137,7 +138,9 @@ void Image::DescribeKind(KindBuilder<Image>& a_b) {
 }
 
 void RawImage::DescribeKind(KindBuilder<RawImage>& a_b) {
-    a_b.Base<Graphic>().Field("texture", &RawImage::m_textureAsset).Method("SetNativeSize", &RawImage::SetNativeSize);
+    a_b.Base<Graphic>()
+        .Field("texture", &RawImage::m_textureAsset)
+        .Method("SetNativeSize", &RawImage::SetNativeSize);
 }
 
 }  // namespace vesko::engine

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/engine/templates/ResourceRefs.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/Layout.h"
-#include "platform/engine/templates/ResourceRefs.h"
 #include "platform/engine/ui/Sprite.h"
 
 namespace vesko::engine {
@@ -11,8 +11,8 @@ template <class T>
 class KindBuilder;
 
 // Shows a sprite (or a plain colour without one) over its rectangle, optionally keeping the sprite's aspect
-// inside it, or filled up to a fraction along a direction. Its preferred size is the sprite's. A template names
-// the sprite by its asset path; it is loaded through the interface's sprite loader when first needed.
+// inside it, or filled up to a fraction along a direction. Its preferred size is the sprite's. A template
+// names the sprite by its asset path; it is loaded through the interface's sprite loader when first needed.
 class Image : public Graphic, public LayoutSource {
 public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };

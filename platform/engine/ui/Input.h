@@ -31,7 +31,31 @@ enum class KeyCode : int {
     Alpha8,
     Alpha9,
     A = 'a',
-    B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
     Delete = 127,
     UpArrow = 273,
     DownArrow,
@@ -61,7 +85,8 @@ struct Touch {
 
 // What the input devices did, sampled once per frame at the input phase. The host reports device events at
 // any time between frames; the polling side answers for the frame: a button or key pressed and released
-// between two frames still reads as down and up in that frame. Positions are screen pixels, origin lower left.
+// between two frames still reads as down and up in that frame. Positions are screen pixels, origin lower
+// left.
 //
 // The primary pointer is mouse button 0, or the first touch when there are touches.
 class Input {

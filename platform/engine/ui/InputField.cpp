@@ -5,8 +5,8 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Input.h"
-#include "platform/engine/ui/TextEditing.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextEditing.h"
 #include "platform/engine/ui/Utf8.h"
 
 namespace vesko::engine {
@@ -16,7 +16,8 @@ namespace {
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
-char32_t Validate(InputField::CharacterValidation a_v, const std::string& a_text, int a_nIndex, char32_t a_c) {
+char32_t Validate(InputField::CharacterValidation a_v, const std::string& a_text, int a_nIndex,
+                  char32_t a_c) {
     using V = InputField::CharacterValidation;
     const std::u32string t = DecodeUtf8(a_text);
     switch (a_v) {
@@ -26,7 +27,8 @@ char32_t Validate(InputField::CharacterValidation a_v, const std::string& a_text
         case V::Decimal: {
             if (IsDigit(a_c)) return a_c;
             if (a_c == U'-' && a_nIndex == 0 && t.find(U'-') == std::u32string::npos) return a_c;
-            if (a_v == V::Decimal && (a_c == U'.' || a_c == U',') && t.find_first_of(U".,") == std::u32string::npos)
+            if (a_v == V::Decimal && (a_c == U'.' || a_c == U',') &&
+                t.find_first_of(U".,") == std::u32string::npos)
                 return U'.';
             return 0;
         }
@@ -36,7 +38,8 @@ char32_t Validate(InputField::CharacterValidation a_v, const std::string& a_text
             return IsAsciiLetter(a_c) || a_c > 0x7F || a_c == U' ' || a_c == U'\'' ? a_c : 0;
         case V::EmailAddress: {
             static constexpr std::u32string_view kAllowed = U"!#$%&'*+-/=?^_`{|}~.";
-            if (IsDigit(a_c) || IsAsciiLetter(a_c) || kAllowed.find(a_c) != std::u32string_view::npos) return a_c;
+            if (IsDigit(a_c) || IsAsciiLetter(a_c) || kAllowed.find(a_c) != std::u32string_view::npos)
+                return a_c;
             if (a_c == U'@' && t.find(U'@') == std::u32string::npos) return a_c;
             return 0;
         }
@@ -78,7 +81,8 @@ void InputField::SetPlaceholder(Graphic* a_graphic) {
 void InputField::SetTextWithoutNotify(std::string a_text) {
     if (m_nCharacterLimit > 0) {
         std::u32string t = DecodeUtf8(a_text);
-        if (static_cast<int>(t.size()) > m_nCharacterLimit) a_text = EncodeUtf8(t.substr(0, m_nCharacterLimit));
+        if (static_cast<int>(t.size()) > m_nCharacterLimit)
+            a_text = EncodeUtf8(t.substr(0, m_nCharacterLimit));
     }
     m_strText = std::move(a_text);
     m_nCaret = std::min(m_nCaret, TextEditing::Length(m_strText));
@@ -178,10 +182,9 @@ void InputField::OnUpdateSelected() {
     Input* in = Input::Current();
     if (!in) return;
     const std::string before = m_strText;
-    const auto result = TextEditing::Apply(m_strText, m_nCaret, *in, m_lineType == LineType::MultiLineNewline,
-                                           m_nCharacterLimit, [this](const std::string& t, int i, char32_t c) {
-                                               return Accept(t, i, c);
-                                           });
+    const auto result = TextEditing::Apply(
+        m_strText, m_nCaret, *in, m_lineType == LineType::MultiLineNewline, m_nCharacterLimit,
+        [this](const std::string& t, int i, char32_t c) { return Accept(t, i, c); });
     if (m_strText != before) {
         UpdateLabel();
         m_onValueChanged.Invoke(m_strText);
@@ -206,7 +209,8 @@ void InputField::OnDisable() {
 void InputField::UpdateLabel() {
     if (Text* t = m_textComponent.Get()) {
         const bool masked = m_contentType == ContentType::Password || m_contentType == ContentType::Pin;
-        t->SetText(masked ? std::string(static_cast<size_t>(TextEditing::Length(m_strText)), '*') : m_strText);
+        t->SetText(masked ? std::string(static_cast<size_t>(TextEditing::Length(m_strText)), '*')
+                          : m_strText);
     }
     if (Graphic* p = m_placeholder.Get()) p->SetEnabled(m_strText.empty());
 }

@@ -33,8 +33,16 @@ public:
         Custom = 9
     };
     enum class LineType { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 };
-    enum class CharacterValidation { None = 0, Integer = 1, Decimal = 2, Alphanumeric = 3, Name = 4, EmailAddress = 5 };
-    using Validator = std::function<char32_t(const std::string& a_text, int a_nCharIndex, char32_t a_addedChar)>;
+    enum class CharacterValidation {
+        None = 0,
+        Integer = 1,
+        Decimal = 2,
+        Alphanumeric = 3,
+        Name = 4,
+        EmailAddress = 5
+    };
+    using Validator =
+        std::function<char32_t(const std::string& a_text, int a_nCharIndex, char32_t a_addedChar)>;
 
     InputField() = default;
     // A copy takes the settings and the persistent listeners; validators and focus belong to the instance.

@@ -19,14 +19,14 @@ void LayoutElement::SetLayoutPriority(int a_n) {
     SetDirty();
 }
 
-void LayoutElement::Change(float& a_field, float a_value) {
+void LayoutElement::Change(float& a_field, float a_value, int a_nAxes) {
     if (a_field == a_value) return;
     a_field = a_value;
-    SetDirty();
+    SetDirty(a_nAxes);
 }
 
-void LayoutElement::SetDirty() {
-    if (RectTransform* rt = RectTransform::Of(object())) LayoutRebuilder::MarkLayoutForRebuild(*rt);
+void LayoutElement::SetDirty(int a_nAxes) {
+    if (RectTransform* rt = RectTransform::Of(object())) LayoutRebuilder::MarkLayoutForRebuild(*rt, a_nAxes);
 }
 
 bool LayoutElement::IgnoresLayout(const Object& a_object) {

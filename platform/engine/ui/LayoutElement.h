@@ -22,12 +22,12 @@ public:
     float flexibleWidth() const override { return m_fFlexibleWidth; }
     float flexibleHeight() const override { return m_fFlexibleHeight; }
     int layoutPriority() const override { return m_nLayoutPriority; }
-    void SetMinWidth(float a_f) { Change(m_fMinWidth, a_f); }
-    void SetMinHeight(float a_f) { Change(m_fMinHeight, a_f); }
-    void SetPreferredWidth(float a_f) { Change(m_fPreferredWidth, a_f); }
-    void SetPreferredHeight(float a_f) { Change(m_fPreferredHeight, a_f); }
-    void SetFlexibleWidth(float a_f) { Change(m_fFlexibleWidth, a_f); }
-    void SetFlexibleHeight(float a_f) { Change(m_fFlexibleHeight, a_f); }
+    void SetMinWidth(float a_f) { Change(m_fMinWidth, a_f, 1); }
+    void SetMinHeight(float a_f) { Change(m_fMinHeight, a_f, 2); }
+    void SetPreferredWidth(float a_f) { Change(m_fPreferredWidth, a_f, 1); }
+    void SetPreferredHeight(float a_f) { Change(m_fPreferredHeight, a_f, 2); }
+    void SetFlexibleWidth(float a_f) { Change(m_fFlexibleWidth, a_f, 1); }
+    void SetFlexibleHeight(float a_f) { Change(m_fFlexibleHeight, a_f, 2); }
     void SetLayoutPriority(int a_n);
 
     // True when the object has an enabled element that takes it out of layout groups.
@@ -40,8 +40,8 @@ public:
     void OnTransformParentChanged() override { SetDirty(); }
 
 private:
-    void Change(float& a_field, float a_value);
-    void SetDirty();
+    void Change(float& a_field, float a_value, int a_nAxes);
+    void SetDirty(int a_nAxes = 3);
 
     bool m_bIgnoreLayout = false;
     float m_fMinWidth = -1;

@@ -61,7 +61,8 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& a_child, int a_axis, float a_
     SetChildAlongAxis(a_child, a_axis, a_pos, Axis(a_child.sizeDelta(), a_axis), a_scale);
 }
 
-void LayoutGroup::SetChildAlongAxis(RectTransform& a_child, int a_axis, float a_pos, float a_size, float a_scale) {
+void LayoutGroup::SetChildAlongAxis(RectTransform& a_child, int a_axis, float a_pos, float a_size,
+                                    float a_scale) {
     const Vec2 pivot = a_child.pivot();
     Vec2 sd = a_child.sizeDelta();
     SetAxis(sd, a_axis, a_size);

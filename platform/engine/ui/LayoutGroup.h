@@ -58,7 +58,8 @@ protected:
     // Anchors the child to the parent's upper-left corner and puts it at pos along the axis (from the left or
     // the top), with the given size or its own.
     static void SetChildAlongAxis(RectTransform& a_child, int a_axis, float a_pos, float a_scale = 1);
-    static void SetChildAlongAxis(RectTransform& a_child, int a_axis, float a_pos, float a_size, float a_scale);
+    static void SetChildAlongAxis(RectTransform& a_child, int a_axis, float a_pos, float a_size,
+                                  float a_scale);
 
 private:
     void CollectChildren();

@@ -34,17 +34,22 @@ bool LayoutRebuilder::IsRebuilding() {
     return ui && ui->layout().rebuilding();
 }
 
-void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& a_rect) {
+void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& a_rect, int a_nAxes) {
     UiSystem* ui = UiSystem::Current();
     if (!ui) return;
-    auto& own = a_rect.m_layout;
-    own.inputDirty[0] = own.inputDirty[1] = true;
-    own.needsSet[0] = own.needsSet[1] = true;
+    auto mark = [a_nAxes](RectTransform& a_rt) {
+        auto& l = a_rt.m_layout;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (!(a_nAxes & (1 << axis))) continue;
+            l.inputDirty[axis] = true;
+            l.needsSet[axis] = true;
+        }
+    };
+    mark(a_rect);
     RectTransform* root = &a_rect;
-    for (RectTransform* p = a_rect.parentRect(); p && HasEnabledController(p->object(), true); p = p->parentRect()) {
-        auto& l = p->m_layout;
-        l.inputDirty[0] = l.inputDirty[1] = true;
-        l.needsSet[0] = l.needsSet[1] = true;
+    for (RectTransform* p = a_rect.parentRect(); p && HasEnabledController(p->object(), true);
+         p = p->parentRect()) {
+        mark(*p);
         root = p;
     }
     if (root == &a_rect && !HasEnabledController(a_rect.object(), false)) return;
@@ -54,7 +59,8 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& a_rect) {
 void LayoutRebuilder::MarkInputsDirty(RectTransform& a_rect, int a_axis) {
     a_rect.m_layout.inputDirty[a_axis] = true;
     a_rect.m_layout.needsSet[a_axis] = true;
-    for (RectTransform* p = a_rect.parentRect(); p && HasEnabledController(p->object(), true); p = p->parentRect()) {
+    for (RectTransform* p = a_rect.parentRect(); p && HasEnabledController(p->object(), true);
+         p = p->parentRect()) {
         p->m_layout.inputDirty[a_axis] = true;
         p->m_layout.needsSet[a_axis] = true;
     }
@@ -105,11 +111,13 @@ void LayoutRebuilder::EnsureInputs(RectTransform& a_rect, int a_axis) {
     };
     if (a_axis == 0) {
         l.min[0] = property([](const LayoutSource& s) { return s.minWidth(); });
-        l.preferred[0] = std::max(l.min[0], property([](const LayoutSource& s) { return s.preferredWidth(); }));
+        l.preferred[0] =
+            std::max(l.min[0], property([](const LayoutSource& s) { return s.preferredWidth(); }));
         l.flexible[0] = property([](const LayoutSource& s) { return s.flexibleWidth(); });
     } else {
         l.min[1] = property([](const LayoutSource& s) { return s.minHeight(); });
-        l.preferred[1] = std::max(l.min[1], property([](const LayoutSource& s) { return s.preferredHeight(); }));
+        l.preferred[1] =
+            std::max(l.min[1], property([](const LayoutSource& s) { return s.preferredHeight(); }));
         l.flexible[1] = property([](const LayoutSource& s) { return s.flexibleHeight(); });
     }
 }
@@ -146,8 +154,10 @@ void LayoutRebuilder::SetAxis(RectTransform& a_rect, int a_axis) {
 }
 
 void LayoutRebuilder::Rebuild(RectTransform& a_root) {
-    SetAxis(a_root, 0);
-    SetAxis(a_root, 1);
+    for (int axis = 0; axis < 2; ++axis) {
+        const auto& l = a_root.m_layout;
+        if (l.needsSet[axis] || Axis(a_root.size(), axis) != l.lastSetSize[axis]) SetAxis(a_root, axis);
+    }
 }
 
 void LayoutRebuilder::RebuildQueued() {

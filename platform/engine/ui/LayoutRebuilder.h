@@ -14,7 +14,8 @@ class RectTransform;
 // reads its children's cached sizes and descends only into children that are stale or were resized.
 class LayoutRebuilder {
 public:
-    static void MarkLayoutForRebuild(RectTransform& a_rect);
+    // a_nAxes: 1 widths, 2 heights, 3 both (what changed decides which sizes must be asked again).
+    static void MarkLayoutForRebuild(RectTransform& a_rect, int a_nAxes = 3);
     // During a rebuild: the rectangle's sizes along the axis must be asked again (its width changed).
     static void MarkInputsDirty(RectTransform& a_rect, int a_axis);
     // Lays the subtree out now, stale or not.

@@ -38,8 +38,8 @@ private:
 };
 
 // Fades its subtree and decides whether it can be hit and used: alpha multiplies the subtree's colours,
-// blocksRaycasts off hides it from hit tests, interactable off makes its selectables non-interactable. A group
-// that ignores parent groups starts afresh.
+// blocksRaycasts off hides it from hit tests, interactable off makes its selectables non-interactable. A
+// group that ignores parent groups starts afresh.
 class CanvasGroup : public Component {
 public:
     float alpha() const { return m_fAlpha; }

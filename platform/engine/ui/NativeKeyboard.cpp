@@ -14,7 +14,8 @@ void NativeKeyboard::SetHeight(int a_nPixels) {
     m_nHeight = h;
     const auto listeners = m_listeners;  // a listener may unsubscribe
     for (auto& [id, fn] : listeners) {
-        if (std::none_of(m_listeners.begin(), m_listeners.end(), [&](auto& l) { return l.first == id; })) continue;
+        if (std::none_of(m_listeners.begin(), m_listeners.end(), [&](auto& l) { return l.first == id; }))
+            continue;
         try {
             fn(h);
         } catch (const std::exception& e) {

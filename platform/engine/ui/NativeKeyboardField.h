@@ -14,7 +14,8 @@ class Text;
 // keyboard for it and begins editing; losing the selection or enter ends it. While it edits, typed text goes
 // into it. It shows its text in its text component, and its placeholder (in the placeholder component, or in
 // the text component when there is none) while the text is empty. The keyboard kind tells the device which
-// keyboard to show: 0 default, 1 ASCII, 2 numbers and punctuation, 3 URL, 4 number pad, 5 phone pad, 6 e-mail.
+// keyboard to show: 0 default, 1 ASCII, 2 numbers and punctuation, 3 URL, 4 number pad, 5 phone pad, 6
+// e-mail.
 class NativeKeyboardField : public Selectable, public UpdateSelectedHandler {
 public:
     NativeKeyboardField() = default;

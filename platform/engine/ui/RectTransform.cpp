@@ -1,5 +1,7 @@
 #include "platform/engine/ui/RectTransform.h"
 
+#include <typeinfo>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/LayoutRebuilder.h"
@@ -7,7 +9,8 @@
 namespace vesko::engine {
 
 namespace {
-// A new rectangle changes what the children's rectangles derive from, so every cached rectangle re-checks.
+// A rectangle that comes or goes changes what the children's rectangles derive from, so every cached
+// rectangle re-checks.
 void NoteNewRectangle() {
     if (Engine* e = Engine::current()) e->NoteStructureChanged();
 }
@@ -30,7 +33,19 @@ RectTransform::RectTransform(const RectTransform& a_other)
     NoteNewRectangle();
 }
 
-RectTransform* RectTransform::Of(const Object& a_object) { return a_object.GetComponentExact<RectTransform>(); }
+RectTransform::~RectTransform() { NoteNewRectangle(); }
+
+RectTransform* RectTransform::Of(const Object& a_object) {
+    // Looked up for every child in every layout and hit-list pass: the class has its key function here, so
+    // its type information is one object in the program and an address comparison finds it without string
+    // compares.
+    const std::type_info& mine = typeid(RectTransform);
+    for (size_t i = 0; i < a_object.componentCount(); ++i) {
+        Component* c = a_object.GetComponentAt(i);
+        if (&typeid(*c) == &mine && !c->IsDestroyed()) return static_cast<RectTransform*>(c);
+    }
+    return nullptr;
+}
 
 RectTransform* RectTransform::Ensure(Object& a_object) {
     if (RectTransform* rt = Of(a_object)) return rt;
@@ -141,7 +156,8 @@ void RectTransform::PropagateToChildren() const {
         if (RectTransform* c = Of(*o.GetChild(i))) c->OnParentRectChanged(m_size, m_applied.pivot);
 }
 
-void RectTransform::Set(Vec2 a_anchorMin, Vec2 a_anchorMax, Vec2 a_pivot, Vec2 a_anchoredPosition, Vec2 a_sizeDelta) {
+void RectTransform::Set(Vec2 a_anchorMin, Vec2 a_anchorMax, Vec2 a_pivot, Vec2 a_anchoredPosition,
+                        Vec2 a_sizeDelta) {
     Validate();
     m_anchorMin = a_anchorMin;
     m_anchorMax = a_anchorMax;
@@ -171,11 +187,21 @@ Vec2 RectTransform::offsetMax() const {
     return {ap.x + m_sizeDelta.x * (1 - m_pivot.x), ap.y + m_sizeDelta.y * (1 - m_pivot.y)};
 }
 
-void RectTransform::SetAnchorMin(Vec2 a_v) { Set(a_v, m_anchorMax, m_pivot, anchoredPosition(), m_sizeDelta); }
-void RectTransform::SetAnchorMax(Vec2 a_v) { Set(m_anchorMin, a_v, m_pivot, anchoredPosition(), m_sizeDelta); }
-void RectTransform::SetPivot(Vec2 a_v) { Set(m_anchorMin, m_anchorMax, a_v, anchoredPosition(), m_sizeDelta); }
-void RectTransform::SetSizeDelta(Vec2 a_v) { Set(m_anchorMin, m_anchorMax, m_pivot, anchoredPosition(), a_v); }
-void RectTransform::SetAnchoredPosition(Vec2 a_v) { Set(m_anchorMin, m_anchorMax, m_pivot, a_v, m_sizeDelta); }
+void RectTransform::SetAnchorMin(Vec2 a_v) {
+    Set(a_v, m_anchorMax, m_pivot, anchoredPosition(), m_sizeDelta);
+}
+void RectTransform::SetAnchorMax(Vec2 a_v) {
+    Set(m_anchorMin, a_v, m_pivot, anchoredPosition(), m_sizeDelta);
+}
+void RectTransform::SetPivot(Vec2 a_v) {
+    Set(m_anchorMin, m_anchorMax, a_v, anchoredPosition(), m_sizeDelta);
+}
+void RectTransform::SetSizeDelta(Vec2 a_v) {
+    Set(m_anchorMin, m_anchorMax, m_pivot, anchoredPosition(), a_v);
+}
+void RectTransform::SetAnchoredPosition(Vec2 a_v) {
+    Set(m_anchorMin, m_anchorMax, m_pivot, a_v, m_sizeDelta);
+}
 
 void RectTransform::SetAnchoredPosition3D(Vec3 a_v) {
     SetAnchoredPosition({a_v.x, a_v.y});
@@ -244,7 +270,8 @@ Affine2 RectTransform::LocalToWorld() const {
 void RectTransform::SetSizeWithCurrentAnchors(int a_axis, float a_size) {
     Validate();
     Vec2 sd = m_sizeDelta;
-    SetAxis(sd, a_axis, a_size - Axis(m_parentSize, a_axis) * (Axis(m_anchorMax, a_axis) - Axis(m_anchorMin, a_axis)));
+    SetAxis(sd, a_axis,
+            a_size - Axis(m_parentSize, a_axis) * (Axis(m_anchorMax, a_axis) - Axis(m_anchorMin, a_axis)));
     SetSizeDelta(sd);
 }
 
@@ -305,6 +332,5 @@ void RectTransform::DescribeKind(KindBuilder<RectTransform>& a_b) {
         .Field("anchoredPosition", &RectTransform::m_anchoredPosition)
         .Field("sizeDelta", &RectTransform::m_sizeDelta);
 }
-
 
 }  // namespace vesko::engine

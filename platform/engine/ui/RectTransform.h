@@ -26,6 +26,7 @@ public:
 
     RectTransform();
     RectTransform(const RectTransform& a_other);
+    ~RectTransform() override;
 
     // The object's rectangle (none when it has none); Ensure adds one when missing.
     static RectTransform* Of(const Object& a_object);
@@ -100,7 +101,8 @@ private:
         float flexible[2] = {0, 0};
         bool inputDirty[2] = {true, true};
         bool needsSet[2] = {true, true};
-        float lastSetSize[2] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+        float lastSetSize[2] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::quiet_NaN()};
         bool queued = false;
     };
 

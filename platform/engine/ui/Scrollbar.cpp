@@ -22,7 +22,8 @@ void SetAnchors(RectTransform& a_rt, int a_axis, float a_min, float a_max) {
 }
 }  // namespace
 
-// Scrollbar ---------------------------------------------------------------------------------------------------
+// Scrollbar
+// ---------------------------------------------------------------------------------------------------
 
 RectTransform* Scrollbar::handleRect() const { return m_handleRect.Get(); }
 
@@ -105,7 +106,8 @@ void Scrollbar::OnDrag(PointerEventData& a_data) {
     const Rect barRect = bar->rect();
     const Vec2 centre = local - m_offset - Vec2{barRect.x, barRect.y};
     const Vec2 handleSize = handle->size(), sizeDelta = handle->sizeDelta();
-    const Vec2 corner = centre - Vec2{(handleSize.x - sizeDelta.x) * 0.5f, (handleSize.y - sizeDelta.y) * 0.5f};
+    const Vec2 corner =
+        centre - Vec2{(handleSize.x - sizeDelta.x) * 0.5f, (handleSize.y - sizeDelta.y) * 0.5f};
     const float remaining = Axis(barRect.size(), axis()) * (1 - m_fSize);
     if (remaining <= 0) return;
     const float v = Clamp01(Axis(corner, axis()) / remaining);
@@ -128,7 +130,8 @@ void Scrollbar::DescribeKind(KindBuilder<Scrollbar>& a_b) {
         .Method("SetValue", &Scrollbar::SetValue);
 }
 
-// Slider ------------------------------------------------------------------------------------------------------
+// Slider
+// ------------------------------------------------------------------------------------------------------
 
 RectTransform* Slider::fillRect() const { return m_fillRect.Get(); }
 
@@ -217,7 +220,8 @@ void Slider::UpdateDrag(Vec2 a_screen) {
     const Rect r = click->rect();
     const float length = Axis(r.size(), axis());
     if (length <= 0) return;
-    const float v = Clamp01((Axis(local, axis()) - Axis(Vec2{r.x, r.y}, axis()) - Axis(m_offset, axis())) / length);
+    const float v =
+        Clamp01((Axis(local, axis()) - Axis(Vec2{r.x, r.y}, axis()) - Axis(m_offset, axis())) / length);
     SetNormalizedValue(reversed() ? 1 - v : v);
 }
 
@@ -227,7 +231,8 @@ void Slider::OnPointerDown(PointerEventData& a_data) {
     m_offset = {};
     RectTransform* handle = m_handleRect.Get();
     Vec2 local;
-    if (handle && handle->ContainsScreenPoint(a_data.position) && handle->ScreenPointToLocalPoint(a_data.position, local)) {
+    if (handle && handle->ContainsScreenPoint(a_data.position) &&
+        handle->ScreenPointToLocalPoint(a_data.position, local)) {
         m_offset = local - handle->rect().center();  // grabbing the handle does not make it jump
     } else {
         UpdateDrag(a_data.position);

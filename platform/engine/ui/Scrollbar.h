@@ -40,8 +40,12 @@ public:
     static void DescribeKind(KindBuilder<Scrollbar>& a_b);
 
 private:
-    int axis() const { return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1; }
-    bool reversed() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
+    int axis() const {
+        return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1;
+    }
+    bool reversed() const {
+        return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom;
+    }
     void Set(float a_f, bool a_bNotify);
     void UpdateVisuals();
     RectTransform* container() const;
@@ -88,8 +92,12 @@ public:
     static void DescribeKind(KindBuilder<Slider>& a_b);
 
 private:
-    int axis() const { return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1; }
-    bool reversed() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
+    int axis() const {
+        return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1;
+    }
+    bool reversed() const {
+        return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom;
+    }
     float Clamped(float a_f) const;
     void Set(float a_f, bool a_bNotify);
     void UpdateVisuals();

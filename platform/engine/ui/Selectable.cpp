@@ -31,7 +31,9 @@ void Selectable::SetInteractable(bool a_b) {
     EvaluateAndTransition();
 }
 
-bool Selectable::IsInteractable() const { return m_bInteractable && CanvasGroup::AllowsInteraction(object()); }
+bool Selectable::IsInteractable() const {
+    return m_bInteractable && CanvasGroup::AllowsInteraction(object());
+}
 
 void Selectable::SetTransition(Transition a_t) {
     if (m_transition == a_t) return;
@@ -40,7 +42,7 @@ void Selectable::SetTransition(Transition a_t) {
 }
 
 ColorBlock Selectable::colors() const {
-    return {m_normalColor,   m_highlightedColor,   m_pressedColor, m_selectedColor,
+    return {m_normalColor,   m_highlightedColor, m_pressedColor, m_selectedColor,
             m_disabledColor, m_fColorMultiplier, m_fFadeDuration};
 }
 

@@ -9,8 +9,8 @@ namespace vesko::engine {
 
 int TextEditing::Length(const std::string& a_text) { return static_cast<int>(DecodeUtf8(a_text).size()); }
 
-TextEditing::Result TextEditing::Apply(std::string& a_text, int& a_nCaret, const Input& a_input, bool a_bLineFeeds,
-                                       int a_nLimit, const Filter& a_filter) {
+TextEditing::Result TextEditing::Apply(std::string& a_text, int& a_nCaret, const Input& a_input,
+                                       bool a_bLineFeeds, int a_nLimit, const Filter& a_filter) {
     Result result;
     std::u32string text = DecodeUtf8(a_text);
     int caret = std::clamp(a_nCaret, 0, static_cast<int>(text.size()));

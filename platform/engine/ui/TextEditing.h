@@ -18,10 +18,11 @@ struct TextEditing {
         bool submitted = false;  // enter in a field that does not take line feeds
     };
 
-    // With a_bLineFeeds, enter and tab reach the filter as characters; otherwise enter submits (the rest of the
-    // frame's typing is dropped) and tab is ignored. Beyond a_nLimit characters (0: none) nothing is added.
-    static Result Apply(std::string& a_text, int& a_nCaret, const Input& a_input, bool a_bLineFeeds, int a_nLimit,
-                        const Filter& a_filter);
+    // With a_bLineFeeds, enter and tab reach the filter as characters; otherwise enter submits (the rest of
+    // the frame's typing is dropped) and tab is ignored. Beyond a_nLimit characters (0: none) nothing is
+    // added.
+    static Result Apply(std::string& a_text, int& a_nCaret, const Input& a_input, bool a_bLineFeeds,
+                        int a_nLimit, const Filter& a_filter);
     static int Length(const std::string& a_text);
 };
 

@@ -37,7 +37,8 @@ TextLayout::TextLayout(const TextStyle& a_style) : m_style(a_style) {
     const std::string families =
         m_style.fontFamily.empty() ? kDefaultFamilies : m_style.fontFamily + ", " + kDefaultFamilies;
     PangoFontDescription* font = pango_font_description_from_string(families.c_str());
-    pango_font_description_set_absolute_size(font, (m_style.fontSize > 0 ? m_style.fontSize : 1) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(font,
+                                             (m_style.fontSize > 0 ? m_style.fontSize : 1) * PANGO_SCALE);
     if (m_style.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
     if (m_style.italic) pango_font_description_set_style(font, PANGO_STYLE_ITALIC);
     pango_layout_set_font_description(m_layout, font);
@@ -48,7 +49,8 @@ TextLayout::TextLayout(const TextStyle& a_style) : m_style(a_style) {
     PangoAttrList* attrs = pango_attr_list_new();
     PangoAttribute* noHyphens = pango_attr_insert_hyphens_new(FALSE);
     pango_attr_list_insert(attrs, noHyphens);
-    // Each run between spaces is one word, so scripts that may break between syllables keep their words whole.
+    // Each run between spaces is one word, so scripts that may break between syllables keep their words
+    // whole.
     for (size_t i = 0; i < text.size();) {
         while (i < text.size() && IsSpace(text[i])) ++i;
         const size_t start = i;
@@ -69,11 +71,12 @@ TextLayout::TextLayout(const TextStyle& a_style) : m_style(a_style) {
     }
     if (m_style.ellipsize) {
         pango_layout_set_ellipsize(m_layout, PANGO_ELLIPSIZE_END);
-        pango_layout_set_height(m_layout, m_style.maxHeight > 0 ? static_cast<int>(m_style.maxHeight * PANGO_SCALE) : -1);
+        pango_layout_set_height(
+            m_layout, m_style.maxHeight > 0 ? static_cast<int>(m_style.maxHeight * PANGO_SCALE) : -1);
     }
     const float column = AnchorFraction(m_style.alignment, 0);
-    pango_layout_set_alignment(m_layout, column == 0 ? PANGO_ALIGN_LEFT
-                                                     : (column < 1 ? PANGO_ALIGN_CENTER : PANGO_ALIGN_RIGHT));
+    pango_layout_set_alignment(
+        m_layout, column == 0 ? PANGO_ALIGN_LEFT : (column < 1 ? PANGO_ALIGN_CENTER : PANGO_ALIGN_RIGHT));
     if (m_style.lineSpacing > 0) pango_layout_set_line_spacing(m_layout, m_style.lineSpacing);
 
     m_nLines = text.empty() ? 0 : pango_layout_get_line_count(m_layout);

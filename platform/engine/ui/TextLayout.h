@@ -17,8 +17,8 @@ struct TextStyle {
     float fontSize = 14;     // pixels
     bool bold = false;
     bool italic = false;
-    float lineSpacing = 1;   // times the natural line height
-    float width = -1;        // wrap at this width; -1 lays out without wrapping
+    float lineSpacing = 1;  // times the natural line height
+    float width = -1;       // wrap at this width; -1 lays out without wrapping
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool ellipsize = false;  // cut with "…" at the end instead of wrapping past maxHeight
     float maxHeight = -1;    // with ellipsize: the height to fit, -1 for one line

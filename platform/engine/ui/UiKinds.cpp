@@ -42,17 +42,19 @@ ComponentRegistry& R() { return ComponentRegistry::Instance(); }
                                           {"ScreenSpaceCamera", Canvas::RenderMode::ScreenSpaceCamera},
                                           {"WorldSpace", Canvas::RenderMode::WorldSpace}}) &&
     R().RegisterEnum<CanvasScaler::ScaleMode>(
-        "CanvasScaler.ScaleMode", {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
-                                   {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize},
-                                   {"ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize}}) &&
+        "CanvasScaler.ScaleMode",
+        {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
+         {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize},
+         {"ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize}}) &&
     R().RegisterEnum<CanvasScaler::ScreenMatchMode>(
-        "CanvasScaler.ScreenMatchMode", {{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
-                                         {"Expand", CanvasScaler::ScreenMatchMode::Expand},
-                                         {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}}) &&
-    R().RegisterEnum<ContentSizeFitter::FitMode>("ContentSizeFitter.FitMode",
-                                                 {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
-                                                  {"MinSize", ContentSizeFitter::FitMode::MinSize},
-                                                  {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}}) &&
+        "CanvasScaler.ScreenMatchMode",
+        {{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
+         {"Expand", CanvasScaler::ScreenMatchMode::Expand},
+         {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}}) &&
+    R().RegisterEnum<ContentSizeFitter::FitMode>(
+        "ContentSizeFitter.FitMode", {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
+                                      {"MinSize", ContentSizeFitter::FitMode::MinSize},
+                                      {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}}) &&
     R().RegisterEnum<GridLayoutGroup::Corner>("GridLayoutGroup.Corner",
                                               {{"UpperLeft", GridLayoutGroup::Corner::UpperLeft},
                                                {"UpperRight", GridLayoutGroup::Corner::UpperRight},
@@ -78,10 +80,12 @@ ComponentRegistry& R() { return ComponentRegistry::Instance(); }
                                                     {"Bold", Text::FontStyle::Bold},
                                                     {"Italic", Text::FontStyle::Italic},
                                                     {"BoldAndItalic", Text::FontStyle::BoldAndItalic}}) &&
-    R().RegisterEnum<Text::HorizontalWrapMode>("HorizontalWrapMode", {{"Wrap", Text::HorizontalWrapMode::Wrap},
-                                                                      {"Overflow", Text::HorizontalWrapMode::Overflow}}) &&
-    R().RegisterEnum<Text::VerticalWrapMode>("VerticalWrapMode", {{"Truncate", Text::VerticalWrapMode::Truncate},
-                                                                  {"Overflow", Text::VerticalWrapMode::Overflow}}) &&
+    R().RegisterEnum<Text::HorizontalWrapMode>(
+        "HorizontalWrapMode",
+        {{"Wrap", Text::HorizontalWrapMode::Wrap}, {"Overflow", Text::HorizontalWrapMode::Overflow}}) &&
+    R().RegisterEnum<Text::VerticalWrapMode>(
+        "VerticalWrapMode",
+        {{"Truncate", Text::VerticalWrapMode::Truncate}, {"Overflow", Text::VerticalWrapMode::Overflow}}) &&
     R().RegisterEnum<Selectable::Transition>("Selectable.Transition",
                                              {{"None", Selectable::Transition::None},
                                               {"ColorTint", Selectable::Transition::ColorTint},
@@ -103,21 +107,23 @@ ComponentRegistry& R() { return ComponentRegistry::Instance(); }
                                             {"MultiLineSubmit", InputField::LineType::MultiLineSubmit},
                                             {"MultiLineNewline", InputField::LineType::MultiLineNewline}}) &&
     R().RegisterEnum<InputField::CharacterValidation>(
-        "InputField.CharacterValidation", {{"None", InputField::CharacterValidation::None},
-                                           {"Integer", InputField::CharacterValidation::Integer},
-                                           {"Decimal", InputField::CharacterValidation::Decimal},
-                                           {"Alphanumeric", InputField::CharacterValidation::Alphanumeric},
-                                           {"Name", InputField::CharacterValidation::Name},
-                                           {"EmailAddress", InputField::CharacterValidation::EmailAddress}}) &&
+        "InputField.CharacterValidation",
+        {{"None", InputField::CharacterValidation::None},
+         {"Integer", InputField::CharacterValidation::Integer},
+         {"Decimal", InputField::CharacterValidation::Decimal},
+         {"Alphanumeric", InputField::CharacterValidation::Alphanumeric},
+         {"Name", InputField::CharacterValidation::Name},
+         {"EmailAddress", InputField::CharacterValidation::EmailAddress}}) &&
     R().RegisterEnum<Scrollbar::Direction>("Scrollbar.Direction",
                                            {{"LeftToRight", Scrollbar::Direction::LeftToRight},
                                             {"RightToLeft", Scrollbar::Direction::RightToLeft},
                                             {"BottomToTop", Scrollbar::Direction::BottomToTop},
                                             {"TopToBottom", Scrollbar::Direction::TopToBottom}}) &&
-    R().RegisterEnum<Slider::Direction>("Slider.Direction", {{"LeftToRight", Slider::Direction::LeftToRight},
-                                                             {"RightToLeft", Slider::Direction::RightToLeft},
-                                                             {"BottomToTop", Slider::Direction::BottomToTop},
-                                                             {"TopToBottom", Slider::Direction::TopToBottom}});
+    R().RegisterEnum<Slider::Direction>("Slider.Direction",
+                                        {{"LeftToRight", Slider::Direction::LeftToRight},
+                                         {"RightToLeft", Slider::Direction::RightToLeft},
+                                         {"BottomToTop", Slider::Direction::BottomToTop},
+                                         {"TopToBottom", Slider::Direction::TopToBottom}});
 
 }  // namespace
 

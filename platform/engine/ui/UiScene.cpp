@@ -34,6 +34,16 @@ Affine2 LocalTransform(const Object& a_o) {
 
 bool Invertible(const Affine2& a_m) { return std::fabs(a_m.a * a_m.d - a_m.b * a_m.c) > 1e-12f; }
 
+enum Role : uint8_t {
+    kNone = 0,
+    kCanvas = 1,
+    kGraphic = 2,
+    kGroup = 4,
+    kRaycaster = 8,
+    kMask = 16,
+    kRectMask = 32,
+};
+
 }  // namespace
 
 bool UiScene::IsCurrent(const UiSystem& a_ui, const Engine& a_engine) const {
@@ -52,13 +62,14 @@ void UiScene::Rebuild(UiSystem& a_ui, Engine& a_engine) {
         if (a.order != b.order) return a.order < b.order;
         return a.sequence < b.sequence;
     });
-    // Rebuilding may itself settle rectangles; the versions are read afterwards so the result counts as current.
+    // Rebuilding may itself settle rectangles; the versions are read afterwards so the result counts as
+    // current.
     m_nUiVersion = a_ui.version();
     m_nTransformVersion = a_engine.transformVersion();
 }
 
 void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a_state) {
-    if (!a_object.activeSelf() || a_object.IsDestroyPending()) return;
+    if (!a_object.activeSelf()) return;
     RectTransform* rt = RectTransform::Of(a_object);
     const Rect rect = rt ? rt->rect() : Rect{};  // settles the local position first
     const Affine2 world = a_parentWorld * LocalTransform(a_object);
@@ -71,12 +82,14 @@ void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a
     bool rectMask = false;
     for (size_t i = 0; i < a_object.componentCount(); ++i) {
         Component* c = a_object.GetComponentAt(i);
-        if (!c->isActiveAndEnabled()) continue;
-        if (auto* cv = dynamic_cast<Canvas*>(c)) {
-            canvas = cv;
-        } else if (auto* g = dynamic_cast<Graphic*>(c)) {
-            if (nGraphics < std::size(graphics)) graphics[nGraphics++] = g;
-        } else if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+        const uint8_t role = RoleOf(*c);
+        if (role == kNone || !c->isActiveAndEnabled()) continue;
+        if (role & kCanvas) {
+            canvas = static_cast<Canvas*>(c);
+        } else if (role & kGraphic) {
+            if (nGraphics < std::size(graphics)) graphics[nGraphics++] = static_cast<Graphic*>(c);
+        } else if (role & kGroup) {
+            auto* group = static_cast<CanvasGroup*>(c);
             if (group->ignoreParentGroups()) {
                 a_state.alpha = group->alpha();
                 a_state.blocks = group->blocksRaycasts();
@@ -84,11 +97,11 @@ void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a
                 a_state.alpha *= group->alpha();
                 a_state.blocks = a_state.blocks && group->blocksRaycasts();
             }
-        } else if (dynamic_cast<GraphicRaycaster*>(c)) {
+        } else if (role & kRaycaster) {
             raycaster = true;
-        } else if (auto* m = dynamic_cast<Mask*>(c)) {
-            mask = m;
-        } else if (dynamic_cast<RectMask2D*>(c)) {
+        } else if (role & kMask) {
+            mask = static_cast<Mask*>(c);
+        } else if (role & kRectMask) {
             rectMask = true;
         }
     }
@@ -131,6 +144,27 @@ void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a
         a_state.clip = static_cast<int>(m_clips.size()) - 1;
     }
     for (size_t i = 0; i < a_object.childCount(); ++i) Visit(*a_object.GetChild(i), world, a_state);
+}
+
+uint8_t UiScene::RoleOf(const Component& a_c) {
+    const std::type_info* type = &typeid(a_c);
+    for (auto& [t, role] : m_roles)
+        if (t == type) return role;
+    uint8_t role = kNone;
+    if (dynamic_cast<const Canvas*>(&a_c))
+        role = kCanvas;
+    else if (dynamic_cast<const Graphic*>(&a_c))
+        role = kGraphic;
+    else if (dynamic_cast<const CanvasGroup*>(&a_c))
+        role = kGroup;
+    else if (dynamic_cast<const GraphicRaycaster*>(&a_c))
+        role = kRaycaster;
+    else if (dynamic_cast<const Mask*>(&a_c))
+        role = kMask;
+    else if (dynamic_cast<const RectMask2D*>(&a_c))
+        role = kRectMask;
+    m_roles.emplace_back(type, role);
+    return role;
 }
 
 bool UiScene::ClipsContain(int a_clip, Vec2 a_screen) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -10,6 +12,7 @@
 namespace vesko::engine {
 
 class Canvas;
+class Component;
 class Engine;
 class Graphic;
 class UiSystem;
@@ -29,9 +32,9 @@ struct UiDrawItem {
     Affine2 worldToLocal;
     Rect rect;
     int clip = -1;
-    float alpha = 1;      // product of the canvas groups above
-    bool drawn = true;    // false for a mask graphic that is not shown
-    bool hittable = false;     // raycast target, not blocked by a group, with an invertible transform
+    float alpha = 1;              // product of the canvas groups above
+    bool drawn = true;            // false for a mask graphic that is not shown
+    bool hittable = false;        // raycast target, not blocked by a group, with an invertible transform
     bool underRaycaster = false;  // its canvas has an enabled graphic raycaster
     int depth = 0;
 };
@@ -59,14 +62,18 @@ public:
     const std::vector<UiClip>& clips() const { return m_clips; }
     bool ClipsContain(int a_clip, Vec2 a_screen) const;
 
-    // Every hittable graphic under the point, topmost first. With a canvas: only the graphics whose own canvas
-    // it is, whether it has a raycaster or not.
-    void Raycast(Vec2 a_screen, std::vector<RaycastResult>& a_out, const Canvas* a_onlyCanvas = nullptr) const;
+    // Every hittable graphic under the point, topmost first. With a canvas: only the graphics whose own
+    // canvas it is, whether it has a raycaster or not.
+    void Raycast(Vec2 a_screen, std::vector<RaycastResult>& a_out,
+                 const Canvas* a_onlyCanvas = nullptr) const;
 
 private:
     struct VisitState;
     void Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a_state);
+    // What a component is to the lists (canvas, graphic, group...), found once per class.
+    uint8_t RoleOf(const Component& a_c);
 
+    std::vector<std::pair<const std::type_info*, uint8_t>> m_roles;
     std::vector<UiSortCanvas> m_canvases;
     std::vector<UiDrawItem> m_items;
     std::vector<UiClip> m_clips;

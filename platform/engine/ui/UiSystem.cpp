@@ -45,7 +45,8 @@ const UiScene& UiSystem::scene() {
 }
 
 void UiSystem::Register(Canvas* a_canvas) {
-    if (std::find(m_canvases.begin(), m_canvases.end(), a_canvas) == m_canvases.end()) m_canvases.push_back(a_canvas);
+    if (std::find(m_canvases.begin(), m_canvases.end(), a_canvas) == m_canvases.end())
+        m_canvases.push_back(a_canvas);
     NoteChanged();
 }
 
@@ -55,7 +56,8 @@ void UiSystem::Unregister(Canvas* a_canvas) {
 }
 
 void UiSystem::Register(Camera* a_camera) {
-    if (std::find(m_cameras.begin(), m_cameras.end(), a_camera) == m_cameras.end()) m_cameras.push_back(a_camera);
+    if (std::find(m_cameras.begin(), m_cameras.end(), a_camera) == m_cameras.end())
+        m_cameras.push_back(a_camera);
 }
 
 void UiSystem::Unregister(Camera* a_camera) { std::erase(m_cameras, a_camera); }
@@ -67,7 +69,8 @@ void UiSystem::Register(Selectable* a_selectable) {
 }
 
 void UiSystem::Unregister(Selectable* a_selectable) {
-    std::erase_if(m_selectables, [a_selectable](const Ref<Selectable>& r) { return !r || r.Get() == a_selectable; });
+    std::erase_if(m_selectables,
+                  [a_selectable](const Ref<Selectable>& r) { return !r || r.Get() == a_selectable; });
 }
 
 int UiSystem::SortingLayerIndex(std::string_view a_name) const {
@@ -85,7 +88,8 @@ void UiSystem::AddSortingLayer(std::string a_name) {
 void UiSystem::UpdateLayout() {
     const auto canvases = m_canvases;  // scaling may enable or disable nothing, but stays safe if it does
     for (Canvas* c : canvases) {
-        if (std::find(m_canvases.begin(), m_canvases.end(), c) == m_canvases.end() || !c->isRootCanvas()) continue;
+        if (std::find(m_canvases.begin(), m_canvases.end(), c) == m_canvases.end() || !c->isRootCanvas())
+            continue;
         if (auto* scaler = c->object().GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) {
             scaler->Handle();
         }

@@ -65,7 +65,9 @@ public:
     // Sprites named by asset path (images of templates) come from here; the resource layer installs it.
     using SpriteLoader = std::function<SpriteHandle(std::string_view a_path)>;
     void SetSpriteLoader(SpriteLoader a_loader) { m_spriteLoader = std::move(a_loader); }
-    SpriteHandle LoadSprite(std::string_view a_path) const { return m_spriteLoader ? m_spriteLoader(a_path) : nullptr; }
+    SpriteHandle LoadSprite(std::string_view a_path) const {
+        return m_spriteLoader ? m_spriteLoader(a_path) : nullptr;
+    }
 
     // The layout phase: scalers and root canvases follow the screen, then the queued layout runs.
     void UpdateLayout();

@@ -7,7 +7,9 @@
 namespace vesko::engine {
 
 // Colour arithmetic for tints and fades (Color itself lives in Math.h).
-inline Color operator*(Color a_x, Color a_y) { return {a_x.r * a_y.r, a_x.g * a_y.g, a_x.b * a_y.b, a_x.a * a_y.a}; }
+inline Color operator*(Color a_x, Color a_y) {
+    return {a_x.r * a_y.r, a_x.g * a_y.g, a_x.b * a_y.b, a_x.a * a_y.a};
+}
 inline Color operator*(Color a_x, float a_s) { return {a_x.r * a_s, a_x.g * a_s, a_x.b * a_s, a_x.a * a_s}; }
 
 // An axis-aligned rectangle: x, y is the lower-left corner.
@@ -18,7 +20,9 @@ struct Rect {
     float yMax() const { return y + height; }
     Vec2 center() const { return {x + width / 2, y + height / 2}; }
     Vec2 size() const { return {width, height}; }
-    bool Contains(Vec2 a_p) const { return a_p.x >= x && a_p.x <= x + width && a_p.y >= y && a_p.y <= y + height; }
+    bool Contains(Vec2 a_p) const {
+        return a_p.x >= x && a_p.x <= x + width && a_p.y >= y && a_p.y <= y + height;
+    }
 };
 
 // Nine positions, row by row from the upper left; the codes are the ones templates store.

@@ -1,8 +1,7 @@
-#include "platform/engine/ui/RectTransform.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "tests/support/TestEngine.h"
 
 using namespace vesko::engine;
@@ -39,30 +38,85 @@ TEST(RectTransformTest, AnchorAndPivotTable) {
         Vec2 sizeAfterGrow, localPositionAfterGrow;  // parent grown to 600 x 300
     };
     const Case cases[] = {
-        {"centred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50},
-         {100, 50}, {0, 0}, {-50, -25}, {100, 50}, {0, 0}},
-        {"stretched with margins", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -10},
-         {380, 190}, {0, 0}, {-190, -95}, {580, 290}, {0, 0}},
-        {"upper left, pivot upper left", {0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 50},
-         {100, 50}, {-190, 80}, {0, -50}, {100, 50}, {-290, 130}},
-        {"bottom edge stretched", {0, 0}, {1, 0}, {.5f, 0}, {0, 5}, {-40, 30},
-         {360, 30}, {0, -95}, {-180, 0}, {560, 30}, {0, -145}},
-        {"upper right, pivot upper right", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {50, 50},
-         {50, 50}, {195, 95}, {-50, -50}, {50, 50}, {295, 145}},
-        {"stretched horizontally, pivot left", {0, .5f}, {1, .5f}, {0, .5f}, {10, 0}, {-20, 40},
-         {380, 40}, {-190, 0}, {0, -20}, {580, 40}, {-290, 0}},
+        {"centred",
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {100, 50},
+         {100, 50},
+         {0, 0},
+         {-50, -25},
+         {100, 50},
+         {0, 0}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {.5f, .5f},
+         {0, 0},
+         {-20, -10},
+         {380, 190},
+         {0, 0},
+         {-190, -95},
+         {580, 290},
+         {0, 0}},
+        {"upper left, pivot upper left",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {10, -20},
+         {100, 50},
+         {100, 50},
+         {-190, 80},
+         {0, -50},
+         {100, 50},
+         {-290, 130}},
+        {"bottom edge stretched",
+         {0, 0},
+         {1, 0},
+         {.5f, 0},
+         {0, 5},
+         {-40, 30},
+         {360, 30},
+         {0, -95},
+         {-180, 0},
+         {560, 30},
+         {0, -145}},
+        {"upper right, pivot upper right",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-5, -5},
+         {50, 50},
+         {50, 50},
+         {195, 95},
+         {-50, -50},
+         {50, 50},
+         {295, 145}},
+        {"stretched horizontally, pivot left",
+         {0, .5f},
+         {1, .5f},
+         {0, .5f},
+         {10, 0},
+         {-20, 40},
+         {380, 40},
+         {-190, 0},
+         {0, -20},
+         {580, 40},
+         {-290, 0}},
     };
     for (const auto& c : cases) {
         TestEngine te;
         Parent p;
-        RectTransform* rt = p.Child(c.name, c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta);
+        RectTransform* rt =
+            p.Child(c.name, c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta);
         ExpectNear(rt->size(), c.size, "size", c.name);
         ExpectNear(XY(rt->object().localPosition()), c.localPosition, "local position", c.name);
         ExpectNear({rt->rect().x, rt->rect().y}, c.rectMin, "rect min", c.name);
         p.rect->SetSizeDelta({600, 300});
         ExpectNear(rt->size(), c.sizeAfterGrow, "size after the parent grew", c.name);
-        ExpectNear(XY(rt->object().localPosition()), c.localPositionAfterGrow, "position after the parent grew",
-                   c.name);
+        ExpectNear(XY(rt->object().localPosition()), c.localPositionAfterGrow,
+                   "position after the parent grew", c.name);
         ExpectNear(rt->anchoredPosition(), c.anchoredPosition, "anchored position kept", c.name);
     }
 }
@@ -91,7 +145,8 @@ TEST(RectTransformTest, SizeSettersKeepTheAnchorsAndEdgesTable) {
     // Top of the child 20 below the parent's top (y = 100).
     ExpectNear(XY(edge->object().localPosition()), {0, 100 - 20 - 25}, "position", "from the top edge");
     edge->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, 30, 100);
-    ExpectNear(XY(edge->object().localPosition()), {-200 + 30 + 50, 55}, "position", "then from the left edge");
+    ExpectNear(XY(edge->object().localPosition()), {-200 + 30 + 50, 55}, "position",
+               "then from the left edge");
 
     RectTransform* off = p.Child("O", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
     off->SetOffsetMin({10, 20});
@@ -134,12 +189,15 @@ TEST(RectTransformTest, ReparentKeepsAnchoredPositionOrWorldPosition) {
     kept->object().SetParent(b.object, false);
     ExpectNear(kept->anchoredPosition(), {0, 10}, "anchored position", "reparent, local values kept");
     ExpectNear(kept->size(), {800, 20}, "size follows the new parent", "reparent, local values kept");
-    ExpectNear(XY(kept->object().localPosition()), {0, -190}, "local position", "reparent, local values kept");
+    ExpectNear(XY(kept->object().localPosition()), {0, -190}, "local position",
+               "reparent, local values kept");
 
     RectTransform* world = a.Child("World", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {50, 0}, {10, 10});
     world->object().SetParent(b.object, true);
-    ExpectNear(XY(world->object().position()), {50, 0}, "world position", "reparent keeping the world position");
-    ExpectNear(world->anchoredPosition(), {-950, 0}, "anchored position", "reparent keeping the world position");
+    ExpectNear(XY(world->object().position()), {50, 0}, "world position",
+               "reparent keeping the world position");
+    ExpectNear(world->anchoredPosition(), {-950, 0}, "anchored position",
+               "reparent keeping the world position");
 }
 
 TEST(RectTransformTest, DirectObjectMovesAndClonesStayConsistent) {
@@ -161,7 +219,23 @@ TEST(RectTransformTest, DirectObjectMovesAndClonesStayConsistent) {
     RectTransform* cloneRect = RectTransform::Of(*clone);
     RectTransform* cloneTag = RectTransform::Of(*clone->FindChild("Tag"));
     ExpectNear(cloneRect->size(), {400, 30}, "row size", "clone under a wider parent");
-    ExpectNear(XY(cloneTag->object().localPosition()), {195, -15}, "tag position", "clone under a wider parent");
+    ExpectNear(XY(cloneTag->object().localPosition()), {195, -15}, "tag position",
+               "clone under a wider parent");
     ExpectNear(XY(RectTransform::Of(*tag)->object().localPosition()), {45, -15}, "template's tag untouched",
                "clone under a wider parent");
+}
+
+TEST(RectTransformTest, ChildrenFollowWhenTheParentRectangleComesOrGoes) {
+    TestEngine te;
+    Object* parent = Object::Create("Parent");
+    Object* child = Object::Create("Child", parent);
+    RectTransform* rt = child->AddComponent<RectTransform>();
+    rt->Set({0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-10, -10});
+    EXPECT_EQ(rt->size(), (Vec2{-10, -10})) << "no parent rectangle: nothing to stretch over";
+    RectTransform* prt = parent->AddComponent<RectTransform>();
+    prt->SetSizeDelta({200, 100});
+    EXPECT_EQ(rt->size(), (Vec2{190, 90}));
+    Object::Destroy(prt);
+    te.StepFrame();
+    EXPECT_EQ(rt->size(), (Vec2{-10, -10}));
 }
