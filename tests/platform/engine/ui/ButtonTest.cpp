@@ -11,6 +11,7 @@
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/platform/engine/ui/UiFixture.h"
+#include "tests/support/TempDir.h"
 
 using namespace vesko::test::ui;
 
@@ -132,9 +133,9 @@ TEST(ButtonTest, ClonesKeepTheirOwnPersistentListenersOnly) {
 
 TEST(ButtonTest, TemplatesSetInterfaceFieldsAndWireButtons) {
     UiWorld w;
-    vesko::test::TempFolder folder;
-    std::filesystem::create_directories(folder.path() / "Screen");
-    std::ofstream(folder.path() / "Screen" / "Tabs.json") << R"({
+    vesko::test::TempDir folder;
+    std::filesystem::create_directories(folder.Path() / "Screen");
+    std::ofstream(folder.Path() / "Screen" / "Tabs.json") << R"({
       "name": "Tabs",
       "rect": {"sizeDelta": [1080, 1920]},
       "components": [{"type": "Canvas", "fields": {"sortingOrder": 9999}}, {"type": "GraphicRaycaster"},
@@ -153,7 +154,7 @@ TEST(ButtonTest, TemplatesSetInterfaceFieldsAndWireButtons) {
       ]
     })";
     std::vector<std::string> errors;
-    auto tmpl = Templates::Get(folder.path(), "Screen/Tabs", &errors);
+    auto tmpl = Templates::Get(folder.Path(), "Screen/Tabs", &errors);
     ASSERT_TRUE(tmpl) << (errors.empty() ? "" : errors.front());
     Object* root = Templates::Build(*tmpl, nullptr);
     ASSERT_TRUE(root);
