@@ -39,6 +39,7 @@ struct CaptureWorld : RenderWorld {
         Box("Left", layout, {0, 0, 400, 600}, kRed);
         Box("Right", layout, {400, 0, 400, 600}, kBlue);
         Box("Corner", layout, {0, 500, 100, 100}, kYellow);
+        Label("Caption", layout, {500, 100, 300, 100}, "체온 38.5", 60, kWhite);
         captureObject = Object::Create("Capture Camera");
         Camera* cam = captureObject->AddComponent<Camera>();
         cam->SetMainCamera(false);
@@ -94,6 +95,17 @@ TEST(CaptureTest, LayoutRenderedToTextureAtHalfScaleHasItsSizeAndColours) {
         {"just below it", 20, 245, kRed},
     };
     for (const Point& p : points) EXPECT_PIXEL_NEAR(ToColor32(texture->GetPixel(p.x, p.y)), p.want, p.what);
+    // The caption's ink lies inside its rectangle at half size (250..400, 50..100) and nowhere else on the
+    // right.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 210; x < 400; ++x) {
+            const bool ink = !RenderWorld::Near(ToColor32(texture->GetPixel(x, y)), kBlue, 40);
+            const bool inRect = x >= 250 && y >= 50 && y < 100;
+            (ink && inRect ? inside : outside) += ink ? 1 : 0;
+        }
+    EXPECT_GT(inside, 200) << "the caption is drawn at half size";
+    EXPECT_EQ(outside, 0) << "and only inside its half-size rectangle";
     // The split between the halves falls on pixel 200 of 400: 400 layout units times one half.
     EXPECT_PIXEL_NEAR(ToColor32(texture->GetPixel(198, 150)), kRed, "left of the split");
     EXPECT_PIXEL_NEAR(ToColor32(texture->GetPixel(201, 150)), kBlue, "right of the split");
