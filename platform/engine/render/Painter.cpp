@@ -402,7 +402,7 @@ void Painter::DrawComposition(const Affine2& a_localToWorld, const Text& a_text,
     style.width = -1;
     style.ellipsize = false;
     style.alignment = TextAnchor::UpperLeft;
-    const TextLayout piece(style);
+    const TextLayout composed(style);
     cairo_save(m_cr);
     cairo_set_matrix(m_cr, &m_base);
     const cairo_matrix_t m = ToCairo(a_localToWorld);
@@ -412,9 +412,9 @@ void Painter::DrawComposition(const Affine2& a_localToWorld, const Text& a_text,
     cairo_scale(m_cr, 1, -1);
     cairo_set_source_rgba(m_cr, a_color.r, a_color.g, a_color.b, a_color.a);
     cairo_move_to(m_cr, 0, 0);
-    pango_cairo_show_layout(m_cr, piece.pangoLayout());
-    const double underline = piece.size().y - std::max(1.0, style.fontSize / 14.0);
-    cairo_rectangle(m_cr, 0, underline, piece.size().x, std::max(1.0, style.fontSize / 14.0));
+    pango_cairo_show_layout(m_cr, composed.pangoLayout());
+    const double underline = composed.size().y - std::max(1.0, style.fontSize / 14.0);
+    cairo_rectangle(m_cr, 0, underline, composed.size().x, std::max(1.0, style.fontSize / 14.0));
     cairo_fill(m_cr);
     cairo_restore(m_cr);
 }
