@@ -47,6 +47,11 @@ const engine::ScreenState* Screen() {
     return e ? &e->screen() : nullptr;
 }
 
+HDicMark* MarkOf(Object& a_object) {
+    HDicMark* mark = a_object.GetComponent<HDicMark>();
+    return mark ? mark : a_object.AddComponent<HDicMark>();
+}
+
 void SetRaycastTarget(engine::Graphic* a_graphic) {
     if (a_graphic) a_graphic->SetRaycastTarget(true);
 }
@@ -163,38 +168,9 @@ void HView::InitCanvas() {
             if (!canvasObject.GetComponent<engine::GraphicRaycaster>())
                 canvasObject.AddComponent<engine::GraphicRaycaster>();
             if (CheckSafeAreaAndResize && screen) {
-                const float height = static_cast<float>(screen->height);
-                const float marginTop = height - screen->safeArea.height - screen->safeArea.y;
-                const float marginBottom = screen->safeArea.y;
-                for (size_t c = 0; c < canvasObject.childCount(); ++c) {
-                    Object* child = canvasObject.GetChild(c);
-                    engine::RectTransform* rect = engine::RectTransform::Of(*child);
-                    if (!rect) continue;
-                    HDicMark* mark = child->GetComponent<HDicMark>();
-                    if (!mark) mark = child->AddComponent<HDicMark>();
-                    mark->Params.SetFloat("MarginTop", marginTop);
-                    mark->Params.SetFloat("MarginBottom", marginBottom);
-                    if (c == 0) m_dicRootView[i].Reset(mark);
-                    if (height > 0) {
-                        rect->SetAnchorMin({0, marginBottom / height});
-                        rect->SetAnchorMax({1, 1 - marginTop / height});
-                    }
-                }
-                if (UiHooks::Get()->IsAppDebugMode()) {
-                    const engine::ScreenRect& area = screen->safeArea;
-                    engine::Log::Info(
-                        fmt::format("Canvas Height : {}", canvas->rectTransform().rect().height));
-                    engine::Log::Info(fmt::format("Screen Margin Top : {}", marginTop));
-                    engine::Log::Info(fmt::format("Screen : {}, {}", screen->width, screen->height));
-                    engine::Log::Info(
-                        fmt::format("Screen SafeArea : (x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})",
-                                    area.x, area.y, area.width, area.height));
-                }
+                FitIntoSafeArea(i, *screen);
             } else if (canvasObject.childCount() > 0) {
-                Object* first = canvasObject.GetChild(0);
-                HDicMark* mark = first->GetComponent<HDicMark>();
-                if (!mark) mark = first->AddComponent<HDicMark>();
-                m_dicRootView[i].Reset(mark);
+                m_dicRootView[i].Reset(MarkOf(*canvasObject.GetChild(0)));
             }
             if (canvasObject.childCount() > 0)
                 m_vtRootViewOriginPos[i] = canvasObject.GetChild(0)->localPosition();
@@ -204,6 +180,35 @@ void HView::InitCanvas() {
         OnUpdateOrientation();
     }
     m_bInitCanvas = true;
+}
+
+void HView::FitIntoSafeArea(size_t a_nCanvas, const engine::ScreenState& a_screen) {
+    engine::Canvas* canvas = (*m_canvas)[a_nCanvas].Get();
+    Object& canvasObject = canvas->object();
+    const float height = static_cast<float>(a_screen.height);
+    const float marginTop = height - a_screen.safeArea.height - a_screen.safeArea.y;
+    const float marginBottom = a_screen.safeArea.y;
+    for (size_t c = 0; c < canvasObject.childCount(); ++c) {
+        Object* child = canvasObject.GetChild(c);
+        engine::RectTransform* rect = engine::RectTransform::Of(*child);
+        if (!rect) continue;
+        HDicMark* mark = MarkOf(*child);
+        mark->Params.SetFloat("MarginTop", marginTop);
+        mark->Params.SetFloat("MarginBottom", marginBottom);
+        if (c == 0) m_dicRootView[a_nCanvas].Reset(mark);
+        if (height > 0) {
+            rect->SetAnchorMin({0, marginBottom / height});
+            rect->SetAnchorMax({1, 1 - marginTop / height});
+        }
+    }
+    if (UiHooks::Get()->IsAppDebugMode()) {
+        const engine::ScreenRect& area = a_screen.safeArea;
+        engine::Log::Info(fmt::format("Canvas Height : {}", canvas->rectTransform().rect().height));
+        engine::Log::Info(fmt::format("Screen Margin Top : {}", marginTop));
+        engine::Log::Info(fmt::format("Screen : {}, {}", a_screen.width, a_screen.height));
+        engine::Log::Info(fmt::format("Screen SafeArea : (x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})",
+                                      area.x, area.y, area.width, area.height));
+    }
 }
 
 void HView::RestrictRaycastTargets() {

@@ -14,6 +14,7 @@
 namespace vesko {
 
 namespace engine {
+struct ScreenState;
 class Button;
 class Canvas;
 class CanvasScaler;
@@ -115,6 +116,7 @@ protected:
     const std::optional<std::vector<engine::Ref<engine::Canvas>>>& canvases() const { return m_canvas; }
 
 private:
+    void FitIntoSafeArea(size_t a_nCanvas, const engine::ScreenState& a_screen);
     void RestrictRaycastTargets();
     void WatchNativeKeyboardFields();
     void PutRootViewBack();
