@@ -15,6 +15,7 @@
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "platform/engine/ui/Selectable.h"
 #include "platform/engine/ui/Text.h"
@@ -119,6 +120,15 @@ ComponentRegistry& R() { return ComponentRegistry::Instance(); }
                                             {"RightToLeft", Scrollbar::Direction::RightToLeft},
                                             {"BottomToTop", Scrollbar::Direction::BottomToTop},
                                             {"TopToBottom", Scrollbar::Direction::TopToBottom}}) &&
+    R().RegisterEnum<ScrollRect::MovementType>("ScrollRect.MovementType",
+                                               {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+                                                {"Elastic", ScrollRect::MovementType::Elastic},
+                                                {"Clamped", ScrollRect::MovementType::Clamped}}) &&
+    R().RegisterEnum<ScrollRect::ScrollbarVisibility>(
+        "ScrollRect.ScrollbarVisibility",
+        {{"Permanent", ScrollRect::ScrollbarVisibility::Permanent},
+         {"AutoHide", ScrollRect::ScrollbarVisibility::AutoHide},
+         {"AutoHideAndExpandViewport", ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport}}) &&
     R().RegisterEnum<Slider::Direction>("Slider.Direction",
                                         {{"LeftToRight", Slider::Direction::LeftToRight},
                                          {"RightToLeft", Slider::Direction::RightToLeft},
@@ -151,6 +161,7 @@ VESKO_COMPONENT(Button);
 VESKO_COMPONENT(InputField);
 VESKO_COMPONENT(NativeKeyboardField);
 VESKO_COMPONENT(Scrollbar);
+VESKO_COMPONENT(ScrollRect);
 VESKO_COMPONENT(Slider);
 
 }  // namespace vesko::engine
