@@ -1,0 +1,198 @@
+// The visual operations of HUtil: texture fitting, cropping and capture, sprite makers, the interface hit
+// test and the text-ellipsis fitter. Main thread.
+#include <cstring>
+#include <unordered_map>
+
+#include "framework/core/HUtil.h"
+#include "framework/core/Utf8.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/GraphicRaycaster.h"
+#include "platform/engine/ui/Text.h"
+
+namespace vesko {
+
+using engine::Log;
+using engine::Texture2D;
+using Texture = HUtil::Texture;
+
+namespace {
+
+std::string SizeText(int a_nWidth, int a_nHeight) {
+    return std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight);
+}
+
+// The texture's pixels the way sprites hold them: RGBA, top row first.
+std::shared_ptr<const engine::PixelData> Snapshot(const Texture2D& a_texture) {
+    const int w = a_texture.width(), h = a_texture.height();
+    const std::vector<engine::Color32> block = a_texture.GetPixels32();
+    auto pixels = std::make_shared<engine::PixelData>();
+    pixels->width = w;
+    pixels->height = h;
+    pixels->rgba.resize(static_cast<size_t>(w) * h * 4);
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    for (int row = 0; row < h; ++row)
+        std::memcpy(pixels->rgba.data() + static_cast<size_t>(row) * rowBytes,
+                    block.data() + static_cast<size_t>(h - 1 - row) * w, rowBytes);
+    return pixels;
+}
+
+// Pixel snapshots by texture, as long as some sprite holds one: a list that shows one cached picture in many
+// rows holds its pixels once, and a memory-cache hit costs no copy. A texture applied since gets a new one.
+class SnapshotTable {
+public:
+    std::shared_ptr<const engine::PixelData> Get(const Texture& a_texture) {
+        auto it = m_entries.find(a_texture.get());
+        if (it != m_entries.end() && it->second.texture.lock() == a_texture &&
+            it->second.version == a_texture->version()) {
+            if (auto pixels = it->second.pixels.lock()) return pixels;
+        }
+        auto pixels = Snapshot(*a_texture);
+        if (m_entries.size() >= m_nSweepAt) {
+            std::erase_if(m_entries, [](const auto& e) { return e.second.pixels.expired(); });
+            m_nSweepAt = std::max<size_t>(64, m_entries.size() * 2);
+        }
+        m_entries[a_texture.get()] = Entry{a_texture, a_texture->version(), pixels};
+        return pixels;
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<Texture2D> texture;
+        uint64_t version = 0;
+        std::weak_ptr<const engine::PixelData> pixels;
+    };
+    std::unordered_map<const Texture2D*, Entry> m_entries;
+    size_t m_nSweepAt = 64;
+};
+
+SnapshotTable& Snapshots() {
+    static SnapshotTable table;
+    return table;
+}
+
+bool IsTrailingSpace(std::string_view a_str, size_t& a_nLength) {
+    for (std::string_view space : {" ", "\t", "\n", "\r", "\v", "\f", "\u00a0", "\u3000"}) {
+        if (a_nLength >= space.size() && a_str.substr(a_nLength - space.size(), space.size()) == space) {
+            a_nLength -= space.size();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Texture HUtil::AutoResizeTexture(const Texture& pSource, float a_fMaxWidth, float a_fMaxHeight) {
+    if (a_fMaxWidth == 0 && a_fMaxHeight == 0) return nullptr;
+    if (!pSource) {
+        Log::Error("HUtil.AutoResizeTexture: no texture");
+        return nullptr;
+    }
+    float width = static_cast<float>(pSource->width()), height = static_cast<float>(pSource->height());
+    bool resize = false;
+    if (a_fMaxWidth > 0 && a_fMaxWidth < width) {
+        height = height * a_fMaxWidth / width;
+        width = a_fMaxWidth;
+        resize = true;
+    }
+    if (a_fMaxHeight > 0 && a_fMaxHeight < height) {
+        width = width * a_fMaxHeight / height;
+        height = a_fMaxHeight;
+        resize = true;
+    }
+    if (!resize) return pSource;
+    const int newWidth = static_cast<int>(width), newHeight = static_cast<int>(height);
+    auto scaled = engine::ScaledCopy(*pSource, newWidth, newHeight);
+    if (!scaled) {
+        Log::Error("HUtil.AutoResizeTexture: cannot resize " + SizeText(pSource->width(), pSource->height()) +
+                   " to " + SizeText(newWidth, newHeight));
+        return nullptr;
+    }
+    pSource->CopyFrom(*scaled);
+    return pSource;
+}
+
+Texture HUtil::CreateThumbnailTexture(const Texture& a_texture, float a_fMaxLength) {
+    Texture resized = AutoResizeTexture(a_texture, a_fMaxLength, a_fMaxLength);
+    if (!resized) return nullptr;
+    const int w = resized->width(), h = resized->height();
+    const int side = std::min(w, h);
+    return CropTexture(resized, {static_cast<float>(w / 2 - side / 2), static_cast<float>(h / 2 - side / 2),
+                                 static_cast<float>(side), static_cast<float>(side)});
+}
+
+Texture HUtil::CropTexture(const Texture& a_texture, engine::Rect a_rcCrop) {
+    if (!a_texture) {
+        Log::Error("HUtil.CropTexture: no texture");
+        return nullptr;
+    }
+    const int x = static_cast<int>(a_rcCrop.x), y = static_cast<int>(a_rcCrop.y);
+    const int w = static_cast<int>(a_rcCrop.width), h = static_cast<int>(a_rcCrop.height);
+    // Compared without sums, so that huge values cannot overflow into the texture.
+    if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > a_texture->width() - w || y > a_texture->height() - h) {
+        Log::Error("HUtil.CropTexture: the block (" + std::to_string(x) + ", " + std::to_string(y) + ") " +
+                   SizeText(w, h) + " leaves the texture of " + SizeText(a_texture->width(), a_texture->height()));
+        return nullptr;
+    }
+    auto out = Texture2D::Create(w, h, engine::TextureFormat::RGBA32);
+    if (!out || !out->SetPixels32(a_texture->GetPixels32(x, y, w, h))) return nullptr;
+    out->Apply();
+    return out;
+}
+
+engine::SpriteHandle HUtil::Texture2DToSprite(const Texture& a_texture) {
+    if (!a_texture) {
+        Log::Error("HUtil.Texture2DToSprite: no texture");
+        return nullptr;
+    }
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->width = a_texture->width();
+    sprite->height = a_texture->height();
+    sprite->pivot = {0.5f, 0.5f};
+    sprite->pixels = Snapshots().Get(a_texture);
+    return sprite;
+}
+
+engine::SpriteHandle HUtil::GetEmptySprite() { return Texture2DToSprite(Texture2D::Create2x2({0, 0, 0, 0})); }
+
+engine::SpriteHandle HUtil::GetFilledSprite(engine::Color a_color) {
+    return Texture2DToSprite(Texture2D::Create2x2(a_color));
+}
+
+std::vector<engine::RaycastResult> HUtil::RayToGUIObjects(engine::Vec2 a_vtPos, engine::Canvas* a_canvas) {
+    std::vector<engine::RaycastResult> hits;
+    if (!a_canvas) return hits;
+    if (auto* raycaster = a_canvas->GetComponent<engine::GraphicRaycaster>()) raycaster->Raycast(a_vtPos, hits);
+    return hits;
+}
+
+void HUtil::AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_view a_string, int32_t a_nMargin,
+                         std::string_view a_strEllipsisText) {
+    if (!a_text) {
+        Log::Error("HUtil.AutoEllipsis: no text widget");
+        return;
+    }
+    const std::string suffix = std::string(static_cast<size_t>(std::max(a_nMargin, 0)), ' ') +
+                               std::string(a_strEllipsisText);
+    // Where each character ends, so that prefixes never split one.
+    std::vector<size_t> ends;
+    for (size_t pos = 0; pos < a_string.size();) {
+        if (!utf8::Decode(a_string, pos)) ++pos;
+        ends.push_back(pos);
+    }
+    for (size_t k = 0; k < ends.size(); ++k) {
+        a_text->SetText(std::string(a_string.substr(0, ends[k])) + suffix);
+        if (a_text->preferredHeight() <= a_fMaxHeight) continue;
+        if (k < 2) break;
+        size_t length = ends[k - 2];
+        while (IsTrailingSpace(a_string, length)) {
+        }
+        a_text->SetText(std::string(a_string.substr(0, length)) + std::string(a_strEllipsisText));
+        return;
+    }
+    a_text->SetText(std::string(a_string));
+}
+
+}  // namespace vesko
