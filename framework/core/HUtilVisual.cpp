@@ -1,6 +1,7 @@
 // The visual operations of HUtil: texture fitting, cropping and capture, sprite makers, the interface hit
 // test and the text-ellipsis fitter. Main thread.
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "framework/core/HUtil.h"
@@ -18,6 +19,15 @@ using engine::Texture2D;
 using Texture = HUtil::Texture;
 
 namespace {
+
+// Truncates toward zero, saturating at the ends of the integer range (NaN is 0), so that no float reaches a
+// cast it does not fit.
+int Truncate(float a_f) {
+    if (!(a_f == a_f)) return 0;
+    if (a_f >= 2147483520.f) return std::numeric_limits<int>::max();
+    if (a_f <= -2147483648.f) return std::numeric_limits<int>::min();
+    return static_cast<int>(a_f);
+}
 
 std::string SizeText(int a_nWidth, int a_nHeight) {
     return std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight);
@@ -103,7 +113,7 @@ Texture HUtil::AutoResizeTexture(const Texture& pSource, float a_fMaxWidth, floa
         resize = true;
     }
     if (!resize) return pSource;
-    const int newWidth = static_cast<int>(width), newHeight = static_cast<int>(height);
+    const int newWidth = Truncate(width), newHeight = Truncate(height);
     auto scaled = engine::ScaledCopy(*pSource, newWidth, newHeight);
     if (!scaled) {
         Log::Error("HUtil.AutoResizeTexture: cannot resize " + SizeText(pSource->width(), pSource->height()) +
@@ -128,8 +138,8 @@ Texture HUtil::CropTexture(const Texture& a_texture, engine::Rect a_rcCrop) {
         Log::Error("HUtil.CropTexture: no texture");
         return nullptr;
     }
-    const int x = static_cast<int>(a_rcCrop.x), y = static_cast<int>(a_rcCrop.y);
-    const int w = static_cast<int>(a_rcCrop.width), h = static_cast<int>(a_rcCrop.height);
+    const int x = Truncate(a_rcCrop.x), y = Truncate(a_rcCrop.y);
+    const int w = Truncate(a_rcCrop.width), h = Truncate(a_rcCrop.height);
     // Compared without sums, so that huge values cannot overflow into the texture.
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > a_texture->width() - w || y > a_texture->height() - h) {
         Log::Error("HUtil.CropTexture: the block (" + std::to_string(x) + ", " + std::to_string(y) + ") " +
