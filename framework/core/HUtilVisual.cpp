@@ -82,6 +82,41 @@ SnapshotTable& Snapshots() {
     return table;
 }
 
+// Half the size (rounded up), each pixel the mean of its 2 x 2 block (edge pixels stand in for the missing
+// ones), colours weighted by alpha like the engine's scaling. Cheap integer passes: large shrinks go through
+// these first, so the engine's finer filter only does the last step of less than two.
+Texture Halved(const Texture2D& a_source) {
+    const int w = a_source.width(), h = a_source.height();
+    const int ow = (w + 1) / 2, oh = (h + 1) / 2;
+    auto out = Texture2D::Create(ow, oh, a_source.format());
+    if (!out) return nullptr;
+    const int bpp = a_source.bytesPerPixel();
+    const bool weighted = a_source.format() == engine::TextureFormat::RGBA32;
+    const uint8_t* in = a_source.rawData().data();
+    uint8_t* dst = out->rawData().data();
+    for (int y = 0; y < oh; ++y) {
+        const uint8_t* row0 = in + static_cast<size_t>(2 * y) * w * bpp;
+        const uint8_t* row1 = in + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * bpp;
+        for (int x = 0; x < ow; ++x) {
+            const size_t x0 = static_cast<size_t>(2 * x) * bpp, x1 = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * bpp;
+            const uint8_t* q[4] = {row0 + x0, row0 + x1, row1 + x0, row1 + x1};
+            uint8_t* o = dst + (static_cast<size_t>(y) * ow + x) * bpp;
+            if (weighted) {
+                const unsigned alpha = q[0][3] + q[1][3] + q[2][3] + q[3][3];
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned sum = q[0][c] * q[0][3] + q[1][c] * q[1][3] + q[2][c] * q[2][3] + q[3][c] * q[3][3];
+                    o[c] = alpha ? static_cast<uint8_t>((sum + alpha / 2) / alpha) : 0;
+                }
+                o[3] = static_cast<uint8_t>((alpha + 2) / 4);
+            } else {
+                for (int c = 0; c < bpp; ++c)
+                    o[c] = static_cast<uint8_t>((q[0][c] + q[1][c] + q[2][c] + q[3][c] + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
+
 bool IsTrailingSpace(std::string_view a_str, size_t& a_nLength) {
     for (std::string_view space : {" ", "\t", "\n", "\r", "\v", "\f", "\u00a0", "\u3000"}) {
         if (a_nLength >= space.size() && a_str.substr(a_nLength - space.size(), space.size()) == space) {
@@ -114,7 +149,14 @@ Texture HUtil::AutoResizeTexture(const Texture& pSource, float a_fMaxWidth, floa
     }
     if (!resize) return pSource;
     const int newWidth = Truncate(width), newHeight = Truncate(height);
-    auto scaled = engine::ScaledCopy(*pSource, newWidth, newHeight);
+    Texture reduced;
+    while (newWidth > 0 && newHeight > 0) {
+        const Texture2D& from = reduced ? *reduced : *pSource;
+        if (from.width() < 2 * newWidth || from.height() < 2 * newHeight) break;
+        reduced = Halved(from);
+    }
+    const bool exact = reduced && reduced->width() == newWidth && reduced->height() == newHeight;
+    auto scaled = exact ? reduced : engine::ScaledCopy(reduced ? *reduced : *pSource, newWidth, newHeight);
     if (!scaled) {
         Log::Error("HUtil.AutoResizeTexture: cannot resize " + SizeText(pSource->width(), pSource->height()) +
                    " to " + SizeText(newWidth, newHeight));

@@ -67,6 +67,40 @@ TEST(HUtilVisualTest, AutoResizeTextureFitsInPlaceWithTheAspectKept) {
     EXPECT_EQ(log.Count(LogLevel::Error), 3);
 }
 
+// Large shrinks average whole blocks: transparent pixels do not darken the colour, and every source pixel
+// counts, odd edges included.
+TEST(HUtilVisualTest, AutoResizeTextureAveragesWithoutDarkFringes) {
+    vesko::test::TestEngine te;
+    const Texture half = Texture2D::Create(8, 4, engine::TextureFormat::RGBA32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) half->SetPixel(x, y, x % 2 ? engine::Color{1, 0, 0, 1} : engine::Color{0, 0, 0, 0});
+    ASSERT_TRUE(HUtil::AutoResizeTexture(half, 2, 0));
+    ASSERT_EQ(half->width(), 2);
+    EXPECT_EQ(At(*half, 1, 0), (Color32{255, 0, 0, 128}));
+
+    struct Case {
+        const char* name;
+        int width, height;
+        engine::TextureFormat format;
+        float limit;
+    };
+    const Case cases[] = {
+        {"grey, odd sides", 9, 7, engine::TextureFormat::R8, 2},
+        {"colour, power of two", 1024, 1024, engine::TextureFormat::RGB24, 256},
+        {"colour, 2.5 times", 1000, 500, engine::TextureFormat::RGB24, 400},
+        {"alpha only", 6, 6, engine::TextureFormat::Alpha8, 3},
+    };
+    for (const auto& c : cases) {
+        const Texture flat = Texture2D::Create(c.width, c.height, c.format);
+        for (auto& b : flat->rawData()) b = 200;
+        const Texture out = HUtil::AutoResizeTexture(flat, c.limit, c.limit);
+        ASSERT_TRUE(out) << c.name;
+        EXPECT_EQ(out->format(), c.format) << c.name;
+        EXPECT_LE(std::max(out->width(), out->height()), static_cast<int>(c.limit)) << c.name;
+        for (uint8_t b : out->rawData()) ASSERT_EQ(b, 200) << c.name << ": a flat picture stays flat";
+    }
+}
+
 TEST(HUtilVisualTest, CropsReadFromTheLowerLeftCornerAndRefuseBlocksOutside) {
     vesko::test::TestEngine te;
     const Texture source = PatternTexture(6, 4, 9);
