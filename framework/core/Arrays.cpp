@@ -9,14 +9,9 @@ namespace vesko {
 
 namespace {
 
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view a_str) const { return std::hash<std::string_view>{}(a_str); }
-};
-
 struct State {
     bool m_bInitXml = false;
-    std::unordered_map<std::string, HKeyValueData, NameHash, std::equal_to<>> m_dicItems;
+    NamedEntries<HKeyValueData> m_dicItems;
 };
 
 State& state() {
@@ -29,9 +24,7 @@ State& state() {
 void Arrays::Init() {
     State& s = state();
     if (s.m_bInitXml) return;
-    const size_t index =
-        ARRAY_TYPE >= 0 && static_cast<size_t>(ARRAY_TYPE) < strFileName.size() ? ARRAY_TYPE : 0;
-    PackagedXmlTable::Load(strFileName.empty() ? std::string("array") : strFileName[index], "arrays",
+    PackagedXmlTable::Load(PackagedXmlTable::FileFor(strFileName, ARRAY_TYPE, "array"), "arrays",
                            DEBUG_MODE, [&s](const std::string& a_strName, const pugi::xml_node& a_element) {
                                if (s.m_dicItems.contains(a_strName)) return false;
                                HKeyValueData items;

@@ -11,14 +11,9 @@ namespace vesko {
 
 namespace {
 
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view a_str) const { return std::hash<std::string_view>{}(a_str); }
-};
-
 struct State {
     bool m_bInitXml = false;
-    std::unordered_map<std::string, engine::Color, NameHash, std::equal_to<>> m_dicItems;
+    NamedEntries<engine::Color> m_dicItems;
 };
 
 State& state() {
@@ -31,9 +26,7 @@ State& state() {
 void Colors::Init() {
     State& s = state();
     if (s.m_bInitXml) return;
-    const size_t index =
-        COLOR_TYPE >= 0 && static_cast<size_t>(COLOR_TYPE) < strFileName.size() ? COLOR_TYPE : 0;
-    PackagedXmlTable::Load(strFileName.empty() ? std::string("normal_colors") : strFileName[index], "colors",
+    PackagedXmlTable::Load(PackagedXmlTable::FileFor(strFileName, COLOR_TYPE, "normal_colors"), "colors",
                            DEBUG_MODE, [&s](const std::string& a_strName, const pugi::xml_node& a_element) {
                                if (s.m_dicItems.contains(a_strName)) return false;
                                HColor color;

@@ -16,17 +16,12 @@ namespace vesko {
 
 namespace {
 
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view a_str) const { return std::hash<std::string_view>{}(a_str); }
-};
-
 struct State {
     std::string _SelLocale = "us";
     int32_t m_nLanguageType = -1;
     std::optional<std::array<std::string, 2>> _strLanguageNames;
     bool m_bInitXml = false;
-    std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> m_dicItems;
+    NamedEntries<std::string> m_dicItems;
     HKeyValueDataNode::Ptr _ReplaceStrings;
     bool m_bBadTypeLogged = false;
 };

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace pugi {
 class xml_node;
@@ -26,6 +28,20 @@ public:
 
     // The concatenated text of everything inside the node, entities decoded.
     static std::string InnerText(const pugi::xml_node& a_node);
+
+    // The table file of the selected kind; the first for an index out of range, a_strDefault for an empty list.
+    static std::string FileFor(const std::vector<std::string>& a_files, int a_nIndex, const char* a_szDefault) {
+        if (a_files.empty()) return a_szDefault;
+        return a_files[a_nIndex >= 0 && static_cast<size_t>(a_nIndex) < a_files.size() ? a_nIndex : 0];
+    }
 };
+
+// Entries by name, looked up with a string_view without building a string.
+struct TableNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view a_str) const { return std::hash<std::string_view>{}(a_str); }
+};
+template <class V>
+using NamedEntries = std::unordered_map<std::string, V, TableNameHash, std::equal_to<>>;
 
 }  // namespace vesko
