@@ -14,7 +14,8 @@
 
 namespace vesko::engine {
 class Image;
-}
+class SpriteRenderer;
+}  // namespace vesko::engine
 
 namespace vesko {
 
@@ -128,10 +129,12 @@ public:
     // A disk cache file that does not decode is deleted, so the next load fetches it again.
     static engine::Task<engine::SpriteHandle> LoadSpriteAsync(std::string a_strUrl, bool a_bUseCache = true);
     // At the dispatcher's next pass: loads and hands the sprite (or none) over. Without a callback nothing
-    // is loaded; an image widget that is gone by then is left alone, one that is there shows the result
-    // (none clears it).
+    // is loaded; an image widget or sprite renderer that is gone by then is left alone, one that is there
+    // shows the result (none clears it).
     static void LoadSprite(std::string a_strUrl, SpriteCallback a_cb, bool a_bUseCache = true);
     static void LoadSprite(std::string a_strUrl, engine::Image* a_imageLoadAfterSet, bool a_bUseCache = true);
+    static void LoadSprite(std::string a_strUrl, engine::SpriteRenderer* a_sprRenLoadAfterSet,
+                           bool a_bUseCache = true);
 
     // Textures of stored files: none at once when there is no file.
     static engine::Task<Texture> LoadTextureFromStorageAsync(std::string a_strFilePath);

@@ -18,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/media/ImageCodec.h"
+#include "platform/engine/render/SpriteRenderer.h"
 #include "platform/engine/ui/Image.h"
 
 namespace vesko {
@@ -194,13 +195,28 @@ void HResLoader::LoadSprite(std::string a_strUrl, SpriteCallback a_cb, bool a_bU
         [url = std::move(a_strUrl), a_bUseCache] { return LoadSpriteAsync(url, a_bUseCache); }, std::move(a_cb));
 }
 
-void HResLoader::LoadSprite(std::string a_strUrl, engine::Image* a_imageLoadAfterSet, bool a_bUseCache) {
-    engine::Ref<engine::Image> image(a_imageLoadAfterSet);
+namespace {
+
+// The widget and renderer forms: the sprite goes to the target when it still exists.
+template <class Target>
+void LoadSpriteInto(std::string a_strUrl, Target* a_target, bool a_bUseCache) {
+    engine::Ref<Target> target(a_target);
     detail::StartAndCallBack<engine::SpriteHandle>(
-        "HResLoader.LoadSprite", [url = std::move(a_strUrl), a_bUseCache] { return LoadSpriteAsync(url, a_bUseCache); },
-        SpriteCallback([image](engine::SpriteHandle a_sprite) {
-            if (engine::Image* target = image.Get()) target->SetSprite(std::move(a_sprite));
+        "HResLoader.LoadSprite",
+        [url = std::move(a_strUrl), a_bUseCache] { return HResLoader::LoadSpriteAsync(url, a_bUseCache); },
+        HResLoader::SpriteCallback([target](engine::SpriteHandle a_sprite) {
+            if (Target* alive = target.Get()) alive->SetSprite(std::move(a_sprite));
         }));
+}
+
+}  // namespace
+
+void HResLoader::LoadSprite(std::string a_strUrl, engine::Image* a_imageLoadAfterSet, bool a_bUseCache) {
+    LoadSpriteInto(std::move(a_strUrl), a_imageLoadAfterSet, a_bUseCache);
+}
+
+void HResLoader::LoadSprite(std::string a_strUrl, engine::SpriteRenderer* a_sprRenLoadAfterSet, bool a_bUseCache) {
+    LoadSpriteInto(std::move(a_strUrl), a_sprRenLoadAfterSet, a_bUseCache);
 }
 
 engine::Task<Texture> HResLoader::LoadTextureFromStorageAsync(std::string a_strFilePath) {

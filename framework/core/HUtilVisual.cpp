@@ -1,6 +1,5 @@
 // The visual operations of HUtil: texture fitting, cropping and capture, sprite makers, the interface hit
 // test and the text-ellipsis fitter. Main thread.
-#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -8,7 +7,11 @@
 #include "framework/core/Utf8.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/GraphicRaycaster.h"
 #include "platform/engine/ui/Text.h"
 
@@ -33,38 +36,24 @@ std::string SizeText(int a_nWidth, int a_nHeight) {
     return std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight);
 }
 
-// The texture's pixels the way sprites hold them: RGBA, top row first.
-std::shared_ptr<const engine::PixelData> Snapshot(const Texture2D& a_texture) {
-    const int w = a_texture.width(), h = a_texture.height();
-    const std::vector<engine::Color32> block = a_texture.GetPixels32();
-    auto pixels = std::make_shared<engine::PixelData>();
-    pixels->width = w;
-    pixels->height = h;
-    pixels->rgba.resize(static_cast<size_t>(w) * h * 4);
-    const size_t rowBytes = static_cast<size_t>(w) * 4;
-    for (int row = 0; row < h; ++row)
-        std::memcpy(pixels->rgba.data() + static_cast<size_t>(row) * rowBytes,
-                    block.data() + static_cast<size_t>(h - 1 - row) * w, rowBytes);
-    return pixels;
-}
-
-// Pixel snapshots by texture, as long as some sprite holds one: a list that shows one cached picture in many
-// rows holds its pixels once, and a memory-cache hit costs no copy. A texture applied since gets a new one.
+// The pixels of sprites made of a texture, by texture, as long as some sprite holds them: a list that shows
+// one cached picture in many rows holds its pixels once, and a memory-cache hit costs no copy. A texture
+// applied since gets new ones.
 class SnapshotTable {
 public:
-    std::shared_ptr<const engine::PixelData> Get(const Texture& a_texture) {
+    std::shared_ptr<const engine::PixelData> Find(const Texture& a_texture) const {
         auto it = m_entries.find(a_texture.get());
-        if (it != m_entries.end() && it->second.texture.lock() == a_texture &&
-            it->second.version == a_texture->version()) {
-            if (auto pixels = it->second.pixels.lock()) return pixels;
-        }
-        auto pixels = Snapshot(*a_texture);
+        if (it == m_entries.end() || it->second.texture.lock() != a_texture ||
+            it->second.version != a_texture->version())
+            return nullptr;
+        return it->second.pixels.lock();
+    }
+    void Put(const Texture& a_texture, const std::shared_ptr<const engine::PixelData>& a_pixels) {
         if (m_entries.size() >= m_nSweepAt) {
             std::erase_if(m_entries, [](const auto& e) { return e.second.pixels.expired(); });
             m_nSweepAt = std::max<size_t>(64, m_entries.size() * 2);
         }
-        m_entries[a_texture.get()] = Entry{a_texture, a_texture->version(), pixels};
-        return pixels;
+        m_entries[a_texture.get()] = Entry{a_texture, a_texture->version(), a_pixels};
     }
 
 private:
@@ -194,17 +183,47 @@ Texture HUtil::CropTexture(const Texture& a_texture, engine::Rect a_rcCrop) {
     return out;
 }
 
+Texture HUtil::CaptureRectTransform(engine::RectTransform* a_rt, engine::CanvasScaler* a_canvasScaler) {
+    if (!a_rt || !a_canvasScaler) {
+        Log::Error("HUtil.CaptureRectTransform: no rectangle or no canvas scaler");
+        return nullptr;
+    }
+    const float scale = a_canvasScaler->object().localScale().x;
+    const engine::Rect rect = a_rt->rect();
+    const int width = Truncate(rect.width * scale), height = Truncate(rect.height * scale);
+    auto texture = Texture2D::Create(width, height, engine::TextureFormat::RGBA32);
+    if (!texture) return nullptr;
+    // The middle of the rectangle on the screen (world units of a root canvas are screen pixels), whatever
+    // its pivot.
+    engine::Vec3 corners[4];
+    a_rt->GetWorldCorners(corners);
+    const float centreX = (corners[0].x + corners[2].x) / 2, centreY = (corners[0].y + corners[2].y) / 2;
+    const int x = Truncate(centreX - static_cast<float>(width / 2));
+    const int y = Truncate(centreY - static_cast<float>(height / 2));
+    // The read refuses, with its own log line, an area that leaves the screen or a screen not drawn yet.
+    if (!engine::ReadPixels(x, y, width, height, *texture, 0, 0)) {
+        Log::Error("HUtil.CaptureRectTransform: cannot read the screen under " + a_rt->object().name());
+        return nullptr;
+    }
+    texture->Apply();
+    return texture;
+}
+
 engine::SpriteHandle HUtil::Texture2DToSprite(const Texture& a_texture) {
     if (!a_texture) {
         Log::Error("HUtil.Texture2DToSprite: no texture");
         return nullptr;
     }
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->width = a_texture->width();
-    sprite->height = a_texture->height();
-    sprite->pivot = {0.5f, 0.5f};
-    sprite->pixels = Snapshots().Get(a_texture);
-    return sprite;
+    if (auto pixels = Snapshots().Find(a_texture)) {
+        auto sprite = std::make_shared<engine::Sprite>();
+        sprite->width = a_texture->width();
+        sprite->height = a_texture->height();
+        sprite->pixels = std::move(pixels);
+        return sprite;
+    }
+    engine::SpriteHandle made = engine::CreateSprite(*a_texture);
+    if (made) Snapshots().Put(a_texture, made->pixels);
+    return made;
 }
 
 engine::SpriteHandle HUtil::GetEmptySprite() { return Texture2DToSprite(Texture2D::Create2x2({0, 0, 0, 0})); }

@@ -7,6 +7,7 @@
 #include "framework/core/HResLoader.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/render/SpriteRenderer.h"
 #include "platform/engine/ui/Image.h"
 #include "tests/framework/core/ImageTestUtil.h"
 #include "tests/support/NetworkWorld.h"
@@ -301,6 +302,11 @@ TEST(HResLoaderTextureTest, CallbackFormsRunAtTheNextPass) {
     EXPECT_EQ(image->sprite()->width, 3);
     HResLoader::LoadSprite(w.server.Url("/gone.png"), image);
     ASSERT_TRUE(w.StepUntil([&] { return image->sprite() == nullptr; })) << "a failure clears the picture";
+
+    auto* renderer = engine::Object::Create("Badge")->AddComponent<engine::SpriteRenderer>();
+    HResLoader::LoadSprite(url, renderer);
+    ASSERT_TRUE(w.StepUntil([&] { return renderer->sprite() != nullptr; }));
+    EXPECT_EQ(renderer->sprite()->width, 3);
 
     auto* doomed = engine::Object::Create("Doomed")->AddComponent<engine::Image>();
     HResLoader::LoadSprite(url, doomed);
