@@ -36,7 +36,7 @@ public:
     static constexpr int IMAGE_CACHE_LIMIT_COUNT = 50;
     static constexpr float JPEG_ENCODE_DEFAULT_QUALITY = 90.f;
     // Any value other than PNG writes JPEG.
-    enum TEXTURE_FILE_TYPE { JPG = 0, PNG = 1 };
+    enum TEXTURE_FILE_TYPE : int32_t { JPG = 0, PNG = 1 };
 
     using Bytes = std::vector<uint8_t>;
     using Texture = std::shared_ptr<engine::Texture2D>;

@@ -36,8 +36,9 @@ std::shared_ptr<AudioClip> Clip(std::string a_name) {
 // The application's manager: it makes itself current when it starts.
 class AppSoundManager : public HSoundManager {
 public:
-    bool started = false;
-    void Start() override { started = StartAsCurrent(); }
+    // Outcomes of StartAsCurrent, kept outside: a refused manager is gone by the next frame.
+    static inline std::vector<bool> starts;
+    void Start() override { starts.push_back(StartAsCurrent()); }
 };
 
 // A fake device, fake settings, an engine at 50 frames per second (20 ms a frame) and a manager with two
@@ -208,9 +209,10 @@ TEST(HSoundManagerTest, TheAppManagerIsSingleAndPlaysTheStartMusicAndTheButtonSo
         auto* app = root->AddComponent<AppSoundManager>();
         app->AudioSources = {s0, s1};
         app->StartBGM.path = "Sounds/title";
+        AppSoundManager::starts.clear();
         root->SetActive(true);
         host.StepFrame();
-        EXPECT_TRUE(app->started);
+        EXPECT_EQ(AppSoundManager::starts, std::vector<bool>{true});
         EXPECT_EQ(HSoundManager::current(), app);
         ASSERT_EQ(device->played().size(), 1u) << "the start music";
         EXPECT_EQ(device->played()[0].clip, "title");
@@ -218,9 +220,9 @@ TEST(HSoundManagerTest, TheAppManagerIsSingleAndPlaysTheStartMusicAndTheButtonSo
         EXPECT_TRUE(s0->isPlaying());
 
         Object* second = Object::Create("SoundManager2");
-        auto* other = second->AddComponent<AppSoundManager>();
+        second->AddComponent<AppSoundManager>();
         host.StepFrame();
-        EXPECT_FALSE(other->started);
+        EXPECT_EQ(AppSoundManager::starts, (std::vector<bool>{true, false}));
         host.StepFrame();
         EXPECT_EQ(engine.Find("SoundManager2"), nullptr) << "a second manager destroys itself";
         EXPECT_EQ(HSoundManager::current(), app);
