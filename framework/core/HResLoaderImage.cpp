@@ -74,7 +74,11 @@ private:
 // Waits, once per frame, for the writer; true when the file was written.
 engine::Task<bool> WriteImageFileAsync(const engine::Texture2D& a_texture, std::string a_strPath, bool a_bPng,
                                        float a_fQuality) {
-    auto writer = std::make_unique<ImageFileWriter>(a_texture, std::move(a_strPath), a_bPng, a_fQuality);
+    std::unique_ptr<ImageFileWriter> writer;
+    if (!detail::CallGuarded("HResLoader image save", [&] {
+            writer = std::make_unique<ImageFileWriter>(a_texture, std::move(a_strPath), a_bPng, a_fQuality);
+        }))
+        co_return false;
     auto wait = engine::WaitFlag(writer->done);
     co_await wait;
     co_return writer->ok();

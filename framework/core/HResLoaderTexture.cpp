@@ -148,7 +148,8 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
     const std::string cachePath = GetHomeCachePath(a_strUrl);
     if (cachePath.empty()) co_return nullptr;
     if (Texture hit = GetTextureFromCache(cachePath)) {
-        if (DEBUG_MODE) Log::Info("image cache loaded from memory => " + a_strUrl + " / " + cachePath);
+        if (DEBUG_MODE)
+            Log::Info("image cache loaded from memory => " + http::AddressForLog(a_strUrl) + " / " + cachePath);
         co_return hit;
     }
     const bool fromDisk = FileExists(cachePath);
@@ -177,8 +178,8 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
     }
     AddTextureToCache(cachePath, reply.texture);
     if (DEBUG_MODE)
-        Log::Info((fromDisk ? "image cache loaded from disk => " : "image cache saved => ") + a_strUrl + " / " +
-                  cachePath);
+        Log::Info((fromDisk ? "image cache loaded from disk => " : "image cache saved => ") +
+                  http::AddressForLog(a_strUrl) + " / " + cachePath);
     co_return std::move(reply.texture);
 }
 
