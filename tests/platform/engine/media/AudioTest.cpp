@@ -402,7 +402,8 @@ TEST(SdlAudioDeviceTest, PlaysThroughSdlOrStaysSilentWithoutOutput) {
     auto device = std::make_shared<SdlAudioDevice>(8000);
     DeviceScope scope(device);
     auto* source = Object::Create("Speaker")->AddComponent<AudioSource>();
-    source->SetClip(Clip("beep", 400));  // 0.05 s
+    // Long enough that a busy machine cannot finish it between Play and the first look.
+    source->SetClip(Clip("beep", 4000));  // 0.5 s
     source->Play();
     EXPECT_TRUE(source->isPlaying());
     RecordProperty("output_open", device->isOpen() ? "yes" : "no");
@@ -411,7 +412,7 @@ TEST(SdlAudioDeviceTest, PlaysThroughSdlOrStaysSilentWithoutOutput) {
         while (source->isPlaying() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } else {
-        te.StepSeconds(0.06);  // the stand-in keeps frame time
+        te.StepSeconds(0.51);  // the stand-in keeps frame time
     }
     EXPECT_FALSE(source->isPlaying());
     source->SetLoop(true);

@@ -1,0 +1,245 @@
+#include "framework/ui/HDicObject.h"
+
+#include <string>
+
+#include "framework/ui/HAnimation.h"
+#include "framework/ui/HDicMark.h"
+#include "framework/ui/ScrollRectFaster.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/media/Animator.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/ContentSizeFitter.h"
+#include "platform/engine/ui/GridLayoutGroup.h"
+#include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/LayoutElement.h"
+#include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Scrollbar.h"
+#include "platform/engine/ui/Text.h"
+
+namespace vesko {
+
+namespace {
+
+template <class T>
+void Claim(HDicMap<T>& a_map, const std::string& a_strKey, T* a_widget, std::string_view a_strDuplicateLine) {
+    if (!a_map.TryAdd(a_strKey, a_widget) && HDicObject::DEBUG_MODE)
+        engine::Log::Info(std::string(a_strDuplicateLine) + a_strKey);
+}
+
+// Files every component of the kind on and below the root under its key and under its parent's name + "."
+// + its key, the first in tree order keeping each key.
+template <class T, class KeyOf>
+void Index(const engine::Object& a_root, HDicMap<T>& a_map, std::string_view a_strDuplicateLine,
+           KeyOf a_keyOf) {
+    for (T* widget : a_root.GetComponentsInChildren<T>(true)) {
+        const std::string key = a_keyOf(*widget);
+        Claim(a_map, key, widget, a_strDuplicateLine);
+        if (const engine::Object* parent = widget->object().parent())
+            Claim(a_map, parent->name() + "." + key, widget, a_strDuplicateLine);
+    }
+}
+
+std::string NameOf(const engine::Component& a_c) { return a_c.object().name(); }
+
+// A build of one index: false when it is built already and no rebuild is asked for.
+bool Begin(bool& a_bInit, bool a_bInitForce) {
+    if (a_bInit && !a_bInitForce) return false;
+    a_bInit = true;
+    return true;
+}
+
+template <class T>
+void Lock(const engine::Object& a_root, std::optional<std::vector<engine::Ref<T>>>& a_lock,
+          std::vector<bool>& a_status) {
+    a_lock.emplace();
+    a_status.clear();
+    for (T* c : a_root.GetComponentsInChildren<T>(true)) {
+        a_lock->emplace_back(c);
+        a_status.push_back(c->interactable());
+        c->SetInteractable(false);
+    }
+}
+
+template <class T>
+void Unlock(std::optional<std::vector<engine::Ref<T>>>& a_lock, std::vector<bool>& a_status) {
+    if (a_lock)
+        for (size_t i = 0; i < a_lock->size() && i < a_status.size(); ++i)
+            if (T* c = (*a_lock)[i].Get()) c->SetInteractable(a_status[i]);
+    a_lock.reset();
+    a_status.clear();
+}
+
+}  // namespace
+
+void HDicObject::InitDicMarks(bool a_bInitForce) {
+    if (!Begin(m_bInitDicMarks, a_bInitForce)) return;
+    DicMarks.Clear();
+    Index(object(), DicMarks, "InitDicMarks: HDicMark Name Exist => ",
+          [](const HDicMark& m) { return m.Key(); });
+}
+
+void HDicObject::InitTexts(bool a_bInitForce) {
+    if (!Begin(m_bInitTexts, a_bInitForce)) return;
+    Texts.Clear();
+    Index(object(), Texts, "InitTexts: Text Name Exist => ", NameOf);
+}
+
+void HDicObject::InitButtons(bool a_bInitForce) {
+    if (!Begin(m_bInitButtons, a_bInitForce)) return;
+    Buttons.Clear();
+    Index(object(), Buttons, "InitButtons: Button Name Exist => ", NameOf);
+}
+
+void HDicObject::InitInputFields(bool a_bInitForce) {
+    if (!Begin(m_bInitInputFields, a_bInitForce)) return;
+    InputFields.Clear();
+    Index(object(), InputFields, "InitInputFields: InputField Name Exist => ", NameOf);
+}
+
+void HDicObject::InitImages(bool a_bInitForce) {
+    if (!Begin(m_bInitImages, a_bInitForce)) return;
+    Images.Clear();
+    Index(object(), Images, "InitImages: Image Name Exist => ", NameOf);
+}
+
+void HDicObject::InitScrollRects(bool a_bInitForce) {
+    if (!Begin(m_bInitScrollRects, a_bInitForce)) return;
+    ScrollRectFasters.Clear();
+    Index(object(), ScrollRectFasters, "InitScrollRects: ScrollRect Name Exist => ", NameOf);
+}
+
+void HDicObject::InitDicObject(bool a_bInitForce) {
+    InitDicMarks(a_bInitForce);
+    InitTexts(a_bInitForce);
+    InitButtons(a_bInitForce);
+    InitInputFields(a_bInitForce);
+    InitImages(a_bInitForce);
+}
+
+engine::RectTransform* HDicObject::rectTransform() { return CachedComponent(m_RectTransform); }
+engine::Text* HDicObject::text() { return CachedComponent(m_Text); }
+engine::Button* HDicObject::button() { return CachedComponent(m_Button); }
+engine::InputField* HDicObject::inputField() { return CachedComponent(m_InputField); }
+engine::Image* HDicObject::image() { return CachedComponent(m_Image); }
+ScrollRectFaster* HDicObject::scrollRectFaster() { return CachedComponent(m_ScrollRectFaster); }
+engine::LayoutElement* HDicObject::layoutElement() { return CachedComponent(m_LayoutElement); }
+engine::ContentSizeFitter* HDicObject::contentSizeFitter() { return CachedComponent(m_ContentSizeFitter); }
+engine::VerticalLayoutGroup* HDicObject::verticalLayoutGroup() {
+    return CachedComponent(m_VerticalLayoutGroup);
+}
+engine::HorizontalLayoutGroup* HDicObject::horizontalLayoutGroup() {
+    return CachedComponent(m_HorizontalLayoutGroup);
+}
+engine::GridLayoutGroup* HDicObject::gridLayoutGroup() { return CachedComponent(m_GridLayoutGroup); }
+engine::Animator* HDicObject::animator() { return CachedComponent(m_Animator); }
+engine::Slider* HDicObject::slider() { return CachedComponent(m_Slider); }
+HAnimation* HDicObject::hAnimation() { return CachedComponent(m_HAnimation); }
+engine::NativeKeyboardField* HDicObject::nativeKeyboardField() {
+    return CachedComponent(m_nativeKeyboardField);
+}
+
+void HDicObject::LockButtons() {
+    if (m_lockButtons) UnlockButtons();
+    Lock(object(), m_lockButtons, m_lockButtonsOriginStatus);
+}
+
+void HDicObject::UnlockButtons() { Unlock(m_lockButtons, m_lockButtonsOriginStatus); }
+
+void HDicObject::LockInputFields() {
+    if (m_lockInputFields) UnlockInputFields();
+    Lock(object(), m_lockInputFields, m_lockInputFieldsOriginStatus);
+}
+
+void HDicObject::UnlockInputFields() { Unlock(m_lockInputFields, m_lockInputFieldsOriginStatus); }
+
+const std::vector<engine::Ref<ScrollRectFaster>>& HDicObject::AutoEnableScrollRects() {
+    if (!m_autoEnableScrollRectFaster) {
+        m_autoEnableScrollRectFaster.emplace();
+        for (ScrollRectFaster* s : object().GetComponentsInChildren<ScrollRectFaster>(true))
+            m_autoEnableScrollRectFaster->emplace_back(s);
+    }
+    return *m_autoEnableScrollRectFaster;
+}
+
+void HDicObject::ScrollAutoEnable() {
+    RunNextFrameOnMainThread(
+        [this] {
+            for (const auto& ref : AutoEnableScrollRects()) {
+                ScrollRectFaster* scroll = ref.Get();
+                if (!scroll || !scroll->object().activeInHierarchy()) continue;
+                engine::RectTransform* content = scroll->content();
+                engine::RectTransform* own = engine::RectTransform::Of(scroll->object());
+                if (!content || !own) continue;
+                if (content->rect().width <= own->rect().width) {
+                    scroll->SetHorizontal(false);
+                    scroll->SetNormalizedPosition({0, scroll->verticalNormalizedPosition()});
+                } else {
+                    scroll->SetHorizontal(true);
+                }
+                if (content->rect().height <= own->rect().height) {
+                    scroll->SetVertical(false);
+                    scroll->SetNormalizedPosition({scroll->horizontalNormalizedPosition(), 0});
+                } else {
+                    scroll->SetVertical(true);
+                }
+            }
+        },
+        1, "none");
+}
+
+void HDicObject::ScrollLayoutOptimize() {
+    RunNextFrameOnMainThread(
+        [this] {
+            for (const auto& ref : AutoEnableScrollRects())
+                if (ScrollRectFaster* scroll = ref.Get(); scroll && scroll->object().activeInHierarchy())
+                    if (engine::RectTransform* content = scroll->content())
+                        OptimizeLayout(&content->object(), false);
+        },
+        1, "none");
+}
+
+void HDicObject::ScrollLayoutRestore() {
+    RunNextFrameOnMainThread(
+        [this] {
+            for (const auto& ref : AutoEnableScrollRects())
+                if (ScrollRectFaster* scroll = ref.Get(); scroll && scroll->object().activeInHierarchy())
+                    if (engine::RectTransform* content = scroll->content()) RestoreLayout(&content->object());
+        },
+        1, "none");
+}
+
+void HDicObject::OptimizeLayout(engine::Object* a_objLayout, bool a_bReloadComponets) {
+    if (!a_objLayout) return;
+    HLayoutOptimizeItem* item = a_objLayout->GetComponent<HLayoutOptimizeItem>();
+    if (!item) item = a_objLayout->AddComponent<HLayoutOptimizeItem>();
+    item->Optimize(a_bReloadComponets);
+}
+
+void HDicObject::RestoreLayout(engine::Object* a_objLayout) {
+    if (!a_objLayout) return;
+    if (HLayoutOptimizeItem* item = a_objLayout->GetComponent<HLayoutOptimizeItem>()) item->Restore();
+}
+
+VESKO_COMPONENT(HDicObject, .Base<HLayoutOptimizeItem>()
+                                .Method("InitDicMarks", &HDicObject::InitDicMarks)
+                                .Method("InitTexts", &HDicObject::InitTexts)
+                                .Method("InitButtons", &HDicObject::InitButtons)
+                                .Method("InitInputFields", &HDicObject::InitInputFields)
+                                .Method("InitImages", &HDicObject::InitImages)
+                                .Method("InitScrollRects", &HDicObject::InitScrollRects)
+                                .Method("InitDicObject", &HDicObject::InitDicObject)
+                                .Method("LockButtons", &HDicObject::LockButtons)
+                                .Method("UnlockButtons", &HDicObject::UnlockButtons)
+                                .Method("LockInputFields", &HDicObject::LockInputFields)
+                                .Method("UnlockInputFields", &HDicObject::UnlockInputFields)
+                                .Method("LockObjects", &HDicObject::LockObjects)
+                                .Method("UnlockObjects", &HDicObject::UnlockObjects)
+                                .Method("ScrollAutoEnable", &HDicObject::ScrollAutoEnable)
+                                .Method("ScrollLayoutOptimize", &HDicObject::ScrollLayoutOptimize)
+                                .Method("ScrollLayoutRestore", &HDicObject::ScrollLayoutRestore));
+
+}  // namespace vesko

@@ -1,0 +1,80 @@
+#include "framework/ui/UiHooks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "framework/core/HProcManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Platform.h"
+
+namespace vesko {
+
+namespace {
+
+struct Installed {
+    std::mutex lock;
+    std::shared_ptr<UiHooks> hooks = std::make_shared<NeutralUiHooks>();
+};
+
+Installed& installed() {
+    static Installed s;
+    return s;
+}
+
+void AnswerCancelledLater(DateTime a_dateDefault, UiHooks::DateCallback a_cb) {
+    if (!a_cb) return;
+    HProcManager::RunNextFrameOnMainThread(
+        [cb = std::move(a_cb), a_dateDefault] { cb(false, a_dateDefault); }, 0);
+}
+
+}  // namespace
+
+PlatformFlags CheckOS(std::string_view a_strOperatingSystem) {
+    std::string lower(a_strOperatingSystem);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    PlatformFlags flags;
+    flags.bIsAndroid = true;
+    if (lower.find("windows") != std::string::npos) {
+        flags.bIsAndroid = false;
+        flags.bIsWindows = true;
+    }
+    return flags;
+}
+
+std::shared_ptr<UiHooks> UiHooks::Get() {
+    auto& s = installed();
+    std::lock_guard guard(s.lock);
+    return s.hooks;
+}
+
+std::shared_ptr<UiHooks> UiHooks::Install(std::shared_ptr<UiHooks> a_hooks) {
+    if (!a_hooks) a_hooks = std::make_shared<NeutralUiHooks>();
+    auto& s = installed();
+    std::lock_guard guard(s.lock);
+    return std::exchange(s.hooks, std::move(a_hooks));
+}
+
+HKeyValueData ServerListCache::Get(const std::string& a_strName) {
+    std::lock_guard guard(m_lock);
+    auto it = m_trees.find(a_strName);
+    if (it == m_trees.end()) it = m_trees.emplace(a_strName, HKeyValueData()).first;
+    return it->second;
+}
+
+void NeutralUiHooks::FinishApp() {
+    if (engine::Engine* e = engine::Engine::current()) e->RequestQuit();
+}
+
+void NeutralUiHooks::OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) {
+    AnswerCancelledLater(a_dateDefault, std::move(a_cb));
+}
+
+void NeutralUiHooks::OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) {
+    AnswerCancelledLater(a_dateDefault, std::move(a_cb));
+}
+
+PlatformFlags NeutralUiHooks::Platform() { return CheckOS(engine::Platform::OperatingSystem()); }
+
+}  // namespace vesko

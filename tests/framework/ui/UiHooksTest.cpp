@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/ui/UiHooks.h"
+#include "tests/framework/ui/ScreenFixture.h"
+
+using vesko::CheckOS;
+using vesko::DateTime;
+using vesko::NeutralUiHooks;
+using vesko::PlatformFlags;
+using vesko::UiHooks;
+
+TEST(UiHooksTest, ThePhoneEditionIsAndroidUnlessTheSystemSaysWindows) {
+    struct Case {
+        const char* os;
+        bool android, windows;
+    };
+    const Case cases[] = {
+        {"Linux 6.1.0-18-amd64 x86_64", true, false},
+        {"Windows 10 (10.0.19045) 64bit", false, true},
+        {"Microsoft WINDOWS 11", false, true},
+        {"Mac OS X 14.2", true, false},
+        {"", true, false},
+    };
+    for (const auto& c : cases) {
+        const PlatformFlags f = CheckOS(c.os);
+        EXPECT_EQ(f.bIsAndroid, c.android) << c.os;
+        EXPECT_EQ(f.bIsWindows, c.windows) << c.os;
+        EXPECT_FALSE(f.bIsIOS) << c.os;
+    }
+}
+
+TEST(UiHooksTest, TheServerCacheKeepsOneTreePerName) {
+    NeutralUiHooks hooks;
+    vesko::HKeyValueData first = hooks.ServerCache("cacheVaccine");
+    EXPECT_EQ(first.Count(), 0) << "a name read for the first time gives a new empty tree";
+    first.SetChild("101", "row");
+    EXPECT_EQ(hooks.ServerCache("cacheVaccine").Count(), 1) << "the same tree comes back";
+    EXPECT_EQ(hooks.ServerCache("cacheNotice").Count(), 0);
+}
+
+TEST(UiHooksTest, NeutralDialogsAnswerCancelledAtTheNextPass) {
+    vesko::test::ui::ScreenWorld w;
+    NeutralUiHooks hooks;
+    const DateTime preset(2024, 3, 9, 14, 30, 15);
+    int answers = 0;
+    bool ok = true;
+    DateTime got;
+    hooks.OpenDatePicker(preset, [&](bool a_bOk, DateTime a_date) {
+        ++answers;
+        ok = a_bOk;
+        got = a_date;
+    });
+    EXPECT_EQ(answers, 0) << "never inside the call";
+    w.StepPasses(1);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(got, preset);
+}
+
+TEST(UiHooksTest, InstallingNothingPutsTheNeutralHooksBack) {
+    auto fake = std::make_shared<vesko::test::FakeUiHooks>();
+    auto before = UiHooks::Install(fake);
+    EXPECT_EQ(UiHooks::Get(), fake);
+    UiHooks::Install(nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<NeutralUiHooks>(UiHooks::Get()));
+    UiHooks::Install(before);
+}
