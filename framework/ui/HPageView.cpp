@@ -20,8 +20,8 @@
 namespace vesko {
 
 using engine::Object;
-using engine::Ref;
 using engine::RectTransform;
+using engine::Ref;
 
 HPageView::HPageView(const HPageView& a_other)
     : engine::Component(a_other),
@@ -44,7 +44,8 @@ void HPageView::Start() {
     if (RectTransform* temp = TemporaryItems.Get()) temp->object().SetActive(false);
     m_canvas.Reset(engine::Canvas::Of(object()));
     if (!scrollRect) scrollRect.Reset(object().GetComponentInChildren<ScrollRectFaster>(true));
-    if (ScrollRectFaster* scroll = scrollRect.Get()) m_rcScrollRect.Reset(RectTransform::Of(scroll->object()));
+    if (ScrollRectFaster* scroll = scrollRect.Get())
+        m_rcScrollRect.Reset(RectTransform::Of(scroll->object()));
     if (!m_rcScrollRect || !content()) {
         engine::Log::Warning("HPageView " + object().Path() + ": no scroll view with a content");
         return;
@@ -58,7 +59,8 @@ engine::FrameTask HPageView::StartTask() {
     RectTransform* c = content();
     if (!view || !c) co_return;
     m_fPageItemWidth = view->rect().width;
-    c->Set({.5f, .5f}, {.5f, .5f}, {.5f, .5f}, c->anchoredPosition(), {m_fPageItemWidth, view->rect().height});
+    c->Set({.5f, .5f}, {.5f, .5f}, {.5f, .5f}, c->anchoredPosition(),
+           {m_fPageItemWidth, view->rect().height});
     m_bInit = true;
     if (m_pendingList) {
         const auto [count, first] = *m_pendingList;
@@ -115,10 +117,12 @@ HGameObject* HPageView::PageObject(int a_nPage, Object& a_slot) {
     if (HGameObject* cached = cache[static_cast<size_t>(a_nPage)].Get()) return cached;
     // A page beyond the templates of InitPageItems takes the common template.
     Object* source = nullptr;
-    if (a_nPage < static_cast<int>(InitPageItems.size())) source = InitPageItems[static_cast<size_t>(a_nPage)].Get();
+    if (a_nPage < static_cast<int>(InitPageItems.size()))
+        source = InitPageItems[static_cast<size_t>(a_nPage)].Get();
     if (!source) source = PageItemObj.Get();
     if (!source) {
-        engine::Log::Warning("HPageView " + object().Path() + ": no template for page " + std::to_string(a_nPage));
+        engine::Log::Warning("HPageView " + object().Path() + ": no template for page " +
+                             std::to_string(a_nPage));
         return nullptr;
     }
     Object* clone = Object::Instantiate(*source, &a_slot);
@@ -252,8 +256,9 @@ void HPageView::OnPress() {
             onView = onView || hit.gameObject.Get() == &scroll->object();
         engine::EventSystem* events = engine::EventSystem::current();
         Object* selected = events ? events->currentSelectedGameObject() : nullptr;
-        const HPageViewItem* middle =
-            static_cast<size_t>(Half()) < m_arrItems.size() ? m_arrItems[static_cast<size_t>(Half())].Get() : nullptr;
+        const HPageViewItem* middle = static_cast<size_t>(Half()) < m_arrItems.size()
+                                          ? m_arrItems[static_cast<size_t>(Half())].Get()
+                                          : nullptr;
         const bool onMiddle = selected && middle && selected->IsChildOf(&middle->object());
         if (!onView && !onMiddle) return;
         m_bObjectSelected = true;
@@ -293,7 +298,8 @@ void HPageView::Update() {
         if (!input->GetMouseButton(0)) SetContentWidth(m_fPageItemWidth);
     }
     if (fAutoRotateInterval > 0) {
-        if (engine::Engine* e = engine::Engine::current()) fAutoRotateTimerCur += static_cast<float>(e->deltaTime());
+        if (engine::Engine* e = engine::Engine::current())
+            fAutoRotateTimerCur += static_cast<float>(e->deltaTime());
         if (fAutoRotateTimerCur >= fAutoRotateInterval) {
             fAutoRotateTimerCur = 0;
             if (!NextPage(true)) SetPage(0, true);

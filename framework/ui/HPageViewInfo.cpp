@@ -30,7 +30,8 @@ engine::SpriteHandle HPageViewInfo::SpriteOff() const { return m_off ? m_off : L
 
 std::vector<engine::Image*> HPageViewInfo::Dots() const {
     engine::RectTransform* layout = m_rcLayout.Get();
-    return layout ? layout->object().GetComponentsInChildren<engine::Image>(false) : std::vector<engine::Image*>{};
+    return layout ? layout->object().GetComponentsInChildren<engine::Image>(false)
+                  : std::vector<engine::Image*>{};
 }
 
 void HPageViewInfo::SetPageCount(int a_nPageCount) {

@@ -27,7 +27,9 @@ public:
     HScrollItem() = default;
     // A clone takes the editor settings; it belongs to no list and has run nothing yet.
     HScrollItem(const HScrollItem& a_other)
-        : HDicMark(a_other), WaitFrames(a_other.WaitFrames), AllowInactiveObjects(a_other.AllowInactiveObjects) {}
+        : HDicMark(a_other),
+          WaitFrames(a_other.WaitFrames),
+          AllowInactiveObjects(a_other.AllowInactiveObjects) {}
 
     void SetScrollRect(HScrollRect* a_scrollRect) { m_scrollRect.Reset(a_scrollRect); }
     HScrollRect* scrollRect() const { return m_scrollRect.Get(); }

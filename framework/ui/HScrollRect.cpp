@@ -20,8 +20,8 @@
 namespace vesko {
 
 using engine::Object;
-using engine::Ref;
 using engine::RectTransform;
+using engine::Ref;
 using engine::Vec2;
 
 namespace {
@@ -64,7 +64,8 @@ void HScrollRect::Awake() {
     if (RectTransform* temp = TemporaryItems.Get()) temp->object().SetActive(false);
     Object& self = object();
     if (!scrollRect) scrollRect.Reset(self.GetComponent<ScrollRectFaster>());
-    if (!ScrollRectMask && self.GetComponent<engine::Mask>()) ScrollRectMask.Reset(self.GetComponent<engine::Image>());
+    if (!ScrollRectMask && self.GetComponent<engine::Mask>())
+        ScrollRectMask.Reset(self.GetComponent<engine::Image>());
 
     if (ScrollRectFaster* scroll = scrollRect.Get()) {
         _transScrollRect.Reset(RectTransform::Of(scroll->object()));
@@ -83,7 +84,8 @@ void HScrollRect::Awake() {
             if (HScrollRect* s = me.Get()) s->OnScroll(a_v);
         });
     }
-    if (!_transContentsLayout) engine::Log::Warning("HScrollRect " + self.Path() + ": no scroll view with a content");
+    if (!_transContentsLayout)
+        engine::Log::Warning("HScrollRect " + self.Path() + ": no scroll view with a content");
 
     if (!TemporaryItems) {
         Object* temp = Object::Create("TemporaryItems", &self);
@@ -517,33 +519,34 @@ void HScrollRect::Update() {
     if (m_bUpdateScrollItemsVisibleForce) OnUpdateScrollItemsVisible();
 }
 
-VESKO_COMPONENT(HScrollRect, .Base<HGameObject>()
-                                 .Field("OnScrollTop", &HScrollRect::OnScrollTop)
-                                 .Field("OnScrollBottom", &HScrollRect::OnScrollBottom)
-                                 .Field("OnContentsLayoutSizeChanged", &HScrollRect::OnContentsLayoutSizeChanged)
-                                 .Field("OnItemUpdateBegin", &HScrollRect::OnItemUpdateBegin)
-                                 .Field("OnItemUpdate", &HScrollRect::OnItemUpdate)
-                                 .Field("OnItemWillUpdate", &HScrollRect::OnItemWillUpdate)
-                                 .Field("OnItemUpdating", &HScrollRect::OnItemUpdating)
-                                 .Field("OnItemUpdateEnd", &HScrollRect::OnItemUpdateEnd)
-                                 .Field("OnScrollChanged", &HScrollRect::OnScrollChanged)
-                                 .Field("scrollRect", &HScrollRect::scrollRect)
-                                 .Field("ScrollItemObj", &HScrollRect::ScrollItemObj)
-                                 .Field("CustomScrollItems", &HScrollRect::CustomScrollItems)
-                                 .Field("TemporaryItems", &HScrollRect::TemporaryItems)
-                                 .Field("ScrollRectMask", &HScrollRect::ScrollRectMask)
-                                 .Field("ListUpdateWaitFrames", &HScrollRect::ListUpdateWaitFrames)
-                                 .Field("UseCustomItem", &HScrollRect::UseCustomItem)
-                                 .Field("LayoutItemsInverseOrder", &HScrollRect::LayoutItemsInverseOrder)
-                                 .Field("_ShowLoadingPopupWhenUpdate", &HScrollRect::_ShowLoadingPopupWhenUpdate)
-                                 .Method("RemoveItemsAll", &HScrollRect::RemoveItemsAll)
-                                 .Method("ScrollToTop", &HScrollRect::ScrollToTop)
-                                 .Method("ScrollToBottom", &HScrollRect::ScrollToBottom)
-                                 .Method("ContentsLayoutOn", &HScrollRect::ContentsLayoutOn)
-                                 .Method("ContentsLayoutOff", &HScrollRect::ContentsLayoutOff)
-                                 .Method("UpdateScroll", &HScrollRect::UpdateScroll)
-                                 .Method("OnScroll", &HScrollRect::OnScroll)
-                                 .Method("UpdateScrollItemsVisible", &HScrollRect::UpdateScrollItemsVisible)
-                                 .Method("OnUpdateScrollItemsVisible", &HScrollRect::OnUpdateScrollItemsVisible));
+VESKO_COMPONENT(HScrollRect,
+                .Base<HGameObject>()
+                    .Field("OnScrollTop", &HScrollRect::OnScrollTop)
+                    .Field("OnScrollBottom", &HScrollRect::OnScrollBottom)
+                    .Field("OnContentsLayoutSizeChanged", &HScrollRect::OnContentsLayoutSizeChanged)
+                    .Field("OnItemUpdateBegin", &HScrollRect::OnItemUpdateBegin)
+                    .Field("OnItemUpdate", &HScrollRect::OnItemUpdate)
+                    .Field("OnItemWillUpdate", &HScrollRect::OnItemWillUpdate)
+                    .Field("OnItemUpdating", &HScrollRect::OnItemUpdating)
+                    .Field("OnItemUpdateEnd", &HScrollRect::OnItemUpdateEnd)
+                    .Field("OnScrollChanged", &HScrollRect::OnScrollChanged)
+                    .Field("scrollRect", &HScrollRect::scrollRect)
+                    .Field("ScrollItemObj", &HScrollRect::ScrollItemObj)
+                    .Field("CustomScrollItems", &HScrollRect::CustomScrollItems)
+                    .Field("TemporaryItems", &HScrollRect::TemporaryItems)
+                    .Field("ScrollRectMask", &HScrollRect::ScrollRectMask)
+                    .Field("ListUpdateWaitFrames", &HScrollRect::ListUpdateWaitFrames)
+                    .Field("UseCustomItem", &HScrollRect::UseCustomItem)
+                    .Field("LayoutItemsInverseOrder", &HScrollRect::LayoutItemsInverseOrder)
+                    .Field("_ShowLoadingPopupWhenUpdate", &HScrollRect::_ShowLoadingPopupWhenUpdate)
+                    .Method("RemoveItemsAll", &HScrollRect::RemoveItemsAll)
+                    .Method("ScrollToTop", &HScrollRect::ScrollToTop)
+                    .Method("ScrollToBottom", &HScrollRect::ScrollToBottom)
+                    .Method("ContentsLayoutOn", &HScrollRect::ContentsLayoutOn)
+                    .Method("ContentsLayoutOff", &HScrollRect::ContentsLayoutOff)
+                    .Method("UpdateScroll", &HScrollRect::UpdateScroll)
+                    .Method("OnScroll", &HScrollRect::OnScroll)
+                    .Method("UpdateScrollItemsVisible", &HScrollRect::UpdateScrollItemsVisible)
+                    .Method("OnUpdateScrollItemsVisible", &HScrollRect::OnUpdateScrollItemsVisible));
 
 }  // namespace vesko

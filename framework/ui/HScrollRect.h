@@ -74,8 +74,8 @@ public:
     void UpdateList(int a_nItemCount, bool a_bRefresh = false, HRunnable::Func a_dbUpdateListEnd = {},
                     int a_nUpdateItemsPerFrame = 10, bool a_bLockScrollRect = false);
     // With the row count last asked for.
-    void UpdateList(bool a_bRefresh = false, HRunnable::Func a_dbUpdateListEnd = {}, int a_nUpdateItemsPerFrame = 10,
-                    bool a_bLockScrollRect = false);
+    void UpdateList(bool a_bRefresh = false, HRunnable::Func a_dbUpdateListEnd = {},
+                    int a_nUpdateItemsPerFrame = 10, bool a_bLockScrollRect = false);
 
     // One more row outside any update: no update event, and no other row is bound again.
     void AddListItemToTail(InitProc a_cbInitProc, bool a_bAutoInitLayout = true);

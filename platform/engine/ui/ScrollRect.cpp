@@ -296,8 +296,8 @@ void ScrollRect::PostLayoutStep() {
         for (int axis = 0; axis < 2; ++axis) {
             if (m_MovementType == MovementType::Elastic && At(offset, axis) != 0) {
                 float speed = At(m_velocity, axis);
-                At(position, axis) = SmoothDamp(At(current, axis), At(current, axis) + At(offset, axis), speed,
-                                                m_Elasticity, dt);
+                At(position, axis) = SmoothDamp(At(current, axis), At(current, axis) + At(offset, axis),
+                                                speed, m_Elasticity, dt);
                 At(m_velocity, axis) = speed;
             } else if (m_Inertia) {
                 At(m_velocity, axis) *= std::pow(m_DecelerationRate, dt);
@@ -364,7 +364,8 @@ void ScrollRect::UpdateScrollbarVisibility() {
 float ScrollRect::NormalizedPosition(int a_axis) {
     UpdateBounds();
     const float contentSize = At(m_contentBounds.size(), a_axis), viewSize = At(m_viewBounds.size(), a_axis);
-    if (contentSize <= viewSize) return At(m_viewBounds.min, a_axis) > At(m_contentBounds.min, a_axis) ? 1.f : 0.f;
+    if (contentSize <= viewSize)
+        return At(m_viewBounds.min, a_axis) > At(m_contentBounds.min, a_axis) ? 1.f : 0.f;
     return (At(m_viewBounds.min, a_axis) - At(m_contentBounds.min, a_axis)) / (contentSize - viewSize);
 }
 

@@ -27,11 +27,13 @@ struct Dots {
     HPageViewInfo* info = layout->object().AddComponent<HPageViewInfo>();
     explicit Dots(int a_nDots) {
         info->m_rcLayout.Reset(layout);
-        for (int i = 0; i < a_nDots; ++i) MakeImage(&layout->object(), "Dot" + std::to_string(i), {0, 0}, {10, 10});
+        for (int i = 0; i < a_nDots; ++i)
+            MakeImage(&layout->object(), "Dot" + std::to_string(i), {0, 0}, {10, 10});
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (size_t i = 0; i < layout->object().childCount(); ++i) names.push_back(layout->object().GetChild(i)->name());
+        for (size_t i = 0; i < layout->object().childCount(); ++i)
+            names.push_back(layout->object().GetChild(i)->name());
         return names;
     }
     Image* Dot(size_t a_i) const { return layout->object().GetChild(a_i)->GetComponent<Image>(); }

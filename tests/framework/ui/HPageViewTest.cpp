@@ -38,7 +38,8 @@ TEST(HPageViewTest, ThreePagesInFiveSlots) {
 
     EXPECT_EQ(s.view->nPageCount(), 3);
     EXPECT_EQ(s.view->nCurPageIndex(), 0);
-    EXPECT_EQ(s.SlotNames(), (std::vector<std::string>{"PageItem1", "PageItem2", "ListItem0", "ListItem1", "ListItem2"}));
+    EXPECT_EQ(s.SlotNames(),
+              (std::vector<std::string>{"PageItem1", "PageItem2", "ListItem0", "ListItem1", "ListItem2"}));
     ASSERT_EQ(s.view->Slots().size(), 5u);
     EXPECT_FALSE(s.view->Slots()[0]->object().activeSelf());
     EXPECT_FALSE(s.view->Slots()[1]->object().activeSelf());
@@ -122,7 +123,8 @@ TEST(HPageViewTest, SetPageOutOfRangeShowsTheFirstAndAnimatesBySlidingIn) {
     }
 
     s.view->SetPage(2, true);
-    EXPECT_EQ(s.content->localPosition().x, PageViewScene::kWidth) << "forward: the old page is still in view";
+    EXPECT_EQ(s.content->localPosition().x, PageViewScene::kWidth)
+        << "forward: the old page is still in view";
     w.de.te().StepSeconds(2);
     EXPECT_NEAR(s.content->localPosition().x, 0, 0.5);
     EXPECT_EQ(s.CentrePage(), s.pageOf[2]);
@@ -187,7 +189,8 @@ TEST(HPageViewTest, TheSameCountKeepsThePagesAndFillsThemAgain) {
     EXPECT_EQ(s.view->nCurPageIndex(), 0);
     EXPECT_EQ(s.content->localPosition().x, 0) << "without a slide";
     EXPECT_EQ(s.filled, (std::vector<int>{1, 2, 3, 4, 0, 1, 2})) << "filled where they were, then at page 0";
-    for (int page = 0; page < 5; ++page) EXPECT_EQ(s.pageOf[page], before.at(page)) << "page " << page << " kept";
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(s.pageOf[page], before.at(page)) << "page " << page << " kept";
 
     s.view->UpdateList(2);
     EXPECT_EQ(s.view->nPageCount(), 2);

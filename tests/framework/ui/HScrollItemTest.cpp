@@ -54,7 +54,8 @@ TEST(HScrollItemTest, RowsFreezeTheirLayoutOnceLaidOutAndUpdateLayoutRefreezesAt
     auto* element = row->object().GetComponent<LayoutElement>();
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->preferredHeight(), 100);
-    EXPECT_FALSE(row->object().GetComponent<VerticalLayoutGroup>()->enabled()) << "the row's own layout is off";
+    EXPECT_FALSE(row->object().GetComponent<VerticalLayoutGroup>()->enabled())
+        << "the row's own layout is off";
 
     bool ranUnfrozen = false;
     row->UpdateLayout([&] {

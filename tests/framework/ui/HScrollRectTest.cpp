@@ -25,7 +25,8 @@ std::vector<int> ItemsPerFrame(const ListEvents& a_events) {
             perFrame.push_back(0);
             ++current;
         }
-        if (perFrame.empty() || static_cast<int64_t>(perFrame.size()) <= e.frame - first) perFrame.push_back(0);
+        if (perFrame.empty() || static_cast<int64_t>(perFrame.size()) <= e.frame - first)
+            perFrame.push_back(0);
         ++perFrame[static_cast<size_t>(e.frame - first)];
     }
     return perFrame;
@@ -45,7 +46,8 @@ TEST(HScrollRectTest, ARefreshRaisesItsPhasesInOrderAFewRowsAFrame) {
     EXPECT_EQ(events.Names(),
               Concat({{"Begin(1)"}, Items(0, 25), {"Will(1)", "End(1)", "Done", "Scroll", "Top"}}));
     EXPECT_EQ(ItemsPerFrame(events), (std::vector<int>{10, 10, 5}));
-    EXPECT_EQ(events.Find("Will(1)")->frame, events.Find("Item24")->frame) << "raised once the rows are built";
+    EXPECT_EQ(events.Find("Will(1)")->frame, events.Find("Item24")->frame)
+        << "raised once the rows are built";
     EXPECT_EQ(events.Find("End(1)")->frame, events.Find("Will(1)")->frame + 1);
     EXPECT_FALSE(s.scrollRect->IsListUpdating());
 
@@ -115,7 +117,8 @@ TEST(HScrollRectTest, UpdatesWithoutRefreshBindWhatChanged) {
         EXPECT_EQ(events.Names(), c.events) << c.name;
         const size_t expected = static_cast<size_t>(std::max(c.to, 0));
         ASSERT_EQ(s.RowCount(), expected) << c.name;
-        EXPECT_EQ(s.RowsOnScreen().size(), expected) << c.name << ": removed rows are gone at the frame's end";
+        EXPECT_EQ(s.RowsOnScreen().size(), expected)
+            << c.name << ": removed rows are gone at the frame's end";
         EXPECT_EQ(s.scrollRect->ListItemCount(), static_cast<int>(expected)) << c.name;
         for (size_t i = 0; i < std::min(expected, before.size()); ++i)
             EXPECT_EQ(s.Row(i), before[i]) << c.name << ": row " << i << " is kept";
@@ -136,7 +139,8 @@ TEST(HScrollRectTest, WaitFramesRaiseUpdatingOneFrameApartBeforeTheEnd) {
     ListEvents events(*s.scrollRect);
     s.scrollRect->UpdateList(0);
     w.StepFrames(6);
-    EXPECT_EQ(events.Names(), (std::vector<std::string>{"Begin(0)", "Will(0)", "Updating(0)", "Updating(0)", "End(0)"}));
+    EXPECT_EQ(events.Names(),
+              (std::vector<std::string>{"Begin(0)", "Will(0)", "Updating(0)", "Updating(0)", "End(0)"}));
     const auto& e = events.entries;
     EXPECT_GT(e[2].frame, e[1].frame);
     EXPECT_EQ(e[3].frame, e[2].frame + 1);
@@ -174,7 +178,10 @@ TEST(HScrollRectTest, AnUpdateAskedForDuringAnotherRunsAfterIt) {
     EXPECT_EQ(s.scrollRect->ListItemCount(), 12) << "the count is stored at once";
     w.StepFrames(10);
 
-    EXPECT_EQ(events.Names(), Concat({{"Begin(0)"}, Items(0, 5), {"Will(0)", "End(0)", "Done1"}, {"Begin(1)"},
+    EXPECT_EQ(events.Names(), Concat({{"Begin(0)"},
+                                      Items(0, 5),
+                                      {"Will(0)", "End(0)", "Done1"},
+                                      {"Begin(1)"},
                                       Items(0, 12),
                                       {"Will(1)", "End(1)", "Done2", "Done3", "Done4", "Scroll", "Top"}}))
         << "one waiting update: the latest count, a refresh because one asked, every callback";
@@ -182,11 +189,13 @@ TEST(HScrollRectTest, AnUpdateAskedForDuringAnotherRunsAfterIt) {
     EXPECT_FALSE(s.scrollRect->IsListUpdating());
 
     events.Clear();
-    s.scrollRect->UpdateList(12, false, [&] { s.scrollRect->UpdateList(13, false, events.Callback("Chained")); });
+    s.scrollRect->UpdateList(12, false,
+                             [&] { s.scrollRect->UpdateList(13, false, events.Callback("Chained")); });
     w.StepFrames(8);
     EXPECT_EQ(events.Names(),
-              Concat({{"Begin(0)"}, Items(0, 12), {"Will(0)", "End(0)", "Begin(0)", "Item12", "Will(0)", "End(0)",
-                                                   "Chained"}}))
+              Concat({{"Begin(0)"},
+                      Items(0, 12),
+                      {"Will(0)", "End(0)", "Begin(0)", "Item12", "Will(0)", "End(0)", "Chained"}}))
         << "a completion callback may start the next update itself";
 }
 
@@ -276,8 +285,11 @@ TEST(HScrollRectTest, ScrollCheckOnEverySeventhValueChangeWithOpenBounds) {
         float position;
         std::vector<std::string> events;
     };
-    const Case cases[] = {{0.95f, {"Scroll", "Top"}}, {0.9f, {"Scroll"}},        {0.5f, {"Scroll"}},
-                          {0.1f, {"Scroll"}},          {0.05f, {"Scroll", "Bottom"}}};
+    const Case cases[] = {{0.95f, {"Scroll", "Top"}},
+                          {0.9f, {"Scroll"}},
+                          {0.5f, {"Scroll"}},
+                          {0.1f, {"Scroll"}},
+                          {0.05f, {"Scroll", "Bottom"}}};
     for (const auto& c : cases) {
         s.scroll->SetVerticalNormalizedPosition(c.position);
         events.Clear();

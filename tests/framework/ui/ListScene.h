@@ -36,7 +36,8 @@ struct ListScene {
         scroll->SetHorizontal(false);
         RectTransform* holder = MakeRect(list, "TemporaryItems", {0, 0}, {0, 0});
         holder->object().SetActive(false);
-        RectTransform* rowRect = MakeRect(&holder->object(), "Row", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, a_fRowHeight});
+        RectTransform* rowRect =
+            MakeRect(&holder->object(), "Row", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, a_fRowHeight});
         rowRect->object().AddComponent<Image>();
         rowRect->object().AddComponent<vesko::HScrollItem>();
         MakeImage(&rowRect->object(), "Picture", {0, 0}, {80, 80});
@@ -53,7 +54,8 @@ struct ListScene {
     std::vector<vesko::HScrollItem*> RowsOnScreen() const {
         std::vector<vesko::HScrollItem*> rows;
         for (size_t i = 0; i < content->object().childCount(); ++i)
-            if (auto* row = content->object().GetChild(i)->GetComponent<vesko::HScrollItem>()) rows.push_back(row);
+            if (auto* row = content->object().GetChild(i)->GetComponent<vesko::HScrollItem>())
+                rows.push_back(row);
         return rows;
     }
 

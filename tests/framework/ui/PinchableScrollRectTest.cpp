@@ -64,7 +64,8 @@ TEST(PinchableScrollRectTest, WheelStepZoomsAboutThePointerAndTheScaleFollowsSmo
     v.w.ui.Wheel(pointer, 0.1f);
     EXPECT_FLOAT_EQ(v.scroll->Zoom(), 1.1f);
     ExpectNear(v.content->pivot(), {0.7f, 0.7f}, 1e-3f, "the pivot moves under the pointer");
-    EXPECT_NEAR(v.content->localScale().x, 1 + 0.1f * 10 / 50, 1e-4) << "a tenth of a second's lerp per frame";
+    EXPECT_NEAR(v.content->localScale().x, 1 + 0.1f * 10 / 50, 1e-4)
+        << "a tenth of a second's lerp per frame";
 
     v.Settle();
     EXPECT_NEAR(v.content->localScale().x, 1.1f, 0.0011);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/engine/Registry.h"
-#include "platform/engine/ui/Scrollbar.h"
 #include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/ui/Scrollbar.h"
 #include "tests/platform/engine/ui/UiFixture.h"
 
 using namespace vesko::test::ui;
@@ -51,7 +51,8 @@ TEST(ScrollRectTest, DragMovesTheContentAndInertiaCarriesItAtThePlainSpeed) {
     UiWorld w;
     ScrollScene<> s({1080, 20000}, false, true);
     w.ui.StepFrame();
-    // 150 pixels a frame at 50 frames a second; the drag starts once past the threshold, after the first step.
+    // 150 pixels a frame at 50 frames a second; the drag starts once past the threshold, after the first
+    // step.
     w.ui.Press({540, 100});
     w.ui.StepFrame();
     for (int i = 1; i <= 10; ++i) {
@@ -187,8 +188,8 @@ TEST(ScrollRectTest, ASubclassSeesEveryMoveAndMayRefuseIt) {
 TEST(ScrollRectTest, KindIsRegisteredAndKeptApartFromSubclassesByExactQueries) {
     auto& registry = vesko::engine::ComponentRegistry::Instance();
     ASSERT_TRUE(registry.IsRegistered("ScrollRect"));
-    for (const char* field : {"content", "viewport", "movementType", "elasticity", "inertia", "decelerationRate",
-                              "scrollSensitivity", "verticalScrollbar", "onValueChanged"})
+    for (const char* field : {"content", "viewport", "movementType", "elasticity", "inertia",
+                              "decelerationRate", "scrollSensitivity", "verticalScrollbar", "onValueChanged"})
         EXPECT_NE(registry.FindField("ScrollRect", field), nullptr) << field;
 
     UiWorld w;
