@@ -1,4 +1,5 @@
-// The phone edition: picks a host, opens the data folder and runs the start scene.
+// The phone edition: opens the data folder, runs the start scene in a window when there is a display and
+// headless otherwise, and writes the last frame of a fixed headless run when asked.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/host/WindowHost.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/render/Sprites.h"
 
 namespace {
 
@@ -43,10 +48,12 @@ int main(int argc, char** argv) {
         engineOptions.clock = std::move(clock);
     }
     engineOptions.dataFolder = options->dataFolder.empty() ? DefaultDataFolder("vesko") : options->dataFolder;
-    engineOptions.resourcesFolder =
-        options->resourcesFolder.empty() ? std::filesystem::path(VESKO_RESOURCES_DIR) : options->resourcesFolder;
+    engineOptions.resourcesFolder = options->resourcesFolder.empty()
+                                        ? std::filesystem::path(VESKO_RESOURCES_DIR)
+                                        : options->resourcesFolder;
     if (!EnsureFolder(engineOptions.dataFolder)) {
-        std::fprintf(stderr, "vesko: cannot create the data folder %s\n", engineOptions.dataFolder.string().c_str());
+        std::fprintf(stderr, "vesko: cannot create the data folder %s\n",
+                     engineOptions.dataFolder.string().c_str());
         return 1;
     }
 
@@ -54,17 +61,36 @@ int main(int argc, char** argv) {
     g_engine = &engine;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    engine.Extension<RenderSystem>();  // every host draws, so that a capture has a frame to write
+    InstallPackagedSpriteLoader(engine);
     engine.RegisterScene("Start", BuildStartScene);
     engine.LoadSceneNow("Start");
 
-    HeadlessHost host(engine, virtualClock);
+    int result = 0;
     if (options->frames > 0) {
+        HeadlessHost host(engine, virtualClock);
         host.RunFrames(options->frames);
+        if (!options->capture.empty() && !SaveScreenPng(options->capture)) {
+            std::fprintf(stderr, "vesko: cannot write the capture %s\n", options->capture.string().c_str());
+            result = 1;
+        }
     } else {
-        if (!options->headless) Log::Warning("no window host in this build; running headless until interrupted");
-        host.RunUntilQuit();
+        bool windowed = false;
+        if (!options->headless && WindowHost::DisplayAvailable()) {
+            WindowHost window(engine);
+            if (window.Open()) {
+                windowed = true;
+                window.RunUntilQuit();
+            }
+        }
+        if (!windowed) {
+            if (!options->headless)
+                Log::Warning("no window can be opened; running headless until interrupted");
+            HeadlessHost host(engine, nullptr);
+            host.RunUntilQuit();
+        }
     }
     engine.NotifyQuit();
     g_engine = nullptr;
-    return 0;
+    return result;
 }

@@ -104,9 +104,11 @@ HKeyValueDataNode::Ptr HKeyValueDataNode::SetChild(std::string_view a_strKey, st
 }
 
 void HKeyValueDataNode::Attach(std::string_view a_strKey, Ptr a_node) {
-    a_node->m_strKey = std::string(a_strKey);
+    // The key may be a view of the node's own key, which the assignment frees.
+    std::string key(a_strKey);
+    a_node->m_strKey = key;
     a_node->m_parent = weak_from_this();
-    AppendChild(a_strKey, std::move(a_node));
+    AppendChild(key, std::move(a_node));
 }
 
 void HKeyValueDataNode::SetChild(std::string_view a_strKey, const Ptr& a_node) {

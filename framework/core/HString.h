@@ -72,6 +72,40 @@ public:
                                                    std::string_view a_strVariable, int a_nSearchStartPos = 0,
                                                    int a_nSearchEndPos = -1);
 
+    // Validators of the sign-up, login and profile forms. "Letter" and "digit" mean ASCII ones unless said
+    // otherwise; text that is not valid UTF-8 never validates, and a trailing line break is not ignored.
+
+    // a_nMinLength to a_nMaxLength ASCII letters and digits; false when the bounds are negative or crossed.
+    static bool IsIDString(std::string_view a_strString, int a_nMinLength = 4, int a_nMaxLength = 20);
+    // A local part that starts and ends with a letter or digit and holds word characters (of any script),
+    // "-" and "." between; "@"; labels of two or more characters that start and end with a letter or digit and
+    // hold word characters and "-" between, each followed by "."; a top-level domain of 2 to 9 letters.
+    // Runs in time linear in the text.
+    static bool IsEmailString(std::string_view a_strString);
+    // No character other than 0 to 9 (so the empty text is true).
+    static bool IsNumberString(std::string_view a_strString);
+    // The text without every character that is not an ASCII letter or digit.
+    static std::string ReplaceToIDString(std::string_view a_strString);
+    static bool ISContainNumberChar(std::string_view a_string);
+    static bool ISContainAlphabetChar(std::string_view a_string);
+    // One of the 23 characters " ~ ! @ # $ % ^ & * ( ) = + | \ / : ; ? < > '.
+    static bool IsContainSpecialChar(std::string_view a_string);
+    // Keeps ASCII letters, digits and Hangul syllables (U+AC00 to U+D7A3); drops everything else, bytes that
+    // are not valid UTF-8 included.
+    static std::string RemoveSpecialChar(std::string_view a_string);
+
+    // The field cipher of request form values and encrypted settings, the servers' wire format: AES-256-CBC
+    // under the SHA-256 digest of the key text, 16 zero bytes as initialisation vector, PKCS#7 padding, standard
+    // Base64 with "=" padding and no line breaks. Equal texts under one key give equal results.
+    static std::string EncryptAES256(std::string_view a_strString, std::string_view a_strKey);
+    // The inverse; "" (and a log line that names neither the key nor the text) for text that is no Base64, a
+    // wrong key, bad padding or a result that is not UTF-8.
+    static std::string DecryptAES256(std::string_view a_strString, std::string_view a_strKey);
+
+    // The word with the Korean object particle: + "을" after a Hangul syllable with a final consonant, + "를"
+    // after one without; any other word comes back unchanged.
+    static std::string GetComleteWordByJongsung(std::string_view name);
+
 private:
     std::string m_string;
 };

@@ -27,20 +27,10 @@ void Canvas::SetRenderMode(RenderMode a_mode) {
 }
 
 void Canvas::SetSortingLayerName(std::string a_name) {
-    if (m_strSortingLayerName == a_name) return;
-    UiSystem* ui = UiSystem::Current();
-    if (ui && ui->SortingLayerIndex(a_name) < 0)
-        Log::Warning("unknown sorting layer '" + a_name + "' on " + object().name() +
-                     "; it sorts as Default");
-    m_strSortingLayerName = std::move(a_name);
-    Changed();
+    if (UiSystem::AssignSortingLayerName(m_strSortingLayerName, std::move(a_name), object())) Changed();
 }
 
-int Canvas::sortingLayerID() const {
-    UiSystem* ui = UiSystem::Current();
-    const int index = ui ? ui->SortingLayerIndex(m_strSortingLayerName) : 0;
-    return index < 0 ? 0 : index;
-}
+int Canvas::sortingLayerID() const { return UiSystem::SortingLayerIdOf(m_strSortingLayerName); }
 
 void Canvas::SetSortingOrder(int32_t a_n) {
     if (m_nSortingOrder == a_n) return;

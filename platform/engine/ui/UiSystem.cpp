@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ui/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasScaler.h"
@@ -96,6 +97,21 @@ void UiSystem::UpdateLayout() {
         c->ApplyRootTransform();
     }
     m_layout.RebuildQueued();
+}
+
+int UiSystem::SortingLayerIdOf(std::string_view a_name) {
+    UiSystem* ui = Current();
+    const int index = ui ? ui->SortingLayerIndex(a_name) : 0;
+    return index < 0 ? 0 : index;
+}
+
+bool UiSystem::AssignSortingLayerName(std::string& a_strField, std::string a_name, const Object& a_owner) {
+    if (a_strField == a_name) return false;
+    UiSystem* ui = Current();
+    if (ui && ui->SortingLayerIndex(a_name) < 0)
+        Log::Warning("unknown sorting layer '" + a_name + "' on " + a_owner.name() + "; it sorts as Default");
+    a_strField = std::move(a_name);
+    return true;
 }
 
 }  // namespace vesko::engine

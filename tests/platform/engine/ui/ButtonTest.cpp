@@ -11,6 +11,7 @@
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/platform/engine/ui/UiFixture.h"
+#include "tests/support/TempDir.h"
 
 using namespace vesko::test::ui;
 

@@ -1,0 +1,111 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/render/Sprites.h"
+#include "platform/engine/ui/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "tests/support/TestEngine.h"
+
+using namespace vesko::engine;
+
+namespace {
+
+SpriteHandle Photo(int a_nSize, int a_nSeed) {
+    auto t = Texture2D::Create(a_nSize, a_nSize, TextureFormat::RGBA32);
+    for (int y = 0; y < a_nSize; ++y)
+        for (int x = 0; x < a_nSize; ++x)
+            t->SetPixel(
+                x, y, {0.5f + 0.4f * std::sin(x / 9.f + a_nSeed), 0.5f + 0.4f * std::cos(y / 7.f), 0.6f, 1});
+    return CreateSprite(*t);
+}
+
+// A white disc with a soft edge: an icon meant to be tinted.
+SpriteHandle Disc(int a_nSize) {
+    auto t = Texture2D::Create(a_nSize, a_nSize, TextureFormat::RGBA32);
+    const float c = a_nSize / 2.f;
+    for (int y = 0; y < a_nSize; ++y)
+        for (int x = 0; x < a_nSize; ++x) {
+            const float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+            t->SetPixel(x, y, {1, 1, 1, std::clamp(c - d, 0.f, 1.f)});
+        }
+    return CreateSprite(*t);
+}
+
+// A 1080 x 1920 screen of the design: a background, 30 pictures (photos up and down scaled, tinted icons,
+// a few translucent) and 60 texts of Korean and Latin, most of them wrapping.
+struct Screen {
+    vesko::test::TestEngine te;
+    RenderSystem& rs = te.engine().Extension<RenderSystem>();
+
+    Screen() {
+        Object* cam = Object::Create("Camera");
+        cam->AddComponent<Camera>()->SetBackgroundColor({0.96f, 0.96f, 0.98f, 1});
+        Object* canvas = Object::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        auto place = [](Object* o, float x, float y, float w, float h) {
+            RectTransform::Ensure(*o)->Set({0, 0}, {0, 0}, {0, 0}, {x, y}, {w, h});
+        };
+        const SpriteHandle photos[] = {Photo(512, 1), Photo(256, 2), Photo(128, 3)};
+        const SpriteHandle icon = Disc(96);
+        for (int i = 0; i < 30; ++i) {
+            Object* o = Object::Create("Picture" + std::to_string(i), canvas);
+            auto* image = o->AddComponent<Image>();
+            const int kind = i % 3;
+            image->SetSprite(kind == 2 ? icon : photos[i % 3]);
+            image->SetColor(kind == 2 ? Color{0.2f, 0.5f, 0.9f, i % 2 ? 1.f : 0.6f} : Color::White());
+            place(o, 20.f + (i % 5) * 210, 20.f + (i / 5) * 310, 200, kind == 0 ? 150 : 200);
+        }
+        const char* words[] = {"아이 체온 기록", "해열제를 먹인 뒤 한 시간이 지났어요",
+                               "Vaccination schedule",
+                               "예방접종 일정을 확인하세요 — 다음 접종은 다음 주입니다", "₩12,000 진료비"};
+        for (int i = 0; i < 60; ++i) {
+            Object* o = Object::Create("Text" + std::to_string(i), canvas);
+            auto* text = o->AddComponent<Text>();
+            text->SetText(words[i % 5]);
+            text->SetFontSize(i % 4 == 0 ? 48 : 36);
+            text->SetColor({0.2f, 0.2f, 0.2f, 1});
+            place(o, 40.f + (i % 2) * 520, 1900.f - (i / 2 + 1) * 62, 480, 60);
+        }
+        te.StepFrames(2);
+    }
+};
+
+void BM_FullRedraw1080x1920(benchmark::State& a_state) {
+    Screen s;
+    for (auto _ : a_state) {
+        s.rs.NoteChanged();
+        benchmark::DoNotOptimize(s.rs.RenderScreen());
+    }
+    a_state.counters["frames"] = static_cast<double>(s.rs.framesDrawn());
+}
+// Target: under 12 ms.
+BENCHMARK(BM_FullRedraw1080x1920)->Unit(benchmark::kMillisecond);
+
+void BM_UnchangedFrameRender(benchmark::State& a_state) {
+    Screen s;
+    const uint64_t drawn = s.rs.framesDrawn();
+    for (auto _ : a_state) benchmark::DoNotOptimize(s.rs.RenderScreen());
+    if (s.rs.framesDrawn() != drawn) a_state.SkipWithError("an unchanged frame was drawn");
+}
+// Target: under 0.2 ms.
+BENCHMARK(BM_UnchangedFrameRender)->Unit(benchmark::kMicrosecond);
+
+void BM_UnchangedEngineFrame(benchmark::State& a_state) {
+    Screen s;
+    const uint64_t drawn = s.rs.framesDrawn();
+    for (auto _ : a_state) s.te.StepFrame();
+    if (s.rs.framesDrawn() != drawn) a_state.SkipWithError("an unchanged frame was drawn");
+}
+// The whole frame of that screen with nothing changing (input, layout and the render check).
+BENCHMARK(BM_UnchangedEngineFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

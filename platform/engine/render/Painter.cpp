@@ -1,0 +1,442 @@
+#include "platform/engine/render/Painter.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/media/Color.h"
+#include "platform/engine/render/SpriteRenderer.h"
+#include "platform/engine/render/SpriteSurfaces.h"
+#include "platform/engine/render/Sprites.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
+#include "platform/engine/ui/UiScene.h"
+
+namespace vesko::engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+bool Drawable(const Affine2& a_m) { return std::fabs(a_m.a * a_m.d - a_m.b * a_m.c) > 1e-12f; }
+
+bool Visible(Color a_c) { return a_c.a > 0.5f / 255.f; }
+
+// A block of a surface in its pixels, from its upper-left corner.
+struct Source {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+// How a sprite's pixels are put down under a colour.
+// A tinted copy drawn as it is measured several times faster than painting the tint through the sprite as a
+// mask, so the colour is baked into the surface and only the alpha is applied when drawing.
+struct Ink {
+    cairo_surface_t* surface = nullptr;  // none: the sprite is one colour, drawn as a fill of that colour
+    Color color;                         // straight; only its alpha is used with a surface
+    const Sprite* sprite = nullptr;
+    Color32 rgb{255, 255, 255, 255};  // the tint baked into the surface
+};
+
+bool InkFor(SpriteSurfaces& a_surfaces, const Sprite& a_sprite, Color a_color, Ink& a_ink) {
+    const SpriteSurfaces::Entry* e = a_surfaces.Get(a_sprite.pixels.get(), a_sprite.pixels);
+    if (!e) return false;
+    a_ink.color = a_color;
+    a_ink.sprite = &a_sprite;
+    if (e->uniform) {
+        a_ink.surface = nullptr;
+        a_ink.color = a_color * ToColor(e->first);
+        return true;
+    }
+    a_ink.rgb = ToColor32({a_color.r, a_color.g, a_color.b, 1});
+    a_ink.surface = a_surfaces.Tinted(a_sprite.pixels.get(), a_sprite.pixels, a_ink.rgb);
+    return a_ink.surface != nullptr;
+}
+
+double DeviceScale(cairo_t* a_cr, double a_userPerSource) {
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+    return std::min(sx, sy) * a_userPerSource;
+}
+
+// Paints the source block over the rectangle (user space, y up), stretched, with the ink.
+void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cairo_extend_t a_extend) {
+    if (a_dst.width <= 0 || a_dst.height <= 0 || a_src.width == 0 || a_src.height == 0) return;
+    if (!a_ink.surface) {
+        // A sprite of one colour is that colour.
+        cairo_rectangle(a_cr, a_dst.x, a_dst.y, a_dst.width, a_dst.height);
+        cairo_set_source_rgba(a_cr, a_ink.color.r, a_ink.color.g, a_ink.color.b, a_ink.color.a);
+        cairo_fill(a_cr);
+        return;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(a_ink.surface);
+    const double kx = a_src.width / a_dst.width, ky = a_src.height / a_dst.height;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, kx, 0, 0, -ky, a_src.x - a_dst.x * kx, a_src.y + a_dst.yMax() * ky);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, a_extend);
+    // Bilinear is several times cheaper; only a real reduction needs the averaging filter.
+    const double scale = DeviceScale(a_cr, 1.0 / std::max(std::fabs(kx), std::fabs(ky)));
+    cairo_pattern_set_filter(pattern, scale < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_rectangle(a_cr, a_dst.x, a_dst.y, a_dst.width, a_dst.height);
+    if (a_ink.color.a >= 1.f) {
+        cairo_set_source(a_cr, pattern);
+        cairo_fill(a_cr);
+    } else {
+        cairo_save(a_cr);
+        cairo_clip(a_cr);
+        cairo_set_source(a_cr, pattern);
+        cairo_paint_with_alpha(a_cr, a_ink.color.a);
+        cairo_restore(a_cr);
+    }
+    cairo_pattern_destroy(pattern);
+}
+
+Source Whole(const Sprite& a_sprite) {
+    return {0, 0, static_cast<double>(a_sprite.pixels->width), static_cast<double>(a_sprite.pixels->height)};
+}
+
+// The whole sprite over the rectangle; one drawn at well under its size in an unrotated space takes a copy
+// reduced to its size on the target.
+void PaintWhole(cairo_t* a_cr, SpriteSurfaces& a_surfaces, Ink a_ink, Rect a_dst) {
+    const Sprite& sprite = *a_ink.sprite;
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    const double w = sprite.pixels->width, h = sprite.pixels->height;
+    if (a_ink.surface && m.yx == 0 && m.xy == 0) {
+        const double dw = std::fabs(a_dst.width * m.xx), dh = std::fabs(a_dst.height * m.yy);
+        if (dw < 0.75 * w && dh < 0.75 * h && dw >= 1 && dh >= 1) {
+            const int rw = static_cast<int>(std::lround(dw)), rh = static_cast<int>(std::lround(dh));
+            a_ink.surface = a_surfaces.Reduced(sprite.pixels.get(), sprite.pixels, a_ink.rgb, rw, rh);
+            PaintRegion(a_cr, a_ink,
+                        {0, 0, static_cast<double>(cairo_image_surface_get_width(a_ink.surface)),
+                         static_cast<double>(cairo_image_surface_get_height(a_ink.surface))},
+                        a_dst, CAIRO_EXTEND_PAD);
+            return;
+        }
+    }
+    PaintRegion(a_cr, a_ink, Whole(sprite), a_dst, CAIRO_EXTEND_PAD);
+}
+
+void PaintSliced(cairo_t* a_cr, const Ink& a_ink, const Sprite& a_sprite, SpriteBorder a_border, Rect a_r) {
+    const double w = a_sprite.pixels->width, h = a_sprite.pixels->height;
+    // Sprite pixels may be fewer than the sprite's nominal size; borders are in nominal pixels.
+    const double px = a_sprite.width > 0 ? w / a_sprite.width : 1,
+                 py = a_sprite.height > 0 ? h / a_sprite.height : 1;
+    double l = a_border.left, r = a_border.right, b = a_border.bottom, t = a_border.top;
+    // Edges meet in the middle when the rectangle is smaller than the two of them.
+    if (l + r > a_r.width && l + r > 0) {
+        const double k = a_r.width / (l + r);
+        l *= k, r *= k;
+    }
+    if (b + t > a_r.height && b + t > 0) {
+        const double k = a_r.height / (b + t);
+        b *= k, t *= k;
+    }
+    const double sl = std::round(a_border.left * px), sr = std::round(a_border.right * px);
+    const double sb = std::round(a_border.bottom * py), st = std::round(a_border.top * py);
+    const double srcX[4] = {0, sl, w - sr, w};
+    const double srcY[4] = {h, h - sb, st, 0};  // bottom band first, in top-down pixel rows
+    const double dstX[4] = {a_r.x, a_r.x + l, a_r.xMax() - r, a_r.xMax()};
+    const double dstY[4] = {a_r.y, a_r.y + b, a_r.yMax() - t, a_r.yMax()};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const Source src{srcX[col], srcY[row + 1], srcX[col + 1] - srcX[col], srcY[row] - srcY[row + 1]};
+            const Rect dst{static_cast<float>(dstX[col]), static_cast<float>(dstY[row]),
+                           static_cast<float>(dstX[col + 1] - dstX[col]),
+                           static_cast<float>(dstY[row + 1] - dstY[row])};
+            if (src.width <= 0 || src.height <= 0) continue;
+            // Each part on its own, so the stretched middle does not blend in the edge's pixels.
+            Ink part = a_ink;
+            part.surface =
+                cairo_surface_create_for_rectangle(a_ink.surface, src.x, src.y, src.width, src.height);
+            PaintRegion(a_cr, part, {0, 0, src.width, src.height}, dst, CAIRO_EXTEND_PAD);
+            cairo_surface_destroy(part.surface);
+        }
+    }
+}
+
+void PaintTiled(cairo_t* a_cr, const Ink& a_ink, const Sprite& a_sprite, Rect a_r) {
+    const double tw = a_sprite.width > 0 ? a_sprite.width : a_sprite.pixels->width;
+    const double th = a_sprite.height > 0 ? a_sprite.height : a_sprite.pixels->height;
+    // Tiles start at the lower-left corner, at the sprite's size.
+    const Rect firstTile{a_r.x, a_r.y, static_cast<float>(tw), static_cast<float>(th)};
+    cairo_save(a_cr);
+    cairo_rectangle(a_cr, a_r.x, a_r.y, a_r.width, a_r.height);
+    cairo_clip(a_cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(a_ink.surface);
+    const double kx = a_sprite.pixels->width / tw, ky = a_sprite.pixels->height / th;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, kx, 0, 0, -ky, -firstTile.x * kx, firstTile.yMax() * ky);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_set_source(a_cr, pattern);
+    cairo_paint_with_alpha(a_cr, a_ink.color.a);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(a_cr);
+}
+
+// Clips to the filled part of the rectangle; false when nothing of it is filled.
+bool ClipFill(cairo_t* a_cr, const Image& a_image, Rect a_r) {
+    const float amount = a_image.fillAmount();
+    if (amount <= 0 || a_r.width <= 0 || a_r.height <= 0) return false;
+    if (amount >= 1) return true;
+    const int origin = a_image.fillOrigin();
+    switch (a_image.fillMethod()) {
+        case Image::FillMethod::Horizontal: {
+            const float w = a_r.width * amount;
+            cairo_rectangle(a_cr, origin == 1 ? a_r.xMax() - w : a_r.x, a_r.y, w, a_r.height);
+            break;
+        }
+        case Image::FillMethod::Vertical: {
+            const float h = a_r.height * amount;
+            cairo_rectangle(a_cr, a_r.x, origin == 1 ? a_r.yMax() - h : a_r.y, a_r.width, h);
+            break;
+        }
+        default: {
+            // Angles in the rectangle's unit square, y up, so the sweep follows the rectangle's shape.
+            double cx = 0.5, cy = 0.5, start = 0, range = 2 * kPi;
+            const bool cw = a_image.fillClockwise();
+            if (a_image.fillMethod() == Image::FillMethod::Radial90) {
+                static constexpr double kCorner[4][3] = {{0, 0, 0}, {0, 1, -0.5}, {1, 1, 1}, {1, 0, 0.5}};
+                const auto& c = kCorner[std::clamp(origin, 0, 3)];
+                cx = c[0], cy = c[1], range = kPi / 2;
+                start = c[2] * kPi + (cw ? range : 0);
+            } else if (a_image.fillMethod() == Image::FillMethod::Radial180) {
+                static constexpr double kEdge[4][3] = {
+                    {0.5, 0, 0}, {0, 0.5, -0.5}, {0.5, 1, 1}, {1, 0.5, 0.5}};
+                const auto& e = kEdge[std::clamp(origin, 0, 3)];
+                cx = e[0], cy = e[1], range = kPi;
+                start = e[2] * kPi + (cw ? range : 0);
+            } else {
+                static constexpr double kStart[4] = {-0.5, 0, 0.5, 1};
+                start = kStart[std::clamp(origin, 0, 3)] * kPi;
+            }
+            const double sweep = range * amount;
+            cairo_save(a_cr);
+            cairo_translate(a_cr, a_r.x, a_r.y);
+            cairo_scale(a_cr, a_r.width, a_r.height);
+            cairo_move_to(a_cr, cx, cy);
+            if (cw)
+                cairo_arc_negative(a_cr, cx, cy, 2, start, start - sweep);
+            else
+                cairo_arc(a_cr, cx, cy, 2, start, start + sweep);
+            cairo_close_path(a_cr);
+            cairo_restore(a_cr);
+            break;
+        }
+    }
+    cairo_clip(a_cr);
+    return true;
+}
+
+}  // namespace
+
+const TextLayout* TextCutCache::Cut(const Text* a_text, const std::shared_ptr<const TextLayout>& a_base,
+                                    float a_fMaxHeight) {
+    Entry& e = m_entries[a_text];
+    if (e.base != a_base || e.maxHeight != a_fMaxHeight || !e.cut) {
+        TextStyle style = a_base->style();
+        style.ellipsize = true;
+        style.maxHeight = a_fMaxHeight;
+        e.base = a_base;
+        e.maxHeight = a_fMaxHeight;
+        e.cut = std::make_shared<TextLayout>(style);
+    }
+    e.used = true;
+    return e.cut.get();
+}
+
+void TextCutCache::BeginFrame() {
+    for (auto& [k, e] : m_entries) e.used = false;
+}
+
+void TextCutCache::EndFrame() {
+    std::erase_if(m_entries, [](const auto& e) { return !e.second.used; });
+}
+
+void Painter::ApplyClips(const UiScene& a_scene, int a_nClip) {
+    for (int c = a_nClip; c >= 0; c = a_scene.clips()[c].parent) {
+        const UiClip& clip = a_scene.clips()[c];
+        const Affine2 local = clip.worldToLocal.Inverse();
+        cairo_set_matrix(m_cr, &m_base);
+        if (!Drawable(clip.worldToLocal) || clip.rect.width <= 0 || clip.rect.height <= 0) {
+            // A collapsed clip shows nothing.
+            cairo_rectangle(m_cr, 0, 0, 0, 0);
+        } else {
+            const cairo_matrix_t m = ToCairo(local);
+            cairo_transform(m_cr, &m);
+            cairo_rectangle(m_cr, clip.rect.x, clip.rect.y, clip.rect.width, clip.rect.height);
+        }
+        cairo_clip(m_cr);
+    }
+}
+
+void Painter::DrawItem(const UiScene& a_scene, const UiDrawItem& a_item) {
+    if (!a_item.drawn || !Drawable(a_item.localToWorld)) return;
+    const Graphic& g = *a_item.graphic;
+    Color color = g.color() * g.tint();
+    color.a *= a_item.alpha;
+    if (!Visible(color)) return;
+    cairo_save(m_cr);
+    if (a_item.clip >= 0) ApplyClips(a_scene, a_item.clip);
+    cairo_set_matrix(m_cr, &m_base);
+    const cairo_matrix_t m = ToCairo(a_item.localToWorld);
+    cairo_transform(m_cr, &m);
+    if (auto* text = dynamic_cast<const Text*>(&g)) {
+        DrawText(*text, a_item.rect, color);
+    } else if (auto* image = dynamic_cast<const Image*>(&g)) {
+        DrawImage(*image, a_item.rect, color);
+    } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {
+        DrawRawImage(*raw, a_item.rect, color);
+    }
+    cairo_restore(m_cr);
+}
+
+void Painter::FillRect(Rect a_rect, Color a_color) {
+    if (a_rect.width <= 0 || a_rect.height <= 0) return;
+    cairo_rectangle(m_cr, a_rect.x, a_rect.y, a_rect.width, a_rect.height);
+    FillPath(a_color);
+}
+
+void Painter::FillPath(Color a_color) {
+    cairo_set_source_rgba(m_cr, a_color.r, a_color.g, a_color.b, a_color.a);
+    cairo_fill(m_cr);
+}
+
+void Painter::DrawImage(const Image& a_image, Rect a_rect, Color a_color) {
+    const SpriteHandle& sprite = a_image.sprite();
+    const Image::Type type = a_image.type();
+    const Rect r =
+        type == Image::Type::Simple || type == Image::Type::Filled ? a_image.DrawingRect() : a_rect;
+    if (type == Image::Type::Filled && !ClipFill(m_cr, a_image, r)) return;
+    Ink ink;
+    if (!sprite || !InkFor(m_surfaces, *sprite, a_color, ink)) {
+        FillRect(r, a_color);
+        return;
+    }
+    if (!ink.surface) {
+        FillRect(r, ink.color);
+        return;
+    }
+    switch (type) {
+        case Image::Type::Sliced: {
+            const SpriteBorder border = BorderOf(*sprite);
+            if (!border.empty()) {
+                PaintSliced(m_cr, ink, *sprite, border, r);
+                return;
+            }
+            break;
+        }
+        case Image::Type::Tiled:
+            PaintTiled(m_cr, ink, *sprite, r);
+            return;
+        default:
+            break;
+    }
+    PaintWhole(m_cr, m_surfaces, ink, r);
+}
+
+void Painter::DrawRawImage(const RawImage& a_image, Rect a_rect, Color a_color) {
+    const SpriteHandle& texture = a_image.texture();
+    Ink ink;
+    if (!texture || !InkFor(m_surfaces, *texture, a_color, ink)) {
+        FillRect(a_rect, a_color);
+        return;
+    }
+    const Rect uv = a_image.uvRect();
+    const double w = texture->pixels->width, h = texture->pixels->height;
+    const Source src{uv.x * w, h - (uv.y + uv.height) * h, uv.width * w, uv.height * h};
+    const bool inside = uv.x >= 0 && uv.y >= 0 && uv.xMax() <= 1 && uv.yMax() <= 1;
+    PaintRegion(m_cr, ink, src, a_rect, inside ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_REPEAT);
+}
+
+void Painter::DrawText(const Text& a_text, Rect a_rect, Color a_color) {
+    if (a_text.text().empty()) return;
+    const std::shared_ptr<const TextLayout> layout = a_text.DrawLayout();
+    const TextLayout* shown = layout.get();
+    bool clipRows = false;
+    if (a_text.verticalOverflow() == Text::VerticalWrapMode::Truncate &&
+        layout->size().y > a_rect.height + 0.5f) {
+        // Wrapped text ends in "…" at the last line that fits; unwrapped lines are cut at the rectangle.
+        if (layout->style().width > 0)
+            shown = m_texts.Cut(&a_text, layout, std::max(a_rect.height, 1.f));
+        else
+            clipRows = true;
+    }
+    const Vec2 offset = shown->OffsetIn({a_rect.width, a_rect.height});
+    if (clipRows) {
+        cairo_rectangle(m_cr, a_rect.x - 1e5, a_rect.y, 2e5 + a_rect.width, a_rect.height);
+        cairo_clip(m_cr);
+    }
+    cairo_translate(m_cr, a_rect.x + offset.x, a_rect.yMax() - offset.y);
+    cairo_scale(m_cr, 1, -1);
+    cairo_move_to(m_cr, 0, 0);
+    cairo_set_source_rgba(m_cr, a_color.r, a_color.g, a_color.b, a_color.a);
+    pango_cairo_show_layout(m_cr, shown->pangoLayout());
+}
+
+void Painter::DrawComposition(const Affine2& a_localToWorld, const Text& a_text, int a_nCaretByte,
+                              const std::string& a_composition, Color a_color) {
+    if (a_composition.empty() || !Drawable(a_localToWorld)) return;
+    const Rect r = a_text.rectTransform().rect();
+    const std::shared_ptr<const TextLayout> layout = a_text.DrawLayout();
+    PangoRectangle caret{};
+    Vec2 offset{};
+    if (!a_text.text().empty()) {
+        pango_layout_index_to_pos(layout->pangoLayout(),
+                                  std::clamp(a_nCaretByte, 0, static_cast<int>(a_text.text().size())),
+                                  &caret);
+        offset = layout->OffsetIn({r.width, r.height});
+    } else {
+        offset = {0, 0};
+    }
+    TextStyle style = layout->style();
+    style.text = a_composition;
+    style.width = -1;
+    style.ellipsize = false;
+    style.alignment = TextAnchor::UpperLeft;
+    const TextLayout composed(style);
+    cairo_save(m_cr);
+    cairo_set_matrix(m_cr, &m_base);
+    const cairo_matrix_t m = ToCairo(a_localToWorld);
+    cairo_transform(m_cr, &m);
+    cairo_translate(m_cr, r.x + offset.x + static_cast<double>(caret.x) / PANGO_SCALE,
+                    r.yMax() - offset.y - static_cast<double>(caret.y) / PANGO_SCALE);
+    cairo_scale(m_cr, 1, -1);
+    cairo_set_source_rgba(m_cr, a_color.r, a_color.g, a_color.b, a_color.a);
+    cairo_move_to(m_cr, 0, 0);
+    pango_cairo_show_layout(m_cr, composed.pangoLayout());
+    const double underline = composed.size().y - std::max(1.0, style.fontSize / 14.0);
+    cairo_rectangle(m_cr, 0, underline, composed.size().x, std::max(1.0, style.fontSize / 14.0));
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+}
+
+void Painter::DrawSpriteRenderer(const SpriteRenderer& a_renderer) {
+    const SpriteHandle& sprite = a_renderer.sprite();
+    if (!sprite) return;
+    const Color color = a_renderer.color();
+    if (!Visible(color)) return;
+    const Affine2 world = a_renderer.object().LocalToWorld();
+    if (!Drawable(world)) return;
+    Ink ink;
+    if (!InkFor(m_surfaces, *sprite, color, ink)) return;
+    const float w = static_cast<float>(sprite->width), h = static_cast<float>(sprite->height);
+    const Rect local{-sprite->pivot.x * w, -sprite->pivot.y * h, w, h};
+    cairo_save(m_cr);
+    cairo_set_matrix(m_cr, &m_base);
+    const cairo_matrix_t m = ToCairo(world);
+    cairo_transform(m_cr, &m);
+    cairo_scale(m_cr, a_renderer.flipX() ? -1 : 1, a_renderer.flipY() ? -1 : 1);
+    PaintWhole(m_cr, m_surfaces, ink, local);
+    cairo_restore(m_cr);
+}
+
+}  // namespace vesko::engine

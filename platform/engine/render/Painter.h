@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/ui/UiTypes.h"
+
+namespace vesko::engine {
+
+class Image;
+class RawImage;
+class SpriteRenderer;
+class SpriteSurfaces;
+class Text;
+class TextLayout;
+class UiScene;
+struct UiDrawItem;
+
+// Texts cut to their rectangle's height with an ellipsis, made from the layout the text measures with and
+// kept while the text shows the same layout; entries not drawn in a screen frame are dropped after it.
+class TextCutCache {
+public:
+    const TextLayout* Cut(const Text* a_text, const std::shared_ptr<const TextLayout>& a_base,
+                          float a_fMaxHeight);
+    void BeginFrame();
+    void EndFrame();
+    size_t size() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        std::shared_ptr<const TextLayout> base;
+        float maxHeight = 0;
+        std::shared_ptr<const TextLayout> cut;
+        bool used = false;
+    };
+    std::unordered_map<const Text*, Entry> m_entries;
+};
+
+// Draws graphics and sprite renderers into a Cairo context. The base matrix maps world coordinates (y up) to
+// the target's pixels; every graphic is drawn in its own rectangle's space on top of it.
+class Painter {
+public:
+    Painter(SpriteSurfaces& a_surfaces, TextCutCache& a_texts) : m_surfaces(a_surfaces), m_texts(a_texts) {}
+
+    void Begin(cairo_t* a_cr, const cairo_matrix_t& a_base) {
+        m_cr = a_cr;
+        m_base = a_base;
+    }
+    void DrawItem(const UiScene& a_scene, const UiDrawItem& a_item);
+    void DrawSpriteRenderer(const SpriteRenderer& a_renderer);
+    // The text being composed by an input method, underlined, at a point of a text's layout.
+    void DrawComposition(const Affine2& a_localToWorld, const Text& a_text, int a_nCaretByte,
+                         const std::string& a_composition, Color a_color);
+
+    static cairo_matrix_t ToCairo(const Affine2& a_m) { return {a_m.a, a_m.b, a_m.c, a_m.d, a_m.tx, a_m.ty}; }
+
+private:
+    void ApplyClips(const UiScene& a_scene, int a_nClip);
+    void DrawImage(const Image& a_image, Rect a_rect, Color a_color);
+    void DrawRawImage(const RawImage& a_image, Rect a_rect, Color a_color);
+    void DrawText(const Text& a_text, Rect a_rect, Color a_color);
+    void FillRect(Rect a_rect, Color a_color);
+    void FillPath(Color a_color);
+
+    SpriteSurfaces& m_surfaces;
+    TextCutCache& m_texts;
+    cairo_t* m_cr = nullptr;
+    cairo_matrix_t m_base{};
+};
+
+}  // namespace vesko::engine

@@ -1,0 +1,279 @@
+#include "platform/engine/render/RenderSystem.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/render/CaptureCamera.h"
+#include "platform/engine/render/Painter.h"
+#include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/render/SpriteRenderer.h"
+#include "platform/engine/render/SpriteSurfaces.h"
+#include "platform/engine/ui/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/EventSystem.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/UiScene.h"
+#include "platform/engine/ui/UiSystem.h"
+
+namespace vesko::engine {
+
+namespace {
+
+int ByteOfChar(const std::string& a_text, int a_nChar) {
+    int chars = 0;
+    for (size_t i = 0; i < a_text.size(); ++i) {
+        if ((static_cast<unsigned char>(a_text[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == a_nChar) return static_cast<int>(i);
+    }
+    return static_cast<int>(a_text.size());
+}
+
+void Clear(cairo_t* a_cr, Color a_color) {
+    cairo_save(a_cr);
+    cairo_identity_matrix(a_cr);
+    cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(a_cr, a_color.r, a_color.g, a_color.b, a_color.a);
+    cairo_paint(a_cr);
+    cairo_restore(a_cr);
+}
+
+// World y up onto pixel rows from the top.
+cairo_matrix_t FlipFor(int a_nHeight) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, 1, 0, 0, -1, 0, a_nHeight);
+    return m;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(Engine& a_engine)
+    : m_engine(a_engine),
+      m_surfaces(std::make_unique<SpriteSurfaces>()),
+      m_texts(std::make_unique<TextCutCache>()) {
+    m_nHook = m_engine.AddPhaseHook(FramePhase::Render, [this] { RenderScreen(); });
+}
+
+RenderSystem::~RenderSystem() { m_engine.RemovePhaseHook(m_nHook); }
+
+RenderSystem* RenderSystem::Current() {
+    Engine* e = Engine::current();
+    return e ? &e->Extension<RenderSystem>() : nullptr;
+}
+
+RenderSystem* RenderSystem::Find() {
+    Engine* e = Engine::current();
+    return e ? e->FindExtension<RenderSystem>() : nullptr;
+}
+
+size_t RenderSystem::cachedSpriteSurfaces() const { return m_surfaces->size(); }
+
+size_t RenderSystem::cachedTextCuts() const { return m_texts->size(); }
+
+void RenderSystem::SetComposition(std::string a_text) {
+    if (m_strComposition == a_text) return;
+    m_strComposition = std::move(a_text);
+    NoteChanged();
+}
+
+bool RenderSystem::ScreenCamera(Color& a_background) const {
+    UiSystem* ui = UiSystem::Find();
+    if (!ui) return false;
+    const Camera* first = nullptr;
+    for (const Camera* c : ui->cameras()) {
+        // A capture camera draws only into its texture.
+        if (const auto* cap = c->object().GetComponent<CaptureCamera>(); cap && cap->isActiveAndEnabled())
+            continue;
+        if (!first || c->depth() < first->depth()) first = c;
+    }
+    if (!first) return false;
+    a_background = first->backgroundColor();
+    return true;
+}
+
+RenderSystem::FrameKey RenderSystem::CurrentKey() const {
+    FrameKey k;
+    const UiSystem* ui = UiSystem::Find();
+    k.ui = ui ? ui->version() : 0;
+    k.transforms = m_engine.transformVersion();
+    k.own = m_nVersion;
+    k.width = m_engine.screen().width;
+    k.height = m_engine.screen().height;
+    k.camera = ScreenCamera(k.background);
+    return k;
+}
+
+void RenderSystem::Gather() {
+    m_renderers.clear();
+    m_views.clear();
+    m_captureCameras.clear();
+    for (Scene* scene : {&m_engine.activeScene(), &m_engine.persistentScene()}) {
+        for (size_t i = 0; i < scene->rootCount(); ++i) {
+            scene->GetRoot(i)->Walk(false, [this](const Object& o) {
+                for (size_t c = 0; c < o.componentCount(); ++c) {
+                    Component* comp = o.GetComponentAt(c);
+                    if (!comp->isActiveAndEnabled()) continue;
+                    if (auto* r = dynamic_cast<Renderer*>(comp)) {
+                        m_renderers.push_back(r);
+                    } else if (auto* cap = dynamic_cast<CaptureCamera*>(comp)) {
+                        if (RectTransform* v = cap->view()) m_views.push_back(&v->object());
+                        if (Camera* cam = cap->camera()) m_captureCameras.push_back(cam);
+                    }
+                }
+                return true;
+            });
+        }
+    }
+}
+
+bool RenderSystem::UnderAView(const Object& a_object) const {
+    for (const Object* v : m_views)
+        if (a_object.IsChildOf(v)) return true;
+    return false;
+}
+
+bool RenderSystem::RenderScreen() {
+    const FrameKey key = CurrentKey();
+    if (m_bEverDrawn && m_screen && key == m_drawn) return false;
+    const int w = key.width, h = key.height;
+    if (w <= 0 || h <= 0) return false;
+    if (!m_screen || m_screen->width() != w || m_screen->height() != h) {
+        m_screen = RenderTexture::Create(w, h);
+        if (!m_screen) return false;
+    }
+    Gather();
+    UiSystem* ui = UiSystem::Find();
+    const UiScene* scene = ui ? &ui->scene() : nullptr;
+
+    cairo_t* cr = cairo_create(m_screen->surface());
+    Color background = key.background;
+    if (!key.camera) background = Color::Black();
+    background.a = 1;  // the screen itself is opaque
+    Clear(cr, background);
+
+    // What sorts together: renderers and camera or world-space canvases; overlay canvases come last.
+    struct Entry {
+        bool overlay;
+        int layer;
+        int32_t order;
+        int kind;  // renderers before canvases of the same layer and order
+        int sequence;
+        const UiSortCanvas* canvas;
+        const Renderer* renderer;
+    };
+    std::vector<Entry> entries;
+    if (scene) {
+        int seq = 0;
+        for (const UiSortCanvas& sc : scene->canvases()) {
+            const Canvas* root = sc.canvas->rootCanvas();
+            const Canvas::RenderMode mode = root->renderMode();
+            const Camera* camera = root->worldCamera();
+            if (mode == Canvas::RenderMode::ScreenSpaceCamera && camera &&
+                std::find(m_captureCameras.begin(), m_captureCameras.end(), camera) != m_captureCameras.end())
+                continue;
+            const bool overlay = mode == Canvas::RenderMode::ScreenSpaceOverlay ||
+                                 (mode == Canvas::RenderMode::ScreenSpaceCamera && !camera);
+            entries.push_back({overlay, sc.layer, sc.order, 1, seq++, &sc, nullptr});
+        }
+    }
+    if (key.camera) {
+        int seq = 0;
+        for (const Renderer* r : m_renderers)
+            if (!UnderAView(r->object()))
+                entries.push_back({false, r->sortingLayerID(), r->sortingOrder(), 0, seq++, nullptr, r});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.overlay != b.overlay) return b.overlay;
+        if (a.overlay) return false;  // the interface's own order
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.sequence < b.sequence;
+    });
+
+    Painter painter(*m_surfaces, *m_texts);
+    painter.Begin(cr, FlipFor(h));
+    m_texts->BeginFrame();
+    for (const Entry& e : entries) {
+        if (e.renderer) {
+            if (auto* sr = dynamic_cast<const SpriteRenderer*>(e.renderer)) painter.DrawSpriteRenderer(*sr);
+            continue;
+        }
+        for (int index : e.canvas->items) {
+            const UiDrawItem& item = scene->items()[index];
+            if (!m_views.empty() && UnderAView(item.graphic->object())) continue;
+            painter.DrawItem(*scene, item);
+        }
+    }
+    DrawComposition(painter);
+    m_texts->EndFrame();
+    cairo_destroy(cr);
+    cairo_surface_flush(m_screen->surface());
+    m_surfaces->Sweep();
+
+    // Read after drawing: settling rectangles while drawing must not count as a change for the next frame.
+    m_drawn = CurrentKey();
+    m_bEverDrawn = true;
+    ++m_nFramesDrawn;
+    return true;
+}
+
+void RenderSystem::DrawComposition(Painter& a_painter) {
+    if (m_strComposition.empty()) return;
+    EventSystem* es = EventSystem::current();
+    Object* selected = es ? es->currentSelectedGameObject() : nullptr;
+    if (!selected) return;
+    Text* text = nullptr;
+    int caret = -1;
+    if (auto* field = selected->GetComponent<InputField>(); field && field->isFocused()) {
+        text = field->textComponent();
+        caret = field->caretPosition();
+    } else if (auto* native = selected->GetComponent<NativeKeyboardField>(); native && native->isEditing()) {
+        text = native->textComponent();
+    }
+    if (!text || !text->isActiveAndEnabled() || UnderAView(text->object())) return;
+    const int byte = caret < 0 ? static_cast<int>(text->text().size()) : ByteOfChar(text->text(), caret);
+    a_painter.DrawComposition(text->rectTransform().LocalToWorld(), *text, byte, m_strComposition,
+                              text->color() * text->tint());
+}
+
+bool RenderSystem::RenderView(const RectTransform& a_view, RenderTexture& a_target, Color a_background) {
+    UiSystem* ui = UiSystem::Current();
+    if (!ui) return false;
+    const UiScene& scene = ui->scene();
+    const Rect r = a_view.rect();
+    const Affine2 world = a_view.LocalToWorld();
+    if (std::fabs(world.a * world.d - world.b * world.c) < 1e-12f) {
+        Log::Error("capture view " + a_view.object().name() + " has a collapsed transform");
+        return false;
+    }
+    cairo_matrix_t base = FlipFor(a_target.height());
+    cairo_matrix_t shift;
+    cairo_matrix_init_translate(&shift, -r.x, -r.y);
+    const cairo_matrix_t toView = Painter::ToCairo(world.Inverse());
+    cairo_matrix_t m;
+    cairo_matrix_multiply(&m, &toView, &shift);
+    cairo_matrix_multiply(&base, &m, &base);
+
+    cairo_t* cr = cairo_create(a_target.surface());
+    Clear(cr, a_background);
+    Painter painter(*m_surfaces, *m_texts);
+    painter.Begin(cr, base);
+    const Object& viewObject = a_view.object();
+    for (const UiSortCanvas& sc : scene.canvases()) {
+        for (int index : sc.items) {
+            const UiDrawItem& item = scene.items()[index];
+            if (item.graphic->object().IsChildOf(&viewObject)) painter.DrawItem(scene, item);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(a_target.surface());
+    return true;
+}
+
+}  // namespace vesko::engine

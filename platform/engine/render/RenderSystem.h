@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+
+namespace vesko::engine {
+
+class Camera;
+class CaptureCamera;
+class Object;
+class Engine;
+class Painter;
+class RectTransform;
+class Renderer;
+class RenderTexture;
+class SpriteSurfaces;
+class TextCutCache;
+
+// Draws the screen of one engine at its render phase: the camera's background, then renderers and camera or
+// world-space canvases by sorting layer and order, then the screen-overlay canvases in their order; a text
+// being composed by an input method goes on top, in its field. A frame is drawn only when something it shows
+// changed (the interface's and the scene's change counters, the screen size, the camera colour, renderers and
+// composition), otherwise the last one stays. Made on first use; hosts make it before the first frame.
+class RenderSystem {
+public:
+    explicit RenderSystem(Engine& a_engine);
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // Of the current engine, made on first use; none without an engine.
+    static RenderSystem* Current();
+    // The same, never made.
+    static RenderSystem* Find();
+
+    // Draws the screen when it changed; true when it drew. The render phase calls it.
+    bool RenderScreen();
+    // Next frame draws whatever the counters say.
+    void NoteChanged() { ++m_nVersion; }
+    // The screen's last frame, at the screen's size; none before the first frame.
+    const std::shared_ptr<RenderTexture>& screenTarget() const { return m_screen; }
+    // Grows with every drawn frame, so a window knows when to show a new one.
+    uint64_t framesDrawn() const { return m_nFramesDrawn; }
+
+    // Draws the subtree below the view into the target, in the view's own units, cleared to the colour.
+    bool RenderView(const RectTransform& a_view, RenderTexture& a_target, Color a_background);
+
+    std::shared_ptr<RenderTexture> activeTarget() const { return m_active; }
+    void SetActiveTarget(std::shared_ptr<RenderTexture> a_target) { m_active = std::move(a_target); }
+
+    // The text an input method is composing for the focused field (empty when none).
+    const std::string& composition() const { return m_strComposition; }
+    void SetComposition(std::string a_text);
+
+    // Cache sizes, for tests of their bounds.
+    size_t cachedSpriteSurfaces() const;
+    size_t cachedTextCuts() const;
+
+private:
+    struct FrameKey {
+        uint64_t ui = 0, transforms = 0, own = 0;
+        int width = 0, height = 0;
+        Color background;
+        bool camera = false;
+        bool operator==(const FrameKey&) const = default;
+    };
+    FrameKey CurrentKey() const;
+    bool ScreenCamera(Color& a_background) const;
+    // Renderers and capture views of the loaded scenes, gathered once per drawn frame.
+    void Gather();
+    bool UnderAView(const Object& a_object) const;
+    void DrawComposition(Painter& a_painter);
+
+    Engine& m_engine;
+    int m_nHook = 0;
+    std::unique_ptr<SpriteSurfaces> m_surfaces;
+    std::unique_ptr<TextCutCache> m_texts;
+    std::shared_ptr<RenderTexture> m_screen;
+    std::shared_ptr<RenderTexture> m_active;
+    FrameKey m_drawn;
+    bool m_bEverDrawn = false;
+    uint64_t m_nVersion = 1;
+    uint64_t m_nFramesDrawn = 0;
+    std::string m_strComposition;
+    std::vector<Renderer*> m_renderers;
+    std::vector<const Object*> m_views;
+    std::vector<const Camera*> m_captureCameras;
+};
+
+}  // namespace vesko::engine

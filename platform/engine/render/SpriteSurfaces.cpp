@@ -1,0 +1,155 @@
+#include "platform/engine/render/SpriteSurfaces.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vesko::engine {
+
+namespace {
+
+constexpr size_t kMaxTintsPerSprite = 16;
+constexpr size_t kMaxReducedPerSprite = 3;
+
+bool Usable(const PixelData* a_p) {
+    return a_p && a_p->width > 0 && a_p->height > 0 &&
+           a_p->rgba.size() >= static_cast<size_t>(a_p->width) * a_p->height * 4;
+}
+
+// Straight RGBA rows, top first, into premultiplied native ARGB, each channel multiplied by the tint.
+cairo_surface_t* MakeSurface(const PixelData& a_p, Color32 a_tint, bool* a_pUniform = nullptr) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a_p.width, a_p.height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    uint8_t* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    bool uniform = true;
+    const uint8_t* first = a_p.rgba.data();
+    const uint32_t tr = a_tint.r, tg = a_tint.g, tb = a_tint.b;
+    for (int y = 0; y < a_p.height; ++y) {
+        const uint8_t* src = a_p.rgba.data() + static_cast<size_t>(y) * a_p.width * 4;
+        uint32_t* dst = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < a_p.width; ++x, src += 4) {
+            const uint32_t a = src[3];
+            if (std::memcmp(src, first, 4) != 0) uniform = false;
+            const uint32_t r = (src[0] * tr + 127) / 255, g = (src[1] * tg + 127) / 255,
+                           b = (src[2] * tb + 127) / 255;
+            dst[x] = (a << 24) | (((r * a + 127) / 255) << 16) | (((g * a + 127) / 255) << 8) |
+                     ((b * a + 127) / 255);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    if (a_pUniform) *a_pUniform = uniform;
+    return s;
+}
+
+}  // namespace
+
+SpriteSurfaces::~SpriteSurfaces() {
+    for (auto& [key, slot] : m_entries) Free(slot);
+}
+
+void SpriteSurfaces::Free(Slot& a_slot) {
+    if (a_slot.entry.surface) cairo_surface_destroy(a_slot.entry.surface);
+    for (auto& [k, s] : a_slot.tinted) cairo_surface_destroy(s);
+    for (auto& r : a_slot.reduced) cairo_surface_destroy(r.surface);
+    a_slot.entry.surface = nullptr;
+    a_slot.tinted.clear();
+    a_slot.reduced.clear();
+}
+
+SpriteSurfaces::Slot* SpriteSurfaces::Find(const PixelData* a_pixels,
+                                           const std::shared_ptr<const PixelData>& a_owner) {
+    if (!Usable(a_pixels)) return nullptr;
+    auto it = m_entries.find(a_pixels);
+    if (it != m_entries.end()) {
+        // The address may have been reused by new pixels after the old ones went.
+        if (it->second.owner.lock() == a_owner) return &it->second;
+        Free(it->second);
+        m_entries.erase(it);
+    }
+    Slot slot;
+    slot.owner = a_owner;
+    slot.entry.surface = MakeSurface(*a_pixels, {255, 255, 255, 255}, &slot.entry.uniform);
+    const uint8_t* p0 = a_pixels->rgba.data();
+    slot.entry.first = {p0[0], p0[1], p0[2], p0[3]};
+    if (!slot.entry.surface) return nullptr;
+    return &m_entries.emplace(a_pixels, std::move(slot)).first->second;
+}
+
+const SpriteSurfaces::Entry* SpriteSurfaces::Get(const PixelData* a_pixels,
+                                                 const std::shared_ptr<const PixelData>& a_owner) {
+    Slot* slot = Find(a_pixels, a_owner);
+    return slot ? &slot->entry : nullptr;
+}
+
+cairo_surface_t* SpriteSurfaces::Tinted(const PixelData* a_pixels,
+                                        const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb) {
+    Slot* slot = Find(a_pixels, a_owner);
+    if (!slot) return nullptr;
+    const uint32_t key = (uint32_t{a_rgb.r} << 16) | (uint32_t{a_rgb.g} << 8) | a_rgb.b;
+    if (key == 0xffffff) return slot->entry.surface;
+    auto it = slot->tinted.find(key);
+    if (it != slot->tinted.end()) return it->second;
+    if (slot->tinted.size() >= kMaxTintsPerSprite) {
+        // A colour animation must not grow the cache without end.
+        for (auto& [k, s] : slot->tinted) cairo_surface_destroy(s);
+        slot->tinted.clear();
+    }
+    cairo_surface_t* s = MakeSurface(*a_pixels, a_rgb);
+    if (!s) return slot->entry.surface;
+    slot->tinted.emplace(key, s);
+    return s;
+}
+
+cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels,
+                                         const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb,
+                                         int a_nWidth, int a_nHeight) {
+    cairo_surface_t* base = Tinted(a_pixels, a_owner, a_rgb);
+    Slot* slot = Find(a_pixels, a_owner);
+    if (!base || !slot || a_nWidth <= 0 || a_nHeight <= 0) return base;
+    const uint32_t key = (uint32_t{a_rgb.r} << 16) | (uint32_t{a_rgb.g} << 8) | a_rgb.b;
+    for (size_t i = 0; i < slot->reduced.size(); ++i) {
+        const ReducedCopy& r = slot->reduced[i];
+        if (r.rgb == key && r.width == a_nWidth && r.height == a_nHeight) {
+            std::rotate(slot->reduced.begin() + i, slot->reduced.begin() + i + 1, slot->reduced.end());
+            return slot->reduced.back().surface;
+        }
+    }
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a_nWidth, a_nHeight);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return base;
+    }
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, static_cast<double>(a_nWidth) / a_pixels->width,
+                static_cast<double>(a_nHeight) / a_pixels->height);
+    cairo_set_source_surface(cr, base, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    if (slot->reduced.size() >= kMaxReducedPerSprite) {
+        cairo_surface_destroy(slot->reduced.front().surface);
+        slot->reduced.erase(slot->reduced.begin());
+    }
+    slot->reduced.push_back({key, a_nWidth, a_nHeight, s});
+    return s;
+}
+
+void SpriteSurfaces::Sweep() {
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->second.owner.expired()) {
+            Free(it->second);
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace vesko::engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/media/Color.h"
+#include "platform/engine/ui/Sprite.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace vesko::engine {
+
+// Cairo surfaces of sprite pixels, made once per pixel block and dropped when the pixels go. A sprite under a
+// colour tint uses a copy with the colour multiplied in, kept per colour.
+class SpriteSurfaces {
+public:
+    struct Entry {
+        cairo_surface_t* surface = nullptr;  // owned by the cache
+        bool uniform = false;                // every pixel the same: drawn as a plain fill of that colour
+        Color32 first{};                     // the first pixel, straight
+    };
+
+    SpriteSurfaces() = default;
+    ~SpriteSurfaces();
+    SpriteSurfaces(const SpriteSurfaces&) = delete;
+    SpriteSurfaces& operator=(const SpriteSurfaces&) = delete;
+
+    // None for a sprite without usable pixels.
+    const Entry* Get(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner);
+    // The surface multiplied by the colour (alpha ignored).
+    cairo_surface_t* Tinted(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
+                            Color32 a_rgb);
+    // The (tinted) surface reduced to that size with an averaging filter, for sprites drawn much smaller than
+    // their pixels: reducing once is far cheaper than filtering every frame. A few sizes are kept per sprite.
+    cairo_surface_t* Reduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
+                             Color32 a_rgb, int a_nWidth, int a_nHeight);
+    // Frees the surfaces of pixels nobody holds any more.
+    void Sweep();
+    size_t size() const { return m_entries.size(); }
+
+private:
+    struct ReducedCopy {
+        uint32_t rgb;
+        int width, height;
+        cairo_surface_t* surface;
+    };
+    struct Slot {
+        std::weak_ptr<const PixelData> owner;
+        Entry entry;
+        std::unordered_map<uint32_t, cairo_surface_t*> tinted;
+        std::vector<ReducedCopy> reduced;  // most recent last
+    };
+    Slot* Find(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner);
+    static void Free(Slot& a_slot);
+
+    std::unordered_map<const PixelData*, Slot> m_entries;
+};
+
+}  // namespace vesko::engine

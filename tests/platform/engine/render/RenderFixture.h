@@ -1,0 +1,102 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/media/Color.h"
+#include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/ui/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "tests/platform/engine/media/MediaTestUtil.h"
+#include "tests/support/TestEngine.h"
+
+namespace vesko::test {
+
+// A test engine with its renderer, a camera with a known background and one overlay canvas covering the
+// screen at scale 1, so that an object's rectangle given in screen pixels is where it is drawn.
+struct RenderWorld {
+    static constexpr engine::Color32 kBackground{20, 40, 60, 255};
+
+    TestEngine te;
+    engine::RenderSystem& rs;
+    engine::Object* cameraObject;
+    engine::Camera* camera;
+    engine::Object* canvasObject;
+    engine::Canvas* canvas;
+
+    explicit RenderWorld(int a_nWidth = 1080, int a_nHeight = 1920)
+        : rs((SetScreen(te.engine(), a_nWidth, a_nHeight), te.engine().Extension<engine::RenderSystem>())),
+          cameraObject(engine::Object::Create("Main Camera")),
+          camera(cameraObject->AddComponent<engine::Camera>()),
+          canvasObject(engine::Object::Create("Canvas")),
+          canvas(canvasObject->AddComponent<engine::Canvas>()) {
+        camera->SetBackgroundColor(engine::ToColor(kBackground));
+    }
+
+    static void SetScreen(engine::Engine& a_engine, int a_nWidth, int a_nHeight) {
+        a_engine.screen().width = a_nWidth;
+        a_engine.screen().height = a_nHeight;
+        a_engine.screen().safeArea = {0, 0, static_cast<float>(a_nWidth), static_cast<float>(a_nHeight)};
+    }
+
+    // A rectangle in its parent's space from the parent's lower-left corner.
+    static engine::RectTransform* Place(engine::Object* a_object, engine::Rect a_rect) {
+        engine::RectTransform* rt = engine::RectTransform::Ensure(*a_object);
+        rt->Set({0, 0}, {0, 0}, {0, 0}, {a_rect.x, a_rect.y}, {a_rect.width, a_rect.height});
+        return rt;
+    }
+
+    engine::Image* Box(const char* a_name, engine::Object* a_parent, engine::Rect a_rect,
+                       engine::Color32 a_color) {
+        engine::Object* o = engine::Object::Create(a_name, a_parent ? a_parent : canvasObject);
+        auto* image = o->AddComponent<engine::Image>();
+        image->SetColor(engine::ToColor(a_color));
+        Place(o, a_rect);
+        return image;
+    }
+
+    engine::Text* Label(const char* a_name, engine::Object* a_parent, engine::Rect a_rect, std::string a_text,
+                        int a_nSize, engine::Color32 a_color) {
+        engine::Object* o = engine::Object::Create(a_name, a_parent ? a_parent : canvasObject);
+        auto* text = o->AddComponent<engine::Text>();
+        text->SetText(std::move(a_text));
+        text->SetFontSize(a_nSize);
+        text->SetColor(engine::ToColor(a_color));
+        Place(o, a_rect);
+        return text;
+    }
+
+    engine::Color32 At(int a_nX, int a_nY) const { return rs.screenTarget()->GetPixel(a_nX, a_nY); }
+
+    // Pixels in the block that differ from the colour by more than the tolerance.
+    int CountDifferent(const engine::RenderTexture& a_target, engine::Rect a_block, engine::Color32 a_from,
+                       int a_nTolerance = 8) const {
+        int n = 0;
+        for (int y = static_cast<int>(a_block.y); y < static_cast<int>(a_block.yMax()); ++y)
+            for (int x = static_cast<int>(a_block.x); x < static_cast<int>(a_block.xMax()); ++x)
+                if (!Near(a_target.GetPixel(x, y), a_from, a_nTolerance)) ++n;
+        return n;
+    }
+    int CountDifferent(engine::Rect a_block, engine::Color32 a_from, int a_nTolerance = 8) const {
+        return CountDifferent(*rs.screenTarget(), a_block, a_from, a_nTolerance);
+    }
+
+    static bool Near(engine::Color32 a_x, engine::Color32 a_y, int a_nTolerance = 3) {
+        return std::abs(a_x.r - a_y.r) <= a_nTolerance && std::abs(a_x.g - a_y.g) <= a_nTolerance &&
+               std::abs(a_x.b - a_y.b) <= a_nTolerance && std::abs(a_x.a - a_y.a) <= a_nTolerance;
+    }
+};
+
+}  // namespace vesko::test
+
+#define EXPECT_PIXEL_NEAR(a_got, a_want, a_what)                                \
+    EXPECT_TRUE(::vesko::test::RenderWorld::Near(a_got, a_want))                \
+        << (a_what) << ": got " << ::testing::PrintToString(a_got) << ", want " \
+        << ::testing::PrintToString(a_want)
