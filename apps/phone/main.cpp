@@ -28,9 +28,11 @@ void OnSignal(int) {
 // The loader of the start scene makes the navigation (with its overlays) and opens the first screens once the
 // application controller has started; the screens are set in the scene's template.
 void BuildStartScene(vesko::engine::Engine&) {
-    // The dispatcher lives from start-up to quit; the application controller will make it here once it exists.
+    // The dispatcher lives from start-up to quit; the application controller will make it here once it
+    // exists.
     vesko::HProcManager::Init();
-    if (!vesko::InstantiateTemplate<vesko::HViewLoader>(vesko::engine::TemplateRef{"Start/StartScene"}, nullptr))
+    if (!vesko::InstantiateTemplate<vesko::HViewLoader>(vesko::engine::TemplateRef{"Start/StartScene"},
+                                                        nullptr))
         vesko::engine::Log::Error("the start scene has no view loader");
 }
 

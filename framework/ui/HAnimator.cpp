@@ -12,7 +12,7 @@ void HAnimator::Start() {
     if (player && !AutoPlayAniName.empty()) player->Play(AutoPlayAniName);
 }
 
-VESKO_COMPONENT(HAnimator,
-                .Field("AutoPlayAniName", &HAnimator::AutoPlayAniName).Field("animator", &HAnimator::animator));
+VESKO_COMPONENT(HAnimator, .Field("AutoPlayAniName", &HAnimator::AutoPlayAniName)
+                               .Field("animator", &HAnimator::animator));
 
 }  // namespace vesko

@@ -50,7 +50,8 @@ void HFrameAnimation::Play(HRunnable::Func a_funcStart, HRunnable::Func a_funcCo
 
 void HFrameAnimation::Play(int a_nLoopCount) { Begin(a_nLoopCount, false); }
 
-void HFrameAnimation::PlayReverse(HRunnable::Func a_funcStart, HRunnable::Func a_funcComplete, int a_nLoopCount) {
+void HFrameAnimation::PlayReverse(HRunnable::Func a_funcStart, HRunnable::Func a_funcComplete,
+                                  int a_nLoopCount) {
     Begin(a_nLoopCount, true);
     m_fAnimationDeltaTime = 0;
     m_cbOnAnimationStart = std::move(a_funcStart);
@@ -142,7 +143,8 @@ VESKO_COMPONENT(HFrameAnimation,
                     .Field("LoopCount", &HFrameAnimation::LoopCount)
                     .Field("AutoStart", &HFrameAnimation::AutoStart)
                     .Method("Play", static_cast<void (HFrameAnimation::*)(int)>(&HFrameAnimation::Play))
-                    .Method("PlayReverse", static_cast<void (HFrameAnimation::*)(int)>(&HFrameAnimation::PlayReverse))
+                    .Method("PlayReverse",
+                            static_cast<void (HFrameAnimation::*)(int)>(&HFrameAnimation::PlayReverse))
                     .Method("Stop", &HFrameAnimation::Stop)
                     .Method("SetFramePerSecond", &HFrameAnimation::SetFramePerSecond)
                     .Method("SetFrameIndex", &HFrameAnimation::SetFrameIndex));

@@ -31,8 +31,12 @@ public:
 
     HFrameAnimation() = default;
     HFrameAnimation(const HFrameAnimation& a_other)
-        : engine::Component(a_other), SpriteImages(a_other.SpriteImages), FramePerSecond(a_other.FramePerSecond),
-          LoopCount(a_other.LoopCount), AutoStart(a_other.AutoStart), m_sprites(a_other.m_sprites),
+        : engine::Component(a_other),
+          SpriteImages(a_other.SpriteImages),
+          FramePerSecond(a_other.FramePerSecond),
+          LoopCount(a_other.LoopCount),
+          AutoStart(a_other.AutoStart),
+          m_sprites(a_other.m_sprites),
           m_bSpritesGiven(a_other.m_bSpritesGiven) {}
 
     // The forms with callbacks replace both (none clears them); the others keep those set before.

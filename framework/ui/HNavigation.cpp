@@ -51,7 +51,8 @@ T* First(const std::vector<Ref<T>>& a_list) {
 
 template <class T>
 int CountLive(const std::vector<Ref<T>>& a_list) {
-    return static_cast<int>(std::count_if(a_list.begin(), a_list.end(), [](const Ref<T>& r) { return r.Get(); }));
+    return static_cast<int>(
+        std::count_if(a_list.begin(), a_list.end(), [](const Ref<T>& r) { return r.Get(); }));
 }
 
 }  // namespace
@@ -167,9 +168,12 @@ HView* HNavigation::PushView(HView* a_view, HParams a_params, std::string_view a
     return a_view;
 }
 
-HView* HNavigation::PushView(std::string_view a_strViewName) { return PushView(a_strViewName, HParams(), ""); }
+HView* HNavigation::PushView(std::string_view a_strViewName) {
+    return PushView(a_strViewName, HParams(), "");
+}
 
-HView* HNavigation::PushView(std::string_view a_strViewName, HParams a_params, std::string_view a_strViewStack) {
+HView* HNavigation::PushView(std::string_view a_strViewName, HParams a_params,
+                             std::string_view a_strViewStack) {
     if (a_strViewName.empty()) return nullptr;
     const std::string name = ReplaceViewName(a_strViewName);
     for (const auto& t : ChildViews) {

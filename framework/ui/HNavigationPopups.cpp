@@ -18,8 +18,9 @@ using engine::Ref;
 namespace {
 
 bool Holds(const std::vector<Ref<HPopup>>& a_list, const HView* a_item) {
-    return std::any_of(a_list.begin(), a_list.end(),
-                       [a_item](const Ref<HPopup>& r) { return static_cast<const HView*>(r.Get()) == a_item; });
+    return std::any_of(a_list.begin(), a_list.end(), [a_item](const Ref<HPopup>& r) {
+        return static_cast<const HView*>(r.Get()) == a_item;
+    });
 }
 
 void Remove(std::vector<Ref<HPopup>>& a_list, const HPopup* a_item) {
@@ -74,7 +75,9 @@ HPopup* HNavigation::PushPopup(HPopup* a_view, HParams a_params, bool a_bShowAlp
     return a_view;
 }
 
-HPopup* HNavigation::PushPopup(std::string_view a_strPopupName) { return PushPopup(a_strPopupName, HParams(), true); }
+HPopup* HNavigation::PushPopup(std::string_view a_strPopupName) {
+    return PushPopup(a_strPopupName, HParams(), true);
+}
 
 HPopup* HNavigation::PushPopup(std::string_view a_strPopupName, HParams a_params, bool a_bShowAlphaBG) {
     if (a_strPopupName.empty()) return nullptr;
@@ -88,7 +91,9 @@ HPopup* HNavigation::PushPopup(std::string_view a_strPopupName, HParams a_params
     return nullptr;
 }
 
-HPopup* HNavigation::PushPopup(int a_nChildPopupIndex) { return PushPopup(a_nChildPopupIndex, HParams(), true); }
+HPopup* HNavigation::PushPopup(int a_nChildPopupIndex) {
+    return PushPopup(a_nChildPopupIndex, HParams(), true);
+}
 
 HPopup* HNavigation::PushPopup(int a_nChildPopupIndex, HParams a_params, bool a_bShowAlphaBG) {
     if (a_nChildPopupIndex < 0 || a_nChildPopupIndex >= static_cast<int>(ChildPopups.size())) return nullptr;
@@ -192,7 +197,9 @@ HPopup* HNavigation::GetCurPopup() {
 }
 
 int HNavigation::GetPopupCount() const {
-    return static_cast<int>(LivePopups(m_ltPopups->popups).size());
+    const auto& popups = m_ltPopups->popups;
+    return static_cast<int>(
+        std::count_if(popups.begin(), popups.end(), [](const Ref<HPopup>& r) { return r.Get(); }));
 }
 
 bool HNavigation::IsSubPopup(const HView* a_view) const {

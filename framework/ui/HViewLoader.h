@@ -29,7 +29,9 @@ public:
 
     HViewLoader() = default;
     HViewLoader(const HViewLoader& a_other)
-        : engine::Component(a_other), NavigationObj(a_other.NavigationObj), IntroView(a_other.IntroView),
+        : engine::Component(a_other),
+          NavigationObj(a_other.NavigationObj),
+          IntroView(a_other.IntroView),
           LoadViews(a_other.LoadViews) {}
 
     // The loader of the loaded scene, or none.

@@ -182,7 +182,8 @@ void Navigation::WatchMarker(HFrameMarker* a_marker, bool a_bMoveToEnd) {
 
 void Navigation::AddFrameCheckerItem(engine::Object* a_obj) {
     if (!UseFlexibleFrameRate || !a_obj) return;
-    for (HFrameMarker* marker : a_obj->GetComponentsInChildren<HFrameMarker>(true)) WatchMarker(marker, false);
+    for (HFrameMarker* marker : a_obj->GetComponentsInChildren<HFrameMarker>(true))
+        WatchMarker(marker, false);
     for (ScrollRectFaster* scroll : a_obj->GetComponentsInChildren<ScrollRectFaster>(true)) {
         m_bExistScrollInFrameCheckList = true;
         HFrameMarker* marker = scroll->object().GetComponent<HFrameMarker>();
@@ -206,8 +207,10 @@ void Navigation::AddFrameCheckerItem(engine::Object* a_obj) {
         marker->NeedFrameRate = WaitScrollFrameRate;
         WatchMarker(marker, false);
     };
-    for (engine::InputField* field : a_obj->GetComponentsInChildren<engine::InputField>(true)) markField(field->object());
-    for (engine::NativeKeyboardField* field : a_obj->GetComponentsInChildren<engine::NativeKeyboardField>(true))
+    for (engine::InputField* field : a_obj->GetComponentsInChildren<engine::InputField>(true))
+        markField(field->object());
+    for (engine::NativeKeyboardField* field :
+         a_obj->GetComponentsInChildren<engine::NativeKeyboardField>(true))
         markField(field->object());
 }
 

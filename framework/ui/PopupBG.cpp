@@ -33,6 +33,8 @@ void PopupBG::OnDestroy() {
     HPopup::OnDestroy();
 }
 
-VESKO_COMPONENT(PopupBG, .Base<HPopup>().Field("canvas", &PopupBG::canvas).Field("OnPopupVisible", &PopupBG::OnPopupVisible));
+VESKO_COMPONENT(
+    PopupBG,
+    .Base<HPopup>().Field("canvas", &PopupBG::canvas).Field("OnPopupVisible", &PopupBG::OnPopupVisible));
 
 }  // namespace vesko

@@ -24,7 +24,8 @@ public:
     PopupVisible OnPopupVisible;
 
     PopupBG() = default;
-    PopupBG(const PopupBG& a_other) : HPopup(a_other), canvas(a_other.canvas), OnPopupVisible(a_other.OnPopupVisible) {}
+    PopupBG(const PopupBG& a_other)
+        : HPopup(a_other), canvas(a_other.canvas), OnPopupVisible(a_other.OnPopupVisible) {}
 
     // The existing background, or none.
     static PopupBG* current() { return s_current.Get(); }

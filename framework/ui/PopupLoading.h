@@ -29,8 +29,11 @@ public:
 
     PopupLoading() = default;
     PopupLoading(const PopupLoading& a_other)
-        : HPopup(a_other), m_bAllowBackBtn(a_other.m_bAllowBackBtn), m_btnClose(a_other.m_btnClose),
-          _DicObj(a_other._DicObj), m_textMessage(a_other.m_textMessage) {}
+        : HPopup(a_other),
+          m_bAllowBackBtn(a_other.m_bAllowBackBtn),
+          m_btnClose(a_other.m_btnClose),
+          _DicObj(a_other._DicObj),
+          m_textMessage(a_other.m_textMessage) {}
 
     // The existing loading popup, or none.
     static PopupLoading* current() { return s_current.Get(); }

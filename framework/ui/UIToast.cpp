@@ -88,7 +88,7 @@ void UIToast::OnShowToast() {
     if (engine::Text* text = TextMessage.Get()) text->SetText(item->strMessage);
     if (engine::VerticalLayoutGroup* layout = _LayoutView.Get())
         layout->SetChildAlignment(item->pos == TOAST_POS::POS_TOP ? engine::TextAnchor::UpperCenter
-                                                                 : engine::TextAnchor::LowerCenter);
+                                                                  : engine::TextAnchor::LowerCenter);
     body->RestoreGraphicColors();
     body->object().SetActive(true);
     const engine::AnimationCurve* curve = body->CurveItem(0);
@@ -112,8 +112,10 @@ void UIToast::OnToastEnd() {
 }
 
 namespace {
-[[maybe_unused]] const bool kToastPosRegistered = engine::ComponentRegistry::Instance().RegisterEnum<UIToast::TOAST_POS>(
-    "UIToast.TOAST_POS", {{"POS_BOTTOM", UIToast::TOAST_POS::POS_BOTTOM}, {"POS_TOP", UIToast::TOAST_POS::POS_TOP}});
+[[maybe_unused]] const bool kToastPosRegistered =
+    engine::ComponentRegistry::Instance().RegisterEnum<UIToast::TOAST_POS>(
+        "UIToast.TOAST_POS",
+        {{"POS_BOTTOM", UIToast::TOAST_POS::POS_BOTTOM}, {"POS_TOP", UIToast::TOAST_POS::POS_TOP}});
 }  // namespace
 
 VESKO_COMPONENT(UIToast, .Base<HPopup>()

@@ -46,7 +46,9 @@ public:
 
     UIToast() = default;
     UIToast(const UIToast& a_other)
-        : HPopup(a_other), TextMessage(a_other.TextMessage), AniLayout(a_other.AniLayout),
+        : HPopup(a_other),
+          TextMessage(a_other.TextMessage),
+          AniLayout(a_other.AniLayout),
           _LayoutView(a_other._LayoutView) {}
 
     // The existing toast object, or none.

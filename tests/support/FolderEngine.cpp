@@ -39,4 +39,4 @@ void FolderEngine::StepSeconds(double a_seconds) {
     while (m_clock->MonotonicNs() < end) StepFrame();
 }
 
-}  // namespace vesko
+}  // namespace vesko::test

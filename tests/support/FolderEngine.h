@@ -11,8 +11,8 @@
 namespace vesko::test {
 
 // A headless engine on a virtual clock, like TestEngine, whose packaged resources come from a folder the test
-// chooses (templates and texts written for the test), with its dispatcher started as in DispatcherEngine: every
-// StepPasses(1) is one dispatcher pass.
+// chooses (templates and texts written for the test), with its dispatcher started as in DispatcherEngine:
+// every StepPasses(1) is one dispatcher pass.
 class FolderEngine {
 public:
     explicit FolderEngine(const std::filesystem::path& a_resourcesFolder, int a_fps = 50);

@@ -40,8 +40,8 @@ Object* WithButton(Object* a_o) {
     return a_o;
 }
 
-// A screen of 300 objects, kept under an inactive holder as the source of clones: a scaled canvas with a body,
-// a header of 7 objects and 29 rows of 10 (background, icon, title, detail, a button and its label, two
+// A screen of 300 objects, kept under an inactive holder as the source of clones: a scaled canvas with a
+// body, a header of 7 objects and 29 rows of 10 (background, icon, title, detail, a button and its label, two
 // separators, a badge and its number).
 Object* MakeScreen(Object* a_holder, const std::string& a_name) {
     Object* root = Object::Create(a_name, a_holder);

@@ -18,7 +18,8 @@ namespace vesko::test::ui {
 // ("Screen/Main" -> templates/Screen/Main.json) and, when given, the packaged configuration. The packaged
 // configuration of the source tree is read again afterwards, so that later tests see the real one.
 struct FolderWorld {
-    explicit FolderWorld(const std::map<std::string, std::string>& a_templates, const std::string& a_strConfig = "") {
+    explicit FolderWorld(const std::map<std::string, std::string>& a_templates,
+                         const std::string& a_strConfig = "") {
         for (const auto& [path, json] : a_templates) resources.Write("templates/" + path + ".json", json);
         if (!a_strConfig.empty()) resources.Write("String/config.json", a_strConfig);
         fe = std::make_unique<FolderEngine>(resources.Path());
@@ -53,7 +54,8 @@ private:
 // The smallest screen and popup templates: a root of that name with the container.
 inline std::string ScreenTemplate(const std::string& a_strName, const std::string& a_strKind = "HView",
                                   const std::string& a_strChild = "") {
-    std::string json = "{\"name\": \"" + a_strName + "\", \"components\": [{\"type\": \"" + a_strKind + "\"}]";
+    std::string json =
+        "{\"name\": \"" + a_strName + "\", \"components\": [{\"type\": \"" + a_strKind + "\"}]";
     if (!a_strChild.empty()) json += ", \"children\": [{\"name\": \"" + a_strChild + "\"}]";
     return json + "}";
 }

@@ -1,5 +1,3 @@
-#include "framework/ui/HFrameAnimation.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "framework/ui/HAnimator.h"
+#include "framework/ui/HFrameAnimation.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/media/Animator.h"
 #include "platform/engine/render/SpriteRenderer.h"
@@ -98,8 +97,9 @@ TEST(HFrameAnimationTest, LoopCountsOfZeroOrLessRepeatFromTheFirstSprite) {
         Book b;
         b.anim->Play(b.Start(), b.Complete(), loops);
         b.te.StepFrames(1 + 4 * 9);
-        EXPECT_EQ(b.events, (std::vector<std::string>{"start", "f1=s1@4", "f2=s2@8", "f3=s3@12", "f0=s0@16",
-                                                      "f1=s1@20", "f2=s2@24", "f3=s3@28", "f0=s0@32", "f1=s1@36"}));
+        EXPECT_EQ(b.events,
+                  (std::vector<std::string>{"start", "f1=s1@4", "f2=s2@8", "f3=s3@12", "f0=s0@16", "f1=s1@20",
+                                            "f2=s2@24", "f3=s3@28", "f0=s0@32", "f1=s1@36"}));
         EXPECT_TRUE(b.anim->IsAnimating());
     }
 }

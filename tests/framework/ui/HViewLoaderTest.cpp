@@ -1,10 +1,9 @@
-#include "framework/ui/HViewLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
+#include "framework/ui/HViewLoader.h"
 #include "framework/ui/Navigation.h"
 #include "tests/framework/ui/FolderWorld.h"
 #include "tests/framework/ui/NavigationFixture.h"
@@ -42,7 +41,8 @@ struct LoaderWorld : FolderWorld {
     int Navigations() {
         int n = 0;
         for (size_t i = 0; i < engine().activeScene().rootCount(); ++i)
-            n += static_cast<int>(engine().activeScene().GetRoot(i)->GetComponentsInChildren<Navigation>(true).size());
+            n += static_cast<int>(
+                engine().activeScene().GetRoot(i)->GetComponentsInChildren<Navigation>(true).size());
         for (size_t i = 0; i < engine().persistentScene().rootCount(); ++i)
             n += static_cast<int>(
                 engine().persistentScene().GetRoot(i)->GetComponentsInChildren<Navigation>(true).size());

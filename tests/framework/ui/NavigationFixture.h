@@ -23,7 +23,8 @@ public:
 
     void Awake() override {
         Navigation::Awake();
-        OnViewChangedListener.AddListener([this](vesko::HView* a_view) { log.push_back("L:" + NameOf(a_view)); });
+        OnViewChangedListener.AddListener(
+            [this](vesko::HView* a_view) { log.push_back("L:" + NameOf(a_view)); });
     }
     void OnViewChanged(vesko::HView* a_view) override {
         log.push_back("V:" + NameOf(a_view));
@@ -40,7 +41,9 @@ public:
     std::vector<std::string> TakeLog() { return std::exchange(log, {}); }
 
 private:
-    static std::string NameOf(const vesko::HView* a_view) { return a_view ? a_view->object().name() : "none"; }
+    static std::string NameOf(const vesko::HView* a_view) {
+        return a_view ? a_view->object().name() : "none";
+    }
 };
 
 // A running dispatcher with recording UI hooks and a recording navigation that makes its overlays from the

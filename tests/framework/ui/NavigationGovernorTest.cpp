@@ -123,10 +123,10 @@ TEST(NavigationGovernorTest, APopupDecidesWhileUpAndTheScreenAgainAfterIt) {
     w.Idle();
     ASSERT_EQ(w.Rate(), 30);
     HPopup* popup = w.Popup("Popup");
-    HFrameMarker* spinner = Mark(Child(popup->object().Find("Canvas/Body") ? *popup->object().Find("Canvas/Body")
-                                                                            : popup->object(),
-                                       "Spinner"),
-                                 60);
+    HFrameMarker* spinner = Mark(
+        Child(popup->object().Find("Canvas/Body") ? *popup->object().Find("Canvas/Body") : popup->object(),
+              "Spinner"),
+        60);
     w.nav->PushPopup(popup);
     w.Idle();
     EXPECT_EQ(w.Rate(), 60);

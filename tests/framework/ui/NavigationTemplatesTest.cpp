@@ -58,7 +58,8 @@ TEST(NavigationTemplatesTest, TheDimmedBackgroundTellsItsListenersWhereItIs) {
     vesko::PopupBG* bg = vesko::PopupBG::current();
     ASSERT_NE(bg, nullptr);
     std::vector<std::pair<bool, int32_t>> seen;
-    bg->OnPopupVisible.AddListener([&](bool a_bVisible, int32_t a_nOrder) { seen.emplace_back(a_bVisible, a_nOrder); });
+    bg->OnPopupVisible.AddListener(
+        [&](bool a_bVisible, int32_t a_nOrder) { seen.emplace_back(a_bVisible, a_nOrder); });
     w.nav->PushPopup(w.Popup("Popup"));
     w.nav->PopPopup();
     EXPECT_EQ(seen, (std::vector<std::pair<bool, int32_t>>{{true, 10004}, {false, 10004}}));

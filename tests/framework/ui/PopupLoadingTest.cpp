@@ -1,8 +1,7 @@
-#include "framework/ui/PopupLoading.h"
-
 #include <gtest/gtest.h>
 
 #include "framework/ui/PopupBG.h"
+#include "framework/ui/PopupLoading.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/framework/ui/NavigationFixture.h"

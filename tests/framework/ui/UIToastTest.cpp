@@ -1,10 +1,9 @@
-#include "framework/ui/UIToast.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "framework/ui/HAnimation.h"
+#include "framework/ui/UIToast.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/framework/ui/NavigationFixture.h"
