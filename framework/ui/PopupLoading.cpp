@@ -87,6 +87,7 @@ VESKO_COMPONENT(PopupLoading, .Base<HPopup>()
                                   .Field("_DicObj", &PopupLoading::_DicObj)
                                   .Field("m_textMessage", &PopupLoading::m_textMessage)
                                   .Method("OnBtnClose", &PopupLoading::OnBtnClose)
+                                  .Method("SetMessage", &PopupLoading::SetMessage)
                                   .Method("UpdateView", &PopupLoading::UpdateView)
                                   .Method("RefreshBackBtnTimer", &PopupLoading::RefreshBackBtnTimer)
                                   .Method("SetBackBtnTime", &PopupLoading::SetBackBtnTime));

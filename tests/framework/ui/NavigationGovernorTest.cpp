@@ -303,4 +303,15 @@ TEST(NavigationGovernorTest, TheLockedBackKeyIsIgnoredAndTheStackKeptInactive) {
     EXPECT_FALSE(next->IsActive()) << "marked inactive again";
 }
 
+TEST(NavigationGovernorTest, CheckResolutionGivesTheDesignAspectAtTheCurrentWidth) {
+    GovernorWorld w;
+    w.ui.SetScreenSize(720, 1600);
+    w.nav->CheckResolution();
+    EXPECT_EQ(w.engine().screen().width, 720);
+    EXPECT_EQ(w.engine().screen().height, 1280);
+    w.ui.SetScreenSize(1000, 2000);
+    w.nav->CheckResolution();
+    EXPECT_EQ(w.engine().screen().height, 1777) << "cut to a whole number";
+}
+
 }  // namespace
