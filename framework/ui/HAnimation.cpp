@@ -153,8 +153,8 @@ void HAnimation::AddRotateAnimation(Vec3 a_vtFrom, Vec3 a_vtTo, float a_fDuratio
 }
 
 void HAnimation::AddColorAnimation(Color a_colorFrom, Color a_colorTo, float a_fDuration, int a_nLoopCount,
-                                   bool a_bMultiply, bool a_bRestoreColor, const engine::AnimationCurve* a_curve,
-                                   HRunnable::Func a_cbEnd) {
+                                   bool a_bMultiply, bool a_bRestoreColor,
+                                   const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd) {
     auto item = std::make_shared<ColorAniItem>();
     item->Type = AnimationType::Color;
     item->From = a_colorFrom;
@@ -306,7 +306,8 @@ void HAnimation::Apply(AniItemBase& a_item, double a_dElapsed) {
         case AnimationType::Translate: {
             auto& t = static_cast<TranslateAniItem&>(a_item);
             if (target)
-                target->SetLocalPosition(t.Duration > 0 ? Lerp(t.StartPosition, t.EndPosition, v) : t.EndPosition);
+                target->SetLocalPosition(t.Duration > 0 ? Lerp(t.StartPosition, t.EndPosition, v)
+                                                        : t.EndPosition);
             break;
         }
         case AnimationType::Rotate: {

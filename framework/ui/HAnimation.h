@@ -73,7 +73,8 @@ public:
 
     HAnimation() = default;
     // A copy takes the target and the curves; queues and playing items belong to the instance.
-    HAnimation(const HAnimation& a_other) : HGameObject(a_other), Target(a_other.Target), CurveItems(a_other.CurveItems) {}
+    HAnimation(const HAnimation& a_other)
+        : HGameObject(a_other), Target(a_other.Target), CurveItems(a_other.CurveItems) {}
 
     // CurveItems[a_nIndex], or none (the straight line) when there is no such curve.
     const engine::AnimationCurve* CurveItem(size_t a_nIndex) const {
@@ -83,11 +84,14 @@ public:
     // Each add appends one item to its channel's queue; nothing starts before that channel's play. A curve of
     // none is the straight line from (0, 0) to (1, 1).
     void AddScaleAnimation(float a_fToScale, float a_fDuration, int a_nLoopCount = -1,
-                           const engine::AnimationCurve* a_curve = nullptr, HRunnable::Func a_cbEnd = nullptr);
+                           const engine::AnimationCurve* a_curve = nullptr,
+                           HRunnable::Func a_cbEnd = nullptr);
     void AddScaleAnimation(engine::Vec3 a_vtToScale, float a_fDuration, int a_nLoopCount = -1,
-                           const engine::AnimationCurve* a_curve = nullptr, HRunnable::Func a_cbEnd = nullptr);
+                           const engine::AnimationCurve* a_curve = nullptr,
+                           HRunnable::Func a_cbEnd = nullptr);
     void AddScaleAnimation(float a_fFromScale, float a_fToScale, float a_fDuration, int a_nLoopCount = -1,
-                           const engine::AnimationCurve* a_curve = nullptr, HRunnable::Func a_cbEnd = nullptr);
+                           const engine::AnimationCurve* a_curve = nullptr,
+                           HRunnable::Func a_cbEnd = nullptr);
     void AddScaleAnimation(engine::Vec3 a_vtFromScale, engine::Vec3 a_vtToScale, float a_fDuration,
                            int a_nLoopCount = -1, const engine::AnimationCurve* a_curve = nullptr,
                            HRunnable::Func a_cbEnd = nullptr);
@@ -96,14 +100,18 @@ public:
                                HRunnable::Func a_cbEnd = nullptr);
     void AddTranslateAnimation(engine::Vec3 a_vtFrom, engine::Vec3 a_vtTo, float a_fDuration,
                                bool a_bDeltaPos = true, int a_nLoopCount = -1,
-                               const engine::AnimationCurve* a_curve = nullptr, HRunnable::Func a_cbEnd = nullptr);
+                               const engine::AnimationCurve* a_curve = nullptr,
+                               HRunnable::Func a_cbEnd = nullptr);
     void AddRotateAnimation(engine::Vec3 a_vtTo, float a_fDuration, int a_nLoopCount = -1,
-                            const engine::AnimationCurve* a_curve = nullptr, HRunnable::Func a_cbEnd = nullptr);
-    void AddRotateAnimation(engine::Vec3 a_vtFrom, engine::Vec3 a_vtTo, float a_fDuration, int a_nLoopCount = -1,
-                            const engine::AnimationCurve* a_curve = nullptr, HRunnable::Func a_cbEnd = nullptr);
+                            const engine::AnimationCurve* a_curve = nullptr,
+                            HRunnable::Func a_cbEnd = nullptr);
+    void AddRotateAnimation(engine::Vec3 a_vtFrom, engine::Vec3 a_vtTo, float a_fDuration,
+                            int a_nLoopCount = -1, const engine::AnimationCurve* a_curve = nullptr,
+                            HRunnable::Func a_cbEnd = nullptr);
     void AddColorAnimation(engine::Color a_colorFrom, engine::Color a_colorTo, float a_fDuration,
                            int a_nLoopCount = -1, bool a_bMultiply = true, bool a_bRestoreColor = false,
-                           const engine::AnimationCurve* a_curve = nullptr, HRunnable::Func a_cbEnd = nullptr);
+                           const engine::AnimationCurve* a_curve = nullptr,
+                           HRunnable::Func a_cbEnd = nullptr);
     // A colour item from (1, 1, 1, from) to (1, 1, 1, to) that multiplies: each graphic keeps its red, green
     // and blue and its alpha is scaled.
     void AddAlphaAnimation(float a_fFromAlpha, float a_fToAlpha, float a_fDuration, int a_nLoopCount = -1,
@@ -155,8 +163,8 @@ private:
 
     Channel& ChannelOf(AnimationType a_type);
     const Channel* ChannelOf(AnimationType a_type) const;
-    void Queue(std::shared_ptr<AniItemBase> a_item, AnimationType a_channel, float a_fDuration, int a_nLoopCount,
-               const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd);
+    void Queue(std::shared_ptr<AniItemBase> a_item, AnimationType a_channel, float a_fDuration,
+               int a_nLoopCount, const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd);
     void AddDelay(AnimationType a_channel, float a_fDelay);
     void Play(Channel& a_channel);
     void StartPlaying(Channel& a_channel);

@@ -23,7 +23,10 @@ public:
 
     HDicMark() = default;
     HDicMark(const HDicMark& a_other)
-        : HDicObject(a_other), MarkName(a_other.MarkName), StringParams(a_other.StringParams), Objs(a_other.Objs) {}
+        : HDicObject(a_other),
+          MarkName(a_other.MarkName),
+          StringParams(a_other.StringParams),
+          Objs(a_other.Objs) {}
 
     // The key the widget index files it under.
     const std::string& Key() const { return MarkName.empty() ? object().name() : MarkName; }

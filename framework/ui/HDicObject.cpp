@@ -33,7 +33,8 @@ void Claim(HDicMap<T>& a_map, const std::string& a_strKey, T* a_widget, std::str
 // Files every component of the kind on and below the root under its key and under its parent's name + "."
 // + its key, the first in tree order keeping each key.
 template <class T, class KeyOf>
-void Index(const engine::Object& a_root, HDicMap<T>& a_map, std::string_view a_strDuplicateLine, KeyOf a_keyOf) {
+void Index(const engine::Object& a_root, HDicMap<T>& a_map, std::string_view a_strDuplicateLine,
+           KeyOf a_keyOf) {
     for (T* widget : a_root.GetComponentsInChildren<T>(true)) {
         const std::string key = a_keyOf(*widget);
         Claim(a_map, key, widget, a_strDuplicateLine);
@@ -127,7 +128,9 @@ engine::Image* HDicObject::image() { return CachedComponent(m_Image); }
 ScrollRectFaster* HDicObject::scrollRectFaster() { return CachedComponent(m_ScrollRectFaster); }
 engine::LayoutElement* HDicObject::layoutElement() { return CachedComponent(m_LayoutElement); }
 engine::ContentSizeFitter* HDicObject::contentSizeFitter() { return CachedComponent(m_ContentSizeFitter); }
-engine::VerticalLayoutGroup* HDicObject::verticalLayoutGroup() { return CachedComponent(m_VerticalLayoutGroup); }
+engine::VerticalLayoutGroup* HDicObject::verticalLayoutGroup() {
+    return CachedComponent(m_VerticalLayoutGroup);
+}
 engine::HorizontalLayoutGroup* HDicObject::horizontalLayoutGroup() {
     return CachedComponent(m_HorizontalLayoutGroup);
 }
@@ -135,7 +138,9 @@ engine::GridLayoutGroup* HDicObject::gridLayoutGroup() { return CachedComponent(
 engine::Animator* HDicObject::animator() { return CachedComponent(m_Animator); }
 engine::Slider* HDicObject::slider() { return CachedComponent(m_Slider); }
 HAnimation* HDicObject::hAnimation() { return CachedComponent(m_HAnimation); }
-engine::NativeKeyboardField* HDicObject::nativeKeyboardField() { return CachedComponent(m_nativeKeyboardField); }
+engine::NativeKeyboardField* HDicObject::nativeKeyboardField() {
+    return CachedComponent(m_nativeKeyboardField);
+}
 
 void HDicObject::LockButtons() {
     if (m_lockButtons) UnlockButtons();

@@ -13,7 +13,8 @@ namespace vesko {
 namespace {
 
 template <class T>
-void Collect(const engine::Object& a_object, std::vector<engine::Ref<T>>& a_out, std::vector<bool>& a_status) {
+void Collect(const engine::Object& a_object, std::vector<engine::Ref<T>>& a_out,
+             std::vector<bool>& a_status) {
     a_out.clear();
     for (T* c : a_object.GetComponentsInChildren<T>(true)) a_out.emplace_back(c);
     a_status.assign(a_out.size(), true);
@@ -100,10 +101,11 @@ void HLayoutOptimizeItem::Restore() {
     m_bOptimized = false;
 }
 
-VESKO_COMPONENT(HLayoutOptimizeItem, .Base<HGameObject>()
-                                         .Method("OnInitOptimizeItem", &HLayoutOptimizeItem::OnInitOptimizeItem)
-                                         .Method("Backup", &HLayoutOptimizeItem::Backup)
-                                         .Method("Optimize", &HLayoutOptimizeItem::Optimize)
-                                         .Method("Restore", &HLayoutOptimizeItem::Restore));
+VESKO_COMPONENT(HLayoutOptimizeItem,
+                .Base<HGameObject>()
+                    .Method("OnInitOptimizeItem", &HLayoutOptimizeItem::OnInitOptimizeItem)
+                    .Method("Backup", &HLayoutOptimizeItem::Backup)
+                    .Method("Optimize", &HLayoutOptimizeItem::Optimize)
+                    .Method("Restore", &HLayoutOptimizeItem::Restore));
 
 }  // namespace vesko

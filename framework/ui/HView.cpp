@@ -47,6 +47,11 @@ const engine::ScreenState* Screen() {
     return e ? &e->screen() : nullptr;
 }
 
+HDicMark* MarkOf(Object& a_object) {
+    HDicMark* mark = a_object.GetComponent<HDicMark>();
+    return mark ? mark : a_object.AddComponent<HDicMark>();
+}
+
 void SetRaycastTarget(engine::Graphic* a_graphic) {
     if (a_graphic) a_graphic->SetRaycastTarget(true);
 }
@@ -60,7 +65,8 @@ Vec3 ScreenToViewport(Vec3 a_screen) {
     }
     const engine::ScreenState* s = Screen();
     if (!s || s->width <= 0 || s->height <= 0) return a_screen;
-    return {a_screen.x / static_cast<float>(s->width), a_screen.y / static_cast<float>(s->height), a_screen.z};
+    return {a_screen.x / static_cast<float>(s->width), a_screen.y / static_cast<float>(s->height),
+            a_screen.z};
 }
 
 }  // namespace
@@ -162,44 +168,47 @@ void HView::InitCanvas() {
             if (!canvasObject.GetComponent<engine::GraphicRaycaster>())
                 canvasObject.AddComponent<engine::GraphicRaycaster>();
             if (CheckSafeAreaAndResize && screen) {
-                const float height = static_cast<float>(screen->height);
-                const float marginTop = height - screen->safeArea.height - screen->safeArea.y;
-                const float marginBottom = screen->safeArea.y;
-                for (size_t c = 0; c < canvasObject.childCount(); ++c) {
-                    Object* child = canvasObject.GetChild(c);
-                    engine::RectTransform* rect = engine::RectTransform::Of(*child);
-                    if (!rect) continue;
-                    HDicMark* mark = child->GetComponent<HDicMark>();
-                    if (!mark) mark = child->AddComponent<HDicMark>();
-                    mark->Params.SetFloat("MarginTop", marginTop);
-                    mark->Params.SetFloat("MarginBottom", marginBottom);
-                    if (c == 0) m_dicRootView[i].Reset(mark);
-                    if (height > 0) {
-                        rect->SetAnchorMin({0, marginBottom / height});
-                        rect->SetAnchorMax({1, 1 - marginTop / height});
-                    }
-                }
-                if (UiHooks::Get()->IsAppDebugMode()) {
-                    const engine::ScreenRect& area = screen->safeArea;
-                    engine::Log::Info(fmt::format("Canvas Height : {}", canvas->rectTransform().rect().height));
-                    engine::Log::Info(fmt::format("Screen Margin Top : {}", marginTop));
-                    engine::Log::Info(fmt::format("Screen : {}, {}", screen->width, screen->height));
-                    engine::Log::Info(fmt::format("Screen SafeArea : (x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})",
-                                                  area.x, area.y, area.width, area.height));
-                }
+                FitIntoSafeArea(i, *screen);
             } else if (canvasObject.childCount() > 0) {
-                Object* first = canvasObject.GetChild(0);
-                HDicMark* mark = first->GetComponent<HDicMark>();
-                if (!mark) mark = first->AddComponent<HDicMark>();
-                m_dicRootView[i].Reset(mark);
+                m_dicRootView[i].Reset(MarkOf(*canvasObject.GetChild(0)));
             }
-            if (canvasObject.childCount() > 0) m_vtRootViewOriginPos[i] = canvasObject.GetChild(0)->localPosition();
+            if (canvasObject.childCount() > 0)
+                m_vtRootViewOriginPos[i] = canvasObject.GetChild(0)->localPosition();
         }
         if (AutoSetRaycastTarget) RestrictRaycastTargets();
         WatchNativeKeyboardFields();
         OnUpdateOrientation();
     }
     m_bInitCanvas = true;
+}
+
+void HView::FitIntoSafeArea(size_t a_nCanvas, const engine::ScreenState& a_screen) {
+    engine::Canvas* canvas = (*m_canvas)[a_nCanvas].Get();
+    Object& canvasObject = canvas->object();
+    const float height = static_cast<float>(a_screen.height);
+    const float marginTop = height - a_screen.safeArea.height - a_screen.safeArea.y;
+    const float marginBottom = a_screen.safeArea.y;
+    for (size_t c = 0; c < canvasObject.childCount(); ++c) {
+        Object* child = canvasObject.GetChild(c);
+        engine::RectTransform* rect = engine::RectTransform::Of(*child);
+        if (!rect) continue;
+        HDicMark* mark = MarkOf(*child);
+        mark->Params.SetFloat("MarginTop", marginTop);
+        mark->Params.SetFloat("MarginBottom", marginBottom);
+        if (c == 0) m_dicRootView[a_nCanvas].Reset(mark);
+        if (height > 0) {
+            rect->SetAnchorMin({0, marginBottom / height});
+            rect->SetAnchorMax({1, 1 - marginTop / height});
+        }
+    }
+    if (UiHooks::Get()->IsAppDebugMode()) {
+        const engine::ScreenRect& area = a_screen.safeArea;
+        engine::Log::Info(fmt::format("Canvas Height : {}", canvas->rectTransform().rect().height));
+        engine::Log::Info(fmt::format("Screen Margin Top : {}", marginTop));
+        engine::Log::Info(fmt::format("Screen : {}, {}", a_screen.width, a_screen.height));
+        engine::Log::Info(fmt::format("Screen SafeArea : (x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})",
+                                      area.x, area.y, area.width, area.height));
+    }
 }
 
 void HView::RestrictRaycastTargets() {
@@ -217,15 +226,18 @@ void HView::RestrictRaycastTargets() {
     for (engine::LayoutGroup* l : root.GetComponentsInChildren<engine::LayoutGroup>(true))
         SetRaycastTarget(l->object().GetComponent<engine::Graphic>());
     for (const auto& ref : *m_canvas)
-        if (engine::Canvas* c = ref.Get()) SetRaycastTarget(c->object().GetComponentInChildren<engine::Image>(false));
-    for (engine::Button* b : root.GetComponentsInChildren<engine::Button>(true)) SetRaycastTarget(b->targetGraphic());
+        if (engine::Canvas* c = ref.Get())
+            SetRaycastTarget(c->object().GetComponentInChildren<engine::Image>(false));
+    for (engine::Button* b : root.GetComponentsInChildren<engine::Button>(true))
+        SetRaycastTarget(b->targetGraphic());
     for (engine::InputField* f : root.GetComponentsInChildren<engine::InputField>(true))
         SetRaycastTarget(f->targetGraphic());
 }
 
 void HView::WatchNativeKeyboardFields() {
     Ref<HView> self(this);
-    for (engine::NativeKeyboardField* field : object().GetComponentsInChildren<engine::NativeKeyboardField>(true)) {
+    for (engine::NativeKeyboardField* field :
+         object().GetComponentsInChildren<engine::NativeKeyboardField>(true)) {
         if (AutoSetRaycastTarget) SetRaycastTarget(field->targetGraphic());
         if (!NativeKeyboardFieldPan) continue;
         Ref<Object> fieldObject(&field->object());
@@ -358,8 +370,9 @@ void HView::OnKeyboardVisible(Object* a_objFocusedInputField, int a_nKeyboardHei
         // 8 canvas units stay between the field and the keyboard.
         rise = a_nKeyboardHeightPx / screenHeight * canvasHeight - y * canvasHeight + bottom + 8;
     } else {
-        const double marginTop =
-            root->Params.ContainKey("MarginTop") ? root->Params.GetFloat("MarginTop") / screenHeight * canvasHeight : 0;
+        const double marginTop = root->Params.ContainKey("MarginTop")
+                                     ? root->Params.GetFloat("MarginTop") / screenHeight * canvasHeight
+                                     : 0;
         rise = canvasHeight - y * canvasHeight - (1 - pivot) * fieldHeight - marginTop;
     }
     root->object().SetLocalPosition({saved.x, static_cast<float>(saved.y + rise), saved.z});
@@ -371,34 +384,35 @@ void HView::OnKeyboardInvisible(Object* a_objFocusedInputField) {
     PutRootViewBack();
 }
 
-VESKO_COMPONENT(HView, .Base<HGameObject>()
-                           .Field("OnViewVisibleListener", &HView::OnViewVisibleListener)
-                           .Field("OnViewInvisibleListener", &HView::OnViewInvisibleListener)
-                           .Field("OnViewActiveListener", &HView::OnViewActiveListener)
-                           .Field("OnViewInactiveListener", &HView::OnViewInactiveListener)
-                           .Field("OnViewWillClose", &HView::OnViewWillClose)
-                           .Field("OnViewClose", &HView::OnViewClose)
-                           .Field("SetCameraBackgroundColorOnEnable", &HView::SetCameraBackgroundColorOnEnable)
-                           .Field("CameraBackgroundColor", &HView::CameraBackgroundColor)
-                           .Field("CheckSafeAreaAndResize", &HView::CheckSafeAreaAndResize)
-                           .Field("UseDefaultButtonSound", &HView::UseDefaultButtonSound)
-                           .Field("RotateOrientation", &HView::RotateOrientation)
-                           .Field("AutoSetCanvasMatch", &HView::AutoSetCanvasMatch)
-                           .Field("AutoSetRaycastTarget", &HView::AutoSetRaycastTarget)
-                           .Field("NativeKeyboardFieldPan", &HView::NativeKeyboardFieldPan)
-                           .Field("Objects", &HView::Objects)
-                           .Method("OnButtonSound", &HView::OnButtonSound)
-                           .Method("InitCanvas", &HView::InitCanvas)
-                           .Method("updateMatchWidthOrHeight", &HView::updateMatchWidthOrHeight)
-                           .Method("OnUpdateOrientation", &HView::OnUpdateOrientation)
-                           .Method("UpdateFonts", &HView::UpdateFonts)
-                           .Method("SetVisible", &HView::SetVisible)
-                           .Method("_OnViewVisible", &HView::_OnViewVisible)
-                           .Method("_OnViewInvisible", &HView::_OnViewInvisible)
-                           .Method("_OnViewActive", &HView::_OnViewActive)
-                           .Method("_OnViewInactive", &HView::_OnViewInactive)
-                           .Method("OnKeyboardHeightChanged", &HView::OnKeyboardHeightChanged)
-                           .Method("RestoreKeyboardPosition", &HView::RestoreKeyboardPosition)
-                           .Method("OnKeyboardInvisible", &HView::OnKeyboardInvisible));
+VESKO_COMPONENT(HView,
+                .Base<HGameObject>()
+                    .Field("OnViewVisibleListener", &HView::OnViewVisibleListener)
+                    .Field("OnViewInvisibleListener", &HView::OnViewInvisibleListener)
+                    .Field("OnViewActiveListener", &HView::OnViewActiveListener)
+                    .Field("OnViewInactiveListener", &HView::OnViewInactiveListener)
+                    .Field("OnViewWillClose", &HView::OnViewWillClose)
+                    .Field("OnViewClose", &HView::OnViewClose)
+                    .Field("SetCameraBackgroundColorOnEnable", &HView::SetCameraBackgroundColorOnEnable)
+                    .Field("CameraBackgroundColor", &HView::CameraBackgroundColor)
+                    .Field("CheckSafeAreaAndResize", &HView::CheckSafeAreaAndResize)
+                    .Field("UseDefaultButtonSound", &HView::UseDefaultButtonSound)
+                    .Field("RotateOrientation", &HView::RotateOrientation)
+                    .Field("AutoSetCanvasMatch", &HView::AutoSetCanvasMatch)
+                    .Field("AutoSetRaycastTarget", &HView::AutoSetRaycastTarget)
+                    .Field("NativeKeyboardFieldPan", &HView::NativeKeyboardFieldPan)
+                    .Field("Objects", &HView::Objects)
+                    .Method("OnButtonSound", &HView::OnButtonSound)
+                    .Method("InitCanvas", &HView::InitCanvas)
+                    .Method("updateMatchWidthOrHeight", &HView::updateMatchWidthOrHeight)
+                    .Method("OnUpdateOrientation", &HView::OnUpdateOrientation)
+                    .Method("UpdateFonts", &HView::UpdateFonts)
+                    .Method("SetVisible", &HView::SetVisible)
+                    .Method("_OnViewVisible", &HView::_OnViewVisible)
+                    .Method("_OnViewInvisible", &HView::_OnViewInvisible)
+                    .Method("_OnViewActive", &HView::_OnViewActive)
+                    .Method("_OnViewInactive", &HView::_OnViewInactive)
+                    .Method("OnKeyboardHeightChanged", &HView::OnKeyboardHeightChanged)
+                    .Method("RestoreKeyboardPosition", &HView::RestoreKeyboardPosition)
+                    .Method("OnKeyboardInvisible", &HView::OnKeyboardInvisible));
 
 }  // namespace vesko

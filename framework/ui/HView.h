@@ -14,6 +14,7 @@
 namespace vesko {
 
 namespace engine {
+struct ScreenState;
 class Button;
 class Canvas;
 class CanvasScaler;
@@ -101,7 +102,8 @@ public:
     // Moves the root view up so that the field's bottom edge is 8 canvas units above a keyboard of that
     // height, when the keyboard would cover it; aligned to the top, its top edge goes to the top of the safe
     // area instead.
-    void OnKeyboardVisible(engine::Object* a_objFocusedInputField, int a_nKeyboardHeightPx, bool a_bAlignTop = false);
+    void OnKeyboardVisible(engine::Object* a_objFocusedInputField, int a_nKeyboardHeightPx,
+                           bool a_bAlignTop = false);
     void OnKeyboardInvisible(engine::Object* a_objFocusedInputField);
 
     // The marker of each canvas's root view (none where the canvas has no scaler or no child).
@@ -114,6 +116,7 @@ protected:
     const std::optional<std::vector<engine::Ref<engine::Canvas>>>& canvases() const { return m_canvas; }
 
 private:
+    void FitIntoSafeArea(size_t a_nCanvas, const engine::ScreenState& a_screen);
     void RestrictRaycastTargets();
     void WatchNativeKeyboardFields();
     void PutRootViewBack();

@@ -28,8 +28,8 @@ void ScrollRectEx::OnBeginDrag(PointerEventData& a_data) {
 
 void ScrollRectEx::OnDrag(PointerEventData& a_data) {
     if (routeToParent)
-        ExecuteEvents::ExecuteAncestors<engine::DragHandler>(&object(),
-                                                             [&](engine::DragHandler& h) { h.OnDrag(a_data); });
+        ExecuteEvents::ExecuteAncestors<engine::DragHandler>(
+            &object(), [&](engine::DragHandler& h) { h.OnDrag(a_data); });
     else
         ScrollRectFaster::OnDrag(a_data);
 }

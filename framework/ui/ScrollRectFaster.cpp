@@ -32,7 +32,8 @@ float RubberDelta(float a_fOverStretching, float a_fViewSize) {
 
 // A critically damped spring from the current value towards the target over about a_fSmoothTime seconds;
 // a_fVelocity carries the spring's speed from frame to frame.
-float SmoothDamp(float a_fCurrent, float a_fTarget, float& a_fVelocity, float a_fSmoothTime, float a_fDeltaTime) {
+float SmoothDamp(float a_fCurrent, float a_fTarget, float& a_fVelocity, float a_fSmoothTime,
+                 float a_fDeltaTime) {
     const float smoothTime = std::max(0.0001f, a_fSmoothTime);
     const float omega = 2.f / smoothTime;
     const float x = omega * a_fDeltaTime;
@@ -141,8 +142,10 @@ void ScrollRectFaster::ListenToScrollbars() {
 }
 
 void ScrollRectFaster::StopListeningToScrollbars() {
-    if (engine::Scrollbar* h = m_listenedHorizontal.Get()) h->onValueChanged().RemoveListener(m_nHorizontalListener);
-    if (engine::Scrollbar* v = m_listenedVertical.Get()) v->onValueChanged().RemoveListener(m_nVerticalListener);
+    if (engine::Scrollbar* h = m_listenedHorizontal.Get())
+        h->onValueChanged().RemoveListener(m_nHorizontalListener);
+    if (engine::Scrollbar* v = m_listenedVertical.Get())
+        v->onValueChanged().RemoveListener(m_nVerticalListener);
     m_listenedHorizontal.Reset();
     m_listenedVertical.Reset();
     m_nHorizontalListener = m_nVerticalListener = 0;
@@ -305,8 +308,8 @@ void ScrollRectFaster::PostLayoutStep() {
         for (int axis = 0; axis < 2; ++axis) {
             if (m_MovementType == MovementType::Elastic && At(offset, axis) != 0) {
                 float speed = At(m_velocity, axis);
-                At(position, axis) = SmoothDamp(At(current, axis), At(current, axis) + At(offset, axis), speed,
-                                                m_Elasticity, dt);
+                At(position, axis) = SmoothDamp(At(current, axis), At(current, axis) + At(offset, axis),
+                                                speed, m_Elasticity, dt);
                 At(m_velocity, axis) = speed;
             } else if (m_Inertia) {
                 At(m_velocity, axis) *= std::pow(m_DecelerationRate, dt);
@@ -349,11 +352,13 @@ void ScrollRectFaster::UpdateScrollbars(Vec2 a_offset) {
     const Vec2 contentSize = m_contentBounds.size();
     const Vec2 viewSize = m_viewBounds.size();
     if (engine::Scrollbar* h = m_HorizontalScrollbar.Get()) {
-        h->SetSize(contentSize.x > 0 ? engine::Clamp01((viewSize.x - std::fabs(a_offset.x)) / contentSize.x) : 1);
+        h->SetSize(contentSize.x > 0 ? engine::Clamp01((viewSize.x - std::fabs(a_offset.x)) / contentSize.x)
+                                     : 1);
         h->SetValueWithoutNotify(horizontalNormalizedPosition());
     }
     if (engine::Scrollbar* v = m_VerticalScrollbar.Get()) {
-        v->SetSize(contentSize.y > 0 ? engine::Clamp01((viewSize.y - std::fabs(a_offset.y)) / contentSize.y) : 1);
+        v->SetSize(contentSize.y > 0 ? engine::Clamp01((viewSize.y - std::fabs(a_offset.y)) / contentSize.y)
+                                     : 1);
         v->SetValueWithoutNotify(verticalNormalizedPosition());
     }
 }
@@ -399,7 +404,8 @@ void ScrollRectFaster::SetNormalizedPosition(float a_f, int a_axis) {
     engine::RectTransform* content = m_Content.Get();
     if (!content) return;
     // A layout still queued would move the content right after.
-    if (auto* ui = engine::UiSystem::Find(); ui && ui->layout().queuedCount() > 0 && !ui->layout().rebuilding())
+    if (auto* ui = engine::UiSystem::Find();
+        ui && ui->layout().queuedCount() > 0 && !ui->layout().rebuilding())
         engine::Canvas::ForceUpdateCanvases();
     UpdateBounds();
     const float hidden = At(m_contentBounds.size(), a_axis) - At(m_viewBounds.size(), a_axis);

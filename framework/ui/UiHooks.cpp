@@ -24,8 +24,8 @@ Installed& installed() {
 
 void AnswerCancelledLater(DateTime a_dateDefault, UiHooks::DateCallback a_cb) {
     if (!a_cb) return;
-    HProcManager::RunNextFrameOnMainThread([cb = std::move(a_cb), a_dateDefault] { cb(false, a_dateDefault); },
-                                           0);
+    HProcManager::RunNextFrameOnMainThread(
+        [cb = std::move(a_cb), a_dateDefault] { cb(false, a_dateDefault); }, 0);
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ public:
 
     // Stored at once under the store's full key: a flag as the integer 1 or 0, a date-time as
     // "yyyy-MM-dd HH:mm:ss".
-    virtual void SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory = "") = 0;
+    virtual void SetBool(const std::string& a_strKey, bool a_bValue,
+                         const std::string& a_strCategory = "") = 0;
     virtual void SetDateTime(const std::string& a_strKey, DateTime a_value,
                              const std::string& a_strCategory = "") = 0;
 

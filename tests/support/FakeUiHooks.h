@@ -50,7 +50,8 @@ public:
     void SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory) override {
         bools[FullKey(a_strKey, a_strCategory)] = a_bValue;
     }
-    void SetDateTime(const std::string& a_strKey, DateTime a_value, const std::string& a_strCategory) override {
+    void SetDateTime(const std::string& a_strKey, DateTime a_value,
+                     const std::string& a_strCategory) override {
         dateTimes[FullKey(a_strKey, a_strCategory)] = a_value;
     }
     HKeyValueData ServerCache(const std::string& a_strName) override { return serverCache.Get(a_strName); }

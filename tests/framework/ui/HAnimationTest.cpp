@@ -1,9 +1,8 @@
-#include "framework/ui/HAnimation.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "framework/ui/HAnimation.h"
 #include "tests/framework/ui/ScreenFixture.h"
 
 using namespace vesko::test::ui;

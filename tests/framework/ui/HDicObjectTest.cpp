@@ -1,12 +1,13 @@
-#include "framework/ui/HDicObject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "framework/core/HProcManager.h"
+#include "framework/ui/FrameworkUiDebug.h"
 #include "framework/ui/HAnimation.h"
 #include "framework/ui/HDicMark.h"
+#include "framework/ui/HDicObject.h"
 #include "framework/ui/ScrollRectFaster.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/media/Animator.h"
@@ -39,10 +40,10 @@ Object* ObjectOf(T* a_widget) {
     return a_widget ? &a_widget->object() : nullptr;
 }
 
-// Restores the debug switch after a test that turns it on.
+// Sets every framework debug switch as the controller does, and turns them off again afterwards.
 struct DebugSwitch {
-    explicit DebugSwitch(bool a_bOn) { HDicObject::DEBUG_MODE = a_bOn; }
-    ~DebugSwitch() { HDicObject::DEBUG_MODE = false; }
+    explicit DebugSwitch(bool a_bOn) { vesko::SetFrameworkUiDebugMode(a_bOn); }
+    ~DebugSwitch() { vesko::SetFrameworkUiDebugMode(false); }
 };
 
 }  // namespace
@@ -60,13 +61,16 @@ TEST(HDicObjectTest, IndexesEachWidgetUnderItsNameAndItsParentQualifiedName) {
         const char* expected;  // path below the root, "" the root itself, nullptr none
     };
     const Case cases[] = {
-        {"plain key: the first in tree order", [&] { return ObjectOf(s.dic->Buttons["BtnOk"]); }, "Top/BtnOk"},
+        {"plain key: the first in tree order", [&] { return ObjectOf(s.dic->Buttons["BtnOk"]); },
+         "Top/BtnOk"},
         {"qualified key, first parent", [&] { return ObjectOf(s.dic->Buttons["Top.BtnOk"]); }, "Top/BtnOk"},
-        {"qualified key, second parent", [&] { return ObjectOf(s.dic->Buttons["Bottom.BtnOk"]); }, "Bottom/BtnOk"},
+        {"qualified key, second parent", [&] { return ObjectOf(s.dic->Buttons["Bottom.BtnOk"]); },
+         "Bottom/BtnOk"},
         {"the script's own widget", [&] { return ObjectOf(s.dic->Buttons["Screen(Clone)"]); }, ""},
         {"the script's own widget, under its parent",
          [&] { return ObjectOf(s.dic->Buttons["Holder.Screen(Clone)"]); }, ""},
-        {"an inactive button", [&] { return ObjectOf(s.dic->Buttons["Hidden.HiddenBtn"]); }, "Hidden/HiddenBtn"},
+        {"an inactive button", [&] { return ObjectOf(s.dic->Buttons["Hidden.HiddenBtn"]); },
+         "Hidden/HiddenBtn"},
         {"an inactive text", [&] { return ObjectOf(s.dic->Texts["HiddenText"]); }, "Hidden/HiddenText"},
         {"a text", [&] { return ObjectOf(s.dic->Texts["Top.TitleText"]); }, "Top/TitleText"},
         {"marker by its MarkName", [&] { return ObjectOf(s.dic->DicMarks["Layout"]); }, "Bottom/MarkObj"},
@@ -95,9 +99,11 @@ TEST(HDicObjectTest, DuplicateKeysAreLoggedOnlyInDebugMode) {
         IndexedScreen s;
         DebugSwitch on(debug);
         LogCapture log;
+        EXPECT_EQ(vesko::HProcManager::DEBUG_MODE.load(), debug) << "the core's switches follow";
         s.dic->InitButtons();
         EXPECT_EQ(log.Count("InitButtons: Button Name Exist => BtnOk"), debug ? 1 : 0) << debug;
-        EXPECT_EQ(log.Count("Button Name Exist"), debug ? 1 : 0) << "only the plain key of BtnOk is taken twice";
+        EXPECT_EQ(log.Count("Button Name Exist"), debug ? 1 : 0)
+            << "only the plain key of BtnOk is taken twice";
     }
 }
 
@@ -145,7 +151,9 @@ TEST(HDicObjectTest, AccessorsCacheWhatTheyFindButNotNone) {
 TEST(HDicObjectTest, ButtonLockGivesEachButtonItsOwnFlagBack) {
     ScreenWorld w;
     IndexedScreen s;
-    auto interactable = [&](const char* a_path) { return s.At(a_path)->GetComponent<Button>()->interactable(); };
+    auto interactable = [&](const char* a_path) {
+        return s.At(a_path)->GetComponent<Button>()->interactable();
+    };
     ASSERT_FALSE(interactable("Top/BtnOk"));
 
     s.dic->UnlockButtons();
@@ -214,7 +222,7 @@ TEST(HDicObjectTest, ScrollAutoEnableDoesNothingOnceTheScriptIsDestroyed) {
     w.StepFrame();
     s.dic->ScrollAutoEnable();
     s.dic->Destroy();
-    w.StepPasses(4);
+    w.StepPasses(2);  // the switch was due now; the engine takes the script and its scroll views at the third
     EXPECT_TRUE(s.fits.scroll->vertical());
     EXPECT_FALSE(s.overflows.scroll->vertical());
 }
@@ -234,7 +242,8 @@ TEST(HDicObjectTest, ScrollLayoutOptimizeFreezesTheContentOfActiveScrollViews) {
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->IsOptimized());
     EXPECT_FALSE(fitter->enabled());
-    EXPECT_FALSE(s.overflows.content->object().GetComponent<HLayoutOptimizeItem>()) << "an inactive one is left";
+    EXPECT_FALSE(s.overflows.content->object().GetComponent<HLayoutOptimizeItem>())
+        << "an inactive one is left";
 
     s.dic->ScrollLayoutRestore();
     w.StepPasses(2);

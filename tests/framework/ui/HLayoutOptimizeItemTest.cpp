@@ -1,7 +1,6 @@
-#include "framework/ui/HLayoutOptimizeItem.h"
-
 #include <gtest/gtest.h>
 
+#include "framework/ui/HLayoutOptimizeItem.h"
 #include "platform/engine/ui/ContentSizeFitter.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/engine/ui/LayoutElement.h"

@@ -1,7 +1,6 @@
-#include "framework/ui/HPopup.h"
-
 #include <gtest/gtest.h>
 
+#include "framework/ui/HPopup.h"
 #include "tests/framework/ui/ViewScene.h"
 
 using namespace vesko::test::ui;

@@ -1,11 +1,10 @@
-#include "framework/ui/HView.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "framework/ui/HDicMark.h"
+#include "framework/ui/HView.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Camera.h"
@@ -58,7 +57,8 @@ TEST(HViewTest, ScalersMatchAgainWhenTheScreenSizeChanges) {
         EXPECT_FLOAT_EQ(s.scaler->matchWidthOrHeight(), first) << "nothing changes while the size stays";
         w.ui.SetScreenSize(1440, 1920);
         w.StepFrame();
-        EXPECT_FLOAT_EQ(s.scaler->matchWidthOrHeight(), 1) << "whatever the automatic match says: " << autoMatch;
+        EXPECT_FLOAT_EQ(s.scaler->matchWidthOrHeight(), 1)
+            << "whatever the automatic match says: " << autoMatch;
     }
 }
 
@@ -81,7 +81,8 @@ TEST(HViewTest, SafeAreaMarginsGoIntoTheCanvasRootMarkers) {
         EXPECT_EQ(child->anchorMin(), (Vec2{0, 50.f / 2400}));
         EXPECT_EQ(child->anchorMax(), (Vec2{1, 1 - 100.f / 2400}));
     }
-    EXPECT_EQ(s.view->RootViewMark(0), s.body->object().GetComponent<HDicMark>()) << "the first child is the root";
+    EXPECT_EQ(s.view->RootViewMark(0), s.body->object().GetComponent<HDicMark>())
+        << "the first child is the root";
     EXPECT_EQ(log.Count("Screen Margin Top : 100"), 1);
     EXPECT_EQ(log.Count("Screen : 1080, 2400"), 1);
     EXPECT_EQ(log.Count("Screen SafeArea : (x:0.00, y:50.00, width:1080.00, height:2250.00)"), 1);
@@ -195,14 +196,10 @@ TEST(HViewTest, OnlyInteractiveElementsReceiveTouchesAfterSetUp) {
     };
     const Case cases[] = {
         {"Canvas/Body", true},  // the canvas's first active image
-        {"Canvas/Body/Deco", false},
-        {"Canvas/Body/Title", false},
-        {"Canvas/Body/BtnOk", true},
-        {"Canvas/Body/BtnOk/Label", false},
-        {"Canvas/Body/List", true},
-        {"Canvas/Body/List/Content", false},
-        {"Canvas/Body/List/Bar", true},
-        {"Canvas/Body/List/Bar/Handle", true},
+        {"Canvas/Body/Deco", false},    {"Canvas/Body/Title", false},
+        {"Canvas/Body/BtnOk", true},    {"Canvas/Body/BtnOk/Label", false},
+        {"Canvas/Body/List", true},     {"Canvas/Body/List/Content", false},
+        {"Canvas/Body/List/Bar", true}, {"Canvas/Body/List/Bar/Handle", true},
     };
     for (const auto& c : cases) {
         auto* g = root->Find(c.path)->GetComponent<Graphic>();
@@ -221,7 +218,8 @@ TEST(HViewTest, TemplateWiredButtonSoundGoesThroughTheHooks) {
         ASSERT_TRUE(w.ui.Tap(*root->Find("Canvas/Body/BtnOk")));
         ASSERT_EQ(w.fake().buttonSoundCount, useSound ? 1 : 0);
         if (useSound) {
-            EXPECT_EQ(w.fake().buttonSounds[0].Get(), root->Find("Canvas/Body/BtnOk")->GetComponent<Button>());
+            EXPECT_EQ(w.fake().buttonSounds[0].Get(),
+                      root->Find("Canvas/Body/BtnOk")->GetComponent<Button>());
         }
     }
 }

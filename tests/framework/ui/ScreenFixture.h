@@ -44,7 +44,8 @@ inline CanvasScaler* AddDesignScaler(Canvas& a_canvas, float a_fMatch = 0) {
 // A template of tests/fixtures/templates, built under the parent (or as a root).
 inline Object* BuildFixture(std::string_view a_path, Object* a_parent = nullptr) {
     std::vector<std::string> errors;
-    auto tmpl = Templates::Get(TestEngine::SourceFolder() / "tests" / "fixtures" / "templates", a_path, &errors);
+    auto tmpl =
+        Templates::Get(TestEngine::SourceFolder() / "tests" / "fixtures" / "templates", a_path, &errors);
     EXPECT_TRUE(tmpl) << (errors.empty() ? std::string(a_path) : errors.front());
     return tmpl ? Templates::Build(*tmpl, a_parent) : nullptr;
 }

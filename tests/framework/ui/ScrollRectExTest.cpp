@@ -1,7 +1,6 @@
-#include "framework/ui/ScrollRectEx.h"
-
 #include <gtest/gtest.h>
 
+#include "framework/ui/ScrollRectEx.h"
 #include "tests/framework/ui/ScrollScene.h"
 
 using namespace vesko::test::ui;

@@ -1,10 +1,9 @@
-#include "framework/ui/ScrollRectFaster.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "framework/ui/ScrollRectFaster.h"
 #include "tests/framework/ui/ScrollScene.h"
 
 using namespace vesko::test::ui;
@@ -41,7 +40,8 @@ TEST(ScrollRectFasterTest, FlingFactorFollowsTheSummedVerticalSpeed) {
         {"a maximum of 1 is a plain scroll view", 0, 30000, 1, 1},
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(ScrollRectFaster::FlingFactor(c.velocityY, c.newVelocityY, c.maxMul), c.factor) << c.name;
+        EXPECT_FLOAT_EQ(ScrollRectFaster::FlingFactor(c.velocityY, c.newVelocityY, c.maxMul), c.factor)
+            << c.name;
 }
 
 TEST(ScrollRectFasterTest, FastVerticalFlicksCarryFurtherThanAPlainScrollView) {
@@ -53,7 +53,11 @@ TEST(ScrollRectFasterTest, FastVerticalFlicksCarryFurtherThanAPlainScrollView) {
     const Case cases[] = {
         {"fast upward flick: three times", {540, 300}, {0, 3000}, 30000, 3},
         {"slow upward drag: the same", {540, 300}, {0, 600}, 3000, 1},
-        {"fast sideways flick: the same, the factor reads vertical speed only", {1000, 960}, {-3000, 0}, 30000, 1},
+        {"fast sideways flick: the same, the factor reads vertical speed only",
+         {1000, 960},
+         {-3000, 0},
+         30000,
+         1},
     };
     for (const auto& c : cases) {
         const Vec2 faster = VelocityAfterFlick(3, c.from, c.by, c.speed);
@@ -116,7 +120,8 @@ TEST(ScrollRectFasterTest, NormalizedPositionPicksTheEndsOfTheContent) {
     w.ui.StepFrame();
     struct Case {
         Vec2 normalized;
-        int viewCorner, contentCorner;  // GetWorldCorners order: lower left, upper left, upper right, lower right
+        int viewCorner,
+            contentCorner;  // GetWorldCorners order: lower left, upper left, upper right, lower right
     };
     const Case cases[] = {{{0, 1}, 1, 1}, {{1, 0}, 3, 3}, {{0, 0}, 0, 0}, {{1, 1}, 2, 2}};
     for (const auto& c : cases) {
@@ -124,8 +129,10 @@ TEST(ScrollRectFasterTest, NormalizedPositionPicksTheEndsOfTheContent) {
         Vec3 view[4], content[4];
         s.view->GetWorldCorners(view);
         s.content->GetWorldCorners(content);
-        EXPECT_NEAR(content[c.contentCorner].x, view[c.viewCorner].x, 0.01) << c.normalized.x << c.normalized.y;
-        EXPECT_NEAR(content[c.contentCorner].y, view[c.viewCorner].y, 0.01) << c.normalized.x << c.normalized.y;
+        EXPECT_NEAR(content[c.contentCorner].x, view[c.viewCorner].x, 0.01)
+            << c.normalized.x << c.normalized.y;
+        EXPECT_NEAR(content[c.contentCorner].y, view[c.viewCorner].y, 0.01)
+            << c.normalized.x << c.normalized.y;
         const Vec2 read = s.scroll->normalizedPosition();
         EXPECT_NEAR(read.x, c.normalized.x, 1e-4);
         EXPECT_NEAR(read.y, c.normalized.y, 1e-4);

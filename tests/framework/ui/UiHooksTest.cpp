@@ -1,9 +1,8 @@
-#include "framework/ui/UiHooks.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "framework/ui/UiHooks.h"
 #include "tests/framework/ui/ScreenFixture.h"
 
 using vesko::CheckOS;

@@ -29,8 +29,8 @@ struct ViewScene {
 
     // A native-keyboard field centred at that height above the bottom of the screen, 600 x 100.
     NativeKeyboardField* AddField(const std::string& a_strName, float a_fCentreY) {
-        RectTransform* rt = MakeRect(&body->object(), a_strName, {.5f, 0}, {.5f, 0}, {.5f, .5f},
-                                     {0, a_fCentreY}, {600, 100});
+        RectTransform* rt =
+            MakeRect(&body->object(), a_strName, {.5f, 0}, {.5f, 0}, {.5f, .5f}, {0, a_fCentreY}, {600, 100});
         auto* image = rt->object().AddComponent<Image>();
         auto* field = rt->object().AddComponent<NativeKeyboardField>();
         field->SetTargetGraphic(image);
