@@ -106,20 +106,17 @@ void HSoundManager::StopSound(int32_t a_nAudioSourceIndex) {
     if (source && source->isPlaying()) source->Stop();
 }
 
+namespace {
+// Loaded once per engine, a missing clip included, so that a missing file is reported once.
+struct ButtonSoundSlot {
+    explicit ButtonSoundSlot(engine::Engine&) : clip(engine::AudioClip::Load(HSoundManager::DEFAULT_BUTTON_SOUND)) {}
+    std::shared_ptr<engine::AudioClip> clip;
+};
+}  // namespace
+
 std::shared_ptr<engine::AudioClip> HSoundManager::GetDefaultButtonSound() {
-    // Kept per engine, a missing one included, so that a missing file is reported once.
-    struct Loaded {
-        const engine::Engine* engine = nullptr;
-        std::filesystem::path resources;
-        std::shared_ptr<engine::AudioClip> clip;
-    };
-    static Loaded loaded;
-    const engine::Engine* engine = engine::Engine::current();
-    if (!engine) return nullptr;
-    if (loaded.engine != engine || loaded.resources != engine->resourcesFolder()) {
-        loaded = Loaded{engine, engine->resourcesFolder(), engine::AudioClip::Load(DEFAULT_BUTTON_SOUND)};
-    }
-    return loaded.clip;
+    engine::Engine* engine = engine::Engine::current();
+    return engine ? engine->Extension<ButtonSoundSlot>().clip : nullptr;
 }
 
 void HSoundManager::PlayDefaultButtonSound(std::shared_ptr<engine::AudioClip> a_clip) {

@@ -242,8 +242,16 @@ TEST(HSoundManagerTest, TheAppManagerIsSingleAndPlaysTheStartMusicAndTheButtonSo
     engine::AudioDevice::SetCurrent(nullptr);
 }
 
-TEST(HSoundManagerTest, AMissingButtonSoundIsReportedOnce) {
-    TestEngine te;
+TEST(HSoundManagerTest, TheButtonSoundIsPackagedAndAMissingOneIsReportedOnce) {
+    {
+        TestEngine te;
+        EXPECT_TRUE(HSoundManager::GetDefaultButtonSound());
+    }
+    vesko::test::TempDir empty;
+    engine::EngineOptions options;
+    options.clock = std::make_unique<engine::VirtualClock>();
+    options.resourcesFolder = empty.Path();
+    engine::Engine bare(std::move(options));
     engine::LogCapture log;
     EXPECT_FALSE(HSoundManager::GetDefaultButtonSound());
     EXPECT_FALSE(HSoundManager::GetDefaultButtonSound());
