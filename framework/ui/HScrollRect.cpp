@@ -5,6 +5,7 @@
 
 #include "framework/core/HProcManager.h"
 #include "framework/ui/HScrollItem.h"
+#include "framework/ui/Navigation.h"
 #include "framework/ui/ScrollRectFaster.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -26,10 +27,21 @@ using engine::Vec2;
 
 namespace {
 
-// The navigation's loading popup.
-bool IsLoadingPopupShowing() { return false; }
-void ShowLoadingPopup() {}
-void HideLoadingPopup() {}
+bool IsLoadingPopupShowing() {
+    const Navigation* nav = Navigation::current();
+    return nav && nav->IsShowPopupLoading();
+}
+
+// False without a navigation to show it.
+bool ShowLoadingPopup() {
+    Navigation* nav = Navigation::current();
+    if (nav) nav->ShowPopupLoading("", 10.f);
+    return nav != nullptr;
+}
+
+void HideLoadingPopup() {
+    if (Navigation* nav = Navigation::current()) nav->HidePopupLoading();
+}
 
 bool Gone(const Ref<HScrollRect>& a_self) {
     const HScrollRect* s = a_self.Get();
@@ -58,6 +70,11 @@ HScrollRect::HScrollRect(const HScrollRect& a_other)
       UseCustomItem(a_other.UseCustomItem),
       LayoutItemsInverseOrder(a_other.LayoutItemsInverseOrder),
       _ShowLoadingPopupWhenUpdate(a_other._ShowLoadingPopupWhenUpdate) {}
+
+HScrollRect::~HScrollRect() {
+    // A list that never woke gets no destruction hook; the hide waits for the dispatcher's next pass.
+    if (m_bLoadingPopupShown) HProcManager::RunNextFrameOnMainThread(HideLoadingPopup, 0);
+}
 
 void HScrollRect::Awake() {
     HGameObject::Awake();
@@ -127,10 +144,7 @@ void HScrollRect::UpdateList(int a_nItemCount, bool a_bRefresh, HRunnable::Func 
     m_nListItemCount = std::max(0, a_nItemCount);
     if (_ShowLoadingPopupWhenUpdate && !m_bUpdating && !m_bLoadingPopupShown) {
         m_bShowPopupLoadingBeforeUpdate = IsLoadingPopupShowing();
-        if (!m_bShowPopupLoadingBeforeUpdate) {
-            ShowLoadingPopup();
-            m_bLoadingPopupShown = true;
-        }
+        if (!m_bShowPopupLoadingBeforeUpdate) m_bLoadingPopupShown = ShowLoadingPopup();
     }
     UpdateRequest request{a_bRefresh, {}, a_nUpdateItemsPerFrame, a_bLockScrollRect};
     if (a_dbUpdateListEnd) request.callbacks.push_back(std::move(a_dbUpdateListEnd));

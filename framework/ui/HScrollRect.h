@@ -70,6 +70,7 @@ public:
     HScrollRect() = default;
     // A copy takes the editor settings and the persistent listeners; it has no rows and has not started.
     HScrollRect(const HScrollRect& a_other);
+    ~HScrollRect() override;
 
     void UpdateList(int a_nItemCount, bool a_bRefresh = false, HRunnable::Func a_dbUpdateListEnd = {},
                     int a_nUpdateItemsPerFrame = 10, bool a_bLockScrollRect = false);
