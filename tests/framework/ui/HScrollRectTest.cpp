@@ -463,3 +463,50 @@ TEST(HScrollRectTest, CreationFindsItsPartsAndParksTheTemplate) {
     EXPECT_EQ(s.scrollRect->ScrollRectMask.Get(), s.mask);
     EXPECT_TRUE(s.list->GetComponent<vesko::engine::Mask>()->enabled());
 }
+
+TEST(HScrollRectTest, CustomItemsAreTheListenersOwn) {
+    ScreenWorld w;
+    ListScene s;
+    s.scrollRect->UseCustomItem = true;
+    s.Open();
+    std::vector<HScrollItem*> rowsGiven;
+    s.scrollRect->OnItemUpdate.AddListener([&](int a_n, HScrollItem* a_row, RectTransform* a_content) {
+        rowsGiven.push_back(a_row);
+        EXPECT_EQ(a_content, s.content);
+        MakeRect(&a_content->object(), "Own" + std::to_string(a_n), {0, 1}, {1, 1}, {.5f, 1}, {0, 0},
+                 {0, 50});
+    });
+    s.scrollRect->UpdateList(3);
+    w.StepFrame();
+    EXPECT_EQ(rowsGiven, (std::vector<HScrollItem*>(3, nullptr)));
+    EXPECT_EQ(s.content->object().childCount(), 3u);
+    EXPECT_EQ(s.RowCount(), 0u) << "the list keeps no rows of its own";
+    w.StepFrames(4);
+    EXPECT_EQ(s.content->rect().height, 150) << "the content layout ran for them";
+
+    s.scrollRect->RemoveItemsAll();
+    w.StepFrame();
+    EXPECT_EQ(s.content->object().childCount(), 0u) << "every child of the content goes";
+}
+
+TEST(HScrollRectTest, ContentSizeChangesAreReported) {
+    ScreenWorld w;
+    ListScene s;
+    s.Open();
+    std::vector<std::pair<Vec2, Vec2>> changes;
+    s.scrollRect->OnContentsLayoutSizeChanged.AddListener(
+        [&](Vec2 a_old, Vec2 a_new, RectTransform* a_content) {
+            EXPECT_EQ(a_content, s.content);
+            changes.emplace_back(a_old, a_new);
+        });
+    w.StepFrame();
+    changes.clear();
+    s.scrollRect->UpdateList(3);
+    w.StepFrames(5);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().second, (Vec2{1080, 300}));
+    for (size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i].first, changes[i - 1].second) << i;
+    const size_t n = changes.size();
+    w.StepFrames(3);
+    EXPECT_EQ(changes.size(), n) << "no change, no report";
+}
