@@ -1,4 +1,5 @@
 #include "framework/core/HResLoader.h"
+#include "framework/core/LoaderCallbacks.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -86,17 +87,6 @@ bool WriteWholeFile(const std::string& a_strPath, const void* a_data, size_t a_s
     return ok;
 }
 
-// Runs an awaitable of the loader for a callback form: queued for the dispatcher's next pass on the main
-// thread.
-template <class T, class Cb>
-void CallBackLater(std::function<engine::Task<T>()> a_start, Cb a_cb) {
-    HProcManager::RunOnMainThread([start = std::move(a_start), cb = std::move(a_cb)] {
-        engine::Spawn(start(), std::function<void(T)>([cb](T a_result) {
-                          if (cb)
-                              detail::CallGuarded("HResLoader callback", [&] { cb(std::move(a_result)); });
-                      }));
-    });
-}
 
 }  // namespace
 
@@ -148,7 +138,7 @@ engine::Task<std::optional<Bytes>> HResLoader::LoadFileFromHomeDirAsync(std::str
 
 void HResLoader::LoadFileFromStorage(std::string a_strFilePath, BytesCallback a_cb) {
     if (!a_cb) return;
-    CallBackLater<std::optional<Bytes>>(
+    detail::StartAndCallBack<std::optional<Bytes>>("HResLoader callback",
         [path = std::move(a_strFilePath)] { return LoadFileFromStorageAsync(path); }, std::move(a_cb));
 }
 
@@ -192,7 +182,7 @@ engine::Task<std::string> HResLoader::SaveFileToHomeDirAsync(std::optional<Bytes
 void HResLoader::SaveFileToStorage(std::optional<Bytes> a_byteData, std::string a_strfilePath,
                                    StringCallback a_cb) {
     auto data = std::make_shared<std::optional<Bytes>>(std::move(a_byteData));
-    CallBackLater<std::string>(
+    detail::StartAndCallBack<std::string>("HResLoader callback",
         [data, path = std::move(a_strfilePath)] { return SaveFileToStorageAsync(std::move(*data), path); },
         std::move(a_cb));
 }

@@ -9,12 +9,20 @@
 #include <vector>
 
 #include "platform/engine/Task.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/ui/Sprite.h"
+
+namespace vesko::engine {
+class Image;
+class SpriteRenderer;
+}  // namespace vesko::engine
 
 namespace vesko {
 
 // The framework's entry point for files in the application's data folder: home folders, the disk cache and
-// its file names, whole-file reading and writing off the main thread, and downloads with at most one transfer
-// per target file. Class-wide state only; it lives for the whole process.
+// its file names, whole-file reading and writing off the main thread, downloads with at most one transfer
+// per target file, textures and sprites through a memory cache and the disk cache, image saving and
+// thumbnails. Class-wide state only; it lives for the whole process.
 //
 // Awaitables start and complete on the main thread; their work runs on a dispatcher worker while the main
 // thread tests a done flag once per frame. Callback forms may be called from any thread and call back on the
@@ -23,10 +31,20 @@ class HResLoader {
 public:
     static inline std::atomic<bool> DEBUG_MODE{false};
 
+    // Before a texture is stored, the memory cache drops its oldest entry when it holds more than this many:
+    // it therefore holds at most one more.
+    static constexpr int IMAGE_CACHE_LIMIT_COUNT = 50;
+    static constexpr float JPEG_ENCODE_DEFAULT_QUALITY = 90.f;
+    // Any value other than PNG writes JPEG.
+    enum TEXTURE_FILE_TYPE : int32_t { JPG = 0, PNG = 1 };
+
     using Bytes = std::vector<uint8_t>;
-    // Callbacks get the result or the failure value: none for bytes, "" for texts.
+    using Texture = std::shared_ptr<engine::Texture2D>;
+    // Callbacks get the result or the failure value: none for bytes, textures and sprites, "" for texts.
     using BytesCallback = std::function<void(std::optional<Bytes> a_bytes)>;
     using StringCallback = std::function<void(std::string a_string)>;
+    using TextureCallback = std::function<void(Texture a_texture)>;
+    using SpriteCallback = std::function<void(engine::SpriteHandle a_sprite)>;
 
     // The home folder of the sub-folder name (".Home" when empty) followed by the file name, which may
     // contain
@@ -90,6 +108,102 @@ public:
 
     // Targets of the downloads that run now (main thread); for tests.
     static size_t DownloadingCount();
+
+    // ---- Textures, sprites and the memory cache (main thread) ----
+
+    // A new texture decoded from a web address or read from a local path (PNG or JPEG, whatever the name);
+    // fetching, reading and decoding run on a worker. None for an empty address, a body that does not decode
+    // and a failed request (network error, HTTP error status, unreadable file: logged with the address).
+    static engine::Task<Texture> OnLoadTextureAsync(std::string a_strUrl);
+    // Stores under the size rule; a key that is present keeps its place and gets the new texture.
+    static void AddTextureToCache(const std::string& a_strKey, Texture a_texture);
+    // The texture stored under the key (a disk cache path), or none. A lookup does not move the entry.
+    static Texture GetTextureFromCache(std::string_view a_strKey);
+    // Entries of the memory cache; for tests.
+    static int TextureCacheCount();
+    static void ResetTextureCacheForTests();
+
+    // A new sprite of the whole image, or none. An address with "http://" or "https://" in any letter case
+    // and the cache on goes through the memory cache, then the disk cache file, then a download into the
+    // disk cache (one transfer for any number of loads); other addresses are read directly every time.
+    // A disk cache file that does not decode is deleted, so the next load fetches it again.
+    static engine::Task<engine::SpriteHandle> LoadSpriteAsync(std::string a_strUrl, bool a_bUseCache = true);
+    // At the dispatcher's next pass: loads and hands the sprite (or none) over. Without a callback nothing
+    // is loaded; an image widget or sprite renderer that is gone by then is left alone, one that is there
+    // shows the result (none clears it).
+    static void LoadSprite(std::string a_strUrl, SpriteCallback a_cb, bool a_bUseCache = true);
+    static void LoadSprite(std::string a_strUrl, engine::Image* a_imageLoadAfterSet, bool a_bUseCache = true);
+    static void LoadSprite(std::string a_strUrl, engine::SpriteRenderer* a_sprRenLoadAfterSet,
+                           bool a_bUseCache = true);
+
+    // Textures of stored files: none at once when there is no file.
+    static engine::Task<Texture> LoadTextureFromStorageAsync(std::string a_strFilePath);
+    static engine::Task<Texture> LoadTextureFromHomeCacheAsync(std::string a_strFileName,
+                                                               int32_t a_nFileVersion = 0);
+    static engine::Task<Texture> LoadTextureFromHomeDirAsync(std::string a_strFileName,
+                                                             std::string a_strSubDirName = ".Home");
+    // Without a callback nothing is loaded.
+    static void LoadTextureFromStorage(std::string a_strFilePath, TextureCallback a_cb);
+    static void LoadTextureFromHomeCache(std::string a_strFileName, int32_t a_nFileVersion = 0,
+                                         TextureCallback a_cb = {});
+    static void LoadTextureFromHomeDir(std::string a_strFileName, std::string a_strSubDirName = ".Home",
+                                       TextureCallback a_cb = {});
+
+    // Downloads into the path, then loads the texture from it whatever the download's outcome (offline, the
+    // file already there is loaded). The callback forms run also without a callback.
+    static engine::Task<Texture> DownloadTextureToStorageAsync(std::string a_strUrl, std::string a_strFilePath);
+    static void DownloadTextureToStorage(std::string a_strUrl, std::string a_strFilePath, TextureCallback a_cb);
+    static engine::Task<Texture> DownloadTextureToHomeCache(std::string a_strUrl, int32_t a_nFileVersion = 0);
+    static void DownloadTextureToHomeCache(std::string a_strUrl, int32_t a_nFileVersion, TextureCallback a_cb);
+    static engine::Task<Texture> DownloadTextureToHomeDir(std::string a_strUrl, std::string a_strFileName,
+                                                          std::string a_strSubDirName = ".Home");
+    static void DownloadTextureToHomeDir(std::string a_strUrl, std::string a_strFileName,
+                                         std::string a_strSubDirName, TextureCallback a_cb);
+    // The home-folder path when a texture came out of the download, else "" (the file stays either way).
+    static engine::Task<std::string> DownloadFileToHomeDir(std::string a_strUrl, std::string a_strFileName,
+                                                           std::string a_strSubDirName = ".Home");
+
+    // ---- Image saving and thumbnails (main thread) ----
+
+    // Writes the texture as JPEG (quality 1 to 100, clamped) or PNG, whatever the file's name. The pixels are
+    // copied at the call; encoding and writing run on a thread of their own, through a temporary file that
+    // replaces the target, so a failed save keeps the file that was there. The path written, or "" for no
+    // texture or a failure (logged).
+    static engine::Task<std::string> SaveTextureToStorageAsync(Texture a_texture, std::string a_strFilePath,
+                                                               TEXTURE_FILE_TYPE a_type = JPG,
+                                                               float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
+    static engine::Task<std::string> SaveTextureToHomeCacheAsync(
+        Texture a_texture, std::string a_strFileName, int32_t a_nFileVersion = 0, TEXTURE_FILE_TYPE a_type = JPG,
+        float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
+    static engine::Task<std::string> SaveTextureToHomeDirAsync(Texture a_texture, std::string a_strFileName,
+                                                               std::string a_strSubDirName = ".Home",
+                                                               TEXTURE_FILE_TYPE a_type = JPG,
+                                                               float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
+    // Save also without a callback.
+    static void SaveTextureToStorage(Texture a_texture, std::string a_strFilePath, StringCallback a_cb = {},
+                                     TEXTURE_FILE_TYPE a_type = JPG,
+                                     float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
+    static void SaveTextureToHomeCache(Texture a_texture, std::string a_strFileName, int32_t a_nFileVersion = 0,
+                                       StringCallback a_cb = {}, TEXTURE_FILE_TYPE a_type = JPG,
+                                       float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
+    static void SaveTextureToHomeDir(Texture a_texture, std::string a_strFileName,
+                                     std::string a_strSubDirName = ".Home", StringCallback a_cb = {},
+                                     TEXTURE_FILE_TYPE a_type = JPG,
+                                     float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
+
+    // The disk cache path of the thumbnail of an address for a width and a height.
+    static std::string GetThumbnailPath(std::string_view a_strUrl, float a_fThumbnailWidth,
+                                        float a_fThumbnailHeight);
+    // Hands the callback a sprite of the thumbnail, fitted inside the width and height (0: that side free).
+    // A stored thumbnail file is loaded; otherwise the image is loaded through the caches: one smaller than
+    // the thumbnail on either side gives its own sprite, a larger one is scaled down in a copy (the cached
+    // image keeps its size), handed over, and then written as JPEG to the thumbnail path.
+    static void LoadThumbnail(std::string a_strUrl, SpriteCallback a_cb, float a_fThumbnailWidth = 256,
+                              float a_fThumbnailHeight = 256, float a_fThumbnailJpegQuality = 85);
+
+private:
+    // The image of an address through the caches, as LoadSpriteAsync finds it.
+    static engine::Task<Texture> LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache);
 };
 
 }  // namespace vesko

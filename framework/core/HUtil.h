@@ -2,16 +2,31 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/media/Color.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/ui/RaycastResult.h"
+#include "platform/engine/ui/Sprite.h"
+#include "platform/engine/ui/UiTypes.h"
+
+namespace vesko::engine {
+class Canvas;
+class CanvasScaler;
+class RectTransform;
+class Text;
+}  // namespace vesko::engine
 
 namespace vesko {
 
 // Stateless helpers the framework and the screens share. MD5, the distances, the size ratio and ByteToInt are
-// pure and may run on any thread; IsConnectedInternet is called on the main thread.
+// pure and may run on any thread; IsConnectedInternet and the texture, sprite, hit-test and text operations
+// are called on the main thread.
 class HUtil {
 public:
     static inline std::atomic<bool> DEBUG_MODE{false};
@@ -36,6 +51,40 @@ public:
 
     // The bytes read as a big-endian number; only the last four survive. 0 for no bytes.
     static int32_t ByteToInt(std::span<const uint8_t> a_bytes);
+
+    using Texture = std::shared_ptr<engine::Texture2D>;
+
+    // Fits the texture inside the limits with its aspect kept, resizing it in place (a limit of 0 or less is
+    // no limit), and answers it; unchanged when it fits already. None when both limits are 0, for no texture
+    // and for a size that cannot be made (logged).
+    static Texture AutoResizeTexture(const Texture& pSource, float a_fMaxWidth = 1920, float a_fMaxHeight = 1920);
+    // Resizes the texture in place to fit a square of the length, then answers a new texture of its centred
+    // square; none when either step fails.
+    static Texture CreateThumbnailTexture(const Texture& a_texture, float a_fMaxLength = 512);
+    // A new RGBA32 texture of the block at (x, y) from the lower-left corner, each value truncated; none
+    // (logged) for no texture or a block that is empty or leaves the texture.
+    static Texture CropTexture(const Texture& a_texture, engine::Rect a_rcCrop);
+    // The screen pixels under the rectangle, read back from what the screen holds now (so call it after
+    // the area has been drawn) into a new RGBA32 texture scaled by the scaler's canvas scale; none (logged)
+    // when the area leaves the screen or nothing has been drawn.
+    static Texture CaptureRectTransform(engine::RectTransform* a_rt, engine::CanvasScaler* a_canvasScaler);
+
+    // A new sprite of the whole texture with its pivot in the middle, none for no texture. Its pixels are a
+    // snapshot of the texture as last applied; sprites made of an unchanged texture share one snapshot.
+    static engine::SpriteHandle Texture2DToSprite(const Texture& a_texture);
+    // New 2 x 2 sprites, fully transparent or of one colour.
+    static engine::SpriteHandle GetEmptySprite();
+    static engine::SpriteHandle GetFilledSprite(engine::Color a_color);
+
+    // The graphics of the canvas under the screen point as its graphic raycaster finds them, topmost first;
+    // empty without a canvas or a raycaster on it.
+    static std::vector<engine::RaycastResult> RayToGUIObjects(engine::Vec2 a_vtPos, engine::Canvas* a_canvas);
+
+    // Cuts the text so that the widget's preferred height stays within the height: the longest prefix that
+    // fits with the margin's spaces and the ellipsis after it, shown with the ellipsis alone; the whole text
+    // when it fits or when even its first two characters do not.
+    static void AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_view a_string,
+                             int32_t a_nMargin = 0, std::string_view a_strEllipsisText = "\u2026");
 };
 
 }  // namespace vesko

@@ -11,14 +11,7 @@ using vesko::test::TemplateFolders;
 
 namespace {
 
-struct Db {
-    TemplateFolders folders;
-    HDBObject db;
-    Db() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
-    std::vector<std::string> Raw(const std::string& a_strSql) {
-        return QueryColumn(db.GetDBPath(), a_strSql);
-    }
-};
+using Db = vesko::test::TestDb;
 
 }  // namespace
 

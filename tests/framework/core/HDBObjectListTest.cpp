@@ -14,14 +14,7 @@ using Item = HDBObject::ListDataItem;
 
 namespace {
 
-struct Db {
-    TemplateFolders folders;
-    HDBObject db;
-    Db() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
-    std::vector<std::string> Raw(const std::string& a_strSql) {
-        return QueryColumn(db.GetDBPath(), a_strSql);
-    }
-};
+using Db = vesko::test::TestDb;
 
 Item MakeItem(int a_nDataNo, const std::string& a_strList, const std::string& a_strJson,
               const std::string& a_strSortOrder = "") {

@@ -15,14 +15,7 @@ using vesko::test::TemplateFolders;
 
 namespace {
 
-struct Db {
-    TemplateFolders folders;
-    HDBObject db;
-    Db() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
-    std::vector<std::string> Raw(const std::string& a_strSql) {
-        return QueryColumn(db.GetDBPath(), a_strSql);
-    }
-};
+using Db = vesko::test::TestDb;
 
 HKeyValueData Record(const char* a_id, const char* a_name, const char* a_memo) {
     HKeyValueData row;

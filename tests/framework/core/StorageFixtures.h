@@ -35,6 +35,14 @@ void RunSql(const std::filesystem::path& a_file, const std::string& a_strSql);
 // The first column of every row, as text ("" for NULL).
 std::vector<std::string> QueryColumn(const std::filesystem::path& a_file, const std::string& a_strSql);
 
+// A database object installed from the fixture template "dataTest.bytes" as "user.bytes", with raw reads.
+struct TestDb {
+    TemplateFolders folders;
+    HDBObject db;
+    TestDb() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
+    std::vector<std::string> Raw(const std::string& a_strSql) { return QueryColumn(db.GetDBPath(), a_strSql); }
+};
+
 // Packaged texts read from a fixture folder while it lives; the engine's resources afterwards.
 class ScopedFixtureTexts {
 public:
