@@ -35,9 +35,7 @@ bool HAction::HasEntry(size_t a_nIndex, size_t a_nListSize, const char* a_szList
 void HActionEnable::Awake() { GatherSelectables(); }
 
 void HActionEnable::GatherSelectables() {
-    if (m_bGathered) return;
-    m_bGathered = true;
-    _TargetSelectables = SelectablesOf(Target);
+    if (_TargetSelectables.size() != Target.size()) _TargetSelectables = SelectablesOf(Target);
 }
 
 void HActionEnable::DoAction() {

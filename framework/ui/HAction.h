@@ -39,8 +39,8 @@ public:
 
     std::vector<int> _Action;
     std::vector<engine::Ref<engine::Object>> Target;
-    // The selectable on each target, or none; gathered at creation (or at the first action, when that comes
-    // before the component's object was ever active).
+    // The selectable on each target, or none; gathered at creation, and again by an action when the
+    // targets were set after it (or the component's object was never active).
     std::vector<engine::Ref<engine::Selectable>> _TargetSelectables;
 
     void DoAction() override;
@@ -48,7 +48,6 @@ public:
 
 private:
     void GatherSelectables();
-    bool m_bGathered = false;
 };
 
 // Entry i sets the text, the line spacing or the font size of text i.

@@ -10,11 +10,14 @@
 namespace vesko {
 
 void HColorSelector::Start() {
-    if (TargetGraphic.empty()) {
-        if (engine::Image* image = object().GetComponent<engine::Image>()) TargetGraphic.emplace_back(image);
-        if (engine::Text* text = object().GetComponent<engine::Text>()) TargetGraphic.emplace_back(text);
-    }
+    DefaultTargets();
     if (DefaultIndex >= 0) Select(DefaultIndex);
+}
+
+void HColorSelector::DefaultTargets() {
+    if (!TargetGraphic.empty()) return;
+    if (engine::Image* image = object().GetComponent<engine::Image>()) TargetGraphic.emplace_back(image);
+    if (engine::Text* text = object().GetComponent<engine::Text>()) TargetGraphic.emplace_back(text);
 }
 
 void HColorSelector::Select(int a_nIndex) {
@@ -43,6 +46,7 @@ void HColorSelector::UpdateItem() {
 }
 
 void HColorSelector::Paint(engine::Color a_color) {
+    DefaultTargets();
     for (const auto& ref : TargetGraphic)
         if (engine::Graphic* g = ref.Get()) g->SetColor(a_color);
 }

@@ -37,6 +37,9 @@ public:
     void Start() override;
 
 private:
+    // Without targets: the image and the text of its own object. Also done by a selection that comes before
+    // the start (a selector below an object that is still hidden), so that it colours at once.
+    void DefaultTargets();
     void Paint(engine::Color a_color);
 
     bool m_bSelecting = false;

@@ -23,11 +23,18 @@ void HIfAction::Awake() {
     _SelectableThis.Reset(object().GetComponent<Selectable>());
     if (Selectable* own = _SelectableThis.Get()) {
         m_bInteractableBefore = own->interactable();
-        m_watch = StartFrameTask(WatchInteractable());
+        m_bWatchPending = true;
     }
 }
 
-void HIfAction::OnEnable() { RunConditions(IF::IF_ENABLE); }
+void HIfAction::OnEnable() {
+    // A frame task can start only once the component is enabled, which follows its creation at once.
+    if (m_bWatchPending) {
+        m_bWatchPending = false;
+        m_watch = StartFrameTask(WatchInteractable());
+    }
+    RunConditions(IF::IF_ENABLE);
+}
 
 void HIfAction::OnDisable() { RunConditions(IF::IF_DISABLE); }
 

@@ -16,7 +16,8 @@ class Selectable;
 // disabled, or the object's own selectable switches its interactable flag (the flag itself, not what
 // enclosing canvas groups make of it). The action of condition i applies to every target.
 //
-// The interactable watch is a frame task started once, at creation. Frame tasks end for good when their
+// The interactable watch is a frame task started once, with the creation (at the enable that follows it).
+// Frame tasks end for good when their
 // object is deactivated, so the first deactivation ends the watch and a later activation does not bring it
 // back; only the enable and disable conditions keep working after that.
 class HIfAction : public engine::Component {
@@ -45,6 +46,7 @@ private:
     engine::FrameTask WatchInteractable();
 
     engine::FrameTaskHandle m_watch;
+    bool m_bWatchPending = false;
     bool m_bMissingLogged = false;
 };
 

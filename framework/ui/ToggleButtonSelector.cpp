@@ -32,11 +32,24 @@ void ToggleButtonSelector::Start() {
     }
 }
 
+namespace {
+
+// Whether every object from the button's up to the selector's (not included) is active itself: the buttons
+// that are active once the selector is, also while it is not yet.
+bool ActiveBelow(const ToggleButton& a_button, const engine::Object& a_selector) {
+    for (const engine::Object* o = &a_button.object(); o && o != &a_selector; o = o->parent())
+        if (!o->activeSelf()) return false;
+    return true;
+}
+
+}  // namespace
+
 void ToggleButtonSelector::EnsureGroup() {
     if (m_bGroupReady) return;
     m_bGroupReady = true;
     if (ToggleButtons.empty())
-        for (ToggleButton* b : object().GetComponentsInChildren<ToggleButton>(false)) ToggleButtons.emplace_back(b);
+        for (ToggleButton* b : object().GetComponentsInChildren<ToggleButton>(true))
+            if (ActiveBelow(*b, object())) ToggleButtons.emplace_back(b);
     Ref<ToggleButtonSelector> self(this);
     for (const auto& ref : ToggleButtons) {
         ToggleButton* b = ref.Get();
