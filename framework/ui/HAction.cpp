@@ -96,9 +96,9 @@ void HActionSetLanguageSelector::DoAction() {
 
 VESKO_COMPONENT(HAction, .Method("DoAction", &HAction::DoAction));
 
-VESKO_COMPONENT(HActionEnable, .Base<HAction>()
-                                   .Field("_Action", &HActionEnable::_Action)
-                                   .Field("Target", &HActionEnable::Target));
+VESKO_COMPONENT(
+    HActionEnable,
+    .Base<HAction>().Field("_Action", &HActionEnable::_Action).Field("Target", &HActionEnable::Target));
 
 VESKO_COMPONENT(HActionSetText, .Base<HAction>()
                                     .Field("_Action", &HActionSetText::_Action)

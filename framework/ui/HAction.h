@@ -35,7 +35,12 @@ private:
 // Entry i activates, deactivates or switches the interactability of target i.
 class HActionEnable : public HAction {
 public:
-    enum class Action : int { ACTION_ENABLE = 0, ACTION_DISABLE = 1, ACTION_INTERACTABLE = 2, ACTION_UNINTERACTABLE = 3 };
+    enum class Action : int {
+        ACTION_ENABLE = 0,
+        ACTION_DISABLE = 1,
+        ACTION_INTERACTABLE = 2,
+        ACTION_UNINTERACTABLE = 3
+    };
 
     std::vector<int> _Action;
     std::vector<engine::Ref<engine::Object>> Target;
@@ -53,7 +58,11 @@ private:
 // Entry i sets the text, the line spacing or the font size of text i.
 class HActionSetText : public HAction {
 public:
-    enum class Action : int { ACTION_SET_TEXT = 0, ACTION_SET_TEXT_LINE_SPACING = 1, ACTION_SET_TEXT_SIZE = 2 };
+    enum class Action : int {
+        ACTION_SET_TEXT = 0,
+        ACTION_SET_TEXT_LINE_SPACING = 1,
+        ACTION_SET_TEXT_SIZE = 2
+    };
 
     std::vector<int> _Action;
     std::vector<engine::Ref<engine::Text>> Target;
@@ -77,6 +86,7 @@ public:
 };
 
 // The selectable of each object of the list, or none.
-std::vector<engine::Ref<engine::Selectable>> SelectablesOf(const std::vector<engine::Ref<engine::Object>>& a_objs);
+std::vector<engine::Ref<engine::Selectable>> SelectablesOf(
+    const std::vector<engine::Ref<engine::Object>>& a_objs);
 
 }  // namespace vesko

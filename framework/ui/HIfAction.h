@@ -23,7 +23,12 @@ class Selectable;
 class HIfAction : public engine::Component {
 public:
     enum class IF : int { IF_ENABLE = 0, IF_DISABLE = 1, IF_INTERACTABLE = 2, IF_UNINTERACTABLE = 3 };
-    enum class Action : int { ACTION_ENABLE = 0, ACTION_DISABLE = 1, ACTION_INTERACTABLE = 2, ACTION_UNINTERACTABLE = 3 };
+    enum class Action : int {
+        ACTION_ENABLE = 0,
+        ACTION_DISABLE = 1,
+        ACTION_INTERACTABLE = 2,
+        ACTION_UNINTERACTABLE = 3
+    };
 
     // Values of IF and Action (templates write the numbers).
     std::vector<int> _IF;

@@ -24,8 +24,9 @@ void HInputFieldExt::Awake() {
 void HInputFieldExt::OnEnable() {
     InputField* field = inputField.Get();
     if (!field || m_nValidator) return;
-    m_nValidator = field->AddValidator(
-        [this](const std::string& a_text, int a_nIndex, char32_t a_c) { return OnCheckForEnter(a_text, a_nIndex, a_c); });
+    m_nValidator = field->AddValidator([this](const std::string& a_text, int a_nIndex, char32_t a_c) {
+        return OnCheckForEnter(a_text, a_nIndex, a_c);
+    });
 }
 
 void HInputFieldExt::OnDisable() {

@@ -38,7 +38,8 @@ void HLanguageSelector::UpdateLanguage() {
     else if (!LanguageStringName.empty())
         text->SetText(Language::GetString(LanguageStringName));
     if (type < LanguageFont.size() && !LanguageFont[type].empty()) text->SetFont(LanguageFont[type]);
-    if (type < LanguageFontSize.size() && LanguageFontSize[type] > 0) text->SetFontSize(LanguageFontSize[type]);
+    if (type < LanguageFontSize.size() && LanguageFontSize[type] > 0)
+        text->SetFontSize(LanguageFontSize[type]);
 }
 
 engine::FrameTask HLanguageSelector::WatchImage() {

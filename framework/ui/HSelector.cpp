@@ -81,7 +81,8 @@ VESKO_COMPONENT(HSelector,
                 .Field("SelectorObj", &HSelector::SelectorObj)
                     .Field("SelectorIndex", &HSelector::SelectorIndex)
                     .Method("Select", static_cast<Object* (HSelector::*)(int)>(&HSelector::Select))
-                    .Method("Select", static_cast<Object* (HSelector::*)(std::string_view)>(&HSelector::Select))
+                    .Method("Select",
+                            static_cast<Object* (HSelector::*)(std::string_view)>(&HSelector::Select))
                     .Method("UnselectAll", &HSelector::UnselectAll)
                     .Method("UpdateItem", &HSelector::UpdateItem));
 

@@ -19,8 +19,9 @@ void LoadingText::Update() {
         text->SetText("Loading" + std::string(static_cast<size_t>(std::max(0, m_nPlusCharCountCur)), '.'));
 }
 
-VESKO_COMPONENT(LoadingText, .Field("m_textLoading", &LoadingText::m_textLoading)
-                                 .Field("m_fLoadingCharPlusInterval", &LoadingText::m_fLoadingCharPlusInterval)
-                                 .Field("m_nPlusCharCountMax", &LoadingText::m_nPlusCharCountMax));
+VESKO_COMPONENT(LoadingText,
+                .Field("m_textLoading", &LoadingText::m_textLoading)
+                    .Field("m_fLoadingCharPlusInterval", &LoadingText::m_fLoadingCharPlusInterval)
+                    .Field("m_nPlusCharCountMax", &LoadingText::m_nPlusCharCountMax));
 
 }  // namespace vesko

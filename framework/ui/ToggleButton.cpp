@@ -129,26 +129,27 @@ std::string ToggleButton::GetText() {
     return t ? t->text() : std::string();
 }
 
-VESKO_COMPONENT(ToggleButton, .Base<HGameObject>()
-                                  .Field("OnToggleChanged", &ToggleButton::OnToggleChanged)
-                                  .Field("OnButtonClick", &ToggleButton::OnButtonClick)
-                                  .Field("ObjStatusOn", &ToggleButton::ObjStatusOn)
-                                  .Field("ObjStatusOff", &ToggleButton::ObjStatusOff)
-                                  .Field("ObjStatusOnExts", &ToggleButton::ObjStatusOnExts)
-                                  .Field("ObjStatusOffExts", &ToggleButton::ObjStatusOffExts)
-                                  .Field("ObjStatusOnAndOffExts", &ToggleButton::ObjStatusOnAndOffExts)
-                                  .Field("ObjStatusOnAndOffColors", &ToggleButton::ObjStatusOnAndOffColors)
-                                  .Field("ObjStatucOnActiveButtons", &ToggleButton::ObjStatucOnActiveButtons)
-                                  .Field("ObjStatucOffInactiveButtons", &ToggleButton::ObjStatucOffInactiveButtons)
-                                  .Field("DefaultValue", &ToggleButton::DefaultValue)
-                                  .Field("AutoToggle", &ToggleButton::AutoToggle)
-                                  .Method("SetOn", &ToggleButton::SetOn)
-                                  .Method("SetButtonOn", &ToggleButton::SetButtonOn)
-                                  .Method("OnBtnOn", &ToggleButton::OnBtnOn)
-                                  .Method("OnBtnOff", &ToggleButton::OnBtnOff)
-                                  .Method("OnBtnToggle", &ToggleButton::OnBtnToggle)
-                                  .Method("UpdateButton", &ToggleButton::UpdateButton)
-                                  .Method("SetInteractable", &ToggleButton::SetInteractable)
-                                  .Method("SetText", &ToggleButton::SetText));
+VESKO_COMPONENT(ToggleButton,
+                .Base<HGameObject>()
+                    .Field("OnToggleChanged", &ToggleButton::OnToggleChanged)
+                    .Field("OnButtonClick", &ToggleButton::OnButtonClick)
+                    .Field("ObjStatusOn", &ToggleButton::ObjStatusOn)
+                    .Field("ObjStatusOff", &ToggleButton::ObjStatusOff)
+                    .Field("ObjStatusOnExts", &ToggleButton::ObjStatusOnExts)
+                    .Field("ObjStatusOffExts", &ToggleButton::ObjStatusOffExts)
+                    .Field("ObjStatusOnAndOffExts", &ToggleButton::ObjStatusOnAndOffExts)
+                    .Field("ObjStatusOnAndOffColors", &ToggleButton::ObjStatusOnAndOffColors)
+                    .Field("ObjStatucOnActiveButtons", &ToggleButton::ObjStatucOnActiveButtons)
+                    .Field("ObjStatucOffInactiveButtons", &ToggleButton::ObjStatucOffInactiveButtons)
+                    .Field("DefaultValue", &ToggleButton::DefaultValue)
+                    .Field("AutoToggle", &ToggleButton::AutoToggle)
+                    .Method("SetOn", &ToggleButton::SetOn)
+                    .Method("SetButtonOn", &ToggleButton::SetButtonOn)
+                    .Method("OnBtnOn", &ToggleButton::OnBtnOn)
+                    .Method("OnBtnOff", &ToggleButton::OnBtnOff)
+                    .Method("OnBtnToggle", &ToggleButton::OnBtnToggle)
+                    .Method("UpdateButton", &ToggleButton::UpdateButton)
+                    .Method("SetInteractable", &ToggleButton::SetInteractable)
+                    .Method("SetText", &ToggleButton::SetText));
 
 }  // namespace vesko

@@ -164,8 +164,7 @@ TEST(HActionSetImageTest, AFailedLoadClearsThePictureAndAGoneImageIsLeftAlone) {
     using A = HActionSetImage::Action;
     action->_Action = {N(A::ACTION_LOAD_IMAGE), N(A::ACTION_LOAD_IMAGE), N(A::ACTION_LOAD_IMAGE)};
     action->Target = Refs<Image>({missing, gone, witness});
-    action->SourceUrl = {(files.dir / "nothing.png").string(), files.small.string(),
-                         files.large.string()};
+    action->SourceUrl = {(files.dir / "nothing.png").string(), files.small.string(), files.large.string()};
     action->DoAction();
     Object::Destroy(&gone->object());
     ASSERT_TRUE(w.de.StepUntil([&] { return witness->sprite() != nullptr; }));

@@ -366,10 +366,10 @@ TEST(ModeSelectorTest, RunsTheActionOfEachConditionThatHolds) {
         bool holds;
     };
     const Case cases[] = {
-        {IF::IF_PLATFORM_ANDROID, true}, {IF::IF_PLATFORM_IOS, false},   {IF::IF_PLATFORM_EDITOR, false},
-        {IF::IF_MODE_NORMAL, true},      {IF::IF_MODE_SP_IND, false},    {IF::IF_MODE_NOT_NORMAL, false},
-        {IF::IF_MODE_NOT_SP_IND, true},  {IF::IF_LANGUAGE_KO, false},    {IF::IF_LANGUAGE_EN, true},
-        {IF::IF_LANGUAGE_IND, false},    {IF::IF_LANGUAGE_VIET, false},  {IF::IF_LANGUAGE_JP, false},
+        {IF::IF_PLATFORM_ANDROID, true}, {IF::IF_PLATFORM_IOS, false},  {IF::IF_PLATFORM_EDITOR, false},
+        {IF::IF_MODE_NORMAL, true},      {IF::IF_MODE_SP_IND, false},   {IF::IF_MODE_NOT_NORMAL, false},
+        {IF::IF_MODE_NOT_SP_IND, true},  {IF::IF_LANGUAGE_KO, false},   {IF::IF_LANGUAGE_EN, true},
+        {IF::IF_LANGUAGE_IND, false},    {IF::IF_LANGUAGE_VIET, false}, {IF::IF_LANGUAGE_JP, false},
     };
     static_assert(vesko::Config::BUILD_MODE == vesko::Config::AppMode::MODE_NORMAL);
     Object* root = MakeObject("Mode", nullptr, false);
@@ -383,7 +383,8 @@ TEST(ModeSelectorTest, RunsTheActionOfEachConditionThatHolds) {
     mode->_IF.push_back(99);
     root->SetActive(true);
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(actions[i]->runs, cases[i].holds ? 1 : 0) << "condition " << static_cast<int>(cases[i].condition);
+        EXPECT_EQ(actions[i]->runs, cases[i].holds ? 1 : 0)
+            << "condition " << static_cast<int>(cases[i].condition);
 
     language.Set(0);
     mode->OnCheck();

@@ -62,7 +62,8 @@ TEST(HInputFieldExtTest, EnterSubmitsWithoutALineFeedAndMovesTheFocusOnceAfterAQ
     ScreenWorld w;
     Form f(true);
     f.extRef.Reset(f.ext);
-    EXPECT_EQ(f.first->lineType(), InputField::LineType::MultiLineNewline) << "so Enter reaches the validator";
+    EXPECT_EQ(f.first->lineType(), InputField::LineType::MultiLineNewline)
+        << "so Enter reaches the validator";
     f.first->ActivateInputField();
     w.ui.Type("Kim\nrest");
     EXPECT_EQ(f.first->text(), "Kim") << "no line feed, and the edit ended";

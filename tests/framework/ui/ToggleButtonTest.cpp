@@ -36,8 +36,10 @@ struct Toggle {
         toggle->ObjStatusOn.Reset(on);
         toggle->ObjStatusOff.Reset(off);
         toggle->DefaultValue = a_bDefault;
-        onButton->onClick().AddPersistentListener(PersistentCall::NoArgument(root, "ToggleButton", "OnBtnOff"));
-        offButton->onClick().AddPersistentListener(PersistentCall::NoArgument(root, "ToggleButton", "OnBtnOn"));
+        onButton->onClick().AddPersistentListener(
+            PersistentCall::NoArgument(root, "ToggleButton", "OnBtnOff"));
+        offButton->onClick().AddPersistentListener(
+            PersistentCall::NoArgument(root, "ToggleButton", "OnBtnOn"));
         root->SetActive(true);
     }
     void Press() { (toggle->On() ? on : off)->GetComponent<Button>()->Press(); }
@@ -52,7 +54,8 @@ struct Group {
     std::vector<std::pair<bool, int>> clicks;  // (on, button index)
     Group(int a_nDefaultIndex, bool a_bMulti = false, bool a_bAllowUncheck = false,
           std::vector<bool> a_defaults = {false, false, false}) {
-        for (int i = 0; i < 3; ++i) toggles.emplace_back("T" + std::to_string(i), root, a_defaults[size_t(i)]);
+        for (int i = 0; i < 3; ++i)
+            toggles.emplace_back("T" + std::to_string(i), root, a_defaults[size_t(i)]);
         selector->DefaultIndex = a_nDefaultIndex;
         selector->MultiSelect = a_bMulti;
         selector->AllowUncheckOnRadio = a_bAllowUncheck;

@@ -34,7 +34,8 @@ TEST(WidgetKindsIndexTest, TogglesAndExtendedFieldsAreIndexedByName) {
     s.dic->InitToggleButtons();
     s.dic->InitInputFields();
     EXPECT_EQ(s.dic->ToggleButtons["TabA"], s.root->Find("Tabs/TabA")->GetComponent<vesko::ToggleButton>());
-    EXPECT_EQ(s.dic->ToggleButtons["Tabs.TabB"], s.root->Find("Tabs/TabB")->GetComponent<vesko::ToggleButton>());
+    EXPECT_EQ(s.dic->ToggleButtons["Tabs.TabB"],
+              s.root->Find("Tabs/TabB")->GetComponent<vesko::ToggleButton>());
     EXPECT_EQ(s.dic->ToggleButtons.Count(), 4u);
     EXPECT_EQ(s.dic->InputFieldsExt["Name"], s.root->Find("Name")->GetComponent<vesko::HInputFieldExt>());
     EXPECT_EQ(s.dic->InputFieldsExt["Form(Clone).Name"], s.dic->InputFieldsExt["Name"]);
@@ -46,11 +47,13 @@ TEST(WidgetKindsIndexTest, CachedAccessorsFindTheNewKinds) {
     ScreenWorld w;
     FormScreen s;
     ASSERT_TRUE(s.dic);
-    EXPECT_EQ(s.dic->toggleButtonSelector(), s.root->Find("Tabs")->GetComponent<vesko::ToggleButtonSelector>());
+    EXPECT_EQ(s.dic->toggleButtonSelector(),
+              s.root->Find("Tabs")->GetComponent<vesko::ToggleButtonSelector>());
     EXPECT_EQ(s.dic->toggleButton(), s.root->Find("Tabs/TabA")->GetComponent<vesko::ToggleButton>());
     EXPECT_EQ(s.dic->hInputFieldExt(), s.root->Find("Name")->GetComponent<vesko::HInputFieldExt>());
     EXPECT_EQ(s.dic->inlineMessage(), s.root->Find("NameError")->GetComponent<vesko::InlineMessage>());
-    EXPECT_EQ(s.dic->hColorSelector(), s.root->Find("NameError/Label")->GetComponent<vesko::HColorSelector>());
+    EXPECT_EQ(s.dic->hColorSelector(),
+              s.root->Find("NameError/Label")->GetComponent<vesko::HColorSelector>());
     EXPECT_EQ(s.dic->gauge(), s.root->Find("Bar")->GetComponent<vesko::Gauge>());
     EXPECT_EQ(s.dic->hSelector(), s.root->Find("Panels")->GetComponent<vesko::HSelector>());
     EXPECT_EQ(s.dic->hSpriteSelector(), nullptr);
@@ -82,5 +85,6 @@ TEST(WidgetKindsIndexTest, TheTemplatesWiringWorks) {
     EXPECT_FLOAT_EQ(s.root->Find("Bar")->GetComponent<Image>()->fillAmount(), 0.25f);
     EXPECT_TRUE(s.root->Find("Panels/Empty")->activeSelf());
     EXPECT_FALSE(s.root->Find("Panels/List")->activeSelf());
-    EXPECT_EQ(s.root->Find("Name")->GetComponent<InputField>()->lineType(), InputField::LineType::MultiLineNewline);
+    EXPECT_EQ(s.root->Find("Name")->GetComponent<InputField>()->lineType(),
+              InputField::LineType::MultiLineNewline);
 }

@@ -33,7 +33,8 @@ struct LanguageScope {
 class FakeSprites {
 public:
     FakeSprites() {
-        engine::UiSystem::Current()->SetSpriteLoader([this](std::string_view a_path) { return Load(a_path); });
+        engine::UiSystem::Current()->SetSpriteLoader(
+            [this](std::string_view a_path) { return Load(a_path); });
     }
     ~FakeSprites() {
         if (engine::UiSystem* ui = engine::UiSystem::Current()) ui->SetSpriteLoader({});
