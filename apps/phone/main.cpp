@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/core/HProcManager.h"
+#include "framework/ui/HViewLoader.h"
+#include "framework/ui/TemplateInstance.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"
@@ -22,8 +25,15 @@ void OnSignal(int) {
     if (g_engine) g_engine->RequestQuit();
 }
 
+// The loader of the start scene makes the navigation (with its overlays) and opens the first screens once the
+// application controller has started; the screens are set in the scene's template.
 void BuildStartScene(vesko::engine::Engine&) {
-    // The start screens register themselves here as they are built.
+    // The dispatcher lives from start-up to quit; the application controller will make it here once it
+    // exists.
+    vesko::HProcManager::Init();
+    if (!vesko::InstantiateTemplate<vesko::HViewLoader>(vesko::engine::TemplateRef{"Start/StartScene"},
+                                                        nullptr))
+        vesko::engine::Log::Error("the start scene has no view loader");
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/HParams.h"
+#include "framework/ui/HPopup.h"
+#include "framework/ui/HView.h"
+#include "framework/ui/UIToast.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/UIEvent.h"
+#include "platform/engine/templates/ResourceRefs.h"
+
+namespace vesko {
+
+class PopupBG;
+class PopupLoading;
+
+// The only way screens and popups open and close. It keeps named stacks of screens, one of them current (only
+// its top is shown; every other stack is hidden), and one stack of popups above them with rising sorting
+// orders, a shared dimmed background below the top popup, the loading popup and the toasts. Screens and
+// popups are pushed by template name, by template index or as instances with a parameter bag that becomes
+// their arguments, and popped by instance, by name or from the top. Every change of what is on top is
+// announced through OnViewChangedListener and the virtual hooks, the listener first.
+//
+// It sits on the navigation object, which holds the templates of every screen and popup; instances made from
+// templates are placed under it, so they live as long as the navigation does. Main thread only.
+class HNavigation : public HView {
+public:
+    using ViewChangedEvent = engine::UIEvent<HView*>;
+
+    static constexpr int32_t PopupOrderBegin = HPopup::kInitialPopupOrder;
+    static constexpr int32_t kPopupOrderStep = 5;
+
+    // Templates by name (the template's root name) or by index.
+    std::vector<engine::TemplateRefOf<HView>> ChildViews;
+    std::vector<engine::TemplateRefOf<HPopup>> ChildPopups;
+    // The view and popup last announced as top; weak.
+    engine::Ref<HView> CurrentView;
+    engine::Ref<HPopup> CurrentPopup;
+    // Raised with the new top view or popup.
+    ViewChangedEvent OnViewChangedListener;
+
+    // The overlays, each made once and then reused, and the templates of the stock popups and screens.
+    engine::TemplateRefOf<PopupBG> _PopupBG;
+    engine::TemplateRefOf<UIToast> Toast;
+    engine::TemplateRefOf<PopupLoading> _PopupLoading;
+    engine::TemplateRefOf<HPopup> _PopupAlert;
+    engine::TemplateRefOf<HPopup> _PopupAlert2;
+    engine::TemplateRefOf<HPopup> _PopupInputText;
+    engine::TemplateRefOf<HPopup> _PopupInputText2;
+    engine::TemplateRefOf<HPopup> _PopupSimplePicker;
+    engine::TemplateRefOf<HPopup> _PopupSimplePicker2;
+    engine::TemplateRefOf<HPopup> _PopupSimplePickerH;
+    engine::TemplateRefOf<HPopup> _PopupPicker;
+    engine::TemplateRefOf<HPopup> _PopupPickerFull;
+    engine::TemplateRefOf<HPopup> _PopupPicker2;
+    engine::TemplateRefOf<HPopup> _PopupDatePicker;
+    engine::TemplateRefOf<HPopup> _PopupDatePickerRetStr;
+    engine::TemplateRefOf<HPopup> _PopupScrollPicker;
+    engine::TemplateRefOf<HPopup> _PopupSelect;
+    engine::TemplateRefOf<HView> _ViewWeb;
+    engine::TemplateRefOf<HView> _ViewPushMessage;
+    engine::TemplateRefOf<HView> _ViewImage;
+    engine::TemplateRefOf<HView> _ViewImageCrop;
+
+    HNavigation();
+    // A copy takes the templates and the persistent listeners; stacks and announcements belong to the
+    // instance.
+    HNavigation(const HNavigation& a_other);
+    ~HNavigation() override;
+
+    // View-container creation, then the stack "Default".
+    void Awake() override;
+
+    // --- View stacks ---------------------------------------------------------------------------------
+    // "" means "Default". Every other stack is hidden; the selected stack's top is pushed again, so it is
+    // shown and announced with the bag it has.
+    void SelectViewStack(std::string_view a_strStackName);
+    const std::string& ViewStackName() const { return m_strViewStackName; }
+
+    // The bag becomes the view's arguments (an empty one without a bag). An empty stack name means the
+    // current stack. A push to another stack only hides the view and puts it on top there; a push of a view
+    // that is already on the current stack only replaces its bag. None for none.
+    HView* PushView(HView* a_view);
+    HView* PushView(HView* a_view, HParams a_params, std::string_view a_strViewStack = "");
+    // Instantiates the first template of that name (after "REPLACE_VIEWS") and names the instance so, so
+    // that PopView by name finds it; none for an empty or unknown name.
+    HView* PushView(std::string_view a_strViewName);
+    HView* PushView(std::string_view a_strViewName, HParams a_params, std::string_view a_strViewStack = "");
+    HView* PushView(int a_nChildViewIndex);
+    HView* PushView(int a_nChildViewIndex, HParams a_params, std::string_view a_strViewStack = "");
+
+    // Pops from the current stack (a view that is not there is still hidden, and destroyed when asked) and
+    // announces the top that remains, even when the popped view was not the top.
+    void PopView(HView* a_view, bool a_bDestroyPopView = true);
+    // The top of the current stack; an empty stack only has nothing to announce.
+    void PopView(bool a_bDestroyPopView = true);
+    // Every view of that name (after "REPLACE_VIEWS"), the lowest first.
+    void PopView(std::string_view a_strViewName, bool a_bDestroyPopView = true);
+    // A literal name would otherwise pick the bool overload.
+    void PopView(const char* a_szViewName, bool a_bDestroyPopView = true) {
+        PopView(std::string_view(a_szViewName), a_bDestroyPopView);
+    }
+    void Pop(HView* a_view, bool a_bDestroyPopView = true) { PopView(a_view, a_bDestroyPopView); }
+    // Empties the current stack without announcing anything.
+    void PopViewAll(bool a_bDestroyPopView = true);
+    void PopAll(bool a_bDestroyPopPopup = true);
+
+    // The top of the current stack, made visible first; none on an empty stack.
+    HView* GetCurView();
+    // The top popup when one is open, else GetCurView(); made visible.
+    HView* GetTopView();
+    int GetViewCount() const;
+    bool IsSubView(const HView* a_view) const;
+
+    // True marks the top popup active (the top view when no popup is open); false marks both inactive.
+    void SetActive(bool a_bActive);
+    bool IsActiveCurrent() const { return m_bActive; }
+    // Each open popup, then each view of the current stack: fonts, then every language-following
+    // component below it, inactive ones included.
+    void UpdateLanguage();
+    void UpdateOrientation();
+
+    // Announces a new top view: it becomes CurrentView, and the listener hears of it when nothing is above.
+    void _OnViewChanged(HView* a_curView);
+    virtual void OnViewChanged(HView*) {}
+    virtual void OnPopupVisible(HView*) {}
+    virtual void OnPopupInvisible(HView*) {}
+
+    // --- Popup stack ---------------------------------------------------------------------------------
+    // Every push hands out the next sorting order (5 above the last one, for the whole run), also to a popup
+    // that is already open; that one keeps its place and gets no background. A new top hides the banners,
+    // marks everything below inactive and goes under the dimmed background's cover when asked.
+    HPopup* PushPopup(HPopup* a_view);
+    HPopup* PushPopup(HPopup* a_view, HParams a_params, bool a_bShowAlphaBG = true);
+    HPopup* PushPopup(std::string_view a_strPopupName);
+    HPopup* PushPopup(std::string_view a_strPopupName, HParams a_params, bool a_bShowAlphaBG = true);
+    HPopup* PushPopup(int a_nChildPopupIndex);
+    HPopup* PushPopup(int a_nChildPopupIndex, HParams a_params, bool a_bShowAlphaBG = true);
+
+    // Wherever it stands; the call popups close themselves with. The banners stay hidden.
+    void PopPopup(HPopup* a_view, bool a_bDestroyPopPopup = true);
+    // The top popup; the banners come back when it was the last one (the back key's call).
+    void PopPopup(bool a_bDestroyPopPopup = true);
+    void PopPopup(std::string_view a_strPopupName, bool a_bDestroyPopView = true);
+    void PopPopup(const char* a_szPopupName, bool a_bDestroyPopView = true) {
+        PopPopup(std::string_view(a_szPopupName), a_bDestroyPopView);
+    }
+    void Pop(HPopup* a_view, bool a_bDestroyPopView = true) { PopPopup(a_view, a_bDestroyPopView); }
+    // Closes every popup, the loading popup included, and announces the top view.
+    void PopPopupAll(bool a_bDestroyPopPopup = true);
+
+    // The top popup, made visible first; none when no popup is open.
+    HPopup* GetCurPopup();
+    // The loading popup counts while it is up.
+    int GetPopupCount() const;
+    bool IsSubPopup(const HView* a_view) const;
+    // The last sorting order handed out.
+    int32_t PopupOrderCur() const { return m_nPopupOrderCur; }
+
+    // The dimmed background one order below the newest popup (one above with the top-layer option).
+    void ShowPopupBG(bool a_bTopLayer = false);
+    void HidePopupBG();
+    // Makes the background without showing it.
+    void AllocPopupBG();
+    void _OnPopupVisible(HPopup* a_curView);
+    void _OnPopupInvisible(HPopup* a_curView);
+
+    // --- Overlays ------------------------------------------------------------------------------------
+    // Shows the toast at once, dropping what is shown or queued; an empty message does nothing.
+    void ShowToast(const std::string& a_strMessage, float a_fShowTime = 3.0f,
+                   UIToast::TOAST_POS a_pos = UIToast::TOAST_POS::POS_BOTTOM);
+    // Queues the toast behind the ones waiting.
+    void AddToast(const std::string& a_strMessage, float a_fShowTime = 3.0f,
+                  UIToast::TOAST_POS a_pos = UIToast::TOAST_POS::POS_BOTTOM);
+    // Puts the loading popup on top of the popups with the message; its close button appears after the delay
+    // (never for 0 or less). A second show moves it to the top again with the new message.
+    void ShowPopupLoading(const std::string& a_strMessage = "", float a_fBackBtnDelay = 10.0f);
+    // Hidden and kept for the next show.
+    void HidePopupLoading();
+    bool IsShowPopupLoading() const;
+
+private:
+    struct ViewList {
+        std::recursive_mutex lock;
+        std::vector<engine::Ref<HView>> views;  // element 0 is the top
+    };
+    struct PopupList {
+        std::recursive_mutex lock;
+        std::vector<engine::Ref<HPopup>> popups;  // element 0 is the top
+    };
+
+    static std::string ReplaceViewName(std::string_view a_strName);
+    ViewList& CurrentStack();
+    std::shared_ptr<ViewList> FindOrCreateStack(const std::string& a_strName);
+    HView* TopView() const;
+    HPopup* TopPopup() const;
+    // Shows and announces the top of the current stack, marked active unless a popup is open.
+    void AnnounceTopView();
+    // What follows the removal of a popup: the next popup, or the top view, becomes the top.
+    void AfterPopupRemoved();
+    HView* InstantiateView(const engine::TemplateRef& a_template, std::string_view a_strName);
+    HPopup* InstantiatePopup(const engine::TemplateRef& a_template, std::string_view a_strName);
+    PopupBG* CreatePopupBG();
+
+    std::string m_strViewStackName;
+    std::map<std::string, std::shared_ptr<ViewList>, std::less<>> m_dicViewStacks;
+    std::vector<std::shared_ptr<ViewList>> m_ltViewStacks;
+    std::shared_ptr<ViewList> m_ltViews;
+    std::shared_ptr<PopupList> m_ltPopups = std::make_shared<PopupList>();
+    int32_t m_nPopupOrderCur = PopupOrderBegin;
+    bool m_bActive = true;
+};
+
+}  // namespace vesko
