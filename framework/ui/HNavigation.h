@@ -201,9 +201,10 @@ public:
                         int a_nIconIndex = -1, bool a_bIconSetNativeSize = true);
     // The same alert without a back-key answer.
     bool PushPopupAlertPreventClose(const std::string& a_strMessage, PopupAlert::Callback a_cb = {},
-                                    const std::string& a_strTitle = "", const std::string& a_strPosBtnText = "OK",
-                                    const std::string& a_strNegBtnText = "", float a_fLineSpacingMessage = 1.0f,
-                                    bool a_bIsScrollAlert = false,
+                                    const std::string& a_strTitle = "",
+                                    const std::string& a_strPosBtnText = "OK",
+                                    const std::string& a_strNegBtnText = "",
+                                    float a_fLineSpacingMessage = 1.0f, bool a_bIsScrollAlert = false,
                                     engine::TextAnchor a_textAlignment = engine::TextAnchor::MiddleCenter,
                                     int a_nIconIndex = -1, bool a_bIconSetNativeSize = true);
     bool PushPopupAlert2(const std::string& a_strMessage, PopupAlert2::Callback a_cb = {},
@@ -215,8 +216,9 @@ public:
     // The stack of up to five labelled buttons.
     bool PushPopupAlert2V(const std::string& a_strMessage, std::vector<std::string> a_buttonNames,
                           PopupAlert2::Callback a_cb = {}, const std::string& a_strTitle = "",
-                          std::vector<engine::Color> a_btnColors = {}, std::vector<engine::Color> a_btnTextColors = {},
-                          float a_fLineSpacingMessage = 1.0f, bool a_bIsScrollAlert = false,
+                          std::vector<engine::Color> a_btnColors = {},
+                          std::vector<engine::Color> a_btnTextColors = {}, float a_fLineSpacingMessage = 1.0f,
+                          bool a_bIsScrollAlert = false,
                           engine::TextAnchor a_textAlignment = engine::TextAnchor::MiddleCenter,
                           bool a_bUserClose = true);
 

@@ -192,12 +192,12 @@ TEST(PopupAlertTest, ACallbackThatOpensASecondAlertLeavesItOpen) {
     w.nav->PushPopupAlert("First",
                           [&](Code, const HParams&) { w.nav->PushPopupAlert("Second", second.One()); });
     w.Open();
-    HPopup* first = w.Top();
+    Ref<HPopup> first(w.Top());
     w.Press("ButtonsH/BtnOK");
-    w.Open();
     EXPECT_TRUE(first->IsDestroyed());
+    w.Open();
+    EXPECT_EQ(first.Get(), nullptr) << "gone by the third pass";
     ASSERT_EQ(w.nav->GetPopupCount(), 1);
-    EXPECT_NE(w.Top(), first);
     EXPECT_EQ(w.TextAt("TextMessage"), "Second");
     w.Press("ButtonsH/BtnOK");
     EXPECT_EQ(second.codes, std::vector<int>{0});
