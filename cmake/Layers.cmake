@@ -1,6 +1,7 @@
 # A layer is one library made of every source file in its folder (sub-folders included), so adding a class
 # never means editing a build file. Layers are shared libraries: component kinds register themselves from static
-# initialisers, and a shared library keeps every one of them, even those that only templates name.
+# initialisers, and a shared library keeps every one of them, even those that only templates name (the root
+# CMakeLists.txt also keeps the linker from dropping a layer whose functions a program never calls).
 function(vesko_layer name folder)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)

@@ -2,9 +2,17 @@
 
 #include <string>
 
+#include "framework/ui/Gauge.h"
 #include "framework/ui/HAnimation.h"
+#include "framework/ui/HColorSelector.h"
 #include "framework/ui/HDicMark.h"
+#include "framework/ui/HInputFieldExt.h"
+#include "framework/ui/HSelector.h"
+#include "framework/ui/HSpriteSelector.h"
+#include "framework/ui/InlineMessage.h"
 #include "framework/ui/ScrollRectFaster.h"
+#include "framework/ui/ToggleButton.h"
+#include "framework/ui/ToggleButtonSelector.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/media/Animator.h"
@@ -25,22 +33,31 @@ namespace vesko {
 namespace {
 
 template <class T>
-void Claim(HDicMap<T>& a_map, const std::string& a_strKey, T* a_widget, std::string_view a_strDuplicateLine) {
-    if (!a_map.TryAdd(a_strKey, a_widget) && HDicObject::DEBUG_MODE)
-        engine::Log::Info(std::string(a_strDuplicateLine) + a_strKey);
+bool Claim(HDicMap<T>& a_map, const std::string& a_strKey, T* a_widget, std::string_view a_strDuplicateLine) {
+    if (a_map.TryAdd(a_strKey, a_widget)) return true;
+    if (HDicObject::DEBUG_MODE) engine::Log::Info(std::string(a_strDuplicateLine) + a_strKey);
+    return false;
 }
 
 // Files every component of the kind on and below the root under its key and under its parent's name + "."
-// + its key, the first in tree order keeping each key.
+// + its key, the first in tree order keeping each key; a_onClaim hears every key a widget took.
+template <class T, class KeyOf, class OnClaim>
+void Index(const engine::Object& a_root, HDicMap<T>& a_map, std::string_view a_strDuplicateLine,
+           KeyOf a_keyOf, OnClaim a_onClaim) {
+    for (T* widget : a_root.GetComponentsInChildren<T>(true)) {
+        const std::string key = a_keyOf(*widget);
+        if (Claim(a_map, key, widget, a_strDuplicateLine)) a_onClaim(key, *widget);
+        if (const engine::Object* parent = widget->object().parent()) {
+            const std::string qualified = parent->name() + "." + key;
+            if (Claim(a_map, qualified, widget, a_strDuplicateLine)) a_onClaim(qualified, *widget);
+        }
+    }
+}
+
 template <class T, class KeyOf>
 void Index(const engine::Object& a_root, HDicMap<T>& a_map, std::string_view a_strDuplicateLine,
            KeyOf a_keyOf) {
-    for (T* widget : a_root.GetComponentsInChildren<T>(true)) {
-        const std::string key = a_keyOf(*widget);
-        Claim(a_map, key, widget, a_strDuplicateLine);
-        if (const engine::Object* parent = widget->object().parent())
-            Claim(a_map, parent->name() + "." + key, widget, a_strDuplicateLine);
-    }
+    Index(a_root, a_map, a_strDuplicateLine, a_keyOf, [](const std::string&, T&) {});
 }
 
 std::string NameOf(const engine::Component& a_c) { return a_c.object().name(); }
@@ -97,13 +114,24 @@ void HDicObject::InitButtons(bool a_bInitForce) {
 void HDicObject::InitInputFields(bool a_bInitForce) {
     if (!Begin(m_bInitInputFields, a_bInitForce)) return;
     InputFields.Clear();
-    Index(object(), InputFields, "InitInputFields: InputField Name Exist => ", NameOf);
+    InputFieldsExt.Clear();
+    Index(object(), InputFields, "InitInputFields: InputField Name Exist => ", NameOf,
+          [this](const std::string& a_strKey, engine::InputField& a_field) {
+              if (HInputFieldExt* ext = a_field.object().GetComponent<HInputFieldExt>())
+                  InputFieldsExt.TryAdd(a_strKey, ext);
+          });
 }
 
 void HDicObject::InitImages(bool a_bInitForce) {
     if (!Begin(m_bInitImages, a_bInitForce)) return;
     Images.Clear();
     Index(object(), Images, "InitImages: Image Name Exist => ", NameOf);
+}
+
+void HDicObject::InitToggleButtons(bool a_bInitForce) {
+    if (!Begin(m_bInitToggleButtons, a_bInitForce)) return;
+    ToggleButtons.Clear();
+    Index(object(), ToggleButtons, "InitToggleButtons: ToggleButton Name Exist => ", NameOf);
 }
 
 void HDicObject::InitScrollRects(bool a_bInitForce) {
@@ -141,6 +169,14 @@ HAnimation* HDicObject::hAnimation() { return CachedComponent(m_HAnimation); }
 engine::NativeKeyboardField* HDicObject::nativeKeyboardField() {
     return CachedComponent(m_nativeKeyboardField);
 }
+HInputFieldExt* HDicObject::hInputFieldExt() { return CachedComponent(m_HInputFieldExt); }
+ToggleButton* HDicObject::toggleButton() { return CachedComponent(m_ToggleButton); }
+Gauge* HDicObject::gauge() { return CachedComponent(m_Gauge); }
+ToggleButtonSelector* HDicObject::toggleButtonSelector() { return CachedComponent(m_ToggleButtonSelector); }
+HColorSelector* HDicObject::hColorSelector() { return CachedComponent(m_HColorSelector); }
+HSpriteSelector* HDicObject::hSpriteSelector() { return CachedComponent(m_HSpriteSelector); }
+HSelector* HDicObject::hSelector() { return CachedComponent(m_HSelector); }
+InlineMessage* HDicObject::inlineMessage() { return CachedComponent(m_InlineMessage); }
 
 void HDicObject::LockButtons() {
     if (m_lockButtons) UnlockButtons();
@@ -230,6 +266,7 @@ VESKO_COMPONENT(HDicObject, .Base<HLayoutOptimizeItem>()
                                 .Method("InitButtons", &HDicObject::InitButtons)
                                 .Method("InitInputFields", &HDicObject::InitInputFields)
                                 .Method("InitImages", &HDicObject::InitImages)
+                                .Method("InitToggleButtons", &HDicObject::InitToggleButtons)
                                 .Method("InitScrollRects", &HDicObject::InitScrollRects)
                                 .Method("InitDicObject", &HDicObject::InitDicObject)
                                 .Method("LockButtons", &HDicObject::LockButtons)

@@ -30,9 +30,17 @@ class Text;
 class VerticalLayoutGroup;
 }  // namespace engine
 
+class Gauge;
 class HAnimation;
+class HColorSelector;
 class HDicMark;
+class HInputFieldExt;
+class HSelector;
+class HSpriteSelector;
+class InlineMessage;
 class ScrollRectFaster;
+class ToggleButton;
+class ToggleButtonSelector;
 
 // Widgets of one kind by key. A key that is missing, or whose widget has been destroyed since, answers none.
 template <class T>
@@ -77,7 +85,10 @@ public:
     HDicMap<engine::Text> Texts;
     HDicMap<engine::Button> Buttons;
     HDicMap<engine::InputField> InputFields;
+    // The HInputFieldExt on an indexed input field, under the field's keys.
+    HDicMap<HInputFieldExt> InputFieldsExt;
     HDicMap<engine::Image> Images;
+    HDicMap<ToggleButton> ToggleButtons;
     HDicMap<ScrollRectFaster> ScrollRectFasters;
 
     HDicObject() = default;
@@ -89,6 +100,7 @@ public:
     void InitButtons(bool a_bInitForce = false);
     void InitInputFields(bool a_bInitForce = false);
     void InitImages(bool a_bInitForce = false);
+    void InitToggleButtons(bool a_bInitForce = false);
     void InitScrollRects(bool a_bInitForce = false);
     // Markers, texts, buttons, input fields and images, in this order.
     void InitDicObject(bool a_bInitForce = false);
@@ -110,6 +122,14 @@ public:
     engine::Slider* slider();
     HAnimation* hAnimation();
     engine::NativeKeyboardField* nativeKeyboardField();
+    HInputFieldExt* hInputFieldExt();
+    ToggleButton* toggleButton();
+    Gauge* gauge();
+    ToggleButtonSelector* toggleButtonSelector();
+    HColorSelector* hColorSelector();
+    HSpriteSelector* hSpriteSelector();
+    HSelector* hSelector();
+    InlineMessage* inlineMessage();
 
     // Makes every button on and below the object non-interactable until UnlockButtons gives each its own
     // flag back; a second lock first undoes the first.
@@ -163,6 +183,14 @@ private:
     engine::Ref<engine::Slider> m_Slider;
     engine::Ref<HAnimation> m_HAnimation;
     engine::Ref<engine::NativeKeyboardField> m_nativeKeyboardField;
+    engine::Ref<HInputFieldExt> m_HInputFieldExt;
+    engine::Ref<ToggleButton> m_ToggleButton;
+    engine::Ref<Gauge> m_Gauge;
+    engine::Ref<ToggleButtonSelector> m_ToggleButtonSelector;
+    engine::Ref<HColorSelector> m_HColorSelector;
+    engine::Ref<HSpriteSelector> m_HSpriteSelector;
+    engine::Ref<HSelector> m_HSelector;
+    engine::Ref<InlineMessage> m_InlineMessage;
 
     bool m_bInitDicMarks = false;
     bool m_bInitTexts = false;
@@ -173,6 +201,7 @@ private:
     std::optional<std::vector<engine::Ref<engine::InputField>>> m_lockInputFields;
     std::vector<bool> m_lockInputFieldsOriginStatus;
     bool m_bInitImages = false;
+    bool m_bInitToggleButtons = false;
     bool m_bInitScrollRects = false;
     std::optional<std::vector<engine::Ref<ScrollRectFaster>>> m_autoEnableScrollRectFaster;
 };

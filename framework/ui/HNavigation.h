@@ -11,10 +11,13 @@
 #include "framework/core/HParams.h"
 #include "framework/ui/HPopup.h"
 #include "framework/ui/HView.h"
+#include "framework/ui/PopupAlert.h"
+#include "framework/ui/PopupAlert2.h"
 #include "framework/ui/UIToast.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/UIEvent.h"
 #include "platform/engine/templates/ResourceRefs.h"
+#include "platform/engine/ui/UiTypes.h"
 
 namespace vesko {
 
@@ -185,6 +188,39 @@ public:
     // Hidden and kept for the next show.
     void HidePopupLoading();
     bool IsShowPopupLoading() const;
+
+    // --- Stock alerts (HNavigationAlerts.cpp) ------------------------------------------------------
+    // Each pushes a fresh alert with the dimmed background and answers whether it did; an empty message (and,
+    // for the stacked alert, an empty list of button names) is refused: false, nothing shown. A positive
+    // text "OK" or "" shows the text of "BTN_OK"; an empty negative text hides the Cancel button.
+    bool PushPopupAlert(const std::string& a_strMessage, PopupAlert::Callback a_cb = {},
+                        const std::string& a_strTitle = "", const std::string& a_strPosBtnText = "OK",
+                        const std::string& a_strNegBtnText = "", float a_fLineSpacingMessage = 1.0f,
+                        bool a_bIsScrollAlert = false,
+                        engine::TextAnchor a_textAlignment = engine::TextAnchor::MiddleCenter,
+                        int a_nIconIndex = -1, bool a_bIconSetNativeSize = true);
+    // The same alert without a back-key answer.
+    bool PushPopupAlertPreventClose(const std::string& a_strMessage, PopupAlert::Callback a_cb = {},
+                                    const std::string& a_strTitle = "",
+                                    const std::string& a_strPosBtnText = "OK",
+                                    const std::string& a_strNegBtnText = "",
+                                    float a_fLineSpacingMessage = 1.0f, bool a_bIsScrollAlert = false,
+                                    engine::TextAnchor a_textAlignment = engine::TextAnchor::MiddleCenter,
+                                    int a_nIconIndex = -1, bool a_bIconSetNativeSize = true);
+    bool PushPopupAlert2(const std::string& a_strMessage, PopupAlert2::Callback a_cb = {},
+                         const std::string& a_strTitle = "", const std::string& a_strPosBtnText = "OK",
+                         const std::string& a_strNegBtnText = "", float a_fLineSpacingMessage = 1.0f,
+                         bool a_bIsScrollAlert = false,
+                         engine::TextAnchor a_textAlignment = engine::TextAnchor::MiddleCenter,
+                         int a_nIconIndex = -1, bool a_bIconSetNativeSize = true, bool a_bUserClose = false);
+    // The stack of up to five labelled buttons.
+    bool PushPopupAlert2V(const std::string& a_strMessage, std::vector<std::string> a_buttonNames,
+                          PopupAlert2::Callback a_cb = {}, const std::string& a_strTitle = "",
+                          std::vector<engine::Color> a_btnColors = {},
+                          std::vector<engine::Color> a_btnTextColors = {}, float a_fLineSpacingMessage = 1.0f,
+                          bool a_bIsScrollAlert = false,
+                          engine::TextAnchor a_textAlignment = engine::TextAnchor::MiddleCenter,
+                          bool a_bUserClose = true);
 
 private:
     struct ViewList {

@@ -1,0 +1,51 @@
+#include "framework/ui/PopupPermission.h"
+
+#include "framework/core/HRunnable.h"
+#include "framework/ui/ClosePopup.h"
+#include "framework/ui/HPopup.h"
+#include "framework/ui/PopupScript.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Registry.h"
+
+namespace vesko {
+
+void PopupPermission::Awake() {
+    HDicObject::Awake();
+    s_current.Reset(this);
+    popup_script::InstallBackKey(*this);
+}
+
+void PopupPermission::Start() { OnInit(); }
+
+void PopupPermission::OnDestroy() {
+    if (s_current.Get() == this) s_current.Reset();
+    HDicObject::OnDestroy();
+}
+
+void PopupPermission::OnInit() {
+    if (HPopup* popup = ViewComponent.Get()) Params = popup->Params;
+    InitDicMarks();
+    InitButtons();
+    popup_script::Wire(*this, "BtnOK", &PopupPermission::OnBtnClose);
+}
+
+void PopupPermission::OnBtnClose() {
+    if (m_bClosed) return;
+    m_bClosed = true;
+    // The bag as pushed, also when the popup closes before its first frame.
+    HParams bag = ViewComponent ? ViewComponent->Params : Params;
+    ClosePopup(ViewComponent.Get());
+    if (const HRunnable::Func* cb = bag.TryGet<HRunnable::Func>("cb"); cb && *cb) (*cb)();
+}
+
+bool PopupPermission::OnBtnEscape() {
+    OnBtnClose();
+    return false;
+}
+
+VESKO_COMPONENT(PopupPermission, .Base<HDicObject>()
+                                     .Field("ViewComponent", &PopupPermission::ViewComponent)
+                                     .Method("OnInit", &PopupPermission::OnInit)
+                                     .Method("OnBtnClose", &PopupPermission::OnBtnClose));
+
+}  // namespace vesko

@@ -1,0 +1,72 @@
+#include "framework/ui/PopupQuit.h"
+
+#include <string>
+
+#include "framework/core/AppHooks.h"
+#include "framework/core/Config.h"
+#include "framework/core/HTime.h"
+#include "framework/ui/ClosePopup.h"
+#include "framework/ui/HPopup.h"
+#include "framework/ui/Navigation.h"
+#include "framework/ui/PopupScript.h"
+#include "framework/ui/UiHooks.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/SystemOpener.h"
+
+namespace vesko {
+
+void PopupQuit::Awake() {
+    HDicObject::Awake();
+    s_current.Reset(this);
+    popup_script::InstallBackKey(*this);
+}
+
+void PopupQuit::Start() { OnInit(); }
+
+void PopupQuit::OnDestroy() {
+    if (s_current.Get() == this) s_current.Reset();
+    HDicObject::OnDestroy();
+}
+
+void PopupQuit::OnInit() {
+    if (HPopup* popup = ViewComponent.Get()) Params = popup->Params;
+    InitDicMarks();
+    InitButtons();
+    popup_script::Wire(*this, "BtnClose", &PopupQuit::OnBtnClose);
+    popup_script::Wire(*this, "BtnV01", &PopupQuit::OnBtnBugReport);
+    popup_script::Wire(*this, "BtnV02", &PopupQuit::OnBtnReview);
+    popup_script::Wire(*this, "BtnV03", &PopupQuit::OnBtnQuit);
+}
+
+void PopupQuit::OnBtnClose() { ClosePopup(ViewComponent.Get()); }
+
+void PopupQuit::OnBtnBugReport() {
+    OnBtnClose();
+    if (Navigation* nav = Navigation::current()) nav->PushView("ViewInputBugReport");
+}
+
+void PopupQuit::OnBtnReview() {
+    std::shared_ptr<UiHooks> ui = UiHooks::Get();
+    ui->SetBool("REVIEW_URL_MOVED", true);
+    AppHooks::Get()->SetString("REVIEW_URL_VERSION", Config::GetString("APP_VER"));
+    ui->SetDateTime("REVIEW_URL_MOVE_DATETIME", HTime::Now());
+    engine::OpenURL(Config::GetString(ui->Platform().bIsIOS ? "URL_APP_STORE" : "URL_GOOGLE_PLAY"));
+}
+
+void PopupQuit::OnBtnQuit() { UiHooks::Get()->FinishApp(); }
+
+bool PopupQuit::OnBtnEscape() {
+    OnBtnClose();
+    return false;
+}
+
+VESKO_COMPONENT(PopupQuit, .Base<HDicObject>()
+                               .Field("ViewComponent", &PopupQuit::ViewComponent)
+                               .Method("OnInit", &PopupQuit::OnInit)
+                               .Method("OnBtnClose", &PopupQuit::OnBtnClose)
+                               .Method("OnBtnBugReport", &PopupQuit::OnBtnBugReport)
+                               .Method("OnBtnReview", &PopupQuit::OnBtnReview)
+                               .Method("OnBtnQuit", &PopupQuit::OnBtnQuit));
+
+}  // namespace vesko

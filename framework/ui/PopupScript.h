@@ -1,0 +1,35 @@
+#pragma once
+
+#include "framework/ui/HPopup.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/ui/Button.h"
+
+// What the popup scripts share: finding their container and wiring their buttons.
+namespace vesko::popup_script {
+
+// Finds the popup container and makes the script's back-key handler the container's.
+template <class Script>
+inline void InstallBackKey(Script& a_script) {
+    if (!a_script.ViewComponent)
+        a_script.ViewComponent.Reset(a_script.object().template GetComponent<HPopup>());
+    if (HPopup* popup = a_script.ViewComponent.Get()) {
+        engine::Ref<Script> self(&a_script);
+        popup->OnBtnBackCallback = [self] {
+            Script* s = self.Get();
+            return s ? s->OnBtnEscape() : true;
+        };
+    }
+}
+
+template <class Script>
+inline void Wire(Script& a_script, const char* a_szButton, void (Script::*a_fn)()) {
+    engine::Button* button = a_script.Buttons[a_szButton];
+    if (!button) return;
+    engine::Ref<Script> self(&a_script);
+    button->onClick().AddListener([self, a_fn] {
+        if (Script* s = self.Get()) (s->*a_fn)();
+    });
+}
+
+}  // namespace vesko::popup_script
