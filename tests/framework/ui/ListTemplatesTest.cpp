@@ -4,8 +4,10 @@
 #include "framework/ui/HPageViewInfo.h"
 #include "framework/ui/HScrollItem.h"
 #include "framework/ui/HScrollRect.h"
+#include "framework/ui/HTabManager.h"
 #include "framework/ui/PinchableScrollRect.h"
 #include "framework/ui/ScrollRectFaster.h"
+#include "framework/ui/ToggleButtonSelector.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "tests/framework/ui/ScreenFixture.h"
 
@@ -41,6 +43,13 @@ TEST(ListTemplatesTest, ListsPagesAndViewersComeFromATemplate) {
     EXPECT_FLOAT_EQ(pinch->MinZoom(), 0.5f);
     EXPECT_FLOAT_EQ(pinch->MaxZoom(), 5);
     EXPECT_EQ(pinch->movementType(), ScrollRect::MovementType::Clamped) << "the base's fields";
+
+    auto* tabs = root->FindChild("Tabs")->GetComponent<vesko::HTabManager>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->TabFirstViews.size(), 2u);
+    EXPECT_EQ(tabs->DefaultTabIndex, 1);
+    EXPECT_EQ(tabs->TabSelector.Get(), root->Find("Tabs/Bar")->GetComponent<vesko::ToggleButtonSelector>());
+    EXPECT_FALSE(tabs->TabUI->activeSelf()) << "without auto start the bar is hidden";
 
     Object* plain = root->FindChild("Plain");
     EXPECT_NE(plain->GetComponentExact<ScrollRect>(), nullptr);
