@@ -7,6 +7,9 @@
 #include "framework/ui/HColorSelector.h"
 #include "framework/ui/HDicMark.h"
 #include "framework/ui/HInputFieldExt.h"
+#include "framework/ui/HPageView.h"
+#include "framework/ui/HScrollItem.h"
+#include "framework/ui/HScrollRect.h"
 #include "framework/ui/HSelector.h"
 #include "framework/ui/HSpriteSelector.h"
 #include "framework/ui/InlineMessage.h"
@@ -25,6 +28,7 @@
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "platform/engine/ui/Text.h"
 
@@ -136,7 +140,9 @@ void HDicObject::InitToggleButtons(bool a_bInitForce) {
 
 void HDicObject::InitScrollRects(bool a_bInitForce) {
     if (!Begin(m_bInitScrollRects, a_bInitForce)) return;
+    ScrollRects.Clear();
     ScrollRectFasters.Clear();
+    Index(object(), ScrollRects, "InitScrollRects: ScrollRect Name Exist => ", NameOf);
     Index(object(), ScrollRectFasters, "InitScrollRects: ScrollRect Name Exist => ", NameOf);
 }
 
@@ -153,6 +159,7 @@ engine::Text* HDicObject::text() { return CachedComponent(m_Text); }
 engine::Button* HDicObject::button() { return CachedComponent(m_Button); }
 engine::InputField* HDicObject::inputField() { return CachedComponent(m_InputField); }
 engine::Image* HDicObject::image() { return CachedComponent(m_Image); }
+engine::ScrollRect* HDicObject::scrollRect() { return CachedComponent(m_ScrollRect); }
 ScrollRectFaster* HDicObject::scrollRectFaster() { return CachedComponent(m_ScrollRectFaster); }
 engine::LayoutElement* HDicObject::layoutElement() { return CachedComponent(m_LayoutElement); }
 engine::ContentSizeFitter* HDicObject::contentSizeFitter() { return CachedComponent(m_ContentSizeFitter); }
@@ -177,6 +184,9 @@ HColorSelector* HDicObject::hColorSelector() { return CachedComponent(m_HColorSe
 HSpriteSelector* HDicObject::hSpriteSelector() { return CachedComponent(m_HSpriteSelector); }
 HSelector* HDicObject::hSelector() { return CachedComponent(m_HSelector); }
 InlineMessage* HDicObject::inlineMessage() { return CachedComponent(m_InlineMessage); }
+HScrollRect* HDicObject::hScrollRect() { return CachedComponent(m_HScrollRect); }
+HScrollItem* HDicObject::hScrollItem() { return CachedComponent(m_HScrollItem); }
+HPageView* HDicObject::hPageView() { return CachedComponent(m_HPageView); }
 
 void HDicObject::LockButtons() {
     if (m_lockButtons) UnlockButtons();
@@ -192,37 +202,57 @@ void HDicObject::LockInputFields() {
 
 void HDicObject::UnlockInputFields() { Unlock(m_lockInputFields, m_lockInputFieldsOriginStatus); }
 
-const std::vector<engine::Ref<ScrollRectFaster>>& HDicObject::AutoEnableScrollRects() {
-    if (!m_autoEnableScrollRectFaster) {
-        m_autoEnableScrollRectFaster.emplace();
-        for (ScrollRectFaster* s : object().GetComponentsInChildren<ScrollRectFaster>(true))
-            m_autoEnableScrollRectFaster->emplace_back(s);
+namespace {
+
+template <class S>
+void Collect(const engine::Object& a_root, std::optional<std::vector<engine::Ref<S>>>& a_out) {
+    if (a_out) return;
+    a_out.emplace();
+    for (S* s : a_root.GetComponentsInChildren<S>(true)) a_out->emplace_back(s);
+}
+
+// Each live scroll view of the list that is active in the hierarchy.
+template <class S, class Fn>
+void ForEachActive(const std::optional<std::vector<engine::Ref<S>>>& a_scrolls, Fn&& a_fn) {
+    if (!a_scrolls) return;
+    for (const auto& ref : *a_scrolls)
+        if (S* scroll = ref.Get(); scroll && scroll->object().activeInHierarchy()) a_fn(*scroll);
+}
+
+template <class S>
+void EnableByContentSize(S& a_scroll) {
+    // A page view's scroll view moves by pages, whatever its content.
+    if (a_scroll.object().template GetComponentInParent<HPageView>()) return;
+    engine::RectTransform* content = a_scroll.content();
+    engine::RectTransform* own = engine::RectTransform::Of(a_scroll.object());
+    if (!content || !own) return;
+    if (content->rect().width <= own->rect().width) {
+        a_scroll.SetHorizontal(false);
+        a_scroll.SetNormalizedPosition({0, a_scroll.verticalNormalizedPosition()});
+    } else {
+        a_scroll.SetHorizontal(true);
     }
-    return *m_autoEnableScrollRectFaster;
+    if (content->rect().height <= own->rect().height) {
+        a_scroll.SetVertical(false);
+        a_scroll.SetNormalizedPosition({a_scroll.horizontalNormalizedPosition(), 0});
+    } else {
+        a_scroll.SetVertical(true);
+    }
+}
+
+}  // namespace
+
+void HDicObject::CollectAutoEnableScrollRects() {
+    Collect(object(), m_autoEnableScrollRect);
+    Collect(object(), m_autoEnableScrollRectFaster);
 }
 
 void HDicObject::ScrollAutoEnable() {
     RunNextFrameOnMainThread(
         [this] {
-            for (const auto& ref : AutoEnableScrollRects()) {
-                ScrollRectFaster* scroll = ref.Get();
-                if (!scroll || !scroll->object().activeInHierarchy()) continue;
-                engine::RectTransform* content = scroll->content();
-                engine::RectTransform* own = engine::RectTransform::Of(scroll->object());
-                if (!content || !own) continue;
-                if (content->rect().width <= own->rect().width) {
-                    scroll->SetHorizontal(false);
-                    scroll->SetNormalizedPosition({0, scroll->verticalNormalizedPosition()});
-                } else {
-                    scroll->SetHorizontal(true);
-                }
-                if (content->rect().height <= own->rect().height) {
-                    scroll->SetVertical(false);
-                    scroll->SetNormalizedPosition({scroll->horizontalNormalizedPosition(), 0});
-                } else {
-                    scroll->SetVertical(true);
-                }
-            }
+            CollectAutoEnableScrollRects();
+            ForEachActive(m_autoEnableScrollRect, [](auto& s) { EnableByContentSize(s); });
+            ForEachActive(m_autoEnableScrollRectFaster, [](auto& s) { EnableByContentSize(s); });
         },
         1, "none");
 }
@@ -230,10 +260,12 @@ void HDicObject::ScrollAutoEnable() {
 void HDicObject::ScrollLayoutOptimize() {
     RunNextFrameOnMainThread(
         [this] {
-            for (const auto& ref : AutoEnableScrollRects())
-                if (ScrollRectFaster* scroll = ref.Get(); scroll && scroll->object().activeInHierarchy())
-                    if (engine::RectTransform* content = scroll->content())
-                        OptimizeLayout(&content->object(), false);
+            CollectAutoEnableScrollRects();
+            auto freeze = [](auto& s) {
+                if (engine::RectTransform* content = s.content()) OptimizeLayout(&content->object(), false);
+            };
+            ForEachActive(m_autoEnableScrollRect, freeze);
+            ForEachActive(m_autoEnableScrollRectFaster, freeze);
         },
         1, "none");
 }
@@ -241,9 +273,12 @@ void HDicObject::ScrollLayoutOptimize() {
 void HDicObject::ScrollLayoutRestore() {
     RunNextFrameOnMainThread(
         [this] {
-            for (const auto& ref : AutoEnableScrollRects())
-                if (ScrollRectFaster* scroll = ref.Get(); scroll && scroll->object().activeInHierarchy())
-                    if (engine::RectTransform* content = scroll->content()) RestoreLayout(&content->object());
+            CollectAutoEnableScrollRects();
+            auto unfreeze = [](auto& s) {
+                if (engine::RectTransform* content = s.content()) RestoreLayout(&content->object());
+            };
+            ForEachActive(m_autoEnableScrollRect, unfreeze);
+            ForEachActive(m_autoEnableScrollRectFaster, unfreeze);
         },
         1, "none");
 }

@@ -26,6 +26,7 @@ class LayoutElement;
 class NativeKeyboardField;
 class RectTransform;
 class Slider;
+class ScrollRect;
 class Text;
 class VerticalLayoutGroup;
 }  // namespace engine
@@ -35,6 +36,9 @@ class HAnimation;
 class HColorSelector;
 class HDicMark;
 class HInputFieldExt;
+class HPageView;
+class HScrollItem;
+class HScrollRect;
 class HSelector;
 class HSpriteSelector;
 class InlineMessage;
@@ -89,6 +93,8 @@ public:
     HDicMap<HInputFieldExt> InputFieldsExt;
     HDicMap<engine::Image> Images;
     HDicMap<ToggleButton> ToggleButtons;
+    // Plain scroll views, apart from the faster ones.
+    HDicMap<engine::ScrollRect> ScrollRects;
     HDicMap<ScrollRectFaster> ScrollRectFasters;
 
     HDicObject() = default;
@@ -112,6 +118,7 @@ public:
     engine::Button* button();
     engine::InputField* inputField();
     engine::Image* image();
+    engine::ScrollRect* scrollRect();
     ScrollRectFaster* scrollRectFaster();
     engine::LayoutElement* layoutElement();
     engine::ContentSizeFitter* contentSizeFitter();
@@ -130,6 +137,9 @@ public:
     HSpriteSelector* hSpriteSelector();
     HSelector* hSelector();
     InlineMessage* inlineMessage();
+    HScrollRect* hScrollRect();
+    HScrollItem* hScrollItem();
+    HPageView* hPageView();
 
     // Makes every button on and below the object non-interactable until UnlockButtons gives each its own
     // flag back; a second lock first undoes the first.
@@ -144,7 +154,7 @@ public:
     void UnlockObjects() {}
 
     // At the dispatcher's second pass, unless this object is destroyed by then: each scroll view below that
-    // is active scrolls only along the axes its content overflows.
+    // is active, and not a page view's, scrolls only along the axes its content overflows.
     void ScrollAutoEnable();
     // At the second pass: freezes, or unfreezes, the content layout of each active scroll view below.
     void ScrollLayoutOptimize();
@@ -166,13 +176,15 @@ protected:
     }
 
 private:
-    const std::vector<engine::Ref<ScrollRectFaster>>& AutoEnableScrollRects();
+    // Collected once, at the first scroll operation.
+    void CollectAutoEnableScrollRects();
 
     engine::Ref<engine::RectTransform> m_RectTransform;
     engine::Ref<engine::Text> m_Text;
     engine::Ref<engine::Button> m_Button;
     engine::Ref<engine::InputField> m_InputField;
     engine::Ref<engine::Image> m_Image;
+    engine::Ref<engine::ScrollRect> m_ScrollRect;
     engine::Ref<ScrollRectFaster> m_ScrollRectFaster;
     engine::Ref<engine::LayoutElement> m_LayoutElement;
     engine::Ref<engine::ContentSizeFitter> m_ContentSizeFitter;
@@ -191,6 +203,9 @@ private:
     engine::Ref<HSpriteSelector> m_HSpriteSelector;
     engine::Ref<HSelector> m_HSelector;
     engine::Ref<InlineMessage> m_InlineMessage;
+    engine::Ref<HScrollRect> m_HScrollRect;
+    engine::Ref<HScrollItem> m_HScrollItem;
+    engine::Ref<HPageView> m_HPageView;
 
     bool m_bInitDicMarks = false;
     bool m_bInitTexts = false;
@@ -203,6 +218,7 @@ private:
     bool m_bInitImages = false;
     bool m_bInitToggleButtons = false;
     bool m_bInitScrollRects = false;
+    std::optional<std::vector<engine::Ref<engine::ScrollRect>>> m_autoEnableScrollRect;
     std::optional<std::vector<engine::Ref<ScrollRectFaster>>> m_autoEnableScrollRectFaster;
 };
 
