@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/ui/ScrollGeometry.h"
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
@@ -110,12 +112,7 @@ protected:
 private:
     friend class ScrollRectFasterSystem;
 
-    struct Bounds {
-        engine::Vec2 min{}, max{};
-        engine::Vec2 size() const { return max - min; }
-        engine::Vec2 center() const { return (min + max) * 0.5f; }
-        bool operator==(const Bounds&) const = default;
-    };
+    using Bounds = engine::scroll::Bounds;
 
     void PostLayoutStep();
     void UpdateBounds();

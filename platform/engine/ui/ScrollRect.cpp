@@ -1,4 +1,5 @@
 #include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/ui/ScrollGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,34 +18,9 @@ namespace vesko::engine {
 
 namespace {
 
-float& At(Vec2& a_v, int a_axis) { return a_axis == 0 ? a_v.x : a_v.y; }
-float At(const Vec2& a_v, int a_axis) { return a_axis == 0 ? a_v.x : a_v.y; }
-
-// The overshoot shown for a pull beyond the edge: it grows ever slower with the pull.
-float RubberDelta(float a_fOverStretching, float a_fViewSize) {
-    if (a_fViewSize <= 0) return 0;
-    const float shown = (1 - (1 / ((std::fabs(a_fOverStretching) * 0.55f / a_fViewSize) + 1))) * a_fViewSize;
-    return a_fOverStretching < 0 ? -shown : shown;
-}
-
-// A critically damped spring towards the target over about a_fSmoothTime seconds; a_fVelocity carries the
-// spring's speed from frame to frame.
-float SmoothDamp(float a_fCurrent, float a_fTarget, float& a_fVelocity, float a_fSmoothTime,
-                 float a_fDeltaTime) {
-    const float smoothTime = std::max(0.0001f, a_fSmoothTime);
-    const float omega = 2.f / smoothTime;
-    const float x = omega * a_fDeltaTime;
-    const float exp = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = a_fCurrent - a_fTarget;
-    const float temp = (a_fVelocity + omega * change) * a_fDeltaTime;
-    a_fVelocity = (a_fVelocity - omega * temp) * exp;
-    float output = a_fTarget + (change + temp) * exp;
-    if ((a_fTarget - a_fCurrent > 0.f) == (output > a_fTarget)) {
-        output = a_fTarget;
-        a_fVelocity = 0;
-    }
-    return output;
-}
+using scroll::At;
+using scroll::RubberDelta;
+using scroll::SmoothDamp;
 
 bool IsLeft(const PointerEventData& a_data) { return a_data.button == PointerEventData::Button::Left; }
 
@@ -177,43 +153,12 @@ void ScrollRect::UpdateBounds() {
     m_contentBounds = ContentBoundsInView();
     RectTransform* content = m_Content.Get();
     if (!content) return;
-    // Content smaller than the view counts as the view's size, placed by its pivot, so that it rests at its
-    // pivot's side rather than anywhere inside the view.
-    Vec2 size = m_contentBounds.size();
-    Vec2 centre = m_contentBounds.center();
-    const Vec2 pivot = content->pivot();
-    const Vec2 excess = m_viewBounds.size() - size;
-    for (int axis = 0; axis < 2; ++axis) {
-        if (At(excess, axis) > 0) {
-            At(centre, axis) -= At(excess, axis) * (At(pivot, axis) - 0.5f);
-            At(size, axis) = At(m_viewBounds.size(), axis);
-        }
-    }
-    m_contentBounds = {centre - size * 0.5f, centre + size * 0.5f};
+    m_contentBounds = scroll::FitToView(m_contentBounds, m_viewBounds, content->pivot());
 }
 
 Vec2 ScrollRect::CalculateOffset(Vec2 a_delta) const {
-    Vec2 offset{};
-    if (m_MovementType == MovementType::Unrestricted) return offset;
-    const Vec2 min = m_contentBounds.min + a_delta;
-    const Vec2 max = m_contentBounds.max + a_delta;
-    if (m_Horizontal) {
-        const float minOffset = m_viewBounds.min.x - min.x;
-        const float maxOffset = m_viewBounds.max.x - max.x;
-        if (minOffset < -0.001f)
-            offset.x = minOffset;
-        else if (maxOffset > 0.001f)
-            offset.x = maxOffset;
-    }
-    if (m_Vertical) {
-        const float minOffset = m_viewBounds.min.y - min.y;
-        const float maxOffset = m_viewBounds.max.y - max.y;
-        if (maxOffset > 0.001f)
-            offset.y = maxOffset;
-        else if (minOffset < -0.001f)
-            offset.y = minOffset;
-    }
-    return offset;
+    if (m_MovementType == MovementType::Unrestricted) return {};
+    return scroll::OffsetOutside(m_contentBounds, m_viewBounds, a_delta, m_Horizontal, m_Vertical);
 }
 
 void ScrollRect::SetContentAnchoredPosition(Vec2 a_position) {

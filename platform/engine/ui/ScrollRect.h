@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/ui/ScrollGeometry.h"
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
@@ -102,12 +104,7 @@ protected:
 private:
     friend class ScrollRectSystem;
 
-    struct Bounds {
-        Vec2 min{}, max{};
-        Vec2 size() const { return max - min; }
-        Vec2 center() const { return (min + max) * 0.5f; }
-        bool operator==(const Bounds&) const = default;
-    };
+    using Bounds = scroll::Bounds;
 
     void PostLayoutStep();
     void UpdateBounds();
