@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/ScopedFileSizeLimit.h"
 #include <sys/resource.h>
 
 #include <csignal>
@@ -23,25 +25,7 @@ namespace {
 
 Bytes B(std::string_view a_text) { return Bytes(a_text.begin(), a_text.end()); }
 
-// Makes every write beyond a few bytes fail in this process, as a full disk would.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t a_bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = a_bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using vesko::test::ScopedFileSizeLimit;
 
 }  // namespace
 
