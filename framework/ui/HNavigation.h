@@ -263,7 +263,7 @@ public:
     // The horizontal template of the first simple picker.
     bool PushPopupSimplePickerH(PopupSimplePicker::Callback a_cb, PopupSimplePicker::Items a_itemList,
                                 const std::string& a_strTitle = "", const std::string& a_strContents = "");
-    // Never refuses.
+    // Refuses nothing; an unknown group shows none.
     bool PushPopupSelect(int a_nGroupNo, PopupSelect::CallbackResult a_cb = {});
 
 private:
