@@ -13,6 +13,10 @@
 #include "framework/ui/HView.h"
 #include "framework/ui/PopupAlert.h"
 #include "framework/ui/PopupAlert2.h"
+#include "framework/ui/PopupInputText.h"
+#include "framework/ui/PopupSelect.h"
+#include "framework/ui/PopupSimplePicker.h"
+#include "framework/ui/PopupSimplePicker2.h"
 #include "framework/ui/UIToast.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/UIEvent.h"
@@ -221,6 +225,46 @@ public:
                           bool a_bIsScrollAlert = false,
                           engine::TextAnchor a_textAlignment = engine::TextAnchor::MiddleCenter,
                           bool a_bUserClose = true);
+
+    // --- Stock input (HNavigationInput.cpp) ---
+    // Each pushes a fresh instance with the dimmed background and answers whether it did. The text input
+    // calls refuse a missing callback; a positive text "OK" shows the text of "BTN_DONE" and a negative text
+    // "Cancel" that of "BTN_CANCEL". The rows are clamped into 1 .. 5; only rows with a non-empty placeholder
+    // take their text and keyboard kind.
+    bool PushPopupInputText(PopupInputText::Callback a_cb, const std::string& a_strTitle,
+                            const std::string& a_strMessage, int a_nInputCount = 1,
+                            std::vector<std::string> a_strPlaceHolder = {},
+                            PopupInputText::InitialTexts a_strTexts = {},
+                            const std::string& a_strPosBtnText = "OK",
+                            const std::string& a_strNegBtnText = "Cancel",
+                            PopupInputText::KeyboardTypes a_keyboardTypes = {},
+                            bool a_bActiveInputFieldOnStart = false);
+    // The same with a check box labelled a_strCheckMessage; its final state comes back in the bag ("Check").
+    bool PushPopupInputTextNCheck(
+        PopupInputText::Callback a_cb, const std::string& a_strTitle, const std::string& a_strMessage,
+        const std::string& a_strCheckMessage, bool a_bCheckDefault = false, int a_nInputCount = 1,
+        std::vector<std::string> a_strPlaceHolder = {}, PopupInputText::InitialTexts a_strTexts = {},
+        const std::string& a_strPosBtnText = "OK", const std::string& a_strNegBtnText = "Cancel",
+        PopupInputText::KeyboardTypes a_keyboardTypes = {}, bool a_bActiveInputFieldOnStart = false);
+    // The second text input template.
+    bool PushPopupInputText2(PopupInputText::Callback a_cb, const std::string& a_strTitle,
+                             const std::string& a_strMessage, int a_nInputCount = 1,
+                             std::vector<std::string> a_strPlaceHolder = {},
+                             PopupInputText::InitialTexts a_strTexts = {},
+                             const std::string& a_strPosBtnText = "OK",
+                             const std::string& a_strNegBtnText = "Cancel",
+                             PopupInputText::KeyboardTypes a_keyboardTypes = {},
+                             bool a_bActiveInputFieldOnStart = false);
+    // The simple pickers refuse a missing callback or an empty list.
+    bool PushPopupSimplePicker(PopupSimplePicker::Callback a_cb, PopupSimplePicker::Items a_itemList,
+                               const std::string& a_strTitle = "", const std::string& a_strContents = "");
+    bool PushPopupSimplePicker2(PopupSimplePicker2::Callback a_cb, PopupSimplePicker2::Items a_itemList,
+                                const std::string& a_strTitle = "", const std::string& a_strContents = "");
+    // The horizontal template of the first simple picker.
+    bool PushPopupSimplePickerH(PopupSimplePicker::Callback a_cb, PopupSimplePicker::Items a_itemList,
+                                const std::string& a_strTitle = "", const std::string& a_strContents = "");
+    // Refuses nothing; an unknown group shows none.
+    bool PushPopupSelect(int a_nGroupNo, PopupSelect::CallbackResult a_cb = {});
 
 private:
     struct ViewList {
