@@ -82,6 +82,9 @@ std::string ScriptBag(vesko::HView* a_view, const std::string& a_strKey) {
     return "<no script>";
 }
 
+// Destroyed, or already removed by the engine.
+bool Gone(const Ref<vesko::HView>& a_view) { return !a_view || a_view->IsDestroyed(); }
+
 }  // namespace
 
 TEST(TemplateScreensTest, PlainScreensTakeTheBagAndCloseOnTheBackButtonAndTheBackKey) {
@@ -114,13 +117,13 @@ TEST(TemplateScreensTest, OnTheLastScreenTheBackKeyQuitsUnlessTheScreenPopsItsel
         TemplateScreenWorld w;
         FillCache(1);
         w.nav->PopViewAll();
-        vesko::HView* view = w.Open(s.name, false);
+        const Ref<vesko::HView> view(w.Open(s.name, false));
         w.Settle();
         ASSERT_EQ(w.nav->GetViewCount(), 1) << s.name;
         w.ui.Key(KeyCode::Escape);
         w.Settle();
         EXPECT_EQ(w.fake().finishApps, s.popsItselfOnBack ? 0 : 1) << s.name;
-        EXPECT_EQ(view->IsDestroyed(), s.popsItselfOnBack) << s.name;
+        EXPECT_EQ(Gone(view), s.popsItselfOnBack) << s.name;
     }
 }
 
@@ -152,17 +155,17 @@ TEST(TemplateScreensTest, PlainPopupsCloseOnTheCloseButtonAndTheBackKeyAndLeaveT
         for (const char* how : {"button", "key"}) {
             TemplateScreenWorld w;
             FillCache(1);
-            vesko::HView* popup = w.Open(name, true, HParams().SetString("Title", "T"));
-            ASSERT_NE(popup, nullptr) << name;
+            const Ref<vesko::HView> popup(w.Open(name, true, HParams().SetString("Title", "T")));
+            ASSERT_TRUE(popup) << name;
             w.Settle();
             ASSERT_EQ(w.nav->GetPopupCount(), 1) << name;
             if (std::string(how) == "key")
                 w.ui.Key(KeyCode::Escape);
             else
-                w.Press(popup, "Canvas/Body/Panel/BtnClose");
+                w.Press(popup.Get(), "Canvas/Body/Panel/BtnClose");
             w.Settle();
             EXPECT_EQ(w.nav->GetPopupCount(), 0) << name << " " << how;
-            EXPECT_TRUE(popup->IsDestroyed()) << name << " " << how;
+            EXPECT_TRUE(Gone(popup)) << name << " " << how;
             EXPECT_EQ(w.TopViewName(), "Main") << name << " " << how;
             EXPECT_EQ(w.fake().finishApps, 0) << name << " " << how;
         }
