@@ -18,6 +18,10 @@
 #include "framework/ui/PopupSimplePicker.h"
 #include "framework/ui/PopupSimplePicker2.h"
 #include "framework/ui/UIToast.h"
+#include "framework/ui/ViewImage.h"
+#include "framework/ui/ViewImageCrop.h"
+#include "framework/ui/ViewPushMessage.h"
+#include "framework/ui/ViewWeb.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/UIEvent.h"
 #include "platform/engine/templates/ResourceRefs.h"
@@ -265,6 +269,28 @@ public:
                                 const std::string& a_strTitle = "", const std::string& a_strContents = "");
     // Refuses nothing; an unknown group shows none.
     bool PushPopupSelect(int a_nGroupNo, PopupSelect::CallbackResult a_cb = {});
+
+    // --- Stock screens (HNavigationScreens.cpp) ---
+    // Each pushes a fresh screen on the current stack and answers its script; none only when the template is
+    // missing.
+    ViewWeb* PushWebView(const std::string& a_strLoadUrl = "", const std::string& a_strLoadHtml = "",
+                         const std::string& a_strTitle = "", bool a_bAllowWebPageBack = true,
+                         bool a_bShowAd = false);
+    ViewPushMessage* PushMessageView(const std::string& a_strMessage, const std::string& a_strLoadUrl,
+                                     const std::string& a_strTitle = "", bool a_bAllowWebPageBack = true);
+    // With the native opener allowed, a local absolute file path, or else a texture, goes to the system's
+    // viewer at the dispatcher's next pass (the texture saved first as a JPEG in the disk cache) and the
+    // answer is none; a failure there is only logged. Otherwise the image screen is pushed.
+    ViewImage* PushImageView(const std::string& a_strImageUrl = "",
+                             std::shared_ptr<engine::Texture2D> a_texture = nullptr,
+                             bool a_bUseNativeContentsOpener = true);
+    ViewImageCrop* PushImageCropView(ViewImageCrop::Callback a_cb,
+                                     std::shared_ptr<engine::Texture2D> a_texture, float a_fMaskRatioX = 1,
+                                     float a_fMaskRatioY = 1, float a_fMaxResizeWidth = 512,
+                                     float a_fMaxResizeHeight = 512);
+    // A new instance of the screen's template under the navigation, not pushed.
+    ViewWeb* CreateWebView();
+    ViewImage* CreateImageView();
 
 private:
     struct ViewList {

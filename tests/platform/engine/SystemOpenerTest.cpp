@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -132,6 +133,7 @@ TEST_F(SystemOpenerTest, FilesGoAsAbsolutePathsAndMustExist) {
     const auto file = m_dir.Write("docs/report 1.jpg", "jpg");
     const auto dash = m_dir.Write("-rf", "x");
     fs::create_symlink(file, m_dir / "link.jpg");
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.jpg").c_str(), 0600), 0);
     const auto cwd = fs::current_path();
     fs::current_path(m_dir.Path());
 
@@ -145,6 +147,8 @@ TEST_F(SystemOpenerTest, FilesGoAsAbsolutePathsAndMustExist) {
         {"-rf", dash.string()},
         {"link.jpg", (m_dir / "link.jpg").string()},
         {"docs", ""},
+        {"pipe.jpg", ""},
+        {"/dev/null", ""},
         {"missing.jpg", ""},
         {"", ""},
     };
