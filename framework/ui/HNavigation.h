@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "framework/ui/HView.h"
 #include "framework/ui/PopupAlert.h"
 #include "framework/ui/PopupAlert2.h"
+#include "framework/ui/PopupScrollPicker.h"
 #include "framework/ui/UIToast.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/UIEvent.h"
@@ -221,6 +223,17 @@ public:
                           bool a_bIsScrollAlert = false,
                           engine::TextAnchor a_textAlignment = engine::TextAnchor::MiddleCenter,
                           bool a_bUserClose = true);
+
+    // --- Stock wheel picker (HNavigationScrollPicker.cpp) ---
+    // Pushes a fresh wheel picker with the dimmed background; refused without a callback (false, nothing
+    // shown). No padding means four zeros; the texts pass unchanged and the title is not shown.
+    bool PushPopupScrollPicker(PopupScrollPicker::ColumnItems a_columnItems,
+                               PopupScrollPicker::CallbackResult a_cb,
+                               const std::string& a_strPosBtnText = "OK",
+                               const std::string& a_strNegBtnText = "Cancel",
+                               const std::string& a_strTitle = "",
+                               std::optional<engine::RectOffset> a_padding = std::nullopt,
+                               float a_fSpacing = 0, bool a_bUseCustomInput = true, int a_keyboardType = 2);
 
 private:
     struct ViewList {
