@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "framework/ui/PopupAlert.h"
 #include "framework/ui/PopupAlert2.h"
 #include "framework/ui/PopupInputText.h"
+#include "framework/ui/PopupScrollPicker.h"
 #include "framework/ui/PopupSelect.h"
 #include "framework/ui/PopupSimplePicker.h"
 #include "framework/ui/PopupSimplePicker2.h"
@@ -291,6 +293,17 @@ public:
     // A new instance of the screen's template under the navigation, not pushed.
     ViewWeb* CreateWebView();
     ViewImage* CreateImageView();
+
+    // --- Stock wheel picker (HNavigationScrollPicker.cpp) ---
+    // Pushes a fresh wheel picker with the dimmed background; refused without a callback (false, nothing
+    // shown). No padding means four zeros; the texts pass unchanged and the title is not shown.
+    bool PushPopupScrollPicker(PopupScrollPicker::ColumnItems a_columnItems,
+                               PopupScrollPicker::CallbackResult a_cb,
+                               const std::string& a_strPosBtnText = "OK",
+                               const std::string& a_strNegBtnText = "Cancel",
+                               const std::string& a_strTitle = "",
+                               std::optional<engine::RectOffset> a_padding = std::nullopt,
+                               float a_fSpacing = 0, bool a_bUseCustomInput = true, int a_keyboardType = 2);
 
 private:
     struct ViewList {
