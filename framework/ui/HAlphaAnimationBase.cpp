@@ -53,7 +53,9 @@ bool HAlphaAnimationBase::AddAlphaAnimation(float, float a_fFromAlpha, float a_f
     return true;
 }
 
-void HAlphaAnimationBase::TakeItem(HAlphaAnimationItem& a_item) { SetTargetsAlpha(a_item.fAlphaAnimationFrom); }
+void HAlphaAnimationBase::TakeItem(HAlphaAnimationItem& a_item) {
+    SetTargetsAlpha(a_item.fAlphaAnimationFrom);
+}
 
 HAlphaAnimationBase::Step HAlphaAnimationBase::StepItem(HAlphaAnimationItem& a_item, float a_fFrameTime) {
     const float from = a_item.fAlphaAnimationFrom;
@@ -64,7 +66,8 @@ HAlphaAnimationBase::Step HAlphaAnimationBase::StepItem(HAlphaAnimationItem& a_i
             return Step::Running;
         }
         if (!a_item.bAlphaAnimationAtOnce) {
-            const float value = a_item.fAlphaAnimationLast + a_item.fAlphaAnimationAmountPerSecound * a_fFrameTime;
+            const float value =
+                a_item.fAlphaAnimationLast + a_item.fAlphaAnimationAmountPerSecound * a_fFrameTime;
             if (std::fabs(value - from) < std::fabs(to - from)) {
                 SetTargetsAlpha(value);
                 a_item.fAlphaAnimationLast = value;

@@ -12,9 +12,9 @@ namespace vesko {
 
 // One fade of the alpha fades, all times in seconds.
 struct HAlphaAnimationItem {
-    float fAlphaAnimationTimeOffset = 0;       // start offset still to wait
+    float fAlphaAnimationTimeOffset = 0;        // start offset still to wait
     float fAlphaAnimationAmountPerSecound = 0;  // (To - From) / duration
-    float fAlphaAnimationLast = 0;             // the value reached so far; starts at From
+    float fAlphaAnimationLast = 0;              // the value reached so far; starts at From
     float fAlphaAnimationFrom = 0;
     float fAlphaAnimationTo = 0;
     // No duration to spread the change over: the first step after the offset ends the item.

@@ -27,7 +27,8 @@ void HScaleAnimation::ScaleAnimation(float a_fStartScale, float a_fFromScale, fl
                                      float a_fDuration, float a_fTimeOffset,
                                      HRunnable::Func a_cbAnimationComplete) {
     ScaleAnimation(Vec2{a_fStartScale, a_fStartScale}, Vec2{a_fFromScale, a_fFromScale},
-                   Vec2{a_fToScale, a_fToScale}, a_fDuration, a_fTimeOffset, std::move(a_cbAnimationComplete));
+                   Vec2{a_fToScale, a_fToScale}, a_fDuration, a_fTimeOffset,
+                   std::move(a_cbAnimationComplete));
 }
 
 void HScaleAnimation::ScaleAnimation(Vec2 a_vtStartScale, Vec2 a_vtFromScale, Vec2 a_vtToScale,
@@ -87,7 +88,8 @@ HScaleAnimation::Step HScaleAnimation::StepItem(HScaleAnimationItem& a_item, flo
         return Step::Running;
     }
     if (!a_item.bScaleAnimationAtOnce) {
-        const Vec2 value = a_item.vtScaleAnimationLast + a_item.vtScaleAnimationAmountPerSecound * a_fFrameTime;
+        const Vec2 value =
+            a_item.vtScaleAnimationLast + a_item.vtScaleAnimationAmountPerSecound * a_fFrameTime;
         // The axis that changes most ends the item; the other one gets there at the same time.
         const bool useX = std::fabs(to.x - from.x) >= std::fabs(to.y - from.y);
         const float moved = useX ? value.x - from.x : value.y - from.y;

@@ -9,7 +9,7 @@ namespace vesko {
 
 // One scaling of HScaleAnimation, all times in seconds; only x and y of the scale change.
 struct HScaleAnimationItem {
-    float fScaleAnimationTimeOffset = 0;                // start offset still to wait
+    float fScaleAnimationTimeOffset = 0;              // start offset still to wait
     engine::Vec2 vtScaleAnimationAmountPerSecound{};  // (To - From) / duration, per axis
     engine::Vec2 vtScaleAnimationStart{};             // shown from the take until the first move
     engine::Vec2 vtScaleAnimationLast{};              // reached so far; starts at From

@@ -66,7 +66,8 @@ void HTranslateAnimation::AddGotoAnimation(float a_fTargetPosX, float a_fTargetP
 void HTranslateAnimation::AddTranslateAnimation(float a_fDeltaX, float a_fDeltaY, float a_fDuration,
                                                 bool a_bLocalPos, float a_fTimeOffset, float a_fAfterDelay,
                                                 HRunnable::Func a_lintener) {
-    Add(1, a_fDeltaX, a_fDeltaY, a_fDuration, a_bLocalPos, a_fTimeOffset, a_fAfterDelay, std::move(a_lintener));
+    Add(1, a_fDeltaX, a_fDeltaY, a_fDuration, a_bLocalPos, a_fTimeOffset, a_fAfterDelay,
+        std::move(a_lintener));
 }
 
 void HTranslateAnimation::Add(int a_nType, float a_fX, float a_fY, float a_fDuration, bool a_bLocalPos,
@@ -138,7 +139,8 @@ HTranslateAnimation::Step HTranslateAnimation::Arrive(HTranslateAnimationItem& a
 }
 
 void HTranslateAnimation::DeliverCallback(HRunnable::Func a_cb) {
-    HProcManager::RunOnMainThread(&HTranslateAnimation::OnProcCallback, std::any(std::move(a_cb)), 0, 0, "none");
+    HProcManager::RunOnMainThread(&HTranslateAnimation::OnProcCallback, std::any(std::move(a_cb)), 0, 0,
+                                  "none");
 }
 
 void HTranslateAnimation::OnProcCallback(std::any a_obj) {

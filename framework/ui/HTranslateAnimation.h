@@ -56,8 +56,9 @@ public:
     HTranslateAnimation(const HTranslateAnimation& a_other);
 
     // Both queue nothing for a negative duration.
-    void AddGotoAnimation(float a_fTargetPosX, float a_fTargetPosY, float a_fDuration, bool a_bLocalPos = false,
-                          float a_fTimeOffset = 0, float a_fAfterDelay = 0, HRunnable::Func a_lintener = nullptr);
+    void AddGotoAnimation(float a_fTargetPosX, float a_fTargetPosY, float a_fDuration,
+                          bool a_bLocalPos = false, float a_fTimeOffset = 0, float a_fAfterDelay = 0,
+                          HRunnable::Func a_lintener = nullptr);
     void AddTranslateAnimation(float a_fDeltaX, float a_fDeltaY, float a_fDuration, bool a_bLocalPos = false,
                                float a_fTimeOffset = 0, float a_fAfterDelay = 0,
                                HRunnable::Func a_lintener = nullptr);

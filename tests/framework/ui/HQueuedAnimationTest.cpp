@@ -50,7 +50,9 @@ Animated SpriteFade() {
     auto* r = o->AddComponent<SpriteRenderer>();
     auto* a = o->AddComponent<HAlphaAnimation>();
     Animated out;
-    out.add = [a](float d, float off, Func cb) { return a->AddAlphaAnimation(0, 0, 1, d, off, std::move(cb)); };
+    out.add = [a](float d, float off, Func cb) {
+        return a->AddAlphaAnimation(0, 0, 1, d, off, std::move(cb));
+    };
     out.value = [r] { return r->color().a; };
     Wire(out, a);
     out.from = 0;
@@ -64,7 +66,9 @@ Animated ImageFade() {
     Image* image = MakeImage(&canvas->object(), "Image", {0, 0}, {100, 100});
     auto* a = image->object().AddComponent<HUAlphaAnimation>();
     Animated out;
-    out.add = [a](float d, float off, Func cb) { return a->AddAlphaAnimation(0, 0, 1, d, off, std::move(cb)); };
+    out.add = [a](float d, float off, Func cb) {
+        return a->AddAlphaAnimation(0, 0, 1, d, off, std::move(cb));
+    };
     out.value = [image] { return image->color().a; };
     Wire(out, a);
     out.from = 0;
