@@ -34,7 +34,7 @@ bool HAlphaAnimationBase::AlphaAnimation(float a_fStartAlpha, float a_fFromAlpha
 
 bool HAlphaAnimationBase::AddAlphaAnimation(float, float a_fFromAlpha, float a_fToAlpha, float a_fDuration,
                                             float a_fTimeOffset, HRunnable::Func a_cbAnimationComplete) {
-    if (!(a_fDuration >= 0)) {
+    if (a_fDuration < 0) {
         engine::Log::Warning("alpha animation refused on " + object().name() + ": duration " +
                              std::to_string(a_fDuration));
         return false;

@@ -51,7 +51,7 @@ void HScaleAnimation::AddScaleAnimation(float a_fStartScale, float a_fFromScale,
 void HScaleAnimation::AddScaleAnimation(Vec2 a_vtStartScale, Vec2 a_vtFromScale, Vec2 a_vtToScale,
                                         float a_fDuration, float a_fTimeOffset,
                                         HRunnable::Func a_cbAnimationComplete) {
-    if (!(a_fDuration >= 0)) {
+    if (a_fDuration < 0) {
         engine::Log::Warning("scale animation refused on " + object().name() + ": duration " +
                              std::to_string(a_fDuration));
         return;

@@ -72,7 +72,7 @@ void HTranslateAnimation::AddTranslateAnimation(float a_fDeltaX, float a_fDeltaY
 
 void HTranslateAnimation::Add(int a_nType, float a_fX, float a_fY, float a_fDuration, bool a_bLocalPos,
                               float a_fTimeOffset, float a_fAfterDelay, HRunnable::Func a_lintener) {
-    if (!(a_fDuration >= 0)) {
+    if (a_fDuration < 0) {
         engine::Log::Warning("translate animation refused on " + object().name() + ": duration " +
                              std::to_string(a_fDuration));
         return;

@@ -153,3 +153,16 @@ TEST(HTranslateAnimationTest, TheEditorFieldsStartAGotoAndTheDispatcherItemNeeds
     HTranslateAnimation::OnProcCallback(std::any(std::string("not a callback")));
     EXPECT_EQ(calls, 1);
 }
+
+TEST(HTranslateAnimationTest, AnInterfaceObjectKeepsItsPlaceThroughTheLayout) {
+    ScreenWorld w(kFps);
+    Canvas* canvas = MakeCanvas("Canvas");
+    Image* image = MakeImage(&canvas->object(), "Badge", {0, 0}, {100, 100});
+    auto* anim = image->object().AddComponent<HTranslateAnimation>();
+    anim->AddTranslateAnimation(100, -50, 0.25f, true);
+    w.StepFrames(8);
+    EXPECT_EQ(image->rectTransform().anchoredPosition(), (Vec2{50, -25}));
+    w.StepFrames(10);
+    EXPECT_EQ(image->rectTransform().anchoredPosition(), (Vec2{100, -50}));
+    EXPECT_EQ(image->object().localPosition(), (Vec3{100, -50, 0}));
+}
