@@ -1,0 +1,37 @@
+#include "framework/ui/HSizeChecker.h"
+
+#include "platform/engine/ui/RectTransform.h"
+
+namespace vesko {
+
+bool HSizeChecker::SetUpCheck() {
+    if (!CheckTarget) CheckTarget.Reset(engine::RectTransform::Of(object()));
+    m_tranCheckTarget = CheckTarget;
+    if (!CheckTarget) return false;
+    m_vtBeforeSize = CheckTarget->size();
+    return true;
+}
+
+engine::FrameTask HSizeChecker::RunCheck() {
+    for (;;) {
+        engine::RectTransform* target = CheckTarget.Get();
+        if (!target) co_return;
+        const engine::Vec2 size = target->size();
+        if (!(size == m_vtBeforeSize)) {
+            m_vtBeforeSize = size;
+            OnCheckTargetResized.Invoke();
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+void HSizeChecker::OnDestroy() { CheckTarget.Reset(); }
+
+void HSizeChecker::DescribeKind(engine::KindBuilder<HSizeChecker>& a_b) {
+    a_b.Field("CheckTarget", &HSizeChecker::CheckTarget)
+        .Field("OnCheckTargetResized", &HSizeChecker::OnCheckTargetResized);
+}
+
+VESKO_COMPONENT(HSizeChecker);
+
+}  // namespace vesko
