@@ -15,6 +15,7 @@
 #include "framework/ui/PopupAlert.h"
 #include "framework/ui/PopupAlert2.h"
 #include "framework/ui/PopupInputText.h"
+#include "framework/ui/PopupPicker.h"
 #include "framework/ui/PopupScrollPicker.h"
 #include "framework/ui/PopupSelect.h"
 #include "framework/ui/PopupSimplePicker.h"
@@ -304,6 +305,23 @@ public:
                                const std::string& a_strTitle = "",
                                std::optional<engine::RectOffset> a_padding = std::nullopt,
                                float a_fSpacing = 0, bool a_bUseCustomInput = true, int a_keyboardType = 2);
+
+    // --- Stock list pickers (HNavigationPicker.cpp) ---
+    // Each pushes a fresh list picker with the dimmed background and answers whether it did; a call without
+    // a callback, with a select count below 1, or with an empty list (or one with a missing item) is
+    // refused: false, nothing shown. The items are shared with the popup, which changes their checks in
+    // place.
+    bool PushPopupPicker(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList,
+                         int a_nSelectCount = 1, const std::string& a_strTitle = "Select",
+                         bool a_bUseSearch = false, int a_nColumnCount = 1, float a_fCellHeight = 0);
+    // The full-screen picker.
+    bool PushPopupPickerFull(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList,
+                             int a_nSelectCount = 1, const std::string& a_strTitle = "Select",
+                             bool a_bUseSearch = false, int a_nColumnCount = 1, float a_fCellHeight = 0);
+    // The second picker, whose list is a grid of one or two columns.
+    bool PushPopupPicker2(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList,
+                          int a_nSelectCount = 1, const std::string& a_strTitle = "Select",
+                          bool a_bUseSearch = false, int a_nColumnCount = 1, float a_fCellHeight = 0);
 
 private:
     struct ViewList {

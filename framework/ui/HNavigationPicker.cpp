@@ -1,0 +1,78 @@
+// The navigation's stock list-picker calls.
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "framework/core/HParams.h"
+#include "framework/ui/HNavigation.h"
+#include "framework/ui/PopupPicker.h"
+#include "platform/engine/Log.h"
+
+namespace vesko {
+
+namespace {
+
+// The reason a call is refused, or none.
+const char* Refusal(const PopupPicker::CallbackResult& a_cb, const PopupPicker::ItemList& a_itemList,
+                    int a_nSelectCount) {
+    if (!a_cb) return "no callback";
+    if (a_nSelectCount < 1) return "a select count below 1";
+    if (a_itemList.empty()) return "an empty item list";
+    if (std::any_of(a_itemList.begin(), a_itemList.end(), [](const auto& a_item) { return !a_item; }))
+        return "a missing item in the list";
+    return nullptr;
+}
+
+bool Refused(const char* a_szCall, const char* a_szWhy) {
+    engine::Log::Warning(std::string("HNavigation.") + a_szCall + ": " + a_szWhy + "; nothing is shown");
+    return false;
+}
+
+HParams PickerBag(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList, int a_nSelectCount,
+                  const std::string& a_strTitle, bool a_bUseSearch, int a_nColumnCount, float a_fCellHeight) {
+    HParams bag;
+    bag.SetInt("SelectCount", a_nSelectCount)
+        .SetInt("ColumnCount", a_nColumnCount)
+        .SetFloat("CellHeight", a_fCellHeight)
+        .SetString("Title", a_strTitle)
+        .SetBool("UseSearch", a_bUseSearch)
+        .Set("ListItems", std::move(a_itemList))
+        .Set("Callback", std::move(a_cb));
+    return bag;
+}
+
+}  // namespace
+
+bool HNavigation::PushPopupPicker(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList,
+                                  int a_nSelectCount, const std::string& a_strTitle, bool a_bUseSearch,
+                                  int a_nColumnCount, float a_fCellHeight) {
+    if (const char* why = Refusal(a_cb, a_itemList, a_nSelectCount)) return Refused("PushPopupPicker", why);
+    HParams bag = PickerBag(std::move(a_cb), std::move(a_itemList), a_nSelectCount, a_strTitle, a_bUseSearch,
+                            a_nColumnCount, a_fCellHeight);
+    HPopup* popup = InstantiatePopup(_PopupPicker, "");
+    return popup && PushPopup(popup, std::move(bag), true);
+}
+
+bool HNavigation::PushPopupPickerFull(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList,
+                                      int a_nSelectCount, const std::string& a_strTitle, bool a_bUseSearch,
+                                      int a_nColumnCount, float a_fCellHeight) {
+    if (const char* why = Refusal(a_cb, a_itemList, a_nSelectCount))
+        return Refused("PushPopupPickerFull", why);
+    HParams bag = PickerBag(std::move(a_cb), std::move(a_itemList), a_nSelectCount, a_strTitle, a_bUseSearch,
+                            a_nColumnCount, a_fCellHeight);
+    HPopup* popup = InstantiatePopup(_PopupPickerFull, "");
+    return popup && PushPopup(popup, std::move(bag), true);
+}
+
+bool HNavigation::PushPopupPicker2(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList,
+                                   int a_nSelectCount, const std::string& a_strTitle, bool a_bUseSearch,
+                                   int a_nColumnCount, float a_fCellHeight) {
+    if (const char* why = Refusal(a_cb, a_itemList, a_nSelectCount)) return Refused("PushPopupPicker2", why);
+    HParams bag = PickerBag(std::move(a_cb), std::move(a_itemList), a_nSelectCount, a_strTitle, a_bUseSearch,
+                            a_nColumnCount, a_fCellHeight);
+    HPopup* popup = InstantiatePopup(_PopupPicker2, "");
+    return popup && PushPopup(popup, std::move(bag), true);
+}
+
+}  // namespace vesko
