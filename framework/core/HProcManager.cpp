@@ -340,9 +340,10 @@ engine::Task<bool> HProcManager::RunAsync(Func a_func, double a_fDelay, int a_nD
             try {
                 func();
             } catch (...) {
+                // Logged here, before the waiter can resume, so that the line is there when it does.
+                Log::Info("Thread[" + std::to_string(CurrentWorkerIndex()) +
+                          "] exception : " + FailureText(std::current_exception()));
                 outcome->failed = true;
-                outcome->done = true;
-                throw;  // the worker logs it
             }
             outcome->done = true;
         },
