@@ -15,6 +15,7 @@
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/PickerScrollRect.h"
 
 namespace vesko {
 
@@ -64,6 +65,15 @@ void Navigation::Governor() {
     const engine::Input* input = engine::Input::Current();
     m_fFrameCheckTimeCur += static_cast<float>(e->deltaTime());
     const bool held = input && input->GetMouseButton(0);
+    // Wheels are asked rather than listened to: they report only where they come to rest.
+    if (!m_bScrolling && m_bExistScrollInFrameCheckList)
+        m_bScrolling = std::any_of(m_ltCurrentFrameCheckItems.begin(), m_ltCurrentFrameCheckItems.end(),
+                                   [](const Ref<HFrameMarker>& a_ref) {
+                                       const HFrameMarker* m = a_ref.Get();
+                                       const auto* wheel =
+                                           m ? m->object().GetComponent<engine::PickerScrollRect>() : nullptr;
+                                       return wheel && wheel->isActiveAndEnabled() && wheel->IsMoving();
+                                   });
     if (m_bScrolling || (held && m_bExistScrollInFrameCheckList)) {
         m_nCurrentFrameRate = ScrollingFrameRate;
         if (e->targetFrameRate() != ScrollingFrameRate) SetFrameRate(ScrollingFrameRate);
@@ -79,7 +89,8 @@ void Navigation::Governor() {
         if (!marker || !marker->object().activeInHierarchy()) continue;
         if (pressed) {
             const ScrollRectFaster* scroll = marker->object().GetComponent<ScrollRectFaster>();
-            if (scroll && scroll->enabled()) {
+            const auto* wheel = marker->object().GetComponent<engine::PickerScrollRect>();
+            if ((scroll && scroll->enabled()) || (wheel && wheel->enabled())) {
                 rate = ScrollingFrameRate;
                 break;
             }
@@ -200,6 +211,13 @@ void Navigation::AddFrameCheckerItem(engine::Object* a_obj) {
             if (Navigation* nav = self.Get()) nav->OnScrollValueChanged(a_pos);
         });
         m_scrollSubscriptions.push_back({Ref<ScrollRectFaster>(scroll), id});
+    }
+    for (engine::PickerScrollRect* wheel : a_obj->GetComponentsInChildren<engine::PickerScrollRect>(true)) {
+        m_bExistScrollInFrameCheckList = true;
+        HFrameMarker* marker = wheel->object().GetComponent<HFrameMarker>();
+        if (!marker) marker = wheel->object().AddComponent<HFrameMarker>();
+        marker->NeedFrameRate = WaitScrollFrameRate;
+        WatchMarker(marker, true);
     }
     auto markField = [this](engine::Object& a_field) {
         if (a_field.GetComponent<HFrameMarker>()) return;

@@ -53,8 +53,8 @@ public:
     void EnableFlexibleFrameRate();
     // Gathers the markers of the top popup, or of the top screen, when that object changed.
     void OnCheckViewFrameMarker();
-    // Watches the markers on and below the object, inactive ones included, and gives every scroll view and
-    // input field below it a marker at WaitScrollFrameRate.
+    // Watches the markers on and below the object, inactive ones included, and gives every scroll view,
+    // wheel and input field below it a marker at WaitScrollFrameRate; a moving wheel counts as scrolling.
     void AddFrameCheckerItem(engine::Object* a_obj);
     void OnScrollValueChanged(engine::Vec2 a_vtPos);
     void OnBtnBack();

@@ -48,7 +48,8 @@ float RubberDelta(float a_fOverStretching, float a_fViewSize) {
     return a_fOverStretching < 0 ? -shown : shown;
 }
 
-float SmoothDamp(float a_fCurrent, float a_fTarget, float& a_fVelocity, float a_fSmoothTime, float a_fDeltaTime) {
+float SmoothDamp(float a_fCurrent, float a_fTarget, float& a_fVelocity, float a_fSmoothTime,
+                 float a_fDeltaTime) {
     const float smoothTime = std::max(0.0001f, a_fSmoothTime);
     const float omega = 2.f / smoothTime;
     const float x = omega * a_fDeltaTime;
@@ -62,6 +63,16 @@ float SmoothDamp(float a_fCurrent, float a_fTarget, float& a_fVelocity, float a_
         a_fVelocity = 0;
     }
     return output;
+}
+
+float Decelerate(float a_fVelocity, float a_fDecelerationRate, float a_fDeltaTime, float a_fStopSpeed) {
+    const float v = a_fVelocity * std::pow(a_fDecelerationRate, a_fDeltaTime);
+    return std::fabs(v) < a_fStopSpeed ? 0.f : v;
+}
+
+float TrackVelocity(float a_fVelocity, float a_fMeasured, float a_fDeltaTime) {
+    const float t = std::min(1.f, a_fDeltaTime * 10.f);
+    return a_fVelocity + (a_fMeasured - a_fVelocity) * t;
 }
 
 }  // namespace vesko::engine::scroll

@@ -33,5 +33,13 @@ float RubberDelta(float a_fOverStretching, float a_fViewSize);
 // a_fVelocity carries the spring's speed from frame to frame. Never passes the target.
 float SmoothDamp(float a_fCurrent, float a_fTarget, float& a_fVelocity, float a_fSmoothTime, float a_fDeltaTime);
 
+// Inertia: the speed after a_fDeltaTime of running free, keeping a_fDecelerationRate of it per second; below
+// a_fStopSpeed it stops.
+float Decelerate(float a_fVelocity, float a_fDecelerationRate, float a_fDeltaTime, float a_fStopSpeed = 1.f);
+
+// The speed a drag hands to inertia: each frame's measured speed blended in at ten per second, so that one
+// jerky frame does not decide a flick.
+float TrackVelocity(float a_fVelocity, float a_fMeasured, float a_fDeltaTime);
+
 }  // namespace scroll
 }  // namespace vesko::engine

@@ -245,8 +245,7 @@ void ScrollRect::PostLayoutStep() {
                                                 speed, m_Elasticity, dt);
                 At(m_velocity, axis) = speed;
             } else if (m_Inertia) {
-                At(m_velocity, axis) *= std::pow(m_DecelerationRate, dt);
-                if (std::fabs(At(m_velocity, axis)) < 1) At(m_velocity, axis) = 0;
+                At(m_velocity, axis) = scroll::Decelerate(At(m_velocity, axis), m_DecelerationRate, dt);
                 At(position, axis) += At(m_velocity, axis) * dt;
             } else {
                 At(m_velocity, axis) = 0;
@@ -261,8 +260,8 @@ void ScrollRect::PostLayoutStep() {
     // A frame without time tells nothing about the speed (and would divide by zero).
     if (m_bDragging && m_Inertia && dt > 0) {
         const Vec2 newVelocity = (content->anchoredPosition() - m_prevPosition) * (1.f / dt);
-        const float t = std::min(1.f, dt * 10.f);
-        m_velocity = m_velocity + (newVelocity - m_velocity) * t;
+        for (int axis = 0; axis < 2; ++axis)
+            At(m_velocity, axis) = scroll::TrackVelocity(At(m_velocity, axis), At(newVelocity, axis), dt);
     }
     if (m_viewBounds != m_prevViewBounds || m_contentBounds != m_prevContentBounds ||
         content->anchoredPosition() != m_prevPosition) {

@@ -14,10 +14,13 @@
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/PickerScrollRect.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "platform/engine/ui/Selectable.h"
+#include "platform/engine/ui/StringPicker.h"
+#include "platform/engine/ui/StringPickerItem.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko::engine {
@@ -163,5 +166,8 @@ VESKO_COMPONENT(NativeKeyboardField);
 VESKO_COMPONENT(Scrollbar);
 VESKO_COMPONENT(ScrollRect);
 VESKO_COMPONENT(Slider);
+VESKO_COMPONENT(StringPicker);
+VESKO_COMPONENT(PickerScrollRect);
+VESKO_COMPONENT(StringPickerItem);
 
 }  // namespace vesko::engine

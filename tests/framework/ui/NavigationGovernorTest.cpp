@@ -7,6 +7,7 @@
 #include "framework/ui/HFrameMarker.h"
 #include "framework/ui/ScrollRectFaster.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ui/PickerScrollRect.h"
 #include "tests/framework/ui/NavigationFixture.h"
 
 using namespace vesko::test::ui;
@@ -14,6 +15,7 @@ using vesko::HFrameMarker;
 using vesko::HPopup;
 using vesko::HView;
 using vesko::ScrollRectFaster;
+using vesko::engine::PickerScrollRect;
 
 namespace {
 
@@ -105,6 +107,34 @@ TEST(NavigationGovernorTest, AFingerOnAListOrAMovingListRunsAtSixtyUntilTheNextE
     }
     w.NextEvaluation();
     EXPECT_EQ(w.Rate(), 30) << "back once it stops";
+}
+
+TEST(NavigationGovernorTest, AWheelIsWatchedLikeAListAndHoldsSixtyWhileItTurns) {
+    GovernorWorld w;
+    PickerScrollRect* wheel = nullptr;
+    w.nav->PushView(w.ScreenWith("Screen", [&](Object& b) {
+        Object& o = Child(b, "Wheel");
+        o.AddComponent<Image>();
+        wheel = o.AddComponent<PickerScrollRect>();
+        wheel->SetItemHeight(100);
+        wheel->SetItemCount(1000);
+    }));
+    w.Idle();
+    EXPECT_EQ(w.Rate(), 30) << "a still wheel: the waiting rate";
+    EXPECT_TRUE(w.nav->WatchesScrollView());
+    EXPECT_TRUE(wheel->GetComponent<HFrameMarker>());
+
+    w.ui.Drag({540, 700}, {0, 400}, 4000);
+    ASSERT_TRUE(wheel->IsMoving()) << "the flick carries on";
+    int frames = 0;
+    for (; frames < 1000 && wheel->IsMoving(); ++frames) {
+        w.StepFrame();
+        EXPECT_EQ(w.Rate(), 60) << "turning, frame " << frames;
+    }
+    EXPECT_GT(frames, 10) << "beyond one evaluation interval";
+    EXPECT_GT(wheel->lastSelectedIndex(), 4);
+    w.NextEvaluation();
+    EXPECT_EQ(w.Rate(), 30) << "back once it rests";
 }
 
 TEST(NavigationGovernorTest, AFingerOnAStillScreenChangesNothing) {
