@@ -22,6 +22,7 @@
 #include "platform/engine/ui/LayoutGroup.h"
 #include "platform/engine/ui/NativeKeyboard.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/PickerScrollRect.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "platform/engine/ui/UiSystem.h"
@@ -221,6 +222,9 @@ void HView::RestrictRaycastTargets() {
                 for (engine::Graphic* g : bar->object().GetComponentsInChildren<engine::Graphic>(true))
                     g->SetRaycastTarget(true);
     }
+    // A wheel is a scroll view too: it is turned by dragging its own graphic.
+    for (engine::PickerScrollRect* wheel : root.GetComponentsInChildren<engine::PickerScrollRect>(true))
+        SetRaycastTarget(wheel->object().GetComponent<engine::Graphic>());
     for (engine::Selectable* s : root.GetComponentsInChildren<engine::Selectable>(true))
         SetRaycastTarget(s->object().GetComponent<engine::Graphic>());
     for (engine::LayoutGroup* l : root.GetComponentsInChildren<engine::LayoutGroup>(true))
