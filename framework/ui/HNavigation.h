@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "framework/ui/PopupAlert2.h"
 #include "framework/ui/PopupDatePicker.h"
 #include "framework/ui/PopupDatePickerRetStr.h"
+#include "framework/ui/PopupScrollPicker.h"
 #include "framework/ui/UIToast.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/UIEvent.h"
@@ -244,6 +246,17 @@ public:
         bool a_bUseNotKnowYear = false, bool a_bUseNotKnowMonth = false, bool a_bUseNotKnowDay = false,
         const std::string& a_strNotKnowYear = "", const std::string& a_strNotKnowMonth = "",
         const std::string& a_strNotKnowday = "");
+
+    // --- Stock wheel picker (HNavigationScrollPicker.cpp) ---
+    // Pushes a fresh wheel picker with the dimmed background; refused without a callback (false, nothing
+    // shown). No padding means four zeros; the texts pass unchanged and the title is not shown.
+    bool PushPopupScrollPicker(PopupScrollPicker::ColumnItems a_columnItems,
+                               PopupScrollPicker::CallbackResult a_cb,
+                               const std::string& a_strPosBtnText = "OK",
+                               const std::string& a_strNegBtnText = "Cancel",
+                               const std::string& a_strTitle = "",
+                               std::optional<engine::RectOffset> a_padding = std::nullopt,
+                               float a_fSpacing = 0, bool a_bUseCustomInput = true, int a_keyboardType = 2);
 
 private:
     struct ViewList {

@@ -222,7 +222,6 @@ void HView::RestrictRaycastTargets() {
                 for (engine::Graphic* g : bar->object().GetComponentsInChildren<engine::Graphic>(true))
                     g->SetRaycastTarget(true);
     }
-    // A wheel is a scroll view too: it is turned by dragging its own graphic.
     for (engine::PickerScrollRect* wheel : root.GetComponentsInChildren<engine::PickerScrollRect>(true))
         SetRaycastTarget(wheel->object().GetComponent<engine::Graphic>());
     for (engine::Selectable* s : root.GetComponentsInChildren<engine::Selectable>(true))

@@ -73,7 +73,12 @@ void PickerScrollRect::OnDisable() {
     m_fVelocity = 0;
 }
 
-void PickerScrollRect::OnDestroy() { DropEntries(); }
+void PickerScrollRect::OnDestroy() {
+    // Entries below a destroyed object go with it; only those of a wheel removed on its own are left.
+    for (Entry& e : m_entries)
+        if (e.object && !e.object->IsDestroyPending()) Object::Destroy(e.object.Get());
+    m_entries.clear();
+}
 
 float PickerScrollRect::itemHeight() const {
     if (m_fItemHeight > 0) return m_fItemHeight;

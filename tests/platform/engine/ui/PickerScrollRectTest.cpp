@@ -256,7 +256,6 @@ TEST(PickerScrollRectTest, ANewCountKeepsThePositionInRangeAndNoEntriesSelectNot
     EXPECT_EQ(s.wheel->lastSelectedIndex(), 4);
     EXPECT_EQ(s.Shown(), (std::vector<int>{0, 1, 2, 3, 4}));
 
-    s.picker->selected.clear();
     s.wheel->SetItemCount(0);
     w.ui.StepFrame();
     EXPECT_EQ(s.wheel->lastSelectedIndex(), -1);

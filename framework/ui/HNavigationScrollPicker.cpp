@@ -1,0 +1,37 @@
+// The navigation's stock wheel picker call.
+
+#include <string>
+#include <utility>
+
+#include "framework/core/HParams.h"
+#include "framework/ui/HNavigation.h"
+#include "framework/ui/PopupScrollPicker.h"
+#include "platform/engine/Log.h"
+
+namespace vesko {
+
+bool HNavigation::PushPopupScrollPicker(PopupScrollPicker::ColumnItems a_columnItems,
+                                        PopupScrollPicker::CallbackResult a_cb,
+                                        const std::string& a_strPosBtnText,
+                                        const std::string& a_strNegBtnText, const std::string& a_strTitle,
+                                        std::optional<engine::RectOffset> a_padding, float a_fSpacing,
+                                        bool a_bUseCustomInput, int a_keyboardType) {
+    if (!a_cb) {
+        engine::Log::Warning("HNavigation.PushPopupScrollPicker: no callback; nothing is shown");
+        return false;
+    }
+    HParams bag;
+    bag.Set("Callback", std::move(a_cb))
+        .Set("ColumnItems", std::move(a_columnItems))
+        .Set("Padding", a_padding.value_or(engine::RectOffset{0, 0, 0, 0}))
+        .SetFloat("Spacing", a_fSpacing)
+        .SetString("TitleText", a_strTitle)
+        .SetString("PosBtnText", a_strPosBtnText)
+        .SetString("NegBtnText", a_strNegBtnText)
+        .SetBool("UseCustomInput", a_bUseCustomInput)
+        .SetInt("KeyboardType", a_keyboardType);
+    HPopup* popup = InstantiatePopup(_PopupScrollPicker, "");
+    return popup && PushPopup(popup, std::move(bag), true);
+}
+
+}  // namespace vesko
