@@ -9,11 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/DateTime.h"
 #include "framework/core/HParams.h"
 #include "framework/ui/HPopup.h"
 #include "framework/ui/HView.h"
 #include "framework/ui/PopupAlert.h"
 #include "framework/ui/PopupAlert2.h"
+#include "framework/ui/PopupDatePicker.h"
+#include "framework/ui/PopupDatePickerRetStr.h"
 #include "framework/ui/PopupInputText.h"
 #include "framework/ui/PopupPicker.h"
 #include "framework/ui/PopupScrollPicker.h"
@@ -294,6 +297,26 @@ public:
     // A new instance of the screen's template under the navigation, not pushed.
     ViewWeb* CreateWebView();
     ViewImage* CreateImageView();
+
+    // --- Stock date pickers (HNavigationDatePicker.cpp) ---------------------------------------------
+    // Both refuse a call without callback: false, nothing shown. The texts pass unchanged.
+    // A date or a time alone, with native pickers allowed, opens the phone's own dialog (the flexible frame
+    // rate off until it answers) and pushes nothing: the callback gets OK or Cancel and the picked day, or
+    // hour and minute, with the rest of the start value. Otherwise the wheel popup is pushed.
+    bool PushPopupDatePicker(DateTime a_selDateTime, PopupDatePicker::CallbackResult a_cb,
+                             PopupDatePicker::PickerType a_type = PopupDatePicker::PickerType::DATE_TIME,
+                             const std::string& a_strPosBtnText = "OK",
+                             const std::string& a_strNegBtnText = "Cancel", const std::string& a_strTitle = "",
+                             bool a_bUseNativePickerIfPossible = true);
+    // The text picker: the start text may carry 0 for unknown parts ("2019-00-00"); a switch is offered for
+    // each part asked for here and each part the text leaves unknown.
+    bool PushPopupDatePickerRetStr(
+        const std::string& a_selDateTime, PopupDatePickerRetStr::CallbackResult a_cb,
+        PopupDatePickerRetStr::PickerType a_type = PopupDatePickerRetStr::PickerType::DATE_TIME,
+        const std::string& a_strPosBtnText = "OK", const std::string& a_strNegBtnText = "Cancel",
+        bool a_bUseNotKnowYear = false, bool a_bUseNotKnowMonth = false, bool a_bUseNotKnowDay = false,
+        const std::string& a_strNotKnowYear = "", const std::string& a_strNotKnowMonth = "",
+        const std::string& a_strNotKnowday = "");
 
     // --- Stock wheel picker (HNavigationScrollPicker.cpp) ---
     // Pushes a fresh wheel picker with the dimmed background; refused without a callback (false, nothing
