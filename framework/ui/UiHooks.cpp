@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "framework/core/HProcManager.h"
+#include "framework/core/Language.h"
+#include "framework/ui/Navigation.h"
+#include "framework/ui/PopupDatePicker.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Platform.h"
 
@@ -26,6 +29,22 @@ void AnswerCancelledLater(DateTime a_dateDefault, UiHooks::DateCallback a_cb) {
     if (!a_cb) return;
     HProcManager::RunNextFrameOnMainThread(
         [cb = std::move(a_cb), a_dateDefault] { cb(false, a_dateDefault); }, 0);
+}
+
+// No phone dialog here: the navigation's own wheel popup stands in for it. It answers like the phone's dialog
+// (the picked part with the rest of the default); without a navigation or its template the dialog counts as
+// cancelled.
+void OpenStandInDialog(PopupDatePicker::PickerType a_type, DateTime a_dateDefault, UiHooks::DateCallback a_cb) {
+    if (!a_cb) return;
+    Navigation* nav = Navigation::current();
+    auto shared = std::make_shared<UiHooks::DateCallback>(std::move(a_cb));
+    PopupDatePicker::CallbackResult answer = [shared](PopupDatePicker::ResultCode a_code, DateTime a_date) {
+        if (*shared) (*shared)(a_code == PopupDatePicker::ResultCode::OK, a_date);
+    };
+    if (nav && nav->PushPopupDatePicker(a_dateDefault, std::move(answer), a_type, Language::GetString("BTN_OK"),
+                                        Language::GetString("BTN_CANCEL"), "", false))
+        return;
+    AnswerCancelledLater(a_dateDefault, std::move(*shared));
 }
 
 }  // namespace
@@ -68,11 +87,11 @@ void NeutralUiHooks::FinishApp() {
 }
 
 void NeutralUiHooks::OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) {
-    AnswerCancelledLater(a_dateDefault, std::move(a_cb));
+    OpenStandInDialog(PopupDatePicker::PickerType::DATE, a_dateDefault, std::move(a_cb));
 }
 
 void NeutralUiHooks::OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) {
-    AnswerCancelledLater(a_dateDefault, std::move(a_cb));
+    OpenStandInDialog(PopupDatePicker::PickerType::TIME, a_dateDefault, std::move(a_cb));
 }
 
 PlatformFlags NeutralUiHooks::Platform() { return CheckOS(engine::Platform::OperatingSystem()); }

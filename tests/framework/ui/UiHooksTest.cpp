@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "framework/ui/UiHooks.h"
+#include "tests/framework/ui/DatePickerWorld.h"
 #include "tests/framework/ui/ScreenFixture.h"
 
 using vesko::CheckOS;
@@ -40,7 +41,7 @@ TEST(UiHooksTest, TheServerCacheKeepsOneTreePerName) {
     EXPECT_EQ(hooks.ServerCache("cacheNotice").Count(), 0);
 }
 
-TEST(UiHooksTest, NeutralDialogsAnswerCancelledAtTheNextPass) {
+TEST(UiHooksTest, NeutralDialogsWithoutANavigationAnswerCancelledAtTheNextPass) {
     vesko::test::ui::ScreenWorld w;
     NeutralUiHooks hooks;
     const DateTime preset(2024, 3, 9, 14, 30, 15);
@@ -57,6 +58,57 @@ TEST(UiHooksTest, NeutralDialogsAnswerCancelledAtTheNextPass) {
     EXPECT_EQ(answers, 1);
     EXPECT_FALSE(ok);
     EXPECT_EQ(got, preset);
+}
+
+// The wheel popup stands in for the phone's dialogs and answers the way they do: the picked part with the rest of
+// the default.
+TEST(UiHooksTest, NeutralDialogsAreThePopupOfTheNavigation) {
+    struct Case {
+        const char* name;
+        bool time;
+        bool ok;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"date, OK", false, true, "2025-03-09 14:30:15"},
+        {"date, Cancel", false, false, "2024-03-09 14:30:15"},
+        {"time, OK", true, true, "2024-03-09 16:30:15"},
+    };
+    for (const auto& c : cases) {
+        vesko::test::ui::DateWorld w;
+        NeutralUiHooks hooks;
+        const DateTime preset(2024, 3, 9, 14, 30, 15);
+        std::vector<std::string> answers;
+        bool ok = !c.ok;
+        auto record = [&](bool a_bOk, DateTime a_date) {
+            ok = a_bOk;
+            answers.push_back(vesko::HString::ToDateTimeToA(a_date));
+        };
+        if (c.time)
+            hooks.OpenTimePicker(preset, record);
+        else
+            hooks.OpenDatePicker(preset, record);
+        w.Open();
+        auto* picker = w.ScriptOf<vesko::PopupDatePicker>();
+        ASSERT_TRUE(picker) << c.name << ": the wheel popup is up";
+        EXPECT_EQ(picker->m_pickerType, c.time ? vesko::PopupDatePicker::PickerType::TIME
+                                               : vesko::PopupDatePicker::PickerType::DATE)
+            << c.name;
+        vesko::test::ui::Wheels wheels = vesko::test::ui::Wheels::Of(picker);
+        ASSERT_TRUE(wheels.Complete()) << c.name;
+        if (c.time)
+            wheels.hour->ScrollToIndexImmediately(4);  // 4 PM: the wheel is on PM already
+        else
+            wheels.year->ScrollToIndexImmediately(2025 - 1901);
+        w.Press(c.ok ? "Buttons/BtnOK" : "Buttons/BtnCancel");
+        w.Settle();
+        ASSERT_EQ(answers.size(), 1u) << c.name;
+        EXPECT_EQ(ok, c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(answers[0], c.answer) << c.name;
+        }
+        EXPECT_FALSE(w.nav->GetCurPopup()) << c.name << ": the popup closed";
+    }
 }
 
 TEST(UiHooksTest, InstallingNothingPutsTheNeutralHooksBack) {
