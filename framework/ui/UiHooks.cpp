@@ -32,19 +32,38 @@ void AnswerCancelledLater(DateTime a_dateDefault, UiHooks::DateCallback a_cb) {
 }
 
 // No phone dialog here: the navigation's own wheel popup stands in for it. It answers like the phone's dialog
-// (the picked part with the rest of the default); without a navigation or its template the dialog counts as
-// cancelled.
+// (the picked part with the rest of the default), and, as a dialog always answers, a popup closed without an
+// answer, or one that cannot be shown, counts as cancelled.
+class StandInAnswer {
+public:
+    StandInAnswer(DateTime a_dateDefault, UiHooks::DateCallback a_cb)
+        : m_dateDefault(a_dateDefault), m_cb(std::move(a_cb)) {}
+    StandInAnswer(const StandInAnswer&) = delete;
+    StandInAnswer& operator=(const StandInAnswer&) = delete;
+    ~StandInAnswer() {
+        // Not from inside the popup's destruction, and not once the dispatcher is gone (the run is ending).
+        if (m_cb && HProcManager::current()) AnswerCancelledLater(m_dateDefault, std::move(m_cb));
+    }
+    void Answer(bool a_bOk, DateTime a_date) {
+        if (UiHooks::DateCallback cb = std::exchange(m_cb, {})) cb(a_bOk, a_date);
+    }
+
+private:
+    DateTime m_dateDefault;
+    UiHooks::DateCallback m_cb;
+};
+
 void OpenStandInDialog(PopupDatePicker::PickerType a_type, DateTime a_dateDefault, UiHooks::DateCallback a_cb) {
     if (!a_cb) return;
+    auto answer = std::make_shared<StandInAnswer>(a_dateDefault, std::move(a_cb));
     Navigation* nav = Navigation::current();
-    auto shared = std::make_shared<UiHooks::DateCallback>(std::move(a_cb));
-    PopupDatePicker::CallbackResult answer = [shared](PopupDatePicker::ResultCode a_code, DateTime a_date) {
-        if (*shared) (*shared)(a_code == PopupDatePicker::ResultCode::OK, a_date);
-    };
-    if (nav && nav->PushPopupDatePicker(a_dateDefault, std::move(answer), a_type, Language::GetString("BTN_OK"),
-                                        Language::GetString("BTN_CANCEL"), "", false))
-        return;
-    AnswerCancelledLater(a_dateDefault, std::move(*shared));
+    if (!nav) return;  // the answer's end says "cancelled"
+    nav->PushPopupDatePicker(
+        a_dateDefault,
+        [answer](PopupDatePicker::ResultCode a_code, DateTime a_date) {
+            answer->Answer(a_code == PopupDatePicker::ResultCode::OK, a_date);
+        },
+        a_type, Language::GetString("BTN_OK"), Language::GetString("BTN_CANCEL"), "", false);
 }
 
 }  // namespace

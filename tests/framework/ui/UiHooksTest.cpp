@@ -111,6 +111,27 @@ TEST(UiHooksTest, NeutralDialogsAreThePopupOfTheNavigation) {
     }
 }
 
+// A dialog always answers: closing the stand-in without an answer counts as cancelled, once.
+TEST(UiHooksTest, AStandInClosedWithoutAnAnswerAnswersCancelled) {
+    vesko::test::ui::DateWorld w;
+    NeutralUiHooks hooks;
+    const DateTime preset(2024, 3, 9, 14, 30, 15);
+    std::vector<bool> answers;
+    DateTime got;
+    hooks.OpenDatePicker(preset, [&](bool a_bOk, DateTime a_date) {
+        answers.push_back(a_bOk);
+        got = a_date;
+    });
+    w.Open();
+    ASSERT_TRUE(w.ScriptOf<vesko::PopupDatePicker>());
+    w.nav->PopPopupAll(true);
+    w.Settle();
+    w.Settle();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0]);
+    EXPECT_EQ(got, preset);
+}
+
 TEST(UiHooksTest, InstallingNothingPutsTheNeutralHooksBack) {
     auto fake = std::make_shared<vesko::test::FakeUiHooks>();
     auto before = UiHooks::Install(fake);
