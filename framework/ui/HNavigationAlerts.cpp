@@ -9,7 +9,7 @@
 #include "framework/ui/HNavigation.h"
 #include "framework/ui/PopupAlert.h"
 #include "framework/ui/PopupAlert2.h"
-#include "platform/engine/Log.h"
+#include "framework/ui/StockCall.h"
 
 namespace vesko {
 
@@ -32,11 +32,6 @@ HParams AlertBag(const std::string& a_strMessage, const std::string& a_strTitle,
     return bag;
 }
 
-bool Refused(const char* a_szCall, const char* a_szWhy) {
-    engine::Log::Warning(std::string("HNavigation.") + a_szCall + ": " + a_szWhy + "; nothing is shown");
-    return false;
-}
-
 HParams OneOrTwoButtons(const std::string& a_strMessage, const std::string& a_strTitle,
                         const std::string& a_strPosBtnText, const std::string& a_strNegBtnText,
                         float a_fLineSpacingMessage, bool a_bIsScrollAlert,
@@ -57,15 +52,14 @@ bool HNavigation::PushPopupAlert(const std::string& a_strMessage, PopupAlert::Ca
                                  const std::string& a_strNegBtnText, float a_fLineSpacingMessage,
                                  bool a_bIsScrollAlert, engine::TextAnchor a_textAlignment, int a_nIconIndex,
                                  bool a_bIconSetNativeSize) {
-    if (a_strMessage.empty()) return Refused("PushPopupAlert", "empty message");
+    if (a_strMessage.empty()) return stock_call::Refused("PushPopupAlert", "empty message");
     HParams bag =
         OneOrTwoButtons(a_strMessage, a_strTitle, a_strPosBtnText, a_strNegBtnText, a_fLineSpacingMessage,
                         a_bIsScrollAlert, a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
     bag.Set("Callback", std::move(a_cb))
         .Set("ButtonType", PopupAlert::ButtonType::Normal)
         .SetBool("PreventClose", false);
-    HPopup* popup = InstantiatePopup(_PopupAlert, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return stock_call::Push(*this, _PopupAlert, std::move(bag));
 }
 
 bool HNavigation::PushPopupAlertPreventClose(const std::string& a_strMessage, PopupAlert::Callback a_cb,
@@ -74,15 +68,14 @@ bool HNavigation::PushPopupAlertPreventClose(const std::string& a_strMessage, Po
                                              const std::string& a_strNegBtnText, float a_fLineSpacingMessage,
                                              bool a_bIsScrollAlert, engine::TextAnchor a_textAlignment,
                                              int a_nIconIndex, bool a_bIconSetNativeSize) {
-    if (a_strMessage.empty()) return Refused("PushPopupAlertPreventClose", "empty message");
+    if (a_strMessage.empty()) return stock_call::Refused("PushPopupAlertPreventClose", "empty message");
     HParams bag =
         OneOrTwoButtons(a_strMessage, a_strTitle, a_strPosBtnText, a_strNegBtnText, a_fLineSpacingMessage,
                         a_bIsScrollAlert, a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
     bag.Set("Callback", std::move(a_cb))
         .Set("ButtonType", PopupAlert::ButtonType::Normal)
         .SetBool("PreventClose", true);
-    HPopup* popup = InstantiatePopup(_PopupAlert, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return stock_call::Push(*this, _PopupAlert, std::move(bag));
 }
 
 bool HNavigation::PushPopupAlert2(const std::string& a_strMessage, PopupAlert2::Callback a_cb,
@@ -90,15 +83,14 @@ bool HNavigation::PushPopupAlert2(const std::string& a_strMessage, PopupAlert2::
                                   const std::string& a_strNegBtnText, float a_fLineSpacingMessage,
                                   bool a_bIsScrollAlert, engine::TextAnchor a_textAlignment, int a_nIconIndex,
                                   bool a_bIconSetNativeSize, bool a_bUserClose) {
-    if (a_strMessage.empty()) return Refused("PushPopupAlert2", "empty message");
+    if (a_strMessage.empty()) return stock_call::Refused("PushPopupAlert2", "empty message");
     HParams bag =
         OneOrTwoButtons(a_strMessage, a_strTitle, a_strPosBtnText, a_strNegBtnText, a_fLineSpacingMessage,
                         a_bIsScrollAlert, a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
     bag.Set("Callback", std::move(a_cb))
         .Set("ButtonType", PopupAlert2::ButtonType::Normal)
         .SetBool("UseClose", a_bUserClose);
-    HPopup* popup = InstantiatePopup(_PopupAlert2, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return stock_call::Push(*this, _PopupAlert2, std::move(bag));
 }
 
 bool HNavigation::PushPopupAlert2V(const std::string& a_strMessage, std::vector<std::string> a_buttonNames,
@@ -107,8 +99,8 @@ bool HNavigation::PushPopupAlert2V(const std::string& a_strMessage, std::vector<
                                    std::vector<engine::Color> a_btnTextColors, float a_fLineSpacingMessage,
                                    bool a_bIsScrollAlert, engine::TextAnchor a_textAlignment,
                                    bool a_bUserClose) {
-    if (a_strMessage.empty()) return Refused("PushPopupAlert2V", "empty message");
-    if (a_buttonNames.empty()) return Refused("PushPopupAlert2V", "no button names");
+    if (a_strMessage.empty()) return stock_call::Refused("PushPopupAlert2V", "empty message");
+    if (a_buttonNames.empty()) return stock_call::Refused("PushPopupAlert2V", "no button names");
     HParams bag =
         AlertBag(a_strMessage, a_strTitle, a_fLineSpacingMessage, a_bIsScrollAlert, a_textAlignment);
     bag.Set("VButtons", std::move(a_buttonNames))
@@ -117,8 +109,7 @@ bool HNavigation::PushPopupAlert2V(const std::string& a_strMessage, std::vector<
         .Set("VButtonColors", std::move(a_btnColors))
         .Set("VButtonTextColors", std::move(a_btnTextColors))
         .SetBool("UseClose", a_bUserClose);
-    HPopup* popup = InstantiatePopup(_PopupAlert2, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return stock_call::Push(*this, _PopupAlert2, std::move(bag));
 }
 
 }  // namespace vesko

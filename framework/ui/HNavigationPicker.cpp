@@ -7,7 +7,7 @@
 #include "framework/core/HParams.h"
 #include "framework/ui/HNavigation.h"
 #include "framework/ui/PopupPicker.h"
-#include "platform/engine/Log.h"
+#include "framework/ui/StockCall.h"
 
 namespace vesko {
 
@@ -24,13 +24,12 @@ const char* Refusal(const PopupPicker::CallbackResult& a_cb, const PopupPicker::
     return nullptr;
 }
 
-bool Refused(const char* a_szCall, const char* a_szWhy) {
-    engine::Log::Warning(std::string("HNavigation.") + a_szCall + ": " + a_szWhy + "; nothing is shown");
-    return false;
-}
-
-HParams PickerBag(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList, int a_nSelectCount,
-                  const std::string& a_strTitle, bool a_bUseSearch, int a_nColumnCount, float a_fCellHeight) {
+// The three calls' road: the refusals, else the template pushed with the bag.
+bool PushPicker(HNavigation& a_nav, const engine::TemplateRef& a_template, const char* a_szCall,
+                PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList, int a_nSelectCount,
+                const std::string& a_strTitle, bool a_bUseSearch, int a_nColumnCount, float a_fCellHeight) {
+    if (const char* why = Refusal(a_cb, a_itemList, a_nSelectCount))
+        return stock_call::Refused(a_szCall, why);
     HParams bag;
     bag.SetInt("SelectCount", a_nSelectCount)
         .SetInt("ColumnCount", a_nColumnCount)
@@ -39,7 +38,7 @@ HParams PickerBag(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_item
         .SetBool("UseSearch", a_bUseSearch)
         .Set("ListItems", std::move(a_itemList))
         .Set("Callback", std::move(a_cb));
-    return bag;
+    return stock_call::Push(a_nav, a_template, std::move(bag));
 }
 
 }  // namespace
@@ -47,32 +46,22 @@ HParams PickerBag(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_item
 bool HNavigation::PushPopupPicker(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList,
                                   int a_nSelectCount, const std::string& a_strTitle, bool a_bUseSearch,
                                   int a_nColumnCount, float a_fCellHeight) {
-    if (const char* why = Refusal(a_cb, a_itemList, a_nSelectCount)) return Refused("PushPopupPicker", why);
-    HParams bag = PickerBag(std::move(a_cb), std::move(a_itemList), a_nSelectCount, a_strTitle, a_bUseSearch,
-                            a_nColumnCount, a_fCellHeight);
-    HPopup* popup = InstantiatePopup(_PopupPicker, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return PushPicker(*this, _PopupPicker, "PushPopupPicker", std::move(a_cb), std::move(a_itemList),
+                      a_nSelectCount, a_strTitle, a_bUseSearch, a_nColumnCount, a_fCellHeight);
 }
 
 bool HNavigation::PushPopupPickerFull(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList,
                                       int a_nSelectCount, const std::string& a_strTitle, bool a_bUseSearch,
                                       int a_nColumnCount, float a_fCellHeight) {
-    if (const char* why = Refusal(a_cb, a_itemList, a_nSelectCount))
-        return Refused("PushPopupPickerFull", why);
-    HParams bag = PickerBag(std::move(a_cb), std::move(a_itemList), a_nSelectCount, a_strTitle, a_bUseSearch,
-                            a_nColumnCount, a_fCellHeight);
-    HPopup* popup = InstantiatePopup(_PopupPickerFull, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return PushPicker(*this, _PopupPickerFull, "PushPopupPickerFull", std::move(a_cb), std::move(a_itemList),
+                      a_nSelectCount, a_strTitle, a_bUseSearch, a_nColumnCount, a_fCellHeight);
 }
 
 bool HNavigation::PushPopupPicker2(PopupPicker::CallbackResult a_cb, PopupPicker::ItemList a_itemList,
                                    int a_nSelectCount, const std::string& a_strTitle, bool a_bUseSearch,
                                    int a_nColumnCount, float a_fCellHeight) {
-    if (const char* why = Refusal(a_cb, a_itemList, a_nSelectCount)) return Refused("PushPopupPicker2", why);
-    HParams bag = PickerBag(std::move(a_cb), std::move(a_itemList), a_nSelectCount, a_strTitle, a_bUseSearch,
-                            a_nColumnCount, a_fCellHeight);
-    HPopup* popup = InstantiatePopup(_PopupPicker2, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return PushPicker(*this, _PopupPicker2, "PushPopupPicker2", std::move(a_cb), std::move(a_itemList),
+                      a_nSelectCount, a_strTitle, a_bUseSearch, a_nColumnCount, a_fCellHeight);
 }
 
 }  // namespace vesko

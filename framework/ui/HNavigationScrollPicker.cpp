@@ -6,7 +6,7 @@
 #include "framework/core/HParams.h"
 #include "framework/ui/HNavigation.h"
 #include "framework/ui/PopupScrollPicker.h"
-#include "platform/engine/Log.h"
+#include "framework/ui/StockCall.h"
 
 namespace vesko {
 
@@ -16,10 +16,7 @@ bool HNavigation::PushPopupScrollPicker(PopupScrollPicker::ColumnItems a_columnI
                                         const std::string& a_strNegBtnText, const std::string& a_strTitle,
                                         std::optional<engine::RectOffset> a_padding, float a_fSpacing,
                                         bool a_bUseCustomInput, int a_keyboardType) {
-    if (!a_cb) {
-        engine::Log::Warning("HNavigation.PushPopupScrollPicker: no callback; nothing is shown");
-        return false;
-    }
+    if (!a_cb) return stock_call::Refused("PushPopupScrollPicker", "no callback");
     HParams bag;
     bag.Set("Callback", std::move(a_cb))
         .Set("ColumnItems", std::move(a_columnItems))
@@ -30,8 +27,7 @@ bool HNavigation::PushPopupScrollPicker(PopupScrollPicker::ColumnItems a_columnI
         .SetString("NegBtnText", a_strNegBtnText)
         .SetBool("UseCustomInput", a_bUseCustomInput)
         .SetInt("KeyboardType", a_keyboardType);
-    HPopup* popup = InstantiatePopup(_PopupScrollPicker, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return stock_call::Push(*this, _PopupScrollPicker, std::move(bag));
 }
 
 }  // namespace vesko

@@ -1,7 +1,6 @@
 #include "framework/ui/PopupAlert.h"
 
 #include "framework/ui/AlertLayout.h"
-#include "framework/ui/ClosePopup.h"
 #include "framework/ui/HPopup.h"
 #include "framework/ui/PopupScript.h"
 #include "framework/ui/ScrollRectFaster.h"
@@ -19,10 +18,7 @@ void PopupAlert::Awake() {
 void PopupAlert::Start() { OnInit(); }
 
 void PopupAlert::ReadBag() {
-    if (m_bBagRead) return;
-    m_bBagRead = true;
-    if (HPopup* popup = ViewComponent.Get()) Params = popup->Params;
-    if (const Callback* cb = Params.TryGet<Callback>("Callback")) m_cb = *cb;
+    if (!popup_script::TakeBag(*this, m_cb, m_bBagRead)) return;
     if (const bool* prevent = Params.TryGet<bool>("PreventClose")) m_bPreventClose = *prevent;
 }
 
@@ -45,13 +41,11 @@ bool PopupAlert::OnBtnEscape() {
 }
 
 void PopupAlert::Answer(ResultCode a_code) {
-    if (m_bAnswered || IsDestroyed()) return;
-    m_bAnswered = true;
-    ReadBag();
-    engine::Ref<HPopup> popup = ViewComponent;
-    // A copy: the callback may close this popup (and so this script) itself.
-    if (Callback cb = m_cb) cb(a_code, Params);
-    ClosePopup(popup.Get());
+    popup_script::AnswerOnce(*this, m_bAnswered, [this, a_code] {
+        ReadBag();
+        // A copy: the callback may close this popup (and so this script) itself.
+        if (Callback cb = m_cb) cb(a_code, Params);
+    });
 }
 
 VESKO_COMPONENT(PopupAlert, .Base<HDicObject>()

@@ -1,7 +1,6 @@
 #include "framework/ui/PopupAlert2.h"
 
 #include "framework/ui/AlertLayout.h"
-#include "framework/ui/ClosePopup.h"
 #include "framework/ui/HPopup.h"
 #include "framework/ui/PopupScript.h"
 #include "framework/ui/ScrollRectFaster.h"
@@ -18,12 +17,7 @@ void PopupAlert2::Awake() {
 
 void PopupAlert2::Start() { OnInit(); }
 
-void PopupAlert2::ReadBag() {
-    if (m_bBagRead) return;
-    m_bBagRead = true;
-    if (HPopup* popup = ViewComponent.Get()) Params = popup->Params;
-    if (const Callback* cb = Params.TryGet<Callback>("Callback")) m_cb = *cb;
-}
+void PopupAlert2::ReadBag() { popup_script::TakeBag(*this, m_cb, m_bBagRead); }
 
 void PopupAlert2::OnInit() {
     m_bBagRead = false;
@@ -43,12 +37,10 @@ bool PopupAlert2::OnBtnEscape() {
 }
 
 void PopupAlert2::Answer(ResultCode a_code) {
-    if (m_bAnswered || IsDestroyed()) return;
-    m_bAnswered = true;
-    ReadBag();
-    engine::Ref<HPopup> popup = ViewComponent;
-    if (Callback cb = m_cb) cb(a_code, Params);
-    ClosePopup(popup.Get());
+    popup_script::AnswerOnce(*this, m_bAnswered, [this, a_code] {
+        ReadBag();
+        if (Callback cb = m_cb) cb(a_code, Params);
+    });
 }
 
 VESKO_COMPONENT(PopupAlert2, .Base<HDicObject>()

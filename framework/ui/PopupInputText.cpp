@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/ui/ClosePopup.h"
 #include "framework/ui/HDicMark.h"
 #include "framework/ui/HPopup.h"
 #include "framework/ui/PopupBag.h"
@@ -133,20 +132,18 @@ void PopupInputText::OnBtnOK() { Answer(ResultCode::OK); }
 void PopupInputText::OnBtnCancel() { Answer(ResultCode::Cancel); }
 
 void PopupInputText::Answer(ResultCode a_code) {
-    if (m_bAnswered || IsDestroyed()) return;
-    m_bAnswered = true;
-    CollectTexts();
-    // The container, not the top popup: a popup the callback opens must stay.
-    engine::Ref<HPopup> popup = ViewComponent;
-    // A copy: the callback may close this popup (and so this script) itself.
-    if (Callback cb = m_cb) {
-        if (a_code == ResultCode::OK && m_bCheckEnable) {
-            const ToggleButton* toggle = m_checkButton.Get();
-            Params.SetBool("Check", toggle && toggle->On());
+    // Closes its own container, not the top popup: a popup the callback opens must stay.
+    popup_script::AnswerOnce(*this, m_bAnswered, [this, a_code] {
+        CollectTexts();
+        // A copy: the callback may close this popup (and so this script) itself.
+        if (Callback cb = m_cb) {
+            if (a_code == ResultCode::OK && m_bCheckEnable) {
+                const ToggleButton* toggle = m_checkButton.Get();
+                Params.SetBool("Check", toggle && toggle->On());
+            }
+            cb(a_code, m_strInputTexts, Params);
         }
-        cb(a_code, m_strInputTexts, Params);
-    }
-    ClosePopup(popup.Get());
+    });
 }
 
 VESKO_COMPONENT(PopupInputText, .Base<HDicObject>()

@@ -70,13 +70,10 @@ void PopupPicker::OnDestroy() {
 }
 
 void PopupPicker::ReadBag() {
-    if (m_bBagRead) return;
-    m_bBagRead = true;
-    if (HPopup* popup = ViewComponent.Get()) Params = popup->Params;
+    if (!popup_script::TakeBag(*this, m_cb, m_bBagRead)) return;
     if (const ItemList* items = Params.TryGet<ItemList>("ListItems")) m_listItems = *items;
     m_bCheckOrigin.clear();
     for (const ItemPtr& item : m_listItems) m_bCheckOrigin.push_back(item && item->Check);
-    if (const CallbackResult* cb = Params.TryGet<CallbackResult>("Callback")) m_cb = *cb;
 }
 
 engine::FrameTask PopupPicker::OnInit() {
@@ -284,15 +281,9 @@ void PopupPicker::OnTapRow(int a_nIndex, HScrollItem* a_row) {
         if (!item->Check && static_cast<int>(m_selItems.size()) >= m_nSelectCount) return;
         item->Check = !item->Check;
     } else {
-        for (const ItemPtr& sel : m_selItems)
-            if (sel) sel->Check = false;
-        m_selItems.clear();
-        item->Check = true;
+        CheckOnly(*item);
     }
-    // At once, so that a tap made while an earlier list update still runs counts against the right limit.
-    RebuildSelection();
-    ShowCheck(a_row, *item);
-    if (HScrollRect* list = Scroll.Get()) list->UpdateList(false, {}, kRowsPerFrame, false);
+    ShowChecks(a_row, *item);
 }
 
 void PopupPicker::OnInputFieldEnd(int a_nIndex, HScrollItem* a_row, const std::string& a_strText) {
@@ -300,14 +291,21 @@ void PopupPicker::OnInputFieldEnd(int a_nIndex, HScrollItem* a_row, const std::s
     if (!item) return;
     item->Label = a_strText;
     item->Check = !a_strText.empty();
-    if (item->Check && m_nSelectCount == 1) {
-        for (const ItemPtr& sel : m_selItems)
-            if (sel) sel->Check = false;
-        m_selItems.clear();
-        item->Check = true;
-    }
+    if (item->Check && m_nSelectCount == 1) CheckOnly(*item);
+    ShowChecks(a_row, *item);
+}
+
+void PopupPicker::CheckOnly(Item& a_item) {
+    for (const ItemPtr& sel : m_selItems)
+        if (sel) sel->Check = false;
+    m_selItems.clear();
+    a_item.Check = true;
+}
+
+void PopupPicker::ShowChecks(HScrollItem* a_row, const Item& a_item) {
+    // At once, so that a tap made while an earlier list update still runs counts against the right limit.
     RebuildSelection();
-    ShowCheck(a_row, *item);
+    ShowCheck(a_row, a_item);
     if (HScrollRect* list = Scroll.Get()) list->UpdateList(false, {}, kRowsPerFrame, false);
 }
 

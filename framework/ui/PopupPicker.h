@@ -123,6 +123,11 @@ private:
     engine::Object* AddInputField(engine::Object& a_label, int a_nIndex, HScrollItem* a_row);
     void OnTapRow(int a_nIndex, HScrollItem* a_row);
     void OnInputFieldEnd(int a_nIndex, HScrollItem* a_row, const std::string& a_strText);
+    // Single choice: every selected item is unchecked and the selection emptied, then the item is checked.
+    void CheckOnly(PopupPickerItem& a_item);
+    // After a check changed: the selection is rebuilt at once, the row shows its mark and every row is bound
+    // again.
+    void ShowChecks(HScrollItem* a_row, const PopupPickerItem& a_item);
     void Search(const std::string& a_strText);
     void Fit();
     void ShowCheck(HScrollItem* a_row, const PopupPickerItem& a_item) const;

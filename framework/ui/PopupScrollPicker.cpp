@@ -1,6 +1,5 @@
 #include "framework/ui/PopupScrollPicker.h"
 
-#include "framework/ui/ClosePopup.h"
 #include "framework/ui/HDicMark.h"
 #include "framework/ui/HPopup.h"
 #include "framework/ui/MassiveScrollPicker.h"
@@ -28,10 +27,7 @@ void PopupScrollPicker::Awake() {
 void PopupScrollPicker::Start() { OnInit(); }
 
 void PopupScrollPicker::ReadBag() {
-    if (m_bBagRead) return;
-    m_bBagRead = true;
-    if (HPopup* popup = ViewComponent.Get()) Params = popup->Params;
-    if (const CallbackResult* cb = Params.TryGet<CallbackResult>("Callback")) m_cb = *cb;
+    if (!popup_script::TakeBag(*this, m_cb, m_bBagRead)) return;
     if (const ColumnItems* columns = Params.TryGet<ColumnItems>("ColumnItems")) {
         m_columnItems = *columns;
     } else {
@@ -82,39 +78,32 @@ void PopupScrollPicker::OnInit() {
 }
 
 void PopupScrollPicker::OnBtnOK() {
-    if (m_bAnswered || IsDestroyed()) return;
-    m_bAnswered = true;
-    ReadBag();
-    if (MassiveScrollPicker* picker = m_picker.Get()) picker->UpdateData();
-    // The typed text counts whether or not the field is shown.
-    m_strRetText = m_inputCustom ? m_inputCustom->text() : std::string{};
-    OnBtnOKExt();
-    // Copies: the callback may close this popup (and so this script) itself.
-    const ColumnItems columns = m_columnItems;
-    const std::string text = m_strRetText;
-    if (CallbackResult cb = m_cb) cb(ResultCode::OK, columns, text);
-    Close();
+    popup_script::AnswerOnce(*this, m_bAnswered, [this] {
+        ReadBag();
+        if (MassiveScrollPicker* picker = m_picker.Get()) picker->UpdateData();
+        // The typed text counts whether or not the field is shown.
+        m_strRetText = m_inputCustom ? m_inputCustom->text() : std::string{};
+        OnBtnOKExt();
+        // Copies: the callback may close this popup (and so this script) itself.
+        const ColumnItems columns = m_columnItems;
+        const std::string text = m_strRetText;
+        if (CallbackResult cb = m_cb) cb(ResultCode::OK, columns, text);
+    });
 }
 
 void PopupScrollPicker::OnBtnCancel() {
-    if (m_bAnswered || IsDestroyed()) return;
-    m_bAnswered = true;
-    ReadBag();
-    OnBtnCancelExt();
-    m_strRetText.clear();
-    const ColumnItems columns = m_columnItems;
-    if (CallbackResult cb = m_cb) cb(ResultCode::Cancel, columns, std::string{});
-    Close();
+    popup_script::AnswerOnce(*this, m_bAnswered, [this] {
+        ReadBag();
+        OnBtnCancelExt();
+        m_strRetText.clear();
+        const ColumnItems columns = m_columnItems;
+        if (CallbackResult cb = m_cb) cb(ResultCode::Cancel, columns, std::string{});
+    });
 }
 
 bool PopupScrollPicker::OnBtnEscape() {
     OnBtnCancel();
     return false;
-}
-
-void PopupScrollPicker::Close() {
-    engine::Ref<HPopup> popup = ViewComponent;
-    ClosePopup(popup.Get());
 }
 
 VESKO_COMPONENT(PopupScrollPicker, .Base<HDicObject>()

@@ -75,7 +75,6 @@ private:
     // The callback and the columns from the container's bag; also before the first frame, when the back key
     // comes that early.
     void ReadBag();
-    void Close();
 
     bool m_bBagRead = false;
     bool m_bAnswered = false;

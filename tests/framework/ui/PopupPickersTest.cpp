@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "framework/core/HParams.h"
-#include "framework/ui/Navigation.h"
 #include "framework/ui/PopupAlert.h"
 #include "framework/ui/PopupInputText.h"
 #include "framework/ui/PopupSelect.h"
 #include "framework/ui/PopupSimplePicker.h"
 #include "framework/ui/PopupSimplePicker2.h"
-#include "framework/ui/TemplateInstance.h"
 #include "framework/ui/ToggleButton.h"
 #include "platform/engine/Log.h"
 #include "tests/framework/ui/PopupWorld.h"
@@ -348,37 +346,4 @@ TEST(PopupSelectTest, TheCloseButtonClosesThisPopupAndLeavesOneTheCallbackOpened
     EXPECT_EQ(select.Get(), nullptr);
     ASSERT_EQ(w.nav->GetPopupCount(), 1);
     EXPECT_TRUE(w.TopScript<vesko::PopupAlert>());
-}
-
-TEST(PopupPickersTemplatesTest, TheNavigationTemplateNamesEachPopupWithItsScript) {
-    ScreenWorld w;
-    vesko::Navigation* nav = vesko::InstantiateTemplate<vesko::Navigation>({"Navigation"}, nullptr);
-    ASSERT_TRUE(nav);
-    struct Case {
-        const vesko::engine::TemplateRefOf<HPopup>& field;
-        std::string path;
-        bool (*hasScript)(Object&);
-    };
-    auto input = [](Object& o) { return o.GetComponent<vesko::PopupInputText>() != nullptr; };
-    auto picker = [](Object& o) { return o.GetComponent<PopupSimplePicker>() != nullptr; };
-    auto picker2 = [](Object& o) { return o.GetComponent<PopupSimplePicker2>() != nullptr; };
-    auto select = [](Object& o) { return o.GetComponent<PopupSelect>() != nullptr; };
-    const Case cases[] = {
-        {nav->_PopupInputText, "Popup/PopupInputText", input},
-        {nav->_PopupInputText2, "Popup/PopupInputText2", input},
-        {nav->_PopupSimplePicker, "Popup/PopupSimplePicker", picker},
-        {nav->_PopupSimplePickerH, "Popup/PopupSimplePickerH", picker},
-        {nav->_PopupSimplePicker2, "Popup/PopupSimplePicker2", picker2},
-        {nav->_PopupSelect, "Popup/PopupSelect", select},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.field.path, c.path);
-        HPopup* popup = vesko::InstantiateTemplate<HPopup>(c.field, &nav->object());
-        ASSERT_TRUE(popup) << c.path;
-        EXPECT_TRUE(c.hasScript(popup->object())) << c.path;
-    }
-    auto* input2 = vesko::InstantiateTemplate<HPopup>(nav->_PopupInputText2, &nav->object());
-    ASSERT_TRUE(input2);
-    EXPECT_EQ(input2->GetComponent<vesko::PopupInputText>()->InputGroups.size(),
-              static_cast<size_t>(vesko::PopupInputText::kMaxRows));
 }

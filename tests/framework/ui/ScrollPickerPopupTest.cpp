@@ -10,15 +10,13 @@
 #include "framework/ui/MassiveScrollPicker.h"
 #include "framework/ui/PopupScrollPicker.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/templates/Templates.h"
-#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/PickerScrollRect.h"
 #include "platform/engine/ui/StringPickerItem.h"
 #include "platform/engine/ui/Text.h"
-#include "tests/framework/ui/NavigationFixture.h"
+#include "tests/framework/ui/PopupWorld.h"
 
 using namespace vesko::test::ui;
 using vesko::HParams;
@@ -33,7 +31,6 @@ namespace {
 using Column = PopupScrollPicker::ColumnItem;
 using Columns = PopupScrollPicker::ColumnItems;
 using Code = PopupScrollPicker::ResultCode;
-constexpr const char* kLayout = "Canvas/Body/Layout/";
 
 std::shared_ptr<Column> MakeColumn(std::vector<std::string> a_items, int a_nSelected,
                                    std::string a_strUnit = "") {
@@ -60,36 +57,9 @@ struct Answer {
 };
 
 // A navigation with a screen and the packaged wheel picker template.
-struct PickerWorld : NavWorld {
-    PickerWorld() {
-        nav->_PopupScrollPicker.path = "Popup/PopupScrollPicker";
-        nav->PushView(View("Main"));
-        Settle();
-    }
-    HPopup* Top() { return nav->GetCurPopup(); }
-    PopupScrollPicker* Script() {
-        HPopup* top = Top();
-        return top ? top->GetComponent<PopupScrollPicker>() : nullptr;
-    }
-    Object* At(const std::string& a_strPath) {
-        HPopup* top = Top();
-        return top ? top->object().Find(kLayout + a_strPath) : nullptr;
-    }
-    bool Shown(const std::string& a_strPath) {
-        Object* o = At(a_strPath);
-        return o && o->activeSelf();
-    }
-    void Press(const std::string& a_strPath) {
-        Object* o = At(a_strPath);
-        Button* b = o ? o->GetComponent<Button>() : nullptr;
-        ASSERT_TRUE(b) << a_strPath;
-        b->Press();
-    }
-    // The first frame lays the popup out; the queued scrolls follow two passes later.
-    void Open() {
-        StepFrame();
-        Settle();
-    }
+struct PickerWorld : PopupWorld {
+    PickerWorld() { nav->_PopupScrollPicker.path = "Popup/PopupScrollPicker"; }
+    PopupScrollPicker* Script() { return TopScript<PopupScrollPicker>(); }
     PickerScrollRect* Wheel(size_t a_nColumn) {
         PopupScrollPicker* s = Script();
         if (!s || !s->m_picker || a_nColumn >= s->m_picker->_PickerScrollRect.size()) return nullptr;
@@ -264,9 +234,7 @@ TEST(PopupScrollPickerTest, ColumnsWithoutEntriesOrWithoutAnyColumnShowNothingAn
         bag.Set("Callback", w.Recorder(a, {}))
             .SetString("PosBtnText", "OK")
             .SetString("NegBtnText", "Cancel");
-        Object* popup = Templates::Instantiate("Popup/PopupScrollPicker", &w.nav->object());
-        ASSERT_TRUE(popup);
-        w.nav->PushPopup(popup->GetComponent<HPopup>(), bag);
+        ASSERT_TRUE(w.PushTemplate("Popup/PopupScrollPicker", bag));
         w.Open();
         EXPECT_TRUE(log.Contains("ColumnItems"));
         EXPECT_EQ(w.At("Picker/ColumnLayout")->childCount(), 0u);
