@@ -9,18 +9,13 @@
 #include "framework/ui/DatePickerMath.h"
 #include "framework/ui/HNavigation.h"
 #include "framework/ui/Navigation.h"
+#include "framework/ui/StockCall.h"
 #include "framework/ui/UiHooks.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
 
 namespace vesko {
 
 namespace {
-
-bool Refused(const char* a_szCall, const char* a_szWhy) {
-    engine::Log::Warning(std::string("HNavigation.") + a_szCall + ": " + a_szWhy + "; nothing is shown");
-    return false;
-}
 
 // The native dialogs answer a day or an hour and minute; the rest of the answer is the start value's.
 DateTime NativeAnswer(bool a_bTime, const DateTime& a_start, const DateTime& a_picked) {
@@ -37,7 +32,7 @@ bool HNavigation::PushPopupDatePicker(DateTime a_selDateTime, PopupDatePicker::C
                                       bool a_bUseNativePickerIfPossible) {
     using PickerType = PopupDatePicker::PickerType;
     using ResultCode = PopupDatePicker::ResultCode;
-    if (!a_cb) return Refused("PushPopupDatePicker", "no callback");
+    if (!a_cb) return stock_call::Refused("PushPopupDatePicker", "no callback");
 
     if (a_bUseNativePickerIfPossible && (a_type == PickerType::DATE || a_type == PickerType::TIME)) {
         const bool bTime = a_type == PickerType::TIME;
@@ -62,8 +57,7 @@ bool HNavigation::PushPopupDatePicker(DateTime a_selDateTime, PopupDatePicker::C
         .SetString("PosBtnText", a_strPosBtnText)
         .SetString("NegBtnText", a_strNegBtnText)
         .SetString("TitleText", a_strTitle);
-    HPopup* popup = InstantiatePopup(_PopupDatePicker, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return stock_call::Push(*this, _PopupDatePicker, std::move(bag));
 }
 
 bool HNavigation::PushPopupDatePickerRetStr(const std::string& a_selDateTime,
@@ -75,7 +69,7 @@ bool HNavigation::PushPopupDatePickerRetStr(const std::string& a_selDateTime,
                                             const std::string& a_strNotKnowYear,
                                             const std::string& a_strNotKnowMonth,
                                             const std::string& a_strNotKnowday) {
-    if (!a_cb) return Refused("PushPopupDatePickerRetStr", "no callback");
+    if (!a_cb) return stock_call::Refused("PushPopupDatePickerRetStr", "no callback");
     HParams bag;
     bag.Set("Callback", std::move(a_cb))
         .SetInt("PickerType", static_cast<int>(a_type))
@@ -88,8 +82,7 @@ bool HNavigation::PushPopupDatePickerRetStr(const std::string& a_selDateTime,
         .SetString("NotKnowBtnTextYear", a_strNotKnowYear)
         .SetString("NotKnowBtnTextMonth", a_strNotKnowMonth)
         .SetString("NotKnowBtnTextDay", a_strNotKnowday);
-    HPopup* popup = InstantiatePopup(_PopupDatePickerRetStr, "");
-    return popup && PushPopup(popup, std::move(bag), true);
+    return stock_call::Push(*this, _PopupDatePickerRetStr, std::move(bag));
 }
 
 }  // namespace vesko
