@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/ui/HPopup.h"
+#include "framework/ui/ScreenScript.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/Button.h"
@@ -9,18 +10,7 @@
 namespace vesko::popup_script {
 
 // Finds the popup container and makes the script's back-key handler the container's.
-template <class Script>
-inline void InstallBackKey(Script& a_script) {
-    if (!a_script.ViewComponent)
-        a_script.ViewComponent.Reset(a_script.object().template GetComponent<HPopup>());
-    if (HPopup* popup = a_script.ViewComponent.Get()) {
-        engine::Ref<Script> self(&a_script);
-        popup->OnBtnBackCallback = [self] {
-            Script* s = self.Get();
-            return s ? s->OnBtnEscape() : true;
-        };
-    }
-}
+using screen_script::InstallBackKey;
 
 template <class Script>
 inline void Wire(Script& a_script, const char* a_szButton, void (Script::*a_fn)()) {
