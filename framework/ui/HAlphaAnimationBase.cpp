@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-
 namespace vesko {
 
 HAlphaAnimationBase::HAlphaAnimationBase(const HAlphaAnimationBase& a_other)
@@ -13,7 +12,9 @@ HAlphaAnimationBase::HAlphaAnimationBase(const HAlphaAnimationBase& a_other)
       ToAlpha(a_other.ToAlpha),
       IncludeChildren(a_other.IncludeChildren) {}
 
-void HAlphaAnimationBase::StartFromEditor() { AlphaAnimation(FromAlpha, FromAlpha, ToAlpha, Duration, Offset); }
+void HAlphaAnimationBase::StartFromEditor() {
+    AlphaAnimation(FromAlpha, FromAlpha, ToAlpha, Duration, Offset);
+}
 
 bool HAlphaAnimationBase::AlphaAnimation(float a_fStartAlpha, float a_fFromAlpha, float a_fToAlpha,
                                          float a_fDuration, float a_fTimeOffset,

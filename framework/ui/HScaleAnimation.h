@@ -51,8 +51,8 @@ public:
                            HRunnable::Func a_cbAnimationComplete = nullptr);
     void AddScaleAnimation(float a_fStartScale, float a_fFromScale, float a_fToScale, float a_fDuration,
                            float a_fTimeOffset = 0, HRunnable::Func a_cbAnimationComplete = nullptr) {
-        AddScaleAnimation(Both(a_fStartScale), Both(a_fFromScale), Both(a_fToScale), a_fDuration, a_fTimeOffset,
-                          std::move(a_cbAnimationComplete));
+        AddScaleAnimation(Both(a_fStartScale), Both(a_fFromScale), Both(a_fToScale), a_fDuration,
+                          a_fTimeOffset, std::move(a_cbAnimationComplete));
     }
 
     static void DescribeKind(engine::KindBuilder<HScaleAnimation>& a_b);

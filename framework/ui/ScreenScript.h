@@ -65,7 +65,7 @@ protected:
     void TakeBag() {
         if (Container* container = ViewComponent.Get()) Params = container->Params;
     }
-    // Publishes this instance as its kind's current one, or withdraws it; a kind without one has nothing to do.
+    // Publishes this instance as its kind's current one, or withdraws it; nothing for a kind without one.
     virtual void SetCurrent(bool /*a_bSet*/) {}
 };
 

@@ -53,7 +53,8 @@ public:
 
 protected:
     ServerListScript() = default;
-    ServerListScript(const ServerListScript& a_other) : ScreenScript<Container>(a_other), Scroll(a_other.Scroll) {}
+    ServerListScript(const ServerListScript& a_other)
+        : ScreenScript<Container>(a_other), Scroll(a_other.Scroll) {}
 
     // Listens to the rows of the list, then fills it.
     void InitScrollList() {
@@ -67,7 +68,8 @@ protected:
         OnInitScrollList();
     }
     // Where a screen built on the pattern fills a row; the pattern fills nothing.
-    virtual void FillItem(int /*a_nIndex*/, HScrollItem* /*a_item*/, const HKeyValueDataNode::Ptr& /*a_entry*/) {}
+    virtual void FillItem(int /*a_nIndex*/, HScrollItem* /*a_item*/,
+                          const HKeyValueDataNode::Ptr& /*a_entry*/) {}
 };
 
 }  // namespace vesko

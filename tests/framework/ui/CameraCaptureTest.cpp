@@ -482,7 +482,8 @@ TEST(CameraCaptureTest, TheShortcutWatcherComesBackWithItsObjectAndOnlyOnce) {
             w.captureObject->SetActive(true);
             w.StepFrame();
         }
-        EXPECT_EQ(w.capture->FrameTaskCount(), watch ? 1u : 0u) << watch << ": one watcher, or none as at start";
+        EXPECT_EQ(w.capture->FrameTaskCount(), watch ? 1u : 0u)
+            << watch << ": one watcher, or none as at start";
 
         LogCapture log;
         Input& input = w.sw.ui.input();

@@ -77,19 +77,23 @@ Animated ImageFade() {
 Animated Scale() {
     Object* o = Object::Create("Scaled");
     auto* a = o->AddComponent<HScaleAnimation>();
-    return Wire(a, [o] { return o->localScale().x; }, 1, 2, false, [a](float d, float off, Func cb) {
-        a->AddScaleAnimation(1, 1, 2, d, off, std::move(cb));
-        return true;
-    });
+    return Wire(
+        a, [o] { return o->localScale().x; }, 1, 2, false,
+        [a](float d, float off, Func cb) {
+            a->AddScaleAnimation(1, 1, 2, d, off, std::move(cb));
+            return true;
+        });
 }
 
 Animated Translate() {
     Object* o = Object::Create("Moved");
     auto* a = o->AddComponent<HTranslateAnimation>();
-    return Wire(a, [o] { return o->position().x; }, 0, 100, false, [a](float d, float off, Func cb) {
-        a->AddGotoAnimation(100, 0, d, false, off, 0, std::move(cb));
-        return true;
-    });
+    return Wire(
+        a, [o] { return o->position().x; }, 0, 100, false,
+        [a](float d, float off, Func cb) {
+            a->AddGotoAnimation(100, 0, d, false, off, 0, std::move(cb));
+            return true;
+        });
 }
 
 struct Kind {
