@@ -114,7 +114,18 @@ void CameraCapture::Start() {
             camera->SetDepth(main->depth() - 10);
         PreparedCaptureCamera();
     }
-    if (USE_KEYBOARD_SHORTCUT_CAPTURE) StartFrameTask(WatchShortcuts());
+    m_bStarted = true;
+    StartShortcutWatcher();
+}
+
+void CameraCapture::OnEnable() {
+    // The first enable comes before Start, which starts the watcher itself.
+    if (m_bStarted) StartShortcutWatcher();
+}
+
+void CameraCapture::StartShortcutWatcher() {
+    if (USE_KEYBOARD_SHORTCUT_CAPTURE && !IsFrameTaskRunning(m_shortcutWatcher))
+        m_shortcutWatcher = StartFrameTask(WatchShortcuts());
 }
 
 void CameraCapture::OnDestroy() {

@@ -81,6 +81,8 @@ public:
     void ResetView();
 
     void Start() override;
+    // The engine ends the shortcut watcher with the object's deactivation; it comes back with the object.
+    void OnEnable() override;
     void OnDestroy() override;
 
 private:
@@ -98,6 +100,10 @@ private:
                                       std::string a_strSavePath);
     engine::FrameTask WatchShortcuts();
     void OnShortcutLayoutCaptured(Texture a_texture);
+    void StartShortcutWatcher();
+
+    bool m_bStarted = false;
+    engine::FrameTaskHandle m_shortcutWatcher;
 
     static inline engine::Ref<CameraCapture> s_current;
 };

@@ -1,6 +1,7 @@
 #include "framework/ui/ClosePopup.h"
 
 #include "framework/ui/HPopup.h"
+#include "framework/ui/HView.h"
 #include "framework/ui/Navigation.h"
 
 namespace vesko {
@@ -11,6 +12,14 @@ void ClosePopup(HPopup* a_popup) {
         nav->PopPopup(a_popup, true);
     else
         a_popup->Destroy();
+}
+
+void CloseView(HView* a_view) {
+    if (!a_view || a_view->IsDestroyed()) return;
+    if (Navigation* nav = Navigation::current())
+        nav->PopView(a_view, true);
+    else
+        a_view->Destroy();
 }
 
 }  // namespace vesko

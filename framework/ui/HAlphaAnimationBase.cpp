@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <utility>
-
-#include "platform/engine/Log.h"
 
 namespace vesko {
 
@@ -13,13 +10,10 @@ HAlphaAnimationBase::HAlphaAnimationBase(const HAlphaAnimationBase& a_other)
     : HQueuedAnimation(a_other),
       FromAlpha(a_other.FromAlpha),
       ToAlpha(a_other.ToAlpha),
-      Duration(a_other.Duration),
-      Offset(a_other.Offset),
-      AutoStart(a_other.AutoStart),
       IncludeChildren(a_other.IncludeChildren) {}
 
-void HAlphaAnimationBase::Awake() {
-    if (AutoStart) AlphaAnimation(FromAlpha, FromAlpha, ToAlpha, Duration, Offset);
+void HAlphaAnimationBase::StartFromEditor() {
+    AlphaAnimation(FromAlpha, FromAlpha, ToAlpha, Duration, Offset);
 }
 
 bool HAlphaAnimationBase::AlphaAnimation(float a_fStartAlpha, float a_fFromAlpha, float a_fToAlpha,
@@ -34,11 +28,7 @@ bool HAlphaAnimationBase::AlphaAnimation(float a_fStartAlpha, float a_fFromAlpha
 
 bool HAlphaAnimationBase::AddAlphaAnimation(float, float a_fFromAlpha, float a_fToAlpha, float a_fDuration,
                                             float a_fTimeOffset, HRunnable::Func a_cbAnimationComplete) {
-    if (a_fDuration < 0) {
-        engine::Log::Warning("alpha animation refused on " + object().name() + ": duration " +
-                             std::to_string(a_fDuration));
-        return false;
-    }
+    if (!AcceptsDuration(a_fDuration, "alpha")) return false;
     GatherTargets();
     HAlphaAnimationItem item;
     item.fAlphaAnimationFrom = std::clamp(a_fFromAlpha, 0.f, 1.f);

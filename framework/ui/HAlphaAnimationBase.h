@@ -33,9 +33,6 @@ public:
 
     float FromAlpha = 1;
     float ToAlpha = 1;
-    float Duration = 1;
-    float Offset = 0;
-    bool AutoStart = false;
     bool IncludeChildren = true;
 
     // Starts now: drops what was queued and playing, gathers the targets, shows the start alpha (not
@@ -47,18 +44,13 @@ public:
     bool AddAlphaAnimation(float a_fStartAlpha, float a_fFromAlpha, float a_fToAlpha, float a_fDuration,
                            float a_fTimeOffset = 0, HRunnable::Func a_cbAnimationComplete = nullptr);
 
-    void Awake() override;
-
     // The editor fields and methods both fades register.
     template <class T>
     static void DescribeFields(engine::KindBuilder<T>& a_b) {
         a_b.Field("FromAlpha", &HAlphaAnimationBase::FromAlpha)
             .Field("ToAlpha", &HAlphaAnimationBase::ToAlpha)
-            .Field("Duration", &HAlphaAnimationBase::Duration)
-            .Field("Offset", &HAlphaAnimationBase::Offset)
-            .Field("AutoStart", &HAlphaAnimationBase::AutoStart)
-            .Field("IncludeChildren", &HAlphaAnimationBase::IncludeChildren)
-            .Method("ClearAnimation", &HAlphaAnimationBase::ClearAnimation);
+            .Field("IncludeChildren", &HAlphaAnimationBase::IncludeChildren);
+        DescribeQueued(a_b);
     }
 
 protected:
@@ -91,6 +83,7 @@ protected:
     }
 
 private:
+    void StartFromEditor() override;
     void TakeItem(HAlphaAnimationItem& a_item) override;
     Step StepItem(HAlphaAnimationItem& a_item, float a_fFrameTime) override;
 };

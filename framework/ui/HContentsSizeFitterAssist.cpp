@@ -14,26 +14,17 @@ bool HContentsSizeFitterAssist::SetUpCheck() {
     return true;
 }
 
-engine::FrameTask HContentsSizeFitterAssist::RunCheck() {
-    for (;;) {
-        engine::RectTransform* target = CheckTarget.Get();
-        if (!target) co_return;
-        if (target->size() == m_vtBeforeSize) {
-            co_await engine::NextFrame{};
-            continue;
-        }
-        if (engine::ContentSizeFitter* fitter = UpdateTarget.Get()) fitter->SetEnabled(false);
-        OnCheckTargetResized.Invoke();
-        co_await engine::EndOfFrame{};
-        if (engine::ContentSizeFitter* fitter = UpdateTarget.Get()) {
-            fitter->SetEnabled(true);
-            if (engine::RectTransform* rect = engine::RectTransform::Of(fitter->object()))
-                rect->ForceUpdateRectTransforms();
-        }
-        OnUpdateTargetResized.Invoke();
-        if (engine::RectTransform* watched = CheckTarget.Get()) m_vtBeforeSize = watched->size();
-        co_await engine::NextFrame{};
+engine::Task<void> HContentsSizeFitterAssist::OnResizedAsync(engine::Vec2) {
+    if (engine::ContentSizeFitter* fitter = UpdateTarget.Get()) fitter->SetEnabled(false);
+    OnCheckTargetResized.Invoke();
+    co_await engine::EndOfFrame{};
+    if (engine::ContentSizeFitter* fitter = UpdateTarget.Get()) {
+        fitter->SetEnabled(true);
+        if (engine::RectTransform* rect = engine::RectTransform::Of(fitter->object()))
+            rect->ForceUpdateRectTransforms();
     }
+    OnUpdateTargetResized.Invoke();
+    if (engine::RectTransform* watched = CheckTarget.Get()) m_vtBeforeSize = watched->size();
 }
 
 void HContentsSizeFitterAssist::DescribeKind(engine::KindBuilder<HContentsSizeFitterAssist>& a_b) {

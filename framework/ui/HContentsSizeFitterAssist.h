@@ -28,7 +28,8 @@ public:
 
 private:
     bool SetUpCheck() override;
-    engine::FrameTask RunCheck() override;
+    // The fitter goes off, and on again at the end of the frame; the size is taken as it is then.
+    engine::Task<void> OnResizedAsync(engine::Vec2 a_vtSize) override;
 };
 
 }  // namespace vesko

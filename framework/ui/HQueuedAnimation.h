@@ -3,12 +3,16 @@
 #include <cmath>
 #include <deque>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "framework/core/CallGuarded.h"
 #include "framework/core/HRunnable.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Registry.h"
 
 namespace vesko {
 
@@ -25,11 +29,21 @@ inline std::optional<float> PerSecond(float a_fDistance, float a_fDuration) {
 // The shared frame of the single-property animations: a first-in first-out queue of items played one at a
 // time by the per-frame update, stepped by the frame time, so a frame without an update (component disabled,
 // object inactive) does not advance them. An add starts nothing by itself; the next update takes the item.
+// With AutoStart the component starts itself from its editor values when it is created.
 //
 // Item needs a member `HRunnable::Func& Callback()`: the end callback, taken out of the item when it ends.
 template <class Item>
 class HQueuedAnimation : public engine::Component {
 public:
+    // Editor values of the animation a component with AutoStart starts itself with, in seconds.
+    float Duration = 1;
+    float Offset = 0;
+    bool AutoStart = false;
+
+    void Awake() override {
+        if (AutoStart) StartFromEditor();
+    }
+
     bool IsAnimating() const { return m_bAnimating; }
     // Back to idle at once: values stay where they are and no callback runs.
     void ClearAnimation() {
@@ -70,8 +84,31 @@ protected:
     };
 
     HQueuedAnimation() = default;
-    // A copy takes the settings of the subclass; queue and current item belong to the instance.
-    HQueuedAnimation(const HQueuedAnimation& a_other) : engine::Component(a_other) {}
+    // A copy takes the editor values; queue and current item belong to the instance.
+    HQueuedAnimation(const HQueuedAnimation& a_other)
+        : engine::Component(a_other),
+          Duration(a_other.Duration),
+          Offset(a_other.Offset),
+          AutoStart(a_other.AutoStart) {}
+
+    // The editor fields and the method every queued animation registers.
+    template <class T>
+    static void DescribeQueued(engine::KindBuilder<T>& a_b) {
+        a_b.Field("Duration", &HQueuedAnimation::Duration)
+            .Field("Offset", &HQueuedAnimation::Offset)
+            .Field("AutoStart", &HQueuedAnimation::AutoStart)
+            .Method("ClearAnimation", &HQueuedAnimation::ClearAnimation);
+    }
+
+    // The AutoStart animation, from the editor values and without a callback.
+    virtual void StartFromEditor() = 0;
+    // False, with a warning naming the kind of animation, for a negative duration: no item is queued then.
+    bool AcceptsDuration(float a_fDuration, const char* a_szWhat) {
+        if (!(a_fDuration < 0)) return true;
+        engine::Log::Warning(std::string(a_szWhat) + " animation refused on " + object().name() +
+                             ": duration " + std::to_string(a_fDuration));
+        return false;
+    }
 
     // The item has just become current; it steps in the same update.
     virtual void TakeItem(Item& a_item) = 0;

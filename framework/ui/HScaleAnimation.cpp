@@ -1,10 +1,8 @@
 #include "framework/ui/HScaleAnimation.h"
 
 #include <cmath>
-#include <string>
 #include <utility>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 
 namespace vesko {
@@ -12,24 +10,9 @@ namespace vesko {
 using engine::Vec2;
 
 HScaleAnimation::HScaleAnimation(const HScaleAnimation& a_other)
-    : HQueuedAnimation(a_other),
-      FromScale(a_other.FromScale),
-      ToScale(a_other.ToScale),
-      Duration(a_other.Duration),
-      Offset(a_other.Offset),
-      AutoStart(a_other.AutoStart) {}
+    : HQueuedAnimation(a_other), FromScale(a_other.FromScale), ToScale(a_other.ToScale) {}
 
-void HScaleAnimation::Awake() {
-    if (AutoStart) ScaleAnimation(FromScale, FromScale, ToScale, Duration, Offset);
-}
-
-void HScaleAnimation::ScaleAnimation(float a_fStartScale, float a_fFromScale, float a_fToScale,
-                                     float a_fDuration, float a_fTimeOffset,
-                                     HRunnable::Func a_cbAnimationComplete) {
-    ScaleAnimation(Vec2{a_fStartScale, a_fStartScale}, Vec2{a_fFromScale, a_fFromScale},
-                   Vec2{a_fToScale, a_fToScale}, a_fDuration, a_fTimeOffset,
-                   std::move(a_cbAnimationComplete));
-}
+void HScaleAnimation::StartFromEditor() { ScaleAnimation(FromScale, FromScale, ToScale, Duration, Offset); }
 
 void HScaleAnimation::ScaleAnimation(Vec2 a_vtStartScale, Vec2 a_vtFromScale, Vec2 a_vtToScale,
                                      float a_fDuration, float a_fTimeOffset,
@@ -40,22 +23,10 @@ void HScaleAnimation::ScaleAnimation(Vec2 a_vtStartScale, Vec2 a_vtFromScale, Ve
                       std::move(a_cbAnimationComplete));
 }
 
-void HScaleAnimation::AddScaleAnimation(float a_fStartScale, float a_fFromScale, float a_fToScale,
-                                        float a_fDuration, float a_fTimeOffset,
-                                        HRunnable::Func a_cbAnimationComplete) {
-    AddScaleAnimation(Vec2{a_fStartScale, a_fStartScale}, Vec2{a_fFromScale, a_fFromScale},
-                      Vec2{a_fToScale, a_fToScale}, a_fDuration, a_fTimeOffset,
-                      std::move(a_cbAnimationComplete));
-}
-
 void HScaleAnimation::AddScaleAnimation(Vec2 a_vtStartScale, Vec2 a_vtFromScale, Vec2 a_vtToScale,
                                         float a_fDuration, float a_fTimeOffset,
                                         HRunnable::Func a_cbAnimationComplete) {
-    if (a_fDuration < 0) {
-        engine::Log::Warning("scale animation refused on " + object().name() + ": duration " +
-                             std::to_string(a_fDuration));
-        return;
-    }
+    if (!AcceptsDuration(a_fDuration, "scale")) return;
     HScaleAnimationItem item;
     item.fScaleAnimationTimeOffset = a_fTimeOffset;
     item.vtScaleAnimationStart = a_vtStartScale;
@@ -105,12 +76,8 @@ HScaleAnimation::Step HScaleAnimation::StepItem(HScaleAnimationItem& a_item, flo
 }
 
 void HScaleAnimation::DescribeKind(engine::KindBuilder<HScaleAnimation>& a_b) {
-    a_b.Field("FromScale", &HScaleAnimation::FromScale)
-        .Field("ToScale", &HScaleAnimation::ToScale)
-        .Field("Duration", &HScaleAnimation::Duration)
-        .Field("Offset", &HScaleAnimation::Offset)
-        .Field("AutoStart", &HScaleAnimation::AutoStart)
-        .Method("ClearAnimation", &HScaleAnimation::ClearAnimation);
+    a_b.Field("FromScale", &HScaleAnimation::FromScale).Field("ToScale", &HScaleAnimation::ToScale);
+    DescribeQueued(a_b);
 }
 
 VESKO_COMPONENT(HScaleAnimation);

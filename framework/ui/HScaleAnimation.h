@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "framework/core/HRunnable.h"
 #include "framework/ui/HQueuedAnimation.h"
 #include "platform/engine/Math.h"
@@ -29,32 +31,36 @@ public:
 
     float FromScale = 1;
     float ToScale = 1;
-    float Duration = 1;
-    float Offset = 0;
-    bool AutoStart = false;
 
     HScaleAnimation() = default;
     HScaleAnimation(const HScaleAnimation& a_other);
 
     // Starts now: drops what was queued and playing, shows the start scale and queues the item. The float
     // forms use their value for x and y.
-    void ScaleAnimation(float a_fStartScale, float a_fFromScale, float a_fToScale, float a_fDuration,
-                        float a_fTimeOffset = 0, HRunnable::Func a_cbAnimationComplete = nullptr);
     void ScaleAnimation(engine::Vec2 a_vtStartScale, engine::Vec2 a_vtFromScale, engine::Vec2 a_vtToScale,
                         float a_fDuration, float a_fTimeOffset = 0,
                         HRunnable::Func a_cbAnimationComplete = nullptr);
+    void ScaleAnimation(float a_fStartScale, float a_fFromScale, float a_fToScale, float a_fDuration,
+                        float a_fTimeOffset = 0, HRunnable::Func a_cbAnimationComplete = nullptr) {
+        ScaleAnimation(Both(a_fStartScale), Both(a_fFromScale), Both(a_fToScale), a_fDuration, a_fTimeOffset,
+                       std::move(a_cbAnimationComplete));
+    }
     // Queues nothing for a negative duration; the scales are not clamped.
-    void AddScaleAnimation(float a_fStartScale, float a_fFromScale, float a_fToScale, float a_fDuration,
-                           float a_fTimeOffset = 0, HRunnable::Func a_cbAnimationComplete = nullptr);
     void AddScaleAnimation(engine::Vec2 a_vtStartScale, engine::Vec2 a_vtFromScale, engine::Vec2 a_vtToScale,
                            float a_fDuration, float a_fTimeOffset = 0,
                            HRunnable::Func a_cbAnimationComplete = nullptr);
+    void AddScaleAnimation(float a_fStartScale, float a_fFromScale, float a_fToScale, float a_fDuration,
+                           float a_fTimeOffset = 0, HRunnable::Func a_cbAnimationComplete = nullptr) {
+        AddScaleAnimation(Both(a_fStartScale), Both(a_fFromScale), Both(a_fToScale), a_fDuration,
+                          a_fTimeOffset, std::move(a_cbAnimationComplete));
+    }
 
     static void DescribeKind(engine::KindBuilder<HScaleAnimation>& a_b);
 
-    void Awake() override;
-
 private:
+    static engine::Vec2 Both(float a_f) { return {a_f, a_f}; }
+
+    void StartFromEditor() override;
     void TakeItem(HScaleAnimationItem& a_item) override;
     Step StepItem(HScaleAnimationItem& a_item, float a_fFrameTime) override;
     void SetScale(engine::Vec2 a_vt);

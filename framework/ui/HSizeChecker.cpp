@@ -16,13 +16,18 @@ engine::FrameTask HSizeChecker::RunCheck() {
     for (;;) {
         engine::RectTransform* target = CheckTarget.Get();
         if (!target) co_return;
-        const engine::Vec2 size = target->size();
-        if (!(size == m_vtBeforeSize)) {
-            m_vtBeforeSize = size;
-            OnCheckTargetResized.Invoke();
+        if (const engine::Vec2 size = target->size(); !(size == m_vtBeforeSize)) {
+            auto resized = OnResizedAsync(size);
+            co_await resized;
         }
         co_await engine::NextFrame{};
     }
+}
+
+engine::Task<void> HSizeChecker::OnResizedAsync(engine::Vec2 a_vtSize) {
+    m_vtBeforeSize = a_vtSize;
+    OnCheckTargetResized.Invoke();
+    co_return;
 }
 
 void HSizeChecker::OnDestroy() { CheckTarget.Reset(); }

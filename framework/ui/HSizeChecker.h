@@ -4,6 +4,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/UIEvent.h"
 
 namespace vesko {
@@ -33,7 +34,10 @@ public:
 
 protected:
     bool SetUpCheck() override;
-    engine::FrameTask RunCheck() override;
+    engine::FrameTask RunCheck() final;
+    // The watched size has become a_vtSize in this frame: remembers it and raises the event. The next look
+    // comes a frame after this has finished.
+    virtual engine::Task<void> OnResizedAsync(engine::Vec2 a_vtSize);
 
     engine::Vec2 m_vtBeforeSize{};
     engine::Ref<engine::RectTransform> m_tranCheckTarget;

@@ -1,12 +1,10 @@
 #include "framework/ui/HTranslateAnimation.h"
 
 #include <algorithm>
-#include <string>
 #include <utility>
 
 #include "framework/core/CallGuarded.h"
 #include "framework/core/HProcManager.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 
 namespace vesko {
@@ -47,13 +45,10 @@ HTranslateAnimation::HTranslateAnimation(const HTranslateAnimation& a_other)
     : HQueuedAnimation(a_other),
       TargetPosX(a_other.TargetPosX),
       TargetPosY(a_other.TargetPosY),
-      Duration(a_other.Duration),
-      Offset(a_other.Offset),
-      IsLocalPos(a_other.IsLocalPos),
-      AutoStart(a_other.AutoStart) {}
+      IsLocalPos(a_other.IsLocalPos) {}
 
-void HTranslateAnimation::Awake() {
-    if (AutoStart) AddGotoAnimation(TargetPosX, TargetPosY, Duration, IsLocalPos, Offset, 0);
+void HTranslateAnimation::StartFromEditor() {
+    AddGotoAnimation(TargetPosX, TargetPosY, Duration, IsLocalPos, Offset, 0);
 }
 
 void HTranslateAnimation::AddGotoAnimation(float a_fTargetPosX, float a_fTargetPosY, float a_fDuration,
@@ -72,11 +67,7 @@ void HTranslateAnimation::AddTranslateAnimation(float a_fDeltaX, float a_fDeltaY
 
 void HTranslateAnimation::Add(int a_nType, float a_fX, float a_fY, float a_fDuration, bool a_bLocalPos,
                               float a_fTimeOffset, float a_fAfterDelay, HRunnable::Func a_lintener) {
-    if (a_fDuration < 0) {
-        engine::Log::Warning("translate animation refused on " + object().name() + ": duration " +
-                             std::to_string(a_fDuration));
-        return;
-    }
+    if (!AcceptsDuration(a_fDuration, "translate")) return;
     HTranslateAnimationItem item;
     item.nTranslateAnimationType = a_nType;
     item.fDuration = a_fDuration;
@@ -151,11 +142,8 @@ void HTranslateAnimation::OnProcCallback(std::any a_obj) {
 void HTranslateAnimation::DescribeKind(engine::KindBuilder<HTranslateAnimation>& a_b) {
     a_b.Field("TargetPosX", &HTranslateAnimation::TargetPosX)
         .Field("TargetPosY", &HTranslateAnimation::TargetPosY)
-        .Field("Duration", &HTranslateAnimation::Duration)
-        .Field("Offset", &HTranslateAnimation::Offset)
-        .Field("IsLocalPos", &HTranslateAnimation::IsLocalPos)
-        .Field("AutoStart", &HTranslateAnimation::AutoStart)
-        .Method("ClearAnimation", &HTranslateAnimation::ClearAnimation);
+        .Field("IsLocalPos", &HTranslateAnimation::IsLocalPos);
+    DescribeQueued(a_b);
 }
 
 VESKO_COMPONENT(HTranslateAnimation);

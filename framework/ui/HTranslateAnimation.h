@@ -47,10 +47,7 @@ public:
 
     float TargetPosX = 0;
     float TargetPosY = 0;
-    float Duration = 1;
-    float Offset = 0;
     bool IsLocalPos = false;
-    bool AutoStart = false;
 
     HTranslateAnimation() = default;
     HTranslateAnimation(const HTranslateAnimation& a_other);
@@ -69,9 +66,8 @@ public:
 
     static void DescribeKind(engine::KindBuilder<HTranslateAnimation>& a_b);
 
-    void Awake() override;
-
 private:
+    void StartFromEditor() override;
     void Add(int a_nType, float a_fX, float a_fY, float a_fDuration, bool a_bLocalPos, float a_fTimeOffset,
              float a_fAfterDelay, HRunnable::Func a_lintener);
     void TakeItem(HTranslateAnimationItem& a_item) override;

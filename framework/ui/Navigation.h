@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "framework/ui/HNavigation.h"
@@ -79,7 +80,8 @@ private:
     void BackKey();
 
     bool m_bViewChangeFrameLock = false;
-    float m_fLastEscapedTime = 0;
+    // Far enough in the past that a press right after the start counts.
+    float m_fLastEscapedTime = -std::numeric_limits<float>::infinity();
     int m_nCurrentFrameRate = -1;
     float m_fFrameCheckInterval = 0.2f;
     float m_fFrameCheckTimeCur = 0;

@@ -9,21 +9,8 @@
 
 namespace vesko {
 
-void PopupPermission::Awake() {
-    HDicObject::Awake();
-    s_current.Reset(this);
-    popup_script::InstallBackKey(*this);
-}
-
-void PopupPermission::Start() { OnInit(); }
-
-void PopupPermission::OnDestroy() {
-    if (s_current.Get() == this) s_current.Reset();
-    HDicObject::OnDestroy();
-}
-
 void PopupPermission::OnInit() {
-    if (HPopup* popup = ViewComponent.Get()) Params = popup->Params;
+    TakeBag();
     InitDicMarks();
     InitButtons();
     popup_script::Wire(*this, "BtnOK", &PopupPermission::OnBtnClose);

@@ -16,21 +16,8 @@
 
 namespace vesko {
 
-void PopupQuit::Awake() {
-    HDicObject::Awake();
-    s_current.Reset(this);
-    popup_script::InstallBackKey(*this);
-}
-
-void PopupQuit::Start() { OnInit(); }
-
-void PopupQuit::OnDestroy() {
-    if (s_current.Get() == this) s_current.Reset();
-    HDicObject::OnDestroy();
-}
-
 void PopupQuit::OnInit() {
-    if (HPopup* popup = ViewComponent.Get()) Params = popup->Params;
+    TakeBag();
     InitDicMarks();
     InitButtons();
     popup_script::Wire(*this, "BtnClose", &PopupQuit::OnBtnClose);

@@ -1,29 +1,15 @@
 #pragma once
 
-#include "framework/core/HParams.h"
-#include "framework/ui/HDicObject.h"
-#include "platform/engine/Ref.h"
+#include "framework/ui/ScreenScript.h"
 
 namespace vesko {
 
-class HPopup;
-
 // The popup of the back key on the main screen, when the review prompt decides to ask: stay ("BtnClose"),
 // write a bug report ("BtnV01"), rate the application in the store ("BtnV02", which stays open while the
-// store page shows) or quit ("BtnV03"). Its texts are in its template.
-class PopupQuit : public HDicObject {
+// store page shows) or quit ("BtnV03"). Its texts are in its template; it is pushed without a bag.
+class PopupQuit : public PublishedScript<PopupQuit, ScreenScript<HPopup>> {
 public:
-    engine::Ref<HPopup> ViewComponent;
-    // None: the popup is pushed without a bag.
-    HParams Params;
-
-    PopupQuit() = default;
-    PopupQuit(const PopupQuit& a_other) : HDicObject(a_other), ViewComponent(a_other.ViewComponent) {}
-
-    // The instance from its creation until it is destroyed.
-    static PopupQuit* current() { return s_current.Get(); }
-
-    void OnInit();
+    void OnInit() override;
     void InitView() {}
     void UpdateView() {}
     void OnBtnClose();
@@ -33,14 +19,7 @@ public:
     // store's page: the review prompt stays silent afterwards also when the user does not rate.
     void OnBtnReview();
     void OnBtnQuit();
-    bool OnBtnEscape();
-
-    void Awake() override;
-    void Start() override;
-    void OnDestroy() override;
-
-private:
-    static inline engine::Ref<PopupQuit> s_current;
+    bool OnBtnEscape() override;
 };
 
 }  // namespace vesko

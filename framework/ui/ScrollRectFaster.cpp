@@ -1,5 +1,4 @@
 #include "framework/ui/ScrollRectFaster.h"
-#include "platform/engine/ui/ScrollGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScrollGeometry.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "platform/engine/ui/UiSystem.h"
 
@@ -22,8 +22,10 @@ using engine::Vec2;
 namespace {
 
 using engine::scroll::At;
+using engine::scroll::Decelerate;
 using engine::scroll::RubberDelta;
 using engine::scroll::SmoothDamp;
+using engine::scroll::TrackVelocity;
 
 bool IsLeft(const PointerEventData& a_data) { return a_data.button == PointerEventData::Button::Left; }
 
@@ -256,8 +258,7 @@ void ScrollRectFaster::PostLayoutStep() {
                                                 speed, m_Elasticity, dt);
                 At(m_velocity, axis) = speed;
             } else if (m_Inertia) {
-                At(m_velocity, axis) *= std::pow(m_DecelerationRate, dt);
-                if (std::fabs(At(m_velocity, axis)) < 1) At(m_velocity, axis) = 0;
+                At(m_velocity, axis) = Decelerate(At(m_velocity, axis), m_DecelerationRate, dt);
                 At(position, axis) += At(m_velocity, axis) * dt;
             } else {
                 At(m_velocity, axis) = 0;
@@ -273,8 +274,8 @@ void ScrollRectFaster::PostLayoutStep() {
     if (m_bDragging && m_Inertia && dt > 0) {
         const Vec2 newVelocity = (content->anchoredPosition() - m_prevPosition) * (1.f / dt);
         const float k = FlingFactor(m_velocity.y, newVelocity.y, m_MaxVelocityMul);
-        const float t = std::min(1.f, dt * 10.f);
-        m_velocity = m_velocity + (newVelocity * k - m_velocity) * t;
+        for (int axis = 0; axis < 2; ++axis)
+            At(m_velocity, axis) = TrackVelocity(At(m_velocity, axis), At(newVelocity, axis) * k, dt);
     }
     if (m_viewBounds != m_prevViewBounds || m_contentBounds != m_prevContentBounds ||
         content->anchoredPosition() != m_prevPosition) {

@@ -1,21 +1,13 @@
 #include "framework/ui/StockScreen.h"
 
+#include "framework/ui/ClosePopup.h"
 #include "framework/ui/HDicMark.h"
-#include "framework/ui/HView.h"
-#include "framework/ui/ScreenScript.h"
 #include "platform/engine/Registry.h"
 
 namespace vesko {
 
-void StockScreen::Awake() {
-    HDicObject::Awake();
-    screen_script::InstallBackKey(*this);
-}
-
-void StockScreen::Start() { OnInit(); }
-
 void StockScreen::OnInit() {
-    if (HView* view = ViewComponent.Get()) Params = view->Params;
+    TakeBag();
     InitDicObject();
     ReadBag(Params);
     m_bInit = true;
@@ -29,7 +21,14 @@ void StockScreen::ReadMargins(float& a_fTop, float& a_fBottom) const {
     if (root->Params.ContainKey("MarginBottom")) a_fBottom = root->Params.GetFloat("MarginBottom");
 }
 
-void StockScreen::OnBtnBack() { screen_script::CloseView(ViewComponent.Get()); }
+void StockScreen::OnBtnBack() { CloseView(ViewComponent.Get()); }
+
+void StockPageScreen::ReadBag(const HParams& a_params) {
+    m_strTitle = a_params.GetString("Title").value_or("");
+    m_strLoadUrl = a_params.GetString("LoadUrl").value_or("");
+    m_bWebPageBack = a_params.GetBool("WebPageBack");
+    ReadMargins(m_fMarginTop, m_fMarginBottom);
+}
 
 VESKO_COMPONENT(StockScreen, .Base<HDicObject>()
                                  .Field("ViewComponent", &StockScreen::ViewComponent)

@@ -1,33 +1,27 @@
 #pragma once
 
+#include <string>
+
 #include "framework/core/HParams.h"
-#include "framework/ui/HDicObject.h"
-#include "platform/engine/Ref.h"
+#include "framework/ui/ScreenScript.h"
 
 namespace vesko {
-
-class HView;
 
 // The common part of the screens the navigation's stock calls push (web, message, image, crop): beside the
 // screen's container, on its first frame it takes the bag, indexes every named child and hands the bag to
 // ReadBag; the back key lets the navigation pop the screen, and a back button wired to OnBtnBack pops it
 // too.
-class StockScreen : public HDicObject {
+class StockScreen : public ScreenScript<HView> {
 public:
-    engine::Ref<HView> ViewComponent;
-    HParams Params;
-
     StockScreen() = default;
-    StockScreen(const StockScreen& a_other) : HDicObject(a_other), ViewComponent(a_other.ViewComponent) {}
+    // A copy has not read its bag yet.
+    StockScreen(const StockScreen& a_other) : ScreenScript(a_other) {}
 
-    void OnInit();
+    void OnInit() override;
     void OnBtnBack();
-    bool OnBtnEscape() { return true; }
+    bool OnBtnEscape() override { return true; }
     // Whether the first frame has read the bag.
     bool IsInit() const { return m_bInit; }
-
-    void Awake() override;
-    void Start() override;
 
 protected:
     // Each screen's own keys; nothing here.
@@ -38,6 +32,23 @@ protected:
 
 private:
     bool m_bInit = false;
+};
+
+// The screens that show a page (web and message): the title, the page's address, whether the back key may
+// step back in the page's history, and the safe-area margins of the root view.
+class StockPageScreen : public StockScreen {
+public:
+    std::string m_strTitle;
+    std::string m_strLoadUrl;
+    bool m_bWebPageBack = false;
+    float m_fMarginTop = 0;
+    float m_fMarginBottom = 0;
+
+protected:
+    StockPageScreen() = default;
+    StockPageScreen(const StockPageScreen& a_other) : StockScreen(a_other) {}
+
+    void ReadBag(const HParams& a_params) override;
 };
 
 }  // namespace vesko

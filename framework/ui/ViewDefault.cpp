@@ -1,44 +1,16 @@
 #include "framework/ui/ViewDefault.h"
 
-#include "framework/ui/HView.h"
-#include "framework/ui/ScreenScript.h"
+#include "framework/ui/ClosePopup.h"
 #include "platform/engine/Registry.h"
 
 namespace vesko {
 
-void ViewDefault::Awake() {
-    HDicObject::Awake();
-    SetCurrent(true);
-    screen_script::InstallBackKey(*this);
-}
-
-void ViewDefault::Start() { OnInit(); }
-
-void ViewDefault::OnDestroy() {
-    SetCurrent(false);
-    HDicObject::OnDestroy();
-}
-
-void ViewDefault::SetCurrent(bool a_bSet) {
-    if (a_bSet)
-        s_current.Reset(this);
-    else if (s_current.Get() == this)
-        s_current.Reset();
-}
-
 void ViewDefault::OnInit() {
-    if (HView* view = ViewComponent.Get()) Params = view->Params;
+    TakeBag();
     InitDicObject();
 }
 
-void ViewDefault::OnBtnBack() { screen_script::CloseView(ViewComponent.Get()); }
-
-void ViewDefaultTopbar::SetCurrent(bool a_bSet) {
-    if (a_bSet)
-        s_current.Reset(this);
-    else if (s_current.Get() == this)
-        s_current.Reset();
-}
+void ViewDefault::OnBtnBack() { CloseView(ViewComponent.Get()); }
 
 VESKO_COMPONENT(ViewDefault, .Base<HDicObject>()
                                  .Field("ViewComponent", &ViewDefault::ViewComponent)

@@ -9,18 +9,13 @@ namespace vesko {
 // The web screen that the navigation's PushWebView pushes. So far it only takes its arguments: the address
 // or the page text to show, the title, whether the back key may step back in the page's history, whether an
 // ad shows, and the safe-area margins of its root view.
-class ViewWeb : public StockScreen {
+class ViewWeb : public StockPageScreen {
 public:
-    std::string m_strLoadUrl;
     std::string m_strLoadHtml;
-    std::string m_strTitle;
-    bool m_bWebPageBack = false;
     bool m_bShowAd = false;
-    float m_fMarginTop = 0;
-    float m_fMarginBottom = 0;
 
     ViewWeb() = default;
-    ViewWeb(const ViewWeb& a_other) : StockScreen(a_other) {}
+    ViewWeb(const ViewWeb& a_other) : StockPageScreen(a_other) {}
 
 protected:
     void ReadBag(const HParams& a_params) override;

@@ -466,6 +466,43 @@ TEST(CameraCaptureTest, TheShortcutsSaveTheTargetOrTheScreenIntoTheUsersFolder) 
     }
 }
 
+TEST(CameraCaptureTest, TheShortcutWatcherComesBackWithItsObjectAndOnlyOnce) {
+    for (const bool watch : {true, false}) {
+        vesko::test::TempDir user;
+        vesko::test::ScopedEnv env;
+        env.Set("XDG_DOCUMENTS_DIR", (user / "Documents").string());
+        vesko::engine::Platform::SetOperatingSystemOverride(std::string("Linux 6.1"));
+        FixedNow now(kNow);
+        CaptureWorld w(540, 960, watch);
+        EXPECT_EQ(w.capture->FrameTaskCount(), watch ? 1u : 0u) << watch;
+        for (int i = 0; i < 2; ++i) {
+            w.captureObject->SetActive(false);
+            w.StepFrame();
+            EXPECT_EQ(w.capture->FrameTaskCount(), 0u) << "deactivation ends it";
+            w.captureObject->SetActive(true);
+            w.StepFrame();
+        }
+        EXPECT_EQ(w.capture->FrameTaskCount(), watch ? 1u : 0u)
+            << watch << ": one watcher, or none as at start";
+
+        LogCapture log;
+        Input& input = w.sw.ui.input();
+        input.SetKey(KeyCode::LeftControl, true);
+        input.SetKey(KeyCode::LeftAlt, true);
+        w.sw.ui.Key(KeyCode::Alpha4);
+        input.SetKey(KeyCode::LeftControl, false);
+        input.SetKey(KeyCode::LeftAlt, false);
+        if (!watch) {
+            w.StepFrames(3);
+            EXPECT_EQ(w.capture->FrameTaskCount(), 0u) << "no screen capture was started";
+            continue;
+        }
+        const std::string line = "File Capture Path =>" + (user / "Documents" / kFileName).string();
+        EXPECT_TRUE(w.sw.de.StepUntil([&] { return log.Contains(line); })) << "the key works again";
+    }
+    vesko::engine::Platform::ResetOverrides();
+}
+
 TEST(CameraCaptureTest, TheStartSceneHoldsACaptureCameraThatCapturesLayouts) {
     ScreenWorld sw;
     sw.de.te().engine().Extension<RenderSystem>();

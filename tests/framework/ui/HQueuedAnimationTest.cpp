@@ -38,73 +38,62 @@ struct Animated {
     bool answers = false;  // the add tells whether it queued
 };
 
+// The animation seen through a_value, queuing its change from a_fFrom to a_fTo with a_add.
 template <class A>
-void Wire(Animated& a_out, A* a_anim) {
-    a_out.animating = [a_anim] { return a_anim->IsAnimating(); };
-    a_out.queued = [a_anim] { return a_anim->QueuedCount(); };
-    a_out.enable = [a_anim](bool a_b) { a_anim->SetEnabled(a_b); };
+Animated Wire(A* a_anim, std::function<float()> a_value, float a_fFrom, float a_fTo, bool a_bAnswers,
+              std::function<bool(float, float, Func)> a_add) {
+    Animated out;
+    out.add = std::move(a_add);
+    out.value = std::move(a_value);
+    out.animating = [a_anim] { return a_anim->IsAnimating(); };
+    out.queued = [a_anim] { return a_anim->QueuedCount(); };
+    out.enable = [a_anim](bool a_b) { a_anim->SetEnabled(a_b); };
+    out.from = a_fFrom;
+    out.to = a_fTo;
+    out.answers = a_bAnswers;
+    return out;
+}
+
+// A fade from 0 to 1; the fades tell whether they queued.
+template <class A>
+Animated Fade(A* a_anim, std::function<float()> a_value) {
+    return Wire(a_anim, std::move(a_value), 0, 1, true, [a_anim](float d, float off, Func cb) {
+        return a_anim->AddAlphaAnimation(0, 0, 1, d, off, std::move(cb));
+    });
 }
 
 Animated SpriteFade() {
     Object* o = Object::Create("Sprite");
     auto* r = o->AddComponent<SpriteRenderer>();
-    auto* a = o->AddComponent<HAlphaAnimation>();
-    Animated out;
-    out.add = [a](float d, float off, Func cb) {
-        return a->AddAlphaAnimation(0, 0, 1, d, off, std::move(cb));
-    };
-    out.value = [r] { return r->color().a; };
-    Wire(out, a);
-    out.from = 0;
-    out.to = 1;
-    out.answers = true;
-    return out;
+    return Fade(o->AddComponent<HAlphaAnimation>(), [r] { return r->color().a; });
 }
 
 Animated ImageFade() {
     Canvas* canvas = MakeCanvas("Canvas");
     Image* image = MakeImage(&canvas->object(), "Image", {0, 0}, {100, 100});
-    auto* a = image->object().AddComponent<HUAlphaAnimation>();
-    Animated out;
-    out.add = [a](float d, float off, Func cb) {
-        return a->AddAlphaAnimation(0, 0, 1, d, off, std::move(cb));
-    };
-    out.value = [image] { return image->color().a; };
-    Wire(out, a);
-    out.from = 0;
-    out.to = 1;
-    out.answers = true;
-    return out;
+    return Fade(image->object().AddComponent<HUAlphaAnimation>(), [image] { return image->color().a; });
 }
 
 Animated Scale() {
     Object* o = Object::Create("Scaled");
     auto* a = o->AddComponent<HScaleAnimation>();
-    Animated out;
-    out.add = [a](float d, float off, Func cb) {
-        a->AddScaleAnimation(1, 1, 2, d, off, std::move(cb));
-        return true;
-    };
-    out.value = [o] { return o->localScale().x; };
-    Wire(out, a);
-    out.from = 1;
-    out.to = 2;
-    return out;
+    return Wire(
+        a, [o] { return o->localScale().x; }, 1, 2, false,
+        [a](float d, float off, Func cb) {
+            a->AddScaleAnimation(1, 1, 2, d, off, std::move(cb));
+            return true;
+        });
 }
 
 Animated Translate() {
     Object* o = Object::Create("Moved");
     auto* a = o->AddComponent<HTranslateAnimation>();
-    Animated out;
-    out.add = [a](float d, float off, Func cb) {
-        a->AddGotoAnimation(100, 0, d, false, off, 0, std::move(cb));
-        return true;
-    };
-    out.value = [o] { return o->position().x; };
-    Wire(out, a);
-    out.from = 0;
-    out.to = 100;
-    return out;
+    return Wire(
+        a, [o] { return o->position().x; }, 0, 100, false,
+        [a](float d, float off, Func cb) {
+            a->AddGotoAnimation(100, 0, d, false, off, 0, std::move(cb));
+            return true;
+        });
 }
 
 struct Kind {

@@ -229,6 +229,18 @@ TEST(NavigationGovernorTest, BackPressesWithinTheRepeatTimeAreIgnored) {
     EXPECT_EQ(asked, 2);
 }
 
+TEST(NavigationGovernorTest, TheFirstBackPressCountsAlsoRightAfterTheStart) {
+    BackWorld w;
+    int asked = 0;
+    w.nav->PushView(w.Screen("Screen", false, &asked));
+    w.Settle();
+    // The press comes in the next frame, at the latest one frame of the slowest rate later.
+    ASSERT_LE(w.engine().realtimeSinceStartup() + 1.0 / w.nav->DefaultFrameRate,
+              vesko::Navigation::kEscapeRepeatSeconds);
+    w.Back();
+    EXPECT_EQ(asked, 1);
+}
+
 TEST(NavigationGovernorTest, BackAsksThePopupFirstThenTheScreenAndQuitsFromTheLast) {
     {
         SCOPED_TRACE("a popup that keeps itself");

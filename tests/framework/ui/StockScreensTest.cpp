@@ -47,8 +47,6 @@ struct StockWorld : ScreenWorld {
         StepFrame();
         nav->PushView(main.view);
         Settle();
-        // The navigation ignores a back key within its repeat time of the start.
-        de.te().StepSeconds(2 * Navigation::kEscapeRepeatSeconds);
     }
     ~StockWorld() { SetOpenerCommand(""); }
 

@@ -66,8 +66,6 @@ struct TemplateScreenWorld : NavWorld {
             nav->ChildPopups.push_back({{path}});
         nav->PushView(View("Main"));
         Settle();
-        // The navigation ignores a back key within its repeat time of the start.
-        de.te().StepSeconds(2 * Navigation::kEscapeRepeatSeconds);
     }
 
     // Opens the template by name as a screen or a popup and runs its first frame.

@@ -82,6 +82,11 @@ std::string ScriptBag(vesko::HView* a_view, const std::string& a_strKey) {
     return "<no script>";
 }
 
+template <class Script>
+vesko::HDicObject* CurrentOf() {
+    return Script::current();
+}
+
 // Destroyed, or already removed by the engine.
 bool Gone(const Ref<vesko::HView>& a_view) { return !a_view || a_view->IsDestroyed(); }
 
@@ -124,6 +129,41 @@ TEST(TemplateScreensTest, OnTheLastScreenTheBackKeyQuitsUnlessTheScreenPopsItsel
         w.Settle();
         EXPECT_EQ(w.fake().finishApps, s.popsItselfOnBack ? 0 : 1) << s.name;
         EXPECT_EQ(Gone(view), s.popsItselfOnBack) << s.name;
+    }
+}
+
+TEST(TemplateScreensTest, EachScriptIsItsKindsCurrentFromCreationUntilItIsDestroyed) {
+    struct Case {
+        const char* name;
+        bool popup;
+        vesko::HDicObject* (*current)();
+    };
+    const Case cases[] = {
+        {"ViewDefault", false, &CurrentOf<vesko::ViewDefault>},
+        {"ViewDefaultTopbar", false, &CurrentOf<vesko::ViewDefaultTopbar>},
+        {"_ViewDefault", false, &CurrentOf<vesko::_ViewDefault>},
+        {"ViewDefaultWithScrollList", false, &CurrentOf<vesko::ViewDefaultWithScrollList>},
+        {"ViewDefaultWithScrollListTopbar", false, &CurrentOf<vesko::ViewDefaultWithScrollListTopbar>},
+        {"PopupDefault", true, &CurrentOf<vesko::PopupDefault>},
+        {"PopupDefaultWithScrollList", true, &CurrentOf<vesko::PopupDefaultWithScrollList>},
+    };
+    for (const Case& c : cases) {
+        TemplateScreenWorld w;
+        FillCache(1);
+        vesko::HView* view = w.Open(c.name, c.popup);
+        ASSERT_NE(view, nullptr) << c.name;
+        EXPECT_NE(c.current(), nullptr) << c.name;
+        EXPECT_EQ(c.current(), view->GetComponent<vesko::HDicObject>()) << c.name;
+        for (const Case& other : cases) {
+            if (&other == &c) continue;
+            EXPECT_EQ(other.current(), nullptr) << c.name << " is no " << other.name;
+        }
+        if (c.popup)
+            w.nav->PopPopup(static_cast<vesko::HPopup*>(view), true);
+        else
+            w.nav->PopView(view, true);
+        w.Settle();
+        EXPECT_EQ(c.current(), nullptr) << c.name << ": withdrawn once destroyed";
     }
 }
 
