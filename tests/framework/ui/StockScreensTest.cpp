@@ -9,6 +9,7 @@
 #include "framework/core/HTime.h"
 #include "framework/ui/Navigation.h"
 #include "framework/ui/TemplateInstance.h"
+#include "framework/ui/ViewDefault.h"
 #include "framework/ui/ViewImage.h"
 #include "framework/ui/ViewImageCrop.h"
 #include "framework/ui/ViewPushMessage.h"
@@ -234,4 +235,27 @@ TEST(StockScreensTest, ATextureIsSavedAsAJpegInTheDiskCacheAndThatFileIsOpened) 
     EXPECT_NEAR(centre.r, 1, 0.05);
     EXPECT_NEAR(centre.g, 0, 0.05);
     EXPECT_EQ(w.nav->GetViewCount(), 1);
+}
+
+// The plain screen and popup templates are listed in the packaged navigation, so screens open them by name.
+TEST(StockScreensTest, ThePlainTemplatesOpenByName) {
+    StockWorld w;
+    const char* views[] = {"ViewDefault", "ViewDefaultTopbar", "_ViewDefault", "ViewDefaultWithScrollList",
+                           "ViewDefaultWithScrollListTopbar"};
+    for (const char* name : views) {
+        HView* v = w.nav->PushView(name);
+        ASSERT_TRUE(v) << name;
+        w.Settle();
+        EXPECT_EQ(w.TopViewName(), name);
+        w.nav->PopView(v, true);
+        w.Settle();
+    }
+    EXPECT_TRUE(w.nav->PushView("ViewDefault") && w.nav->GetCurView()->GetComponent<vesko::ViewDefault>());
+    for (const char* name : {"PopupDefault", "PopupDefaultWithScrollList"}) {
+        vesko::HPopup* p = w.nav->PushPopup(name);
+        ASSERT_TRUE(p) << name;
+        EXPECT_EQ(p->object().name(), name);
+        w.nav->PopPopup(p, true);
+        w.Settle();
+    }
 }
