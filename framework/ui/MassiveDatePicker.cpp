@@ -4,20 +4,16 @@
 
 #include "framework/core/HProcManager.h"
 #include "framework/ui/DatePickerMath.h"
+#include "framework/ui/DatePickerWheels.h"
 #include "platform/engine/Registry.h"
 
 namespace vesko {
 
+using date_picker::OpenAt;
+using date_picker::StandingIndex;
 using engine::PickerScrollRect;
 
 namespace {
-
-// The entry the wheel stands on: the last selected one, or, before its first layout, the one it opens at.
-int StandingIndex(const PickerScrollRect* a_wheel) {
-    if (!a_wheel) return 0;
-    const int index = a_wheel->lastSelectedIndex();
-    return index >= 0 ? index : a_wheel->initialIndex();
-}
 
 int SelectedIndex(const PickerScrollRect* a_wheel) { return a_wheel ? a_wheel->lastSelectedIndex() : -1; }
 
@@ -33,16 +29,9 @@ void MassiveDatePicker::SetDate(const DateTime& a_date) {
     PickerScrollRect* day = m_DayPickerScrollRect.Get();
     const int monthIndex = a_date.Month() - 1;
     const int dayIndex = a_date.Day() - 1;
-    if (year) {
-        // The minimum date-time and other years off the wheel show its first or last year.
-        const int yearIndex = ClampInto(*year, a_date.Year() - date_picker::kFirstYear);
-        year->SetInitialIndex(yearIndex);
-        year->ScrollToIndexImmediately(yearIndex);
-    }
-    if (month) {
-        month->SetInitialIndex(monthIndex);
-        month->ScrollToIndexImmediately(monthIndex);
-    }
+    // The minimum date-time and other years off the wheel show its first or last year.
+    if (year) OpenAt(year, ClampInto(*year, a_date.Year() - date_picker::kFirstYear));
+    OpenAt(month, monthIndex);
     if (!day) return;
     day->SetInitialIndex(dayIndex);
     // A pass later, when the month wheel has given the day wheel its length.

@@ -4,27 +4,13 @@
 
 #include "framework/core/HTime.h"
 #include "framework/ui/DatePickerMath.h"
+#include "framework/ui/DatePickerWheels.h"
 #include "platform/engine/Registry.h"
 
 namespace vesko {
 
-using engine::PickerScrollRect;
-
-namespace {
-
-int StandingIndex(const PickerScrollRect* a_wheel) {
-    if (!a_wheel) return 0;
-    const int index = a_wheel->lastSelectedIndex();
-    return index >= 0 ? index : a_wheel->initialIndex();
-}
-
-void OpenAt(PickerScrollRect* a_wheel, int a_nIndex) {
-    if (!a_wheel) return;
-    a_wheel->SetInitialIndex(a_nIndex);
-    a_wheel->ScrollToIndexImmediately(a_nIndex);
-}
-
-}  // namespace
+using date_picker::OpenAt;
+using date_picker::StandingIndex;
 
 MassiveTimePicker::MassiveTimePicker() : m_BaseDay(HTime::Now()) {}
 

@@ -1,12 +1,8 @@
 #include "framework/ui/PopupDatePickerRetStr.h"
 
-#include "framework/ui/ClosePopup.h"
 #include "framework/ui/DatePickerMath.h"
 #include "framework/ui/HDicMark.h"
 #include "framework/ui/HPopup.h"
-#include "framework/ui/MassiveDatePicker.h"
-#include "framework/ui/MassiveTimePicker.h"
-#include "framework/ui/PopupScript.h"
 #include "framework/ui/ToggleButton.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -43,31 +39,8 @@ HDicMark* RequiredMark(HDicObject& a_script, const char* a_szName) {
 
 }  // namespace
 
-void PopupDatePickerRetStr::Awake() {
-    HDicObject::Awake();
-    popup_script::InstallBackKey(*this);
-}
-
-void PopupDatePickerRetStr::Start() { OnInit(); }
-
-void PopupDatePickerRetStr::OnDestroy() {
-    m_frameRate.Release();
-    HDicObject::OnDestroy();
-}
-
-void PopupDatePickerRetStr::ReadBag() {
-    if (m_bBagRead) return;
-    m_bBagRead = true;
-    if (HPopup* popup = ViewComponent.Get()) Params = popup->Params;
-    if (const CallbackResult* cb = Params.TryGet<CallbackResult>("Callback")) m_cb = *cb;
-    m_pickerType = static_cast<PickerType>(date_picker::ReadType<PickerType>(Params));
-}
-
 void PopupDatePickerRetStr::OnInit() {
-    if (m_bAnswered) return;
-    m_frameRate.Take();
-    m_bBagRead = false;
-    ReadBag();
+    if (!BeginInit()) return;
     InitDicMarks();
     InitTexts();
     InitButtons();
@@ -80,12 +53,7 @@ void PopupDatePickerRetStr::OnInit() {
     for (int i = 0; i < kParts; ++i) offered[i] = Params.GetBool(kPartKeys[i].offerKey) || unknown[i];
     SetUpSwitches(offered, unknown);
 
-    const date_picker::WheelSets wheels = date_picker::SetUpButtonsAndWheels(
-        *this, Params, static_cast<int>(m_pickerType), m_selDateTime);
-    m_pickerDate.Reset(wheels.date);
-    m_pickerTime.Reset(wheels.time);
-    popup_script::Wire(*this, "BtnCancel", &PopupDatePickerRetStr::OnBtnCancel);
-    popup_script::Wire(*this, "BtnOK", &PopupDatePickerRetStr::OnBtnOK);
+    SetUpWheels();
 }
 
 void PopupDatePickerRetStr::SetUpSwitches(const std::array<bool, kParts>& a_offered,
@@ -132,10 +100,7 @@ bool PopupDatePickerRetStr::IsSwitchedOn(int a_nPart) const {
 }
 
 void PopupDatePickerRetStr::UpdateSelDate() {
-    const MassiveDatePicker* date = m_pickerDate.Get();
-    const MassiveTimePicker* time = m_pickerTime.Get();
-    const DateTime onDate = date ? date->GetDate() : m_selDateTime;
-    const DateTime onTime = time ? time->GetTime() : m_selDateTime;
+    const auto [onDate, onTime] = ValuesOnWheels();
     const std::string dateText = date_picker::DateText(IsSwitchedOn(0) ? 0 : onDate.Year(),
                                                        IsSwitchedOn(1) ? 0 : onDate.Month(),
                                                        IsSwitchedOn(2) ? 0 : onDate.Day());
@@ -150,22 +115,6 @@ void PopupDatePickerRetStr::UpdateSelDate() {
             SelDate = date_picker::TimeText(onTime);
             break;
     }
-}
-
-bool PopupDatePickerRetStr::OnBtnEscape() {
-    OnBtnCancel();
-    return false;
-}
-
-void PopupDatePickerRetStr::Answer(ResultCode a_code) {
-    if (m_bAnswered || IsDestroyed()) return;
-    m_bAnswered = true;
-    ReadBag();
-    UpdateSelDate();
-    engine::Ref<HPopup> popup = ViewComponent;
-    if (CallbackResult cb = m_cb) cb(a_code, SelDate);
-    m_frameRate.Release();
-    ClosePopup(popup.Get());
 }
 
 VESKO_COMPONENT(PopupDatePickerRetStr, .Base<HDicObject>()

@@ -12,7 +12,7 @@
 #include "platform/engine/ui/ContentSizeFitter.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/Text.h"
-#include "tests/framework/ui/NavigationFixture.h"
+#include "tests/framework/ui/TopPopupWorld.h"
 #include "tests/framework/ui/WidgetScene.h"
 
 using namespace vesko::test::ui;
@@ -25,48 +25,14 @@ namespace {
 
 using Code = PopupAlert::ResultCode;
 using Code2 = PopupAlert2::ResultCode;
-constexpr const char* kLayout = "Canvas/Body/Layout/";
 
 // A navigation with a screen and the packaged alert templates, in Korean (so that "BTN_OK" reads "확인").
-struct AlertWorld : NavWorld {
+struct AlertWorld : TopPopupWorld {
     LanguageScope language{0};
     AlertWorld() {
         nav->_PopupAlert.path = "Popup/PopupAlert";
         nav->_PopupAlert2.path = "Popup/PopupAlert2";
         nav->PushView(View("Main"));
-        Settle();
-    }
-    HPopup* Top() { return nav->GetCurPopup(); }
-    // The named child of the top popup.
-    Object* At(const std::string& a_strPath) {
-        HPopup* top = Top();
-        return top ? top->object().Find(kLayout + a_strPath) : nullptr;
-    }
-    bool Shown(const std::string& a_strPath) {
-        Object* o = At(a_strPath);
-        return o && o->activeSelf();
-    }
-    std::string TextAt(const std::string& a_strPath) {
-        Object* o = At(a_strPath);
-        Text* t = o ? o->GetComponentInChildren<Text>(true) : nullptr;
-        return t ? t->text() : "<none>";
-    }
-    Button* ButtonAt(const std::string& a_strPath) {
-        Object* o = At(a_strPath);
-        Button* b = o ? o->GetComponent<Button>() : nullptr;
-        if (!b) ADD_FAILURE() << "no button " << a_strPath;
-        return b;
-    }
-    void Press(const std::string& a_strPath) {
-        if (Button* b = ButtonAt(a_strPath)) b->Press();
-    }
-    // The first frame of the popup, where it lays itself out.
-    void Open() {
-        StepFrame();
-        Settle();
-    }
-    void Back() {
-        ui.Key(KeyCode::Escape);
         Settle();
     }
 };

@@ -14,14 +14,12 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/PickerScrollRect.h"
 #include "platform/engine/ui/StringPickerItem.h"
-#include "tests/framework/ui/NavigationFixture.h"
+#include "tests/framework/ui/TopPopupWorld.h"
 
 namespace vesko::test::ui {
 
 // A navigation with a screen and the packaged date picker templates.
-struct DateWorld : NavWorld {
-    static constexpr const char* kLayout = "Canvas/Body/Layout/";
-
+struct DateWorld : TopPopupWorld {
     DateWorld() {
         nav->_PopupDatePicker.path = "Popup/PopupDatePicker";
         nav->_PopupDatePickerRetStr.path = "Popup/PopupDatePickerRetStr";
@@ -29,37 +27,6 @@ struct DateWorld : NavWorld {
         Settle();
     }
 
-    vesko::HPopup* Top() { return nav->GetCurPopup(); }
-    template <class Script>
-    Script* ScriptOf() {
-        vesko::HPopup* top = Top();
-        return top ? top->GetComponent<Script>() : nullptr;
-    }
-    // The first frame of the popup, where it sets itself up, and the passes its day wheel waits.
-    void Open() {
-        StepFrame();
-        Settle();
-    }
-    Object* At(const std::string& a_strPath) {
-        vesko::HPopup* top = Top();
-        Object* o = top ? top->object().Find(kLayout + a_strPath) : nullptr;
-        if (!o) ADD_FAILURE() << "no " << a_strPath;
-        return o;
-    }
-    bool Shown(const std::string& a_strPath) {
-        Object* o = At(a_strPath);
-        return o && o->activeInHierarchy();
-    }
-    void Press(const std::string& a_strPath) {
-        Object* o = At(a_strPath);
-        Button* b = o ? o->GetComponent<Button>() : nullptr;
-        if (!b) ADD_FAILURE() << "no button " << a_strPath;
-        if (b) b->Press();
-    }
-    void Back() {
-        ui.Key(KeyCode::Escape);
-        Settle();
-    }
     // Turns the wheel by whole entries with the finger, and waits until it rests.
     void DragEntries(PickerScrollRect* a_wheel, int a_nEntries) {
         ui.Drag(ui.ScreenCentreOf(a_wheel->object()), {0, a_wheel->itemHeight() * static_cast<float>(a_nEntries)},

@@ -29,7 +29,7 @@ PopupDatePickerRetStr* OpenText(DateWorld& a_w, TextAnswers& a_answers, const st
     EXPECT_TRUE(a_w.nav->PushPopupDatePickerRetStr(a_strStart, a_answers.Callback(), a_type, "OK", "Cancel",
                                                    a_offer.year, a_offer.month, a_offer.day, a_strYearLabel));
     a_w.Open();
-    return a_w.ScriptOf<PopupDatePickerRetStr>();
+    return a_w.TopScript<PopupDatePickerRetStr>();
 }
 
 ToggleButton* Switch(DateWorld& a_w, const std::string& a_strName) {

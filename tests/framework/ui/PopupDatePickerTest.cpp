@@ -23,7 +23,7 @@ PopupDatePicker* OpenPicker(DateWorld& a_w, DateAnswers& a_answers, DateTime a_s
     EXPECT_TRUE(a_w.nav->PushPopupDatePicker(a_start, a_answers.Callback(), a_type, "Done", a_strNeg, "Title",
                                              false));
     a_w.Open();
-    return a_w.ScriptOf<PopupDatePicker>();
+    return a_w.TopScript<PopupDatePicker>();
 }
 
 }  // namespace
@@ -228,6 +228,6 @@ TEST(PopupDatePickerTest, WithoutNativePickersOrForADateAndTimeTheWheelPopupOpen
                                                c.native));
         EXPECT_TRUE(w.fake().pickers.empty()) << static_cast<int>(c.type);
         EXPECT_EQ(w.nav->GetPopupCount(), 1) << static_cast<int>(c.type);
-        EXPECT_TRUE(w.ScriptOf<PopupDatePicker>());
+        EXPECT_TRUE(w.TopScript<PopupDatePicker>());
     }
 }

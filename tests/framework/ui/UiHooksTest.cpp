@@ -89,7 +89,7 @@ TEST(UiHooksTest, NeutralDialogsAreThePopupOfTheNavigation) {
         else
             hooks.OpenDatePicker(preset, record);
         w.Open();
-        auto* picker = w.ScriptOf<vesko::PopupDatePicker>();
+        auto* picker = w.TopScript<vesko::PopupDatePicker>();
         ASSERT_TRUE(picker) << c.name << ": the wheel popup is up";
         EXPECT_EQ(picker->m_pickerType, c.time ? vesko::PopupDatePicker::PickerType::TIME
                                                : vesko::PopupDatePicker::PickerType::DATE)
@@ -123,7 +123,7 @@ TEST(UiHooksTest, AStandInClosedWithoutAnAnswerAnswersCancelled) {
         got = a_date;
     });
     w.Open();
-    ASSERT_TRUE(w.ScriptOf<vesko::PopupDatePicker>());
+    ASSERT_TRUE(w.TopScript<vesko::PopupDatePicker>());
     w.nav->PopPopupAll(true);
     w.Settle();
     w.Settle();
