@@ -146,7 +146,8 @@ std::optional<Vec2> Motion::MeasuredVelocity(const Settings& a_s, float a_fDelta
 
 void Motion::TrackVelocity(Vec2 a_measured, float a_fDeltaTime) {
     for (int axis = 0; axis < 2; ++axis)
-        At(m_velocity, axis) = scroll::TrackVelocity(At(m_velocity, axis), At(a_measured, axis), a_fDeltaTime);
+        At(m_velocity, axis) =
+            scroll::TrackVelocity(At(m_velocity, axis), At(a_measured, axis), a_fDeltaTime);
 }
 
 bool Motion::ChangedSinceReport(const Settings& a_s) const {
@@ -218,7 +219,8 @@ void BarListeners::Listen(Scrollbar* a_horizontal, Scrollbar* a_vertical, const 
     Stop();
     if (a_horizontal) {
         m_horizontal.Reset(a_horizontal);
-        m_nHorizontal = a_horizontal->onValueChanged().AddListener([a_handler](float a_f) { a_handler(0, a_f); });
+        m_nHorizontal =
+            a_horizontal->onValueChanged().AddListener([a_handler](float a_f) { a_handler(0, a_f); });
     }
     if (a_vertical) {
         m_vertical.Reset(a_vertical);

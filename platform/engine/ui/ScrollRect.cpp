@@ -46,9 +46,10 @@ void ScrollRect::SetVerticalScrollbar(Scrollbar* a_bar) {
 
 void ScrollRect::ListenToScrollbars() {
     Ref<ScrollRect> self(this);
-    m_barListeners.Listen(m_HorizontalScrollbar.Get(), m_VerticalScrollbar.Get(), [self](int a_axis, float a_f) {
-        if (ScrollRect* s = self.Get()) s->SetNormalizedPosition(a_f, a_axis);
-    });
+    m_barListeners.Listen(m_HorizontalScrollbar.Get(), m_VerticalScrollbar.Get(),
+                          [self](int a_axis, float a_f) {
+                              if (ScrollRect* s = self.Get()) s->SetNormalizedPosition(a_f, a_axis);
+                          });
 }
 
 void ScrollRect::OnEnable() {
@@ -66,7 +67,9 @@ void ScrollRect::SetContentAnchoredPosition(Vec2 a_position) {
     m_motion.MoveContent(scroll::SettingsOf(*this), a_position);
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData& a_data) { m_motion.InitializePotentialDrag(a_data); }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData& a_data) {
+    m_motion.InitializePotentialDrag(a_data);
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& a_data) {
     if (isActiveAndEnabled()) m_motion.BeginDrag(scroll::SettingsOf(*this), a_data);
@@ -103,8 +106,12 @@ void ScrollRect::PostLayoutStep() {
     m_motion.UpdateScrollbarVisibility(scroll::SettingsOf(*this));
 }
 
-float ScrollRect::horizontalNormalizedPosition() { return m_motion.NormalizedPosition(scroll::SettingsOf(*this), 0); }
-float ScrollRect::verticalNormalizedPosition() { return m_motion.NormalizedPosition(scroll::SettingsOf(*this), 1); }
+float ScrollRect::horizontalNormalizedPosition() {
+    return m_motion.NormalizedPosition(scroll::SettingsOf(*this), 0);
+}
+float ScrollRect::verticalNormalizedPosition() {
+    return m_motion.NormalizedPosition(scroll::SettingsOf(*this), 1);
+}
 
 Vec2 ScrollRect::normalizedPosition() {
     const float x = horizontalNormalizedPosition();

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "platform/engine/ui/ScrollMotion.h"
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/UIEvent.h"
 #include "platform/engine/ui/EventHandlers.h"
+#include "platform/engine/ui/ScrollMotion.h"
 
 namespace vesko::engine {
 
