@@ -114,12 +114,7 @@ void ScrollRectFaster::PostLayoutStep() {
     if (const auto measured = m_motion.MeasuredVelocity(SettingsOf(*this), dt))
         m_motion.TrackVelocity(*measured * FlingFactor(m_motion.velocity().y, measured->y, m_MaxVelocityMul),
                                dt);
-    if (m_motion.ChangedSinceReport(SettingsOf(*this))) {
-        m_motion.UpdateScrollbars(SettingsOf(*this), offset);
-        m_OnValueChanged.Invoke(normalizedPosition());
-        m_motion.RememberReport(SettingsOf(*this));
-    }
-    m_motion.UpdateScrollbarVisibility(SettingsOf(*this));
+    m_motion.Report(*this, offset);
 }
 
 float ScrollRectFaster::horizontalNormalizedPosition() {

@@ -94,6 +94,19 @@ public:
     std::optional<Vec2> MeasuredVelocity(const Settings& a_s, float a_fDeltaTime) const;
     void TrackVelocity(Vec2 a_measured, float a_fDeltaTime);
 
+    // The end of a frame's step: when the content position or a bounds changed since the last report, the
+    // scroll bars follow and the view raises its value-changed event; then the bars show or hide. The
+    // settings are read afresh after the event, whose listeners may change them.
+    template <class View>
+    void Report(View& a_view, Vec2 a_offset) {
+        if (ChangedSinceReport(SettingsOf(a_view))) {
+            UpdateScrollbars(SettingsOf(a_view), a_offset);
+            a_view.onValueChanged().Invoke(a_view.normalizedPosition());
+            RememberReport(SettingsOf(a_view));
+        }
+        UpdateScrollbarVisibility(SettingsOf(a_view));
+    }
+
     // The content position or a bounds changed since the last report.
     bool ChangedSinceReport(const Settings& a_s) const;
     void UpdateScrollbars(const Settings& a_s, Vec2 a_offset);

@@ -98,12 +98,7 @@ void ScrollRect::PostLayoutStep() {
         SetContentAnchoredPosition(*position);
     if (const auto measured = m_motion.MeasuredVelocity(scroll::SettingsOf(*this), dt))
         m_motion.TrackVelocity(*measured, dt);
-    if (m_motion.ChangedSinceReport(scroll::SettingsOf(*this))) {
-        m_motion.UpdateScrollbars(scroll::SettingsOf(*this), offset);
-        m_OnValueChanged.Invoke(normalizedPosition());
-        m_motion.RememberReport(scroll::SettingsOf(*this));
-    }
-    m_motion.UpdateScrollbarVisibility(scroll::SettingsOf(*this));
+    m_motion.Report(*this, offset);
 }
 
 float ScrollRect::horizontalNormalizedPosition() {
