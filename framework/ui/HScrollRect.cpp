@@ -367,38 +367,33 @@ HScrollItem* HScrollRect::CloneRow(bool a_bHead) {
     return NewRow(Object::Instantiate(*source, &content->object()), a_bHead);
 }
 
+void HScrollRect::AddRow(HScrollItem* a_row, int a_nIndex, const InitProc& a_cbInitProc,
+                         bool a_bAutoInitLayout) {
+    if (!a_row) return;
+    ++m_nListItemCount;
+    if (a_cbInitProc) a_cbInitProc(a_nIndex, a_row);
+    if (a_bAutoInitLayout) a_row->InitLayout();
+}
+
 void HScrollRect::AddListItemToTail(InitProc a_cbInitProc, bool a_bAutoInitLayout) {
     if (IsDestroyed()) return;
     HScrollItem* row = CloneRow(false);
-    if (!row) return;
-    const int index = m_nListItemCount++;
-    if (a_cbInitProc) a_cbInitProc(index, row);
-    if (a_bAutoInitLayout) row->InitLayout();
+    AddRow(row, m_nListItemCount, a_cbInitProc, a_bAutoInitLayout);
 }
 
 void HScrollRect::AddListItemToTail(Object* a_obj, bool a_bAutoInitLayout) {
     if (IsDestroyed()) return;
-    HScrollItem* row = NewRow(a_obj, false);
-    if (!row) return;
-    ++m_nListItemCount;
-    if (a_bAutoInitLayout) row->InitLayout();
+    AddRow(NewRow(a_obj, false), 0, nullptr, a_bAutoInitLayout);
 }
 
 void HScrollRect::AddListItemToHead(InitProc a_cbInitProc, bool a_bAutoInitLayout) {
     if (IsDestroyed()) return;
-    HScrollItem* row = CloneRow(true);
-    if (!row) return;
-    ++m_nListItemCount;
-    if (a_cbInitProc) a_cbInitProc(0, row);
-    if (a_bAutoInitLayout) row->InitLayout();
+    AddRow(CloneRow(true), 0, a_cbInitProc, a_bAutoInitLayout);
 }
 
 void HScrollRect::AddListItemToHead(Object* a_obj, bool a_bAutoInitLayout) {
     if (IsDestroyed()) return;
-    HScrollItem* row = NewRow(a_obj, true);
-    if (!row) return;
-    ++m_nListItemCount;
-    if (a_bAutoInitLayout) row->InitLayout();
+    AddRow(NewRow(a_obj, true), 0, nullptr, a_bAutoInitLayout);
 }
 
 void HScrollRect::RemoveItemsAll() {

@@ -129,6 +129,8 @@ private:
     void FinishUpdate(UpdateRequest& a_request, float a_fElasticity);
     HScrollItem* NewRow(engine::Object* a_obj, bool a_bHead);
     HScrollItem* CloneRow(bool a_bHead);
+    // Counts a new row (none when it could not be made), lets the callback fill it and lays it out.
+    void AddRow(HScrollItem* a_row, int a_nIndex, const InitProc& a_cbInitProc, bool a_bAutoInitLayout);
     void SetContentsLayoutEnabled(bool a_bEnabled);
     void HideLoadingPopupOwed();
 

@@ -1,16 +1,19 @@
 #pragma once
 
-#include "platform/engine/ui/ScrollGeometry.h"
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/UIEvent.h"
 #include "platform/engine/ui/EventHandlers.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScrollMotion.h"
 #include "platform/engine/ui/Scrollbar.h"
 
 namespace vesko {
+namespace engine {
+template <class T>
+class PostLayoutSystem;
+}  // namespace engine
 
 // The scroll view under every list and page view: content moved inside a viewport by dragging, with elastic
 // edges, inertia, optional scroll bars and a normalized position. A quick vertical flick keeps up to
@@ -74,13 +77,13 @@ public:
     ScrollRectEvent& onValueChanged() { return m_OnValueChanged; }
 
     // The current velocity in content units per second; Velocity and Velocity1 are the same value.
-    engine::Vec2 velocity() const { return m_velocity; }
-    void SetVelocity(engine::Vec2 a_v) { m_velocity = a_v; }
-    engine::Vec2 Velocity() const { return m_velocity; }
-    void SetVelocity1(engine::Vec2 a_v) { m_velocity = a_v; }
-    engine::Vec2 Velocity1() const { return m_velocity; }
-    void StopMovement() { m_velocity = {}; }
-    bool dragging() const { return m_bDragging; }
+    engine::Vec2 velocity() const { return m_motion.velocity(); }
+    void SetVelocity(engine::Vec2 a_v) { m_motion.SetVelocity(a_v); }
+    engine::Vec2 Velocity() const { return m_motion.velocity(); }
+    void SetVelocity1(engine::Vec2 a_v) { m_motion.SetVelocity(a_v); }
+    engine::Vec2 Velocity1() const { return m_motion.velocity(); }
+    void StopMovement() { m_motion.SetVelocity({}); }
+    bool dragging() const { return m_motion.dragging(); }
 
     // 0 left or bottom, 1 right or top of the scrollable range.
     engine::Vec2 normalizedPosition();
@@ -110,20 +113,11 @@ protected:
     virtual void SetContentAnchoredPosition(engine::Vec2 a_position);
 
 private:
-    friend class ScrollRectFasterSystem;
-
-    using Bounds = engine::scroll::Bounds;
+    friend class engine::PostLayoutSystem<ScrollRectFaster>;
 
     void PostLayoutStep();
-    void UpdateBounds();
-    Bounds ContentBoundsInView() const;
-    engine::Vec2 CalculateOffset(engine::Vec2 a_delta) const;
     void SetNormalizedPosition(float a_f, int a_axis);
-    void UpdateScrollbars(engine::Vec2 a_offset);
-    void UpdateScrollbarVisibility();
-    void UpdatePrevData();
     void ListenToScrollbars();
-    void StopListeningToScrollbars();
 
     engine::Ref<engine::RectTransform> m_Content;
     bool m_Horizontal = true;
@@ -144,19 +138,8 @@ private:
     ScrollRectEvent m_OnValueChanged;
 
     // Movement, never copied.
-    engine::Vec2 m_velocity{};
-    bool m_bDragging = false;
-    engine::Vec2 m_pointerStartLocalCursor{};
-    engine::Vec2 m_contentStartPosition{};
-    Bounds m_viewBounds;
-    Bounds m_contentBounds;
-    engine::Vec2 m_prevPosition{};
-    Bounds m_prevViewBounds;
-    Bounds m_prevContentBounds;
-    engine::Ref<engine::Scrollbar> m_listenedHorizontal;
-    engine::Ref<engine::Scrollbar> m_listenedVertical;
-    int m_nHorizontalListener = 0;
-    int m_nVerticalListener = 0;
+    engine::scroll::Motion m_motion;
+    engine::scroll::BarListeners m_barListeners;
 };
 
 }  // namespace vesko

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/ui/PostLayoutSystem.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/ScrollGeometry.h"
 #include "platform/engine/ui/StringPicker.h"
@@ -22,35 +23,6 @@ bool IsLeft(const PointerEventData& a_data) { return a_data.button == PointerEve
 
 }  // namespace
 
-// Runs every enabled wheel's per-frame step after the layout pass, when the wheels' heights are known.
-class PickerScrollRectSystem {
-public:
-    explicit PickerScrollRectSystem(Engine& a_engine) : m_engine(a_engine) {
-        m_nHook = m_engine.AddPhaseHook(FramePhase::PostLayout, [this] { Run(); });
-    }
-    ~PickerScrollRectSystem() { m_engine.RemovePhaseHook(m_nHook); }
-    PickerScrollRectSystem(const PickerScrollRectSystem&) = delete;
-    PickerScrollRectSystem& operator=(const PickerScrollRectSystem&) = delete;
-
-    void Add(PickerScrollRect* a_wheel) { m_wheels.emplace_back(a_wheel); }
-    void Remove(PickerScrollRect* a_wheel) {
-        std::erase_if(m_wheels,
-                      [a_wheel](const Ref<PickerScrollRect>& r) { return !r || r.Get() == a_wheel; });
-    }
-
-private:
-    void Run() {
-        // Selection listeners may enable, disable or destroy wheels.
-        const std::vector<Ref<PickerScrollRect>> wheels = m_wheels;
-        for (const auto& ref : wheels)
-            if (PickerScrollRect* w = ref.Get(); w && w->isActiveAndEnabled()) w->PostLayoutStep();
-    }
-
-    Engine& m_engine;
-    int m_nHook = 0;
-    std::vector<Ref<PickerScrollRect>> m_wheels;
-};
-
 PickerScrollRect::PickerScrollRect(const PickerScrollRect& a_other)
     : Component(a_other),
       m_nItemCount(a_other.m_nItemCount),
@@ -62,13 +34,10 @@ PickerScrollRect::PickerScrollRect(const PickerScrollRect& a_other)
       m_fElasticity(a_other.m_fElasticity),
       m_OnSelectItem(a_other.m_OnSelectItem) {}
 
-void PickerScrollRect::OnEnable() {
-    if (Engine* e = Engine::current()) e->Extension<PickerScrollRectSystem>().Add(this);
-}
+void PickerScrollRect::OnEnable() { PostLayoutSystem<PickerScrollRect>::Add(this); }
 
 void PickerScrollRect::OnDisable() {
-    if (Engine* e = Engine::current())
-        if (auto* system = e->FindExtension<PickerScrollRectSystem>()) system->Remove(this);
+    PostLayoutSystem<PickerScrollRect>::Remove(this);
     m_bDragging = false;
     m_fVelocity = 0;
 }

@@ -16,6 +16,8 @@ class StringPicker;
 class StringPickerItem;
 template <class T>
 class KindBuilder;
+template <class T>
+class PostLayoutSystem;
 
 // One wheel of a picker: a vertical list of entries that always comes to rest with one entry in its middle,
 // the selected one. A drag moves the entries with the finger (a drag of k entry heights moves k entries), a
@@ -99,7 +101,7 @@ public:
     static void DescribeKind(KindBuilder<PickerScrollRect>& a_b);
 
 private:
-    friend class PickerScrollRectSystem;
+    friend class PostLayoutSystem<PickerScrollRect>;
 
     struct Entry {
         Ref<Object> object;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "platform/engine/ui/ScrollGeometry.h"
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/UIEvent.h"
 #include "platform/engine/ui/EventHandlers.h"
+#include "platform/engine/ui/ScrollMotion.h"
 
 namespace vesko::engine {
 
@@ -14,6 +13,8 @@ class RectTransform;
 class Scrollbar;
 template <class T>
 class KindBuilder;
+template <class T>
+class PostLayoutSystem;
 
 // The standard scroll view: a content rectangle moved inside a viewport by dragging and the wheel, with
 // elastic, clamped or unrestricted edges, inertia after a drag, optional scroll bars and a normalized
@@ -70,10 +71,10 @@ public:
     ScrollRectEvent& onValueChanged() { return m_OnValueChanged; }
 
     // Content units per second.
-    Vec2 velocity() const { return m_velocity; }
-    void SetVelocity(Vec2 a_v) { m_velocity = a_v; }
-    void StopMovement() { m_velocity = {}; }
-    bool dragging() const { return m_bDragging; }
+    Vec2 velocity() const { return m_motion.velocity(); }
+    void SetVelocity(Vec2 a_v) { m_motion.SetVelocity(a_v); }
+    void StopMovement() { m_motion.SetVelocity({}); }
+    bool dragging() const { return m_motion.dragging(); }
 
     // 0 left or bottom, 1 right or top of the scrollable range.
     Vec2 normalizedPosition();
@@ -102,21 +103,11 @@ protected:
     virtual void SetContentAnchoredPosition(Vec2 a_position);
 
 private:
-    friend class ScrollRectSystem;
-
-    using Bounds = scroll::Bounds;
+    friend class PostLayoutSystem<ScrollRect>;
 
     void PostLayoutStep();
-    void UpdateBounds();
-    Bounds ContentBoundsInView() const;
-    Vec2 CalculateOffset(Vec2 a_delta) const;
     void SetNormalizedPosition(float a_f, int a_axis);
-    float NormalizedPosition(int a_axis);
-    void UpdateScrollbars(Vec2 a_offset);
-    void UpdateScrollbarVisibility();
-    void UpdatePrevData();
     void ListenToScrollbars();
-    void StopListeningToScrollbars();
 
     Ref<RectTransform> m_Content;
     bool m_Horizontal = true;
@@ -136,19 +127,8 @@ private:
     ScrollRectEvent m_OnValueChanged;
 
     // Movement, never copied.
-    Vec2 m_velocity{};
-    bool m_bDragging = false;
-    Vec2 m_pointerStartLocalCursor{};
-    Vec2 m_contentStartPosition{};
-    Bounds m_viewBounds;
-    Bounds m_contentBounds;
-    Vec2 m_prevPosition{};
-    Bounds m_prevViewBounds;
-    Bounds m_prevContentBounds;
-    Ref<Scrollbar> m_listenedHorizontal;
-    Ref<Scrollbar> m_listenedVertical;
-    int m_nHorizontalListener = 0;
-    int m_nVerticalListener = 0;
+    scroll::Motion m_motion;
+    scroll::BarListeners m_barListeners;
 };
 
 }  // namespace vesko::engine
