@@ -99,6 +99,13 @@ struct World {
         return Object::Instantiate(*a_source, &nav->object())->GetComponent<HView>();
     }
     void Settle() { de.StepPasses(4); }
+    // A fresh screen pushed over the base one, at rest: what the pop benchmarks take apart.
+    HView* PushSettled() {
+        HView* view = Instance(source);
+        nav->PushView(view);
+        Settle();
+        return view;
+    }
 };
 
 // Instantiating the 300-object screen and pushing it over the base screen, which is hidden (target: under
@@ -122,9 +129,7 @@ void BM_PopView300(benchmark::State& state) {
     World w;
     for (auto _ : state) {
         state.PauseTiming();
-        HView* view = w.Instance(w.source);
-        w.nav->PushView(view);
-        w.Settle();
+        HView* view = w.PushSettled();
         state.ResumeTiming();
         w.nav->PopView(view, true);
         state.PauseTiming();
@@ -139,9 +144,7 @@ void BM_PopView300UntilDestroyed(benchmark::State& state) {
     World w;
     for (auto _ : state) {
         state.PauseTiming();
-        HView* view = w.Instance(w.source);
-        w.nav->PushView(view);
-        w.Settle();
+        HView* view = w.PushSettled();
         state.ResumeTiming();
         w.nav->PopView(view, true);
         w.de.StepPasses(3);
