@@ -21,6 +21,21 @@ engine::Task<T> OnWorker(T a_failure, Work a_work, std::string a_strTag) {
     co_return std::move(*result);
 }
 
+// A list read on a worker: a_read (the plain or the keyword read) with its filter; none when the work fails.
+template <class Read, class Db>
+engine::Task<std::optional<HDBObject::ListData>> ListOnWorker(Read a_read, Db a_db, std::string a_strFilter,
+                                                              bool a_bSortDesc, std::string a_strListName,
+                                                              std::string a_strTableName,
+                                                              std::string a_strFuncTag) {
+    return OnWorker<std::optional<HDBObject::ListData>>(
+        std::nullopt,
+        [a_read, db = std::move(a_db), filter = std::move(a_strFilter), a_bSortDesc,
+         listName = std::move(a_strListName), tableName = std::move(a_strTableName)] {
+            return a_read(db, filter, a_bSortDesc, listName, tableName);
+        },
+        std::move(a_strFuncTag));
+}
+
 }  // namespace
 
 engine::Task<bool> HDBObject::InsertQueryAsync(HKeyValueData a_param, std::string a_strTableName,
@@ -130,12 +145,8 @@ engine::Task<std::optional<HDBObject::ListData>> HDBObject::GetListDataAsync(std
                                                                              std::string a_strListName,
                                                                              std::string a_strTableName,
                                                                              std::string a_strFuncTag) {
-    auto work = OnWorker<std::optional<ListData>>(
-        std::nullopt,
-        [db = m_dbItem, a_strWhere, a_bSortDesc, a_strListName, a_strTableName] {
-            return GetList(db, a_strWhere, a_bSortDesc, a_strListName, a_strTableName);
-        },
-        std::move(a_strFuncTag));
+    auto work = ListOnWorker(&GetList, m_dbItem, std::move(a_strWhere), a_bSortDesc, std::move(a_strListName),
+                             std::move(a_strTableName), std::move(a_strFuncTag));
     co_return co_await work;
 }
 
@@ -144,12 +155,8 @@ engine::Task<std::optional<HDBObject::ListData>> HDBObject::SearchListDataAsync(
                                                                                 std::string a_strListName,
                                                                                 std::string a_strTableName,
                                                                                 std::string a_strFuncTag) {
-    auto work = OnWorker<std::optional<ListData>>(
-        std::nullopt,
-        [db = m_dbItem, a_strKeyward, a_bSortDesc, a_strListName, a_strTableName] {
-            return SearchList(db, a_strKeyward, a_bSortDesc, a_strListName, a_strTableName);
-        },
-        std::move(a_strFuncTag));
+    auto work = ListOnWorker(&SearchList, m_dbItem, std::move(a_strKeyward), a_bSortDesc,
+                             std::move(a_strListName), std::move(a_strTableName), std::move(a_strFuncTag));
     co_return co_await work;
 }
 

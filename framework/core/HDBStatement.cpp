@@ -37,8 +37,10 @@ bool IsNullText(std::string_view a_strValue) {
     return true;
 }
 
-// The keys of the node's children that become columns: empty keys passed over, the others checked.
-bool ColumnsOf(HKeyValueDataNode& a_node, std::vector<std::string>& a_columns, std::string* a_pError) {
+// Calls a_each(key, value) for the node's children that become columns: empty keys passed over, the others
+// checked; false at the first key that is no identifier.
+template <class Each>
+bool EachColumn(HKeyValueDataNode& a_node, std::string* a_pError, Each a_each) {
     for (int i = 0; i < a_node.Count(); ++i) {
         const auto child = a_node[i];
         if (!child || child->Key().empty()) continue;
@@ -46,9 +48,15 @@ bool ColumnsOf(HKeyValueDataNode& a_node, std::vector<std::string>& a_columns, s
             if (a_pError) *a_pError = "refused a column name that is not an identifier";
             return false;
         }
-        a_columns.push_back(child->Key());
+        a_each(child->Key(), child->Value());
     }
     return true;
+}
+
+bool ColumnsOf(HKeyValueDataNode& a_node, std::vector<std::string>& a_columns, std::string* a_pError) {
+    return EachColumn(a_node, a_pError, [&](const std::string& a_strKey, const std::string&) {
+        a_columns.push_back(a_strKey);
+    });
 }
 
 std::string Joined(const std::vector<std::string>& a_parts, std::string_view a_separator) {
@@ -114,14 +122,12 @@ std::optional<HDBStatement::Text> HDBStatement::Insert(HKeyValueDataNode& a_para
     if (!CheckTable(a_strTableName, a_pError)) return std::nullopt;
     std::vector<std::string> columns;
     std::vector<std::string> literals;
-    for (int i = 0; i < a_param.Count(); ++i) {
-        const auto child = a_param[i];
-        if (!child || child->Key().empty()) continue;
-        if (!IsIdentifier(child->Key()))
-            return Refuse(a_pError, "refused a column name that is not an identifier");
-        columns.push_back(child->Key());
-        literals.push_back(ValueLiteral(child->Value(), a_bEscapeString));
-    }
+    const bool named =
+        EachColumn(a_param, a_pError, [&](const std::string& a_strKey, const std::string& a_strValue) {
+            columns.push_back(a_strKey);
+            literals.push_back(ValueLiteral(a_strValue, a_bEscapeString));
+        });
+    if (!named) return std::nullopt;
     if (columns.empty()) return Refuse(a_pError, "no columns");
     const std::string head = std::string("insert ") + (a_bUpdateOnDup ? "or replace" : "") + " into " +
                              std::string(a_strTableName) + "(" + Joined(columns, ", ") + ") values (";
@@ -168,14 +174,12 @@ std::optional<HDBStatement::Text> HDBStatement::Update(HKeyValueDataNode& a_para
     if (!CheckTable(a_strTableName, a_pError)) return std::nullopt;
     std::vector<std::string> assignments;
     std::vector<std::string> columns;
-    for (int i = 0; i < a_param.Count(); ++i) {
-        const auto child = a_param[i];
-        if (!child || child->Key().empty()) continue;
-        if (!IsIdentifier(child->Key()))
-            return Refuse(a_pError, "refused a column name that is not an identifier");
-        columns.push_back(child->Key());
-        assignments.push_back(child->Key() + "=" + QuotedLiteral(child->Value(), a_bEscapeString));
-    }
+    const bool named =
+        EachColumn(a_param, a_pError, [&](const std::string& a_strKey, const std::string& a_strValue) {
+            columns.push_back(a_strKey);
+            assignments.push_back(a_strKey + "=" + QuotedLiteral(a_strValue, a_bEscapeString));
+        });
+    if (!named) return std::nullopt;
     if (assignments.empty()) return Refuse(a_pError, "no columns");
     const std::string head = "update " + std::string(a_strTableName) + " set ";
     return Text{head + Joined(assignments, ", ") + " " + std::string(a_strWhere) + ";",

@@ -23,6 +23,24 @@ std::vector<Ref<Selectable>> SelectablesOf(const std::vector<Ref<Object>>& a_obj
     return out;
 }
 
+void ApplyEnableAction(int a_nAction, Object& a_target, Selectable* a_selectable) {
+    using Action = HActionEnable::Action;
+    switch (static_cast<Action>(a_nAction)) {
+        case Action::ACTION_ENABLE:
+            a_target.SetActive(true);
+            break;
+        case Action::ACTION_DISABLE:
+            a_target.SetActive(false);
+            break;
+        case Action::ACTION_INTERACTABLE:
+            if (a_selectable) a_selectable->SetInteractable(true);
+            break;
+        case Action::ACTION_UNINTERACTABLE:
+            if (a_selectable) a_selectable->SetInteractable(false);
+            break;
+    }
+}
+
 bool HAction::HasEntry(size_t a_nIndex, size_t a_nListSize, const char* a_szList) {
     if (a_nIndex < a_nListSize) return true;
     if (!m_bShortListLogged)
@@ -45,20 +63,7 @@ void HActionEnable::DoAction() {
         Object* target = Target[i].Get();
         if (!target) continue;
         Selectable* selectable = i < _TargetSelectables.size() ? _TargetSelectables[i].Get() : nullptr;
-        switch (static_cast<Action>(_Action[i])) {
-            case Action::ACTION_ENABLE:
-                target->SetActive(true);
-                break;
-            case Action::ACTION_DISABLE:
-                target->SetActive(false);
-                break;
-            case Action::ACTION_INTERACTABLE:
-                if (selectable) selectable->SetInteractable(true);
-                break;
-            case Action::ACTION_UNINTERACTABLE:
-                if (selectable) selectable->SetInteractable(false);
-                break;
-        }
+        ApplyEnableAction(_Action[i], *target, selectable);
     }
 }
 

@@ -89,4 +89,8 @@ public:
 std::vector<engine::Ref<engine::Selectable>> SelectablesOf(
     const std::vector<engine::Ref<engine::Object>>& a_objs);
 
+// One target's part of an enable action: a_nAction is an HActionEnable::Action number (HIfAction's too); a
+// number outside them does nothing.
+void ApplyEnableAction(int a_nAction, engine::Object& a_target, engine::Selectable* a_selectable);
+
 }  // namespace vesko

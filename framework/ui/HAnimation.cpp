@@ -32,6 +32,19 @@ Color Lerp(Color a_from, Color a_to, float a_v) {
             a_from.b + (a_to.b - a_from.b) * a_v, a_from.a + (a_to.a - a_from.a) * a_v};
 }
 
+// A scale, translate or rotate item towards a_to: from a_from, or without one from where the target stands
+// when the item starts.
+template <class Item>
+std::shared_ptr<Item> MoveItem(Vec3 a_to, const Vec3* a_from = nullptr) {
+    auto item = std::make_shared<Item>();
+    item->To = a_to;
+    if (a_from) {
+        item->From = *a_from;
+        item->_FromSet = true;
+    }
+    return item;
+}
+
 }  // namespace
 
 void HAnimation::Awake() {
@@ -70,6 +83,7 @@ size_t HAnimation::QueuedCount(AnimationType a_type) const {
 
 void HAnimation::Queue(std::shared_ptr<AniItemBase> a_item, AnimationType a_channel, float a_fDuration,
                        int a_nLoopCount, const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd) {
+    a_item->Type = a_channel;
     a_item->Duration = a_fDuration < 0 ? 0 : a_fDuration;
     a_item->LoopCount = a_nLoopCount;
     a_item->Curve = a_curve ? *a_curve : engine::AnimationCurve::Linear(0, 0, 1, 1);
@@ -91,10 +105,8 @@ void HAnimation::AddScaleAnimation(float a_fToScale, float a_fDuration, int a_nL
 
 void HAnimation::AddScaleAnimation(Vec3 a_vtToScale, float a_fDuration, int a_nLoopCount,
                                    const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd) {
-    auto item = std::make_shared<ScaleAniItem>();
-    item->Type = AnimationType::Scale;
-    item->To = a_vtToScale;
-    Queue(std::move(item), AnimationType::Scale, a_fDuration, a_nLoopCount, a_curve, std::move(a_cbEnd));
+    Queue(MoveItem<ScaleAniItem>(a_vtToScale), AnimationType::Scale, a_fDuration, a_nLoopCount, a_curve,
+          std::move(a_cbEnd));
 }
 
 void HAnimation::AddScaleAnimation(float a_fFromScale, float a_fToScale, float a_fDuration, int a_nLoopCount,
@@ -105,19 +117,13 @@ void HAnimation::AddScaleAnimation(float a_fFromScale, float a_fToScale, float a
 
 void HAnimation::AddScaleAnimation(Vec3 a_vtFromScale, Vec3 a_vtToScale, float a_fDuration, int a_nLoopCount,
                                    const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd) {
-    auto item = std::make_shared<ScaleAniItem>();
-    item->Type = AnimationType::Scale;
-    item->From = a_vtFromScale;
-    item->To = a_vtToScale;
-    item->_FromSet = true;
-    Queue(std::move(item), AnimationType::Scale, a_fDuration, a_nLoopCount, a_curve, std::move(a_cbEnd));
+    Queue(MoveItem<ScaleAniItem>(a_vtToScale, &a_vtFromScale), AnimationType::Scale, a_fDuration,
+          a_nLoopCount, a_curve, std::move(a_cbEnd));
 }
 
 void HAnimation::AddTranslateAnimation(Vec3 a_vtTo, float a_fDuration, bool a_bDeltaPos, int a_nLoopCount,
                                        const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd) {
-    auto item = std::make_shared<TranslateAniItem>();
-    item->Type = AnimationType::Translate;
-    item->To = a_vtTo;
+    auto item = MoveItem<TranslateAniItem>(a_vtTo);
     item->DeltaPos = a_bDeltaPos;
     Queue(std::move(item), AnimationType::Translate, a_fDuration, a_nLoopCount, a_curve, std::move(a_cbEnd));
 }
@@ -125,38 +131,27 @@ void HAnimation::AddTranslateAnimation(Vec3 a_vtTo, float a_fDuration, bool a_bD
 void HAnimation::AddTranslateAnimation(Vec3 a_vtFrom, Vec3 a_vtTo, float a_fDuration, bool a_bDeltaPos,
                                        int a_nLoopCount, const engine::AnimationCurve* a_curve,
                                        HRunnable::Func a_cbEnd) {
-    auto item = std::make_shared<TranslateAniItem>();
-    item->Type = AnimationType::Translate;
-    item->From = a_vtFrom;
-    item->To = a_vtTo;
+    auto item = MoveItem<TranslateAniItem>(a_vtTo, &a_vtFrom);
     item->DeltaPos = a_bDeltaPos;
-    item->_FromSet = true;
     Queue(std::move(item), AnimationType::Translate, a_fDuration, a_nLoopCount, a_curve, std::move(a_cbEnd));
 }
 
 void HAnimation::AddRotateAnimation(Vec3 a_vtTo, float a_fDuration, int a_nLoopCount,
                                     const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd) {
-    auto item = std::make_shared<RotateAniItem>();
-    item->Type = AnimationType::Rotate;
-    item->To = a_vtTo;
-    Queue(std::move(item), AnimationType::Rotate, a_fDuration, a_nLoopCount, a_curve, std::move(a_cbEnd));
+    Queue(MoveItem<RotateAniItem>(a_vtTo), AnimationType::Rotate, a_fDuration, a_nLoopCount, a_curve,
+          std::move(a_cbEnd));
 }
 
 void HAnimation::AddRotateAnimation(Vec3 a_vtFrom, Vec3 a_vtTo, float a_fDuration, int a_nLoopCount,
                                     const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd) {
-    auto item = std::make_shared<RotateAniItem>();
-    item->Type = AnimationType::Rotate;
-    item->From = a_vtFrom;
-    item->To = a_vtTo;
-    item->_FromSet = true;
-    Queue(std::move(item), AnimationType::Rotate, a_fDuration, a_nLoopCount, a_curve, std::move(a_cbEnd));
+    Queue(MoveItem<RotateAniItem>(a_vtTo, &a_vtFrom), AnimationType::Rotate, a_fDuration, a_nLoopCount,
+          a_curve, std::move(a_cbEnd));
 }
 
 void HAnimation::AddColorAnimation(Color a_colorFrom, Color a_colorTo, float a_fDuration, int a_nLoopCount,
                                    bool a_bMultiply, bool a_bRestoreColor,
                                    const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd) {
     auto item = std::make_shared<ColorAniItem>();
-    item->Type = AnimationType::Color;
     item->From = a_colorFrom;
     item->To = a_colorTo;
     item->Multiply = a_bMultiply;

@@ -163,6 +163,7 @@ private:
 
     Channel& ChannelOf(AnimationType a_type);
     const Channel* ChannelOf(AnimationType a_type) const;
+    // Gives the item its channel's type and the pass settings, and queues it there.
     void Queue(std::shared_ptr<AniItemBase> a_item, AnimationType a_channel, float a_fDuration,
                int a_nLoopCount, const engine::AnimationCurve* a_curve, HRunnable::Func a_cbEnd);
     void AddDelay(AnimationType a_channel, float a_fDelay);

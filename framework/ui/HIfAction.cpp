@@ -74,21 +74,7 @@ void HIfAction::DoAction(int a_nCondIndex) {
     for (size_t t = 0; t < Target.size(); ++t) {
         Object* target = Target[t].Get();
         if (!target) continue;
-        Selectable* selectable = _TargetSelectables[t].Get();
-        switch (static_cast<Action>(_Action[index])) {
-            case Action::ACTION_ENABLE:
-                target->SetActive(true);
-                break;
-            case Action::ACTION_DISABLE:
-                target->SetActive(false);
-                break;
-            case Action::ACTION_INTERACTABLE:
-                if (selectable) selectable->SetInteractable(true);
-                break;
-            case Action::ACTION_UNINTERACTABLE:
-                if (selectable) selectable->SetInteractable(false);
-                break;
-        }
+        ApplyEnableAction(_Action[index], *target, _TargetSelectables[t].Get());
     }
 }
 

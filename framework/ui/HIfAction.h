@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/ui/HAction.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/Ref.h"
@@ -23,12 +24,8 @@ class Selectable;
 class HIfAction : public engine::Component {
 public:
     enum class IF : int { IF_ENABLE = 0, IF_DISABLE = 1, IF_INTERACTABLE = 2, IF_UNINTERACTABLE = 3 };
-    enum class Action : int {
-        ACTION_ENABLE = 0,
-        ACTION_DISABLE = 1,
-        ACTION_INTERACTABLE = 2,
-        ACTION_UNINTERACTABLE = 3
-    };
+    // The enable action's values: a condition's action is one of them.
+    using Action = HActionEnable::Action;
 
     // Values of IF and Action (templates write the numbers).
     std::vector<int> _IF;

@@ -45,6 +45,25 @@ HParams OneOrTwoButtons(const std::string& a_strMessage, const std::string& a_st
     return bag;
 }
 
+// The calls with a row of one or two buttons: the shared keys, the alert's callback and button type, and its
+// own flag (a_szFlag).
+template <class Alert>
+bool PushOneOrTwoButtons(HNavigation& a_nav, const engine::TemplateRef& a_template, const char* a_szCall,
+                         const char* a_szFlag, bool a_bFlag, const std::string& a_strMessage,
+                         typename Alert::Callback a_cb, const std::string& a_strTitle,
+                         const std::string& a_strPosBtnText, const std::string& a_strNegBtnText,
+                         float a_fLineSpacingMessage, bool a_bIsScrollAlert,
+                         engine::TextAnchor a_textAlignment, int a_nIconIndex, bool a_bIconSetNativeSize) {
+    if (a_strMessage.empty()) return stock_call::Refused(a_szCall, "empty message");
+    HParams bag =
+        OneOrTwoButtons(a_strMessage, a_strTitle, a_strPosBtnText, a_strNegBtnText, a_fLineSpacingMessage,
+                        a_bIsScrollAlert, a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
+    bag.Set("Callback", std::move(a_cb))
+        .Set("ButtonType", Alert::ButtonType::Normal)
+        .SetBool(a_szFlag, a_bFlag);
+    return stock_call::Push(a_nav, a_template, std::move(bag));
+}
+
 }  // namespace
 
 bool HNavigation::PushPopupAlert(const std::string& a_strMessage, PopupAlert::Callback a_cb,
@@ -52,14 +71,10 @@ bool HNavigation::PushPopupAlert(const std::string& a_strMessage, PopupAlert::Ca
                                  const std::string& a_strNegBtnText, float a_fLineSpacingMessage,
                                  bool a_bIsScrollAlert, engine::TextAnchor a_textAlignment, int a_nIconIndex,
                                  bool a_bIconSetNativeSize) {
-    if (a_strMessage.empty()) return stock_call::Refused("PushPopupAlert", "empty message");
-    HParams bag =
-        OneOrTwoButtons(a_strMessage, a_strTitle, a_strPosBtnText, a_strNegBtnText, a_fLineSpacingMessage,
-                        a_bIsScrollAlert, a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
-    bag.Set("Callback", std::move(a_cb))
-        .Set("ButtonType", PopupAlert::ButtonType::Normal)
-        .SetBool("PreventClose", false);
-    return stock_call::Push(*this, _PopupAlert, std::move(bag));
+    return PushOneOrTwoButtons<PopupAlert>(*this, _PopupAlert, "PushPopupAlert", "PreventClose", false,
+                                           a_strMessage, std::move(a_cb), a_strTitle, a_strPosBtnText,
+                                           a_strNegBtnText, a_fLineSpacingMessage, a_bIsScrollAlert,
+                                           a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
 }
 
 bool HNavigation::PushPopupAlertPreventClose(const std::string& a_strMessage, PopupAlert::Callback a_cb,
@@ -68,14 +83,10 @@ bool HNavigation::PushPopupAlertPreventClose(const std::string& a_strMessage, Po
                                              const std::string& a_strNegBtnText, float a_fLineSpacingMessage,
                                              bool a_bIsScrollAlert, engine::TextAnchor a_textAlignment,
                                              int a_nIconIndex, bool a_bIconSetNativeSize) {
-    if (a_strMessage.empty()) return stock_call::Refused("PushPopupAlertPreventClose", "empty message");
-    HParams bag =
-        OneOrTwoButtons(a_strMessage, a_strTitle, a_strPosBtnText, a_strNegBtnText, a_fLineSpacingMessage,
-                        a_bIsScrollAlert, a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
-    bag.Set("Callback", std::move(a_cb))
-        .Set("ButtonType", PopupAlert::ButtonType::Normal)
-        .SetBool("PreventClose", true);
-    return stock_call::Push(*this, _PopupAlert, std::move(bag));
+    return PushOneOrTwoButtons<PopupAlert>(*this, _PopupAlert, "PushPopupAlertPreventClose", "PreventClose",
+                                           true, a_strMessage, std::move(a_cb), a_strTitle, a_strPosBtnText,
+                                           a_strNegBtnText, a_fLineSpacingMessage, a_bIsScrollAlert,
+                                           a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
 }
 
 bool HNavigation::PushPopupAlert2(const std::string& a_strMessage, PopupAlert2::Callback a_cb,
@@ -83,14 +94,10 @@ bool HNavigation::PushPopupAlert2(const std::string& a_strMessage, PopupAlert2::
                                   const std::string& a_strNegBtnText, float a_fLineSpacingMessage,
                                   bool a_bIsScrollAlert, engine::TextAnchor a_textAlignment, int a_nIconIndex,
                                   bool a_bIconSetNativeSize, bool a_bUserClose) {
-    if (a_strMessage.empty()) return stock_call::Refused("PushPopupAlert2", "empty message");
-    HParams bag =
-        OneOrTwoButtons(a_strMessage, a_strTitle, a_strPosBtnText, a_strNegBtnText, a_fLineSpacingMessage,
-                        a_bIsScrollAlert, a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
-    bag.Set("Callback", std::move(a_cb))
-        .Set("ButtonType", PopupAlert2::ButtonType::Normal)
-        .SetBool("UseClose", a_bUserClose);
-    return stock_call::Push(*this, _PopupAlert2, std::move(bag));
+    return PushOneOrTwoButtons<PopupAlert2>(*this, _PopupAlert2, "PushPopupAlert2", "UseClose", a_bUserClose,
+                                            a_strMessage, std::move(a_cb), a_strTitle, a_strPosBtnText,
+                                            a_strNegBtnText, a_fLineSpacingMessage, a_bIsScrollAlert,
+                                            a_textAlignment, a_nIconIndex, a_bIconSetNativeSize);
 }
 
 bool HNavigation::PushPopupAlert2V(const std::string& a_strMessage, std::vector<std::string> a_buttonNames,

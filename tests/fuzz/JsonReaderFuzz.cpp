@@ -8,19 +8,12 @@
 using namespace vesko;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* a_data, std::size_t a_size) {
-    fuzz::QuietLog();
     const std::string_view text(reinterpret_cast<const char*>(a_data), a_size);
-
-    engine::LogCapture log;
     HKeyValueData tree;
-    const bool ok = tree.SetJsonString(text);
-    if (!ok && tree.Count() != 0) fuzz::Fail("a failed read left children in a new tree");
-    if (!ok && log.Count(engine::LogLevel::Error) == 0) fuzz::Fail("a failed read was not logged");
-
-    HKeyValueData filled = fuzz::FilledTree();
-    const std::string before = filled.ToJsonString();
-    if (filled.SetJsonString(text) != ok) fuzz::Fail("the same text read differently into another tree");
-    if (!ok && filled.ToJsonString() != before) fuzz::Fail("a failed read changed the target");
+    HKeyValueData filled;
+    const bool ok = fuzz::CheckReadInto(
+        text, [](HKeyValueData& a_tree, std::string_view a_text) { return a_tree.SetJsonString(a_text); },
+        tree, filled);
 
     if (!ok) {
         if (HKeyValueDataNode::CreateFromJsonString(text))

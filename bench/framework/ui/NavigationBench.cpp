@@ -99,6 +99,13 @@ struct World {
         return Object::Instantiate(*a_source, &nav->object())->GetComponent<HView>();
     }
     void Settle() { de.StepPasses(4); }
+    // A fresh screen pushed over the base one, at rest: what the pop benchmarks take apart.
+    HView* PushSettled() {
+        HView* view = Instance(source);
+        nav->PushView(view);
+        Settle();
+        return view;
+    }
 };
 
 // Instantiating the 300-object screen and pushing it over the base screen, which is hidden (target: under
@@ -117,36 +124,30 @@ void BM_PushView300(benchmark::State& state) {
 }
 BENCHMARK(BM_PushView300)->Unit(benchmark::kMicrosecond);
 
-// Popping it again: hidden at once, the base screen shown and announced (target: under 3 ms).
-void BM_PopView300(benchmark::State& state) {
+// Pops a settled 300-object screen every round, timing the pop and the a_nTimedPasses dispatcher passes
+// after it, then a_nUntimedPasses more without the clock.
+void PopView300(benchmark::State& state, int a_nTimedPasses, int a_nUntimedPasses) {
     World w;
     for (auto _ : state) {
         state.PauseTiming();
-        HView* view = w.Instance(w.source);
-        w.nav->PushView(view);
-        w.Settle();
+        HView* view = w.PushSettled();
         state.ResumeTiming();
         w.nav->PopView(view, true);
-        state.PauseTiming();
-        w.Settle();
-        state.ResumeTiming();
+        if (a_nTimedPasses > 0) w.de.StepPasses(a_nTimedPasses);
+        if (a_nUntimedPasses > 0) {
+            state.PauseTiming();
+            w.de.StepPasses(a_nUntimedPasses);
+            state.ResumeTiming();
+        }
     }
 }
+
+// Popping it again: hidden at once, the base screen shown and announced (target: under 3 ms).
+void BM_PopView300(benchmark::State& state) { PopView300(state, 0, 4); }
 BENCHMARK(BM_PopView300)->Unit(benchmark::kMicrosecond);
 
 // The frames of the pop up to the third dispatcher pass, where the engine destroys the screen for good.
-void BM_PopView300UntilDestroyed(benchmark::State& state) {
-    World w;
-    for (auto _ : state) {
-        state.PauseTiming();
-        HView* view = w.Instance(w.source);
-        w.nav->PushView(view);
-        w.Settle();
-        state.ResumeTiming();
-        w.nav->PopView(view, true);
-        w.de.StepPasses(3);
-    }
-}
+void BM_PopView300UntilDestroyed(benchmark::State& state) { PopView300(state, 3, 0); }
 BENCHMARK(BM_PopView300UntilDestroyed)->Unit(benchmark::kMicrosecond);
 
 // A frame of the navigation with one 300-object screen at rest, nothing to redraw (target: under 0.3 ms).

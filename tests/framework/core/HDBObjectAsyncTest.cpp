@@ -14,6 +14,7 @@ using namespace vesko;
 using vesko::engine::LogCapture;
 using vesko::engine::LogLevel;
 using vesko::test::DispatcherEngine;
+using vesko::test::Numbers;
 using vesko::test::QueryColumn;
 using vesko::test::TemplateFolders;
 using Item = HDBObject::ListDataItem;
@@ -42,13 +43,6 @@ protected:
     TemplateFolders folders;
     HDBObject db;
 };
-
-std::vector<int> Numbers(const std::optional<HDBObject::ListData>& a_items) {
-    std::vector<int> out;
-    if (a_items)
-        for (const auto& item : *a_items) out.push_back(item.DataNo);
-    return out;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 using namespace vesko;
 using vesko::engine::LogCapture;
+using vesko::test::Numbers;
 using vesko::test::QueryColumn;
 using vesko::test::TemplateFolders;
 using Item = HDBObject::ListDataItem;
@@ -20,13 +21,6 @@ Item MakeItem(int a_nDataNo, const std::string& a_strList, const std::string& a_
               const std::string& a_strSortOrder = "") {
     return Item(a_nDataNo, a_strList, a_strSortOrder, DateTime(2024, 3, 1, 9, 30, 5),
                 HKeyValueDataNode::CreateFromJsonString(a_strJson));
-}
-
-std::vector<int> Numbers(const std::optional<HDBObject::ListData>& a_items) {
-    std::vector<int> out;
-    if (a_items)
-        for (const auto& item : *a_items) out.push_back(item.DataNo);
-    return out;
 }
 
 }  // namespace

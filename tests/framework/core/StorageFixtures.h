@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,14 @@ struct TestDb {
     TestDb() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
     std::vector<std::string> Raw(const std::string& a_strSql) { return QueryColumn(db.GetDBPath(), a_strSql); }
 };
+
+// The DataNo of every item read, in order; empty when the read failed.
+inline std::vector<int> Numbers(const std::optional<HDBObject::ListData>& a_items) {
+    std::vector<int> out;
+    if (a_items)
+        for (const auto& item : *a_items) out.push_back(item.DataNo);
+    return out;
+}
 
 // Packaged texts read from a fixture folder while it lives; the engine's resources afterwards.
 class ScopedFixtureTexts {
