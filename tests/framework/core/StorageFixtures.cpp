@@ -35,7 +35,9 @@ void RunSql(const std::filesystem::path& a_file, const std::string& a_strSql) {
 std::vector<std::string> QueryColumn(const std::filesystem::path& a_file, const std::string& a_strSql) {
     sqlite3* db = nullptr;
     std::vector<std::string> out;
-    if (sqlite3_open_v2(a_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // Read-write, so that the hot journal of a writer killed mid-statement is rolled back as by any reader;
+    // a read-only connection fails on it.
+    if (sqlite3_open_v2(a_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         throw std::runtime_error("cannot open " + a_file.string());
     }
