@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/core/HProcManager.h"
-#include "framework/ui/HViewLoader.h"
-#include "framework/ui/TemplateInstance.h"
+#include "framework/core/dispatch/HProcManager.h"
+#include "framework/ui/navigation/HViewLoader.h"
+#include "framework/ui/screens/TemplateInstance.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"

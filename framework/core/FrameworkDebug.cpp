@@ -1,13 +1,13 @@
 #include "framework/core/FrameworkDebug.h"
 
-#include "framework/core/HApiManager.h"
-#include "framework/core/HAsyncDownloader.h"
-#include "framework/core/HProcManager.h"
-#include "framework/core/HResLoader.h"
-#include "framework/core/HSoundManager.h"
-#include "framework/core/HURLRequest.h"
-#include "framework/core/HUtil.h"
-#include "framework/core/Language.h"
+#include "framework/core/net/HApiManager.h"
+#include "framework/core/net/HAsyncDownloader.h"
+#include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/resources/HResLoader.h"
+#include "framework/core/resources/HSoundManager.h"
+#include "framework/core/net/HURLRequest.h"
+#include "framework/core/resources/HUtil.h"
+#include "framework/core/text/Language.h"
 
 namespace vesko {
 

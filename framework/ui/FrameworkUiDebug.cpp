@@ -1,7 +1,7 @@
 #include "framework/ui/FrameworkUiDebug.h"
 
 #include "framework/core/FrameworkDebug.h"
-#include "framework/ui/HDicObject.h"
+#include "framework/ui/widgets/HDicObject.h"
 
 namespace vesko {
 

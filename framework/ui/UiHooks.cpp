@@ -4,10 +4,10 @@
 #include <cctype>
 #include <utility>
 
-#include "framework/core/HProcManager.h"
-#include "framework/core/Language.h"
-#include "framework/ui/Navigation.h"
-#include "framework/ui/PopupDatePicker.h"
+#include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/pickers/PopupDatePicker.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Platform.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/core/DateTime.h"
-#include "framework/core/HKeyValueData.h"
+#include "framework/core/data/DateTime.h"
+#include "framework/core/data/HKeyValueData.h"
 
 namespace vesko {
 

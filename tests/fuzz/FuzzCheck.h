@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/core/HKeyValueData.h"
+#include "framework/core/data/HKeyValueData.h"
 #include "platform/engine/Log.h"
 
 namespace vesko::fuzz {

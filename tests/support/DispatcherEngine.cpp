@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "framework/core/HProcManager.h"
+#include "framework/core/dispatch/HProcManager.h"
 
 namespace vesko::test {
 

@@ -1,6 +1,6 @@
 #include "tests/support/FolderEngine.h"
 
-#include "framework/core/HProcManager.h"
+#include "framework/core/dispatch/HProcManager.h"
 
 namespace vesko::test {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "framework/ui/UiHooks.h"
-#include "tests/framework/ui/DatePickerWorld.h"
-#include "tests/framework/ui/ScreenFixture.h"
+#include "tests/framework/ui/pickers/DatePickerWorld.h"
+#include "tests/support/framework/ScreenFixture.h"
 
 using vesko::CheckOS;
 using vesko::DateTime;

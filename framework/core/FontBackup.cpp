@@ -1,2 +1,0 @@
-// Registers the component kind, so that templates can name it.
-#include "framework/core/FontBackup.h"

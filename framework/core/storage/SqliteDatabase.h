@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/storage/DataTable.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vesko {
+
+// Values bound, in order, to the "?" placeholders of a statement. Texts are bound as they are given.
+using SqlParams = std::vector<DataValue>;
+
+// Where database files live and where their packaged templates come from.
+struct SqliteFolders {
+    std::filesystem::path data;
+    std::filesystem::path assets;
+    // The running engine's data folder and packaged-assets folder (both empty without an engine).
+    static SqliteFolders FromEngine();
+};
+
+// A failure of one statement's life cycle. The message is the fixed text of the failing step (or the
+// library's message for a statement that does not compile); LibraryMessage adds what the library said.
+class SqliteException : public std::runtime_error {
+public:
+    SqliteException(const std::string& a_strMessage, std::string a_strLibraryMessage = {})
+        : std::runtime_error(a_strMessage), m_strLibraryMessage(std::move(a_strLibraryMessage)) {}
+    const std::string& LibraryMessage() const { return m_strLibraryMessage; }
+    // The message, followed by the library's when it says more.
+    std::string FullText() const;
+
+private:
+    std::string m_strLibraryMessage;
+};
+
+// One SQLite database file in the data folder, installed from its packaged template on creation. Every
+// statement runs in a life cycle of its own (open, compile, step, finalize, close) under the object's lock,
+// so no connection outlives a statement and statements on one database never interleave; the file keeps
+// SQLite's rollback journal. Only the first statement of a text runs. Failures throw SqliteException, which
+// HDBObject catches at its edge.
+class SqliteDatabase {
+public:
+    // Both names are plain file names ("dataFever.bytes"). A name with a folder part is refused: the object
+    // is then unusable, as when the template is missing.
+    SqliteDatabase(std::string dbName, std::string sourceDbName);
+    SqliteDatabase(std::string dbName, std::string sourceDbName, SqliteFolders a_folders);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // False when installing the template failed; every statement is then refused with a log line.
+    bool CanExQuery() const { return m_bCanExQuery; }
+    const std::string& GetDBPath() const { return m_pathDB; }
+    // The path a database of that name would have; nothing is created.
+    std::string GetDBPath(std::string_view dbName) const;
+    bool IsConnectionOpen() const { return m_bConnectionOpen; }
+    // Closes the connection if one is open; waits for a running statement first.
+    void Close();
+
+    // Runs a statement that returns no rows. False (logged) when the object is unusable; throws
+    // SqliteException when the statement fails, also when it returns a row.
+    bool ExecuteNonQuery(std::string_view query, const SqlParams& a_params = {});
+    // Runs a statement and collects its rows. None (logged) when the object is unusable; throws
+    // SqliteException when the statement fails.
+    std::optional<DataTable> ExecuteQuery(std::string_view query, const SqlParams& a_params = {});
+
+    // Whether the name can be a database or template file name: not empty, no folder part, not "." or "..".
+    static bool IsPlainFileName(std::string_view a_strName);
+
+private:
+    class Cycle;
+
+    void Install(const std::string& a_strSourceDbName);
+    void CloseLocked();
+    void Refused() const;
+
+    bool m_bCanExQuery = true;
+    std::filesystem::path m_dataFolder;
+    std::filesystem::path m_assetsFolder;
+    std::string m_pathDB;
+    sqlite3* _connection = nullptr;
+    std::atomic<bool> m_bConnectionOpen{false};
+    std::mutex m_objLock;
+};
+
+}  // namespace vesko

@@ -1,0 +1,342 @@
+#include "framework/ui/capture/CameraCapture.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "framework/core/data/DateTime.h"
+#include "framework/core/resources/HResLoader.h"
+#include "framework/core/data/HTime.h"
+#include "framework/core/resources/HUtil.h"
+#include "platform/engine/AppFolders.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Platform.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/render/CaptureCamera.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/ui/Camera.h"
+#include "platform/engine/ui/Input.h"
+#include "platform/engine/ui/RectTransform.h"
+
+namespace vesko {
+
+using engine::Log;
+using engine::RectTransform;
+
+namespace {
+
+constexpr const char* kCaptureFolder = ".Capture";
+
+// A side of the scaled layout in whole pixels; -1 for one that cannot be a texture side at all.
+int TruncatedSide(float a_fSize, float a_fScale) {
+    const double side = std::trunc(static_cast<double>(a_fSize) * a_fScale);
+    if (!std::isfinite(side) || side < 0 || side > engine::Texture2D::kMaxSide) return -1;
+    return static_cast<int>(side);
+}
+
+// Paths handed out whose save has not reported yet: a second capture in the same second must not pick them.
+std::set<std::string>& SavingPaths() {
+    static std::set<std::string> s_paths;
+    return s_paths;
+}
+
+bool Taken(const std::string& a_strPath) {
+    std::error_code ec;
+    return SavingPaths().count(a_strPath) > 0 || std::filesystem::exists(a_strPath, ec);
+}
+
+// "capture_" + the local time + ".png", or with "_1", "_2" ... before the extension when that path is taken.
+// The path is reserved until ReleasePath.
+std::string ReserveCaptureName(const std::function<std::string(const std::string&)>& a_pathOf) {
+    const DateTime now = HTime::Now();
+    const std::string stem = fmt::format("capture_{:04}{:02}{:02}{:02}{:02}{:02}", now.Year(), now.Month(),
+                                         now.Day(), now.Hour(), now.Minute(), now.Second());
+    std::string name = stem + ".png";
+    for (int n = 1; Taken(a_pathOf(name)); ++n) name = stem + "_" + std::to_string(n) + ".png";
+    SavingPaths().insert(a_pathOf(name));
+    return name;
+}
+
+void ReleasePath(const std::string& a_strPath) { SavingPaths().erase(a_strPath); }
+
+// The desktop on Windows, else the documents folder; made when missing, so that a save there can succeed.
+std::string UserFolder() {
+    const bool windows = engine::Platform::OperatingSystem().rfind("Windows", 0) == 0;
+    const std::filesystem::path folder = windows ? engine::DesktopFolder() : engine::DocumentsFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) Log::Warning("CameraCapture: cannot make " + folder.string() + ": " + ec.message());
+    return folder.string();
+}
+
+struct PendingCapture {
+    CameraCapture::Texture texture;
+    bool done = false;
+};
+
+engine::Task<CameraCapture::Texture> AwaitCapture(std::shared_ptr<PendingCapture> a_state,
+                                                  engine::Ref<CameraCapture> a_owner,
+                                                  engine::FrameTaskHandle a_task) {
+    if (!a_state->done && a_task) {
+        engine::Until arrived{[a_state, a_owner, a_task] {
+            const CameraCapture* owner = a_owner.Get();
+            return a_state->done || !owner || !owner->IsFrameTaskRunning(a_task);
+        }};
+        co_await arrived;
+    }
+    co_return std::move(a_state->texture);
+}
+
+}  // namespace
+
+std::shared_ptr<engine::RenderTexture> CameraCapture::RenderTexture() const {
+    const engine::Camera* camera = Camera();
+    const auto* capture = camera ? camera->object().GetComponent<engine::CaptureCamera>() : nullptr;
+    return capture ? capture->targetTexture() : nullptr;
+}
+
+void CameraCapture::Start() {
+    if (!_camera) _camera.Reset(object().GetComponent<engine::Camera>());
+    s_current.Reset(this);
+    engine::Camera* camera = Camera();
+    if (!camera) {
+        Log::Error("CameraCapture: no capture camera on " + object().name());
+    } else {
+        if (const engine::Camera* main = engine::Camera::main(); main && main != camera)
+            camera->SetDepth(main->depth() - 10);
+        PreparedCaptureCamera();
+    }
+    m_bStarted = true;
+    StartShortcutWatcher();
+}
+
+void CameraCapture::OnEnable() {
+    // The first enable comes before Start, which starts the watcher itself.
+    if (m_bStarted) StartShortcutWatcher();
+}
+
+void CameraCapture::StartShortcutWatcher() {
+    if (USE_KEYBOARD_SHORTCUT_CAPTURE && !IsFrameTaskRunning(m_shortcutWatcher))
+        m_shortcutWatcher = StartFrameTask(WatchShortcuts());
+}
+
+void CameraCapture::OnDestroy() {
+    if (s_current.Get() == this) s_current.Reset();
+}
+
+engine::CaptureCamera* CameraCapture::PreparedCaptureCamera() const {
+    engine::Camera* camera = Camera();
+    if (!camera) {
+        Log::Error("CameraCapture: no capture camera");
+        return nullptr;
+    }
+    auto* capture = camera->object().GetComponent<engine::CaptureCamera>();
+    if (!capture) capture = camera->object().AddComponent<engine::CaptureCamera>();
+    capture->SetView(View());
+    return capture;
+}
+
+void CameraCapture::ResetView() {
+    RectTransform* view = View();
+    if (!view) return;
+    const std::vector<RectTransform*> below = view->object().GetComponentsInChildren<RectTransform>(false);
+    for (auto it = below.rbegin(); it != below.rend(); ++it)
+        if (*it != view) engine::Object::Destroy(&(*it)->object());
+}
+
+void CameraCapture::SetTextureSize(int32_t a_nWidth, int32_t a_nHeight, int32_t a_nDepth) {
+    engine::CaptureCamera* capture = PreparedCaptureCamera();
+    if (!capture) return;
+    if (const auto& target = capture->targetTexture();
+        target && target->width() == a_nWidth && target->height() == a_nHeight)
+        return;
+    if (auto texture = engine::RenderTexture::Create(a_nWidth, a_nHeight, a_nDepth))
+        capture->SetTargetTexture(std::move(texture));
+}
+
+void CameraCapture::CaptureRectTransform(RectTransform* a_rcLayout, TextureCallback a_cb, float a_fScale) {
+    if (!a_cb) return;
+    StartLayoutCapture(a_rcLayout, a_fScale, std::move(a_cb));
+}
+
+engine::Task<CameraCapture::Texture> CameraCapture::CaptureRectTransformAsync(RectTransform* a_rcLayout,
+                                                                              float a_fScale) {
+    auto state = std::make_shared<PendingCapture>();
+    const engine::FrameTaskHandle task = StartLayoutCapture(a_rcLayout, a_fScale, [state](Texture a_texture) {
+        state->texture = std::move(a_texture);
+        state->done = true;
+    });
+    return AwaitCapture(std::move(state), engine::Ref<CameraCapture>(this), task);
+}
+
+engine::FrameTaskHandle CameraCapture::StartLayoutCapture(RectTransform* a_rcLayout, float a_fScale,
+                                                          TextureCallback a_cb) {
+    if (!a_rcLayout) {
+        a_cb(nullptr);
+        return {};
+    }
+    const float width = a_rcLayout->width(), height = a_rcLayout->height();
+    const int pixelWidth = TruncatedSide(width, a_fScale), pixelHeight = TruncatedSide(height, a_fScale);
+    // A layout that scales to nothing, or beyond what a texture holds, has no picture.
+    if (!engine::Texture2D::IsValidSize(pixelWidth, pixelHeight)) {
+        Log::Warning(fmt::format("CameraCapture: {} of {} x {} at scale {} gives no texture",
+                                 a_rcLayout->object().name(), width, height, a_fScale));
+        a_cb(nullptr);
+        return {};
+    }
+    return StartFrameTask(OnCaptureRectTransform(engine::Ref<RectTransform>(a_rcLayout), a_fScale, width,
+                                                 height, pixelWidth, pixelHeight, std::move(a_cb)));
+}
+
+engine::FrameTask CameraCapture::OnCaptureRectTransform(engine::Ref<RectTransform> a_layout, float a_fScale,
+                                                        float a_fWidth, float a_fHeight, int a_nWidth,
+                                                        int a_nHeight, TextureCallback a_cb) {
+    ResetView();
+    SetTextureSize(a_nWidth, a_nHeight, 24);
+    co_await engine::NextFrame{};
+
+    RectTransform* layout = a_layout.Get();
+    RectTransform* view = View();
+    const auto target = RenderTexture();
+    if (!layout || !view || !target || target->width() != a_nWidth || target->height() != a_nHeight) {
+        Log::Error(std::string("CameraCapture: ") + (!layout ? "the layout went away"
+                                                     : !view ? "no capture view"
+                                                             : "no render texture of its size"));
+        a_cb(nullptr);
+        co_return;
+    }
+    engine::Object* copy = engine::Object::Instantiate(layout->object(), &view->object());
+    RectTransform* rc = RectTransform::Of(*copy);
+    copy->SetLocalScale({a_fScale, a_fScale, 1});
+    rc->SetAnchorMin({0, 0});
+    rc->SetAnchorMax({1, 1});
+    rc->SetAnchoredPosition({0, 0});
+    rc->SetSizeWithCurrentAnchors(0, a_fWidth);
+    rc->SetSizeWithCurrentAnchors(1, a_fHeight);
+    co_await engine::NextFrame{};
+
+    auto rendering = RenderViewAsync();
+    Texture texture = co_await rendering;
+    a_cb(std::move(texture));
+}
+
+void CameraCapture::CaptureTexture(TextureCallback a_cb) {
+    if (!a_cb) return;
+    StartFrameTask(OnCaptureTexture(std::move(a_cb)));
+}
+
+engine::FrameTask CameraCapture::OnCaptureTexture(TextureCallback a_cb) {
+    auto rendering = RenderViewAsync();
+    Texture texture = co_await rendering;
+    a_cb(std::move(texture));
+}
+
+engine::Task<CameraCapture::Texture> CameraCapture::RenderViewAsync() {
+    co_await engine::NextFrame{};
+    engine::CaptureCamera* capture = PreparedCaptureCamera();
+    const auto target = capture ? capture->targetTexture() : nullptr;
+    if (!target) {
+        if (capture) Log::Error("CameraCapture: no render texture to capture");
+        co_return nullptr;
+    }
+    const auto previous = engine::RenderTexture::active();
+    engine::RenderTexture::SetActive(target);
+    Texture texture;
+    if (capture->Render()) {
+        texture = engine::Texture2D::Create(target->width(), target->height(), engine::TextureFormat::RGBA32);
+        if (texture && engine::ReadPixels(0, 0, target->width(), target->height(), *texture, 0, 0))
+            texture->Apply();
+        else
+            texture = nullptr;
+    }
+    engine::RenderTexture::SetActive(previous);
+    co_return texture;
+}
+
+void CameraCapture::CaptureScreenAndSaveToStorage(StringCallback a_cb, float a_fResizeWidth,
+                                                  float a_fResizeHeight, std::string a_strSavePath) {
+    StartFrameTask(
+        OnCaptureScreen(std::move(a_cb), a_fResizeWidth, a_fResizeHeight, std::move(a_strSavePath)));
+}
+
+engine::FrameTask CameraCapture::OnCaptureScreen(StringCallback a_cb, float a_fResizeWidth,
+                                                 float a_fResizeHeight, std::string a_strSavePath) {
+    co_await engine::EndOfFrame{};
+    Texture texture = engine::ReadScreen(engine::TextureFormat::RGB24);
+    if (!texture) {
+        if (a_cb) a_cb("");
+        co_return;
+    }
+    if ((a_fResizeWidth > 0 && a_fResizeWidth < texture->width()) ||
+        (a_fResizeHeight > 0 && a_fResizeHeight < texture->height()))
+        HUtil::AutoResizeTexture(texture, a_fResizeWidth, a_fResizeHeight);
+
+    auto pathOf = [&a_strSavePath](const std::string& a_strName) {
+        return a_strSavePath.empty() ? HResLoader::GetHomeDirPath(a_strName, kCaptureFolder)
+                                     : a_strSavePath + "/" + a_strName;
+    };
+    const std::string name = ReserveCaptureName(pathOf);
+    std::string reserved = pathOf(name);
+    auto done = [reserved, cb = std::move(a_cb)](std::string a_strPath) {
+        ReleasePath(reserved);
+        if (cb) cb(std::move(a_strPath));
+    };
+    if (a_strSavePath.empty())
+        HResLoader::SaveTextureToHomeDir(std::move(texture), name, kCaptureFolder, std::move(done),
+                                         HResLoader::PNG);
+    else
+        HResLoader::SaveTextureToStorage(std::move(texture), std::move(reserved), std::move(done),
+                                         HResLoader::PNG);
+}
+
+engine::FrameTask CameraCapture::WatchShortcuts() {
+    for (;;) {
+        if (const engine::Input* input = engine::Input::Current();
+            input && input->GetKey(engine::KeyCode::LeftControl) && input->GetKey(engine::KeyCode::LeftAlt)) {
+            if (input->GetKeyDown(engine::KeyCode::Alpha3) && SHORTCUT_CAPTURE_TARGET) {
+                CaptureRectTransform(
+                    SHORTCUT_CAPTURE_TARGET.Get(),
+                    [this](Texture a_texture) { OnShortcutLayoutCaptured(a_texture); }, 1);
+            } else if (input->GetKeyDown(engine::KeyCode::Alpha4)) {
+                const engine::Engine* e = engine::Engine::current();
+                CaptureScreenAndSaveToStorage(
+                    [](std::string a_strPath) { Log::Info("File Capture Path =>" + a_strPath); },
+                    static_cast<float>(e->screen().width), static_cast<float>(e->screen().height),
+                    UserFolder());
+            }
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+void CameraCapture::OnShortcutLayoutCaptured(Texture a_texture) {
+    if (!a_texture) return;
+    const std::string folder = UserFolder();
+    const std::string path = folder + "/" + ReserveCaptureName([&folder](const std::string& a_strName) {
+                                 return folder + "/" + a_strName;
+                             });
+    HResLoader::SaveTextureToStorage(
+        std::move(a_texture), path,
+        [path](std::string a_strPath) {
+            ReleasePath(path);
+            Log::Info("File Capture Path =>" + a_strPath);
+        },
+        HResLoader::PNG);
+}
+
+VESKO_COMPONENT(CameraCapture,
+                .Field("_camera", &CameraCapture::_camera)
+                    .Field("_rcView", &CameraCapture::_rcView)
+                    .Field("USE_KEYBOARD_SHORTCUT_CAPTURE", &CameraCapture::USE_KEYBOARD_SHORTCUT_CAPTURE)
+                    .Field("SHORTCUT_CAPTURE_TARGET", &CameraCapture::SHORTCUT_CAPTURE_TARGET)
+                    .Method("ResetView", &CameraCapture::ResetView));
+
+}  // namespace vesko
