@@ -127,12 +127,16 @@ TEST(FrameTaskTest, WaitsResumeWhereTheFrameOrderSays) {
         a_h->m_events.push_back("NextFrame");
         co_await FixedStep{};
         a_h->m_events.push_back("FixedStep");
+        // Begun right after a fixed step, before the frame's own phase: still one whole frame away.
+        co_await NextFrame{};
+        a_h->m_events.push_back("NextFrameAfterFixedStep");
     };
     host->StartFrameTask(waits(host));
-    te.StepFrames(3);
-    const std::vector<std::string> expected = {"Update", "LateUpdate", "EndOfFrame",               // frame 1
-                                               "Update", "NextFrame", "LateUpdate",                // frame 2
-                                               "FixedStep", "Update", "LateUpdate"};               // frame 3
+    te.StepFrames(4);
+    const std::vector<std::string> expected = {"Update", "LateUpdate", "EndOfFrame",                // frame 1
+                                               "Update", "NextFrame", "LateUpdate",                 // frame 2
+                                               "FixedStep", "Update", "LateUpdate",                 // frame 3
+                                               "Update", "NextFrameAfterFixedStep", "LateUpdate"};  // frame 4
     EXPECT_EQ(host->m_events, expected);
 }
 

@@ -45,6 +45,13 @@ public:
 };
 VESKO_COMPONENT(LooksDown);
 
+// In its Start, creates an object "Child" with a Recorder.
+class SpawnsInStart : public Component {
+public:
+    void Start() override { Object::Create("Child")->AddComponent<Recorder>(); }
+};
+VESKO_COMPONENT(SpawnsInStart);
+
 struct Events : ::testing::Test {
     void SetUp() override { g_events = &events; }
     void TearDown() override { g_events = nullptr; }
@@ -134,6 +141,14 @@ TEST_F(Events, StartWaitsForEnabledAndActiveAndComesBeforeTheFirstUpdate) {
     o->SetActive(true);
     te.StepFrame();
     EXPECT_EQ(Take(), (Lines{"O.OnEnable", "O.Update"})) << "start runs once only";
+}
+
+TEST_F(Events, AComponentCreatedInAnotherStartStartsInTheSameFrame) {
+    TestEngine te;
+    Object::Create("Spawner")->AddComponent<SpawnsInStart>();
+    te.StepFrame();
+    EXPECT_EQ(Take(), (Lines{"Child.Awake", "Child.OnEnable", "Child.Start", "Child.Update"}))
+        << "started in the frame it was made, and updated in it";
 }
 
 TEST_F(Events, DestroyingAParentTakesTheSubtreeAtTheEndOfTheFrame) {

@@ -67,7 +67,11 @@ TEST(HStringCipherTest, FailuresAnswerEmptyAndNeverLogTheKey) {
     for (const auto& text : bad) EXPECT_EQ(HString::DecryptAES256(text, key), "") << '"' << text << '"';
     for (const char* wrongKey : {"TOPSECRET-field-keY", "", "TOPSECRET-field-key ", "secret"})
         EXPECT_EQ(HString::DecryptAES256(cipher, wrongKey), "") << wrongKey;
-    EXPECT_GE(log.Count("DecryptAES256"), 12);
+    // The right key, but the plain bytes are not UTF-8: never handed on as a text.
+    const std::string notUtf8 = HString::EncryptAES256("\xC3\x28", key);
+    ASSERT_FALSE(notUtf8.empty());
+    EXPECT_EQ(HString::DecryptAES256(notUtf8, key), "");
+    EXPECT_GE(log.Count("DecryptAES256"), 13);
     for (const auto& line : log.Lines()) {
         EXPECT_EQ(line.message.find(key), std::string::npos) << line.message;
         EXPECT_EQ(line.message.find("hello"), std::string::npos) << line.message;

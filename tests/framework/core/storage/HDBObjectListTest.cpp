@@ -50,6 +50,11 @@ TEST(HDBObjectListTest, RowNumbersDecideBetweenAddingAndReplacing) {
     EXPECT_TRUE(d.db.AddListData(MakeItem(-1, "def", R"({"n":"1"})")));
     EXPECT_TRUE(d.db.AddListData(MakeItem(-1, "def", R"({"n":"1"})")));
     EXPECT_EQ(Numbers(d.db.GetListData()).size(), 2u) << "DataNo -1 twice gives two rows";
+    EXPECT_TRUE(d.db.AddListData(MakeItem(0, "def", R"({"n":"0"})")));
+    EXPECT_TRUE(d.db.AddListData(MakeItem(0, "def", R"({"n":"0"})")));
+    const auto numbers = Numbers(d.db.GetListData());
+    EXPECT_EQ(numbers.size(), 4u) << "DataNo 0 counts as not stored yet: twice gives two more rows";
+    for (int n : numbers) EXPECT_GT(n, 0);
 
     EXPECT_TRUE(d.db.AddListData(MakeItem(7, "def", R"({"n":"first"})")));
     EXPECT_TRUE(d.db.AddListData(MakeItem(7, "def", R"({"n":"second"})", "10")));
@@ -65,7 +70,7 @@ TEST(HDBObjectListTest, RowNumbersDecideBetweenAddingAndReplacing) {
     Item noData = MakeItem(-1, "def", "{}");
     noData.Data = nullptr;
     EXPECT_FALSE(d.db.AddListData(noData));
-    EXPECT_EQ(d.Raw("select count(*) from DataList"), std::vector<std::string>{"3"});
+    EXPECT_EQ(d.Raw("select count(*) from DataList"), std::vector<std::string>{"5"});
 }
 
 TEST(HDBObjectListTest, ReadsFollowTheListNameWhereTextAndOrder) {

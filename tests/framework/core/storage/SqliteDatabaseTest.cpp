@@ -70,6 +70,12 @@ TEST(SqliteDatabaseTest, InstallsTheTemplateOnlyWhenNoDatabaseExists) {
         EXPECT_FALSE(up.CanExQuery());
         EXPECT_FALSE(down.CanExQuery());
         EXPECT_FALSE(std::filesystem::exists(f.data().parent_path() / "escape.bytes"));
+
+        SqliteDatabase parent("..", "dataTest.bytes", f.folders());
+        EXPECT_FALSE(parent.CanExQuery()) << "\"..\" names the folder above the data folder";
+        EXPECT_FALSE(SqliteDatabase::IsPlainFileName(".."));
+        EXPECT_FALSE(SqliteDatabase::IsPlainFileName("."));
+        EXPECT_TRUE(SqliteDatabase::IsPlainFileName("..bytes"));
     }
 }
 

@@ -381,6 +381,10 @@ TEST(HScrollRectTest, ScrollToPutsTheRowHoldingTheObjectAtTheTop) {
     s.scrollRect->ScrollTo(&s.Row(10)->object(), 50);
     EXPECT_NEAR(s.scroll->verticalNormalizedPosition(), 1 - (900 + 50) / (5900.f - 1920), 1e-4);
 
+    // A row near the end cannot come to the top: the list stops at its bottom, not past it.
+    s.scrollRect->ScrollTo(&s.Row(59)->object());
+    EXPECT_NEAR(s.scroll->verticalNormalizedPosition(), 0, 1e-4) << "row 59 of 60: the bottom";
+
     const float before = s.scroll->verticalNormalizedPosition();
     Object* outside = Object::Create("Outside");
     s.scrollRect->ScrollTo(outside);
