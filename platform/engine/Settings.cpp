@@ -54,7 +54,7 @@ std::unique_ptr<Settings> Settings::Open(const std::filesystem::path& a_file) {
     sqlite3_busy_timeout(db.get(), 5000);
     // A key text is one row; the kind column keeps "42" the text apart from 42 the integer.
     const char* setup =
-        "PRAGMA journal_mode=DELETE;"
+        "PRAGMA journal_mode=WAL;"
         "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS settings("
         " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;";

@@ -13,9 +13,9 @@ struct sqlite3_stmt;
 namespace vesko::engine {
 
 // The stored settings: texts, 32-bit integers and floats by key, kept in one SQLite file. Every write is
-// its own durable transaction (rollback journal, synchronous=FULL), so a crash loses at most the write in
-// flight. A key holds one kind of value; reading it as another kind answers the caller's default.
-// Safe to call from any thread.
+// its own durable transaction (write-ahead log with synchronous=FULL: one sync per write), so a crash loses
+// at most the write in flight. A key holds one kind of value; reading it as another kind answers the caller's
+// default. Safe to call from any thread.
 class Settings {
 public:
     // Opens or creates the store; nullptr (and a log line) when the file cannot be used. An existing file

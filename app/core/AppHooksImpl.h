@@ -1,0 +1,30 @@
+#pragma once
+
+#include "framework/core/AppHooks.h"
+
+namespace vesko {
+
+// The application's answers to the framework core: each member forwards to the class that owns it, and a
+// member whose owner is not built yet answers as the neutral hooks do. Owned here: the settings store
+// (DataManager) and the device locale (the device hooks).
+class AppHooksImpl final : public AppHooks {
+public:
+    int32_t GetInt(const std::string& a_strKey, int32_t a_nDefaultValue,
+                   const std::string& a_strCategory) override;
+    void SetInt(const std::string& a_strKey, int32_t a_nValue, const std::string& a_strCategory) override;
+    float GetFloat(const std::string& a_strKey, float a_fDefaultValue,
+                   const std::string& a_strCategory) override;
+    std::string GetString(const std::string& a_strKey, const std::string& a_strDefaultValue,
+                          const std::string& a_strCategory) override;
+    void SetString(const std::string& a_strKey, const std::string& a_strValue,
+                   const std::string& a_strCategory) override;
+    void AddPlayerPrefList(const std::string& a_strListName, const std::string& a_strData) override;
+    std::optional<double> SelBabyAge() override { return m_neutral.SelBabyAge(); }
+    engine::Task<std::string> GetLocaleAsync() override;
+    OfflineFlags& Offline() override { return m_neutral.Offline(); }
+
+private:
+    NeutralAppHooks m_neutral;
+};
+
+}  // namespace vesko

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/Task.h"
+
+namespace vesko {
+
+// What the application core needs of the device services above it (the native bridge, the push component).
+// The application controller installs the device layer's implementation at start; until then, and in tests
+// that install nothing, a neutral one answers: the locale "" at once, no push component. Tests install a
+// recording fake. Every operation is called on the main thread.
+class DeviceHooks {
+public:
+    virtual ~DeviceHooks() = default;
+
+    // The device locale as the native side answers it, resuming on the main thread.
+    virtual engine::Task<std::string> GetLocaleAsync() = 0;
+
+    // Whether the push component exists.
+    virtual bool HasPushComponent() = 0;
+    // The push component's current topic set joined with "," (no blanks): none when the set is still
+    // missing, "" when it is empty; none without a push component.
+    virtual std::optional<std::string> PushTopicText() = 0;
+    // Re-reads the push topics (subscribing or unsubscribing by the push switch) and tells the native side;
+    // completes at once without a push component.
+    virtual engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) = 0;
+
+    // The installed hooks, or the neutral ones. Hold the answer for as long as you use it.
+    static std::shared_ptr<DeviceHooks> Get();
+    // Installs hooks (none puts the neutral ones back) and answers the ones installed before.
+    static std::shared_ptr<DeviceHooks> Install(std::shared_ptr<DeviceHooks> a_hooks);
+};
+
+class NeutralDeviceHooks final : public DeviceHooks {
+public:
+    engine::Task<std::string> GetLocaleAsync() override;
+    bool HasPushComponent() override { return false; }
+    std::optional<std::string> PushTopicText() override { return std::nullopt; }
+    engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
+};
+
+}  // namespace vesko

@@ -1,0 +1,28 @@
+#include "app/core/UiHooksImpl.h"
+
+#include "app/core/DataManager.h"
+#include "framework/core/resources/HSoundManager.h"
+
+namespace vesko {
+
+void UiHooksImpl::PlayButtonSound(engine::Button*) {
+    // Nothing plays without the sound manager; the click is loaded only when one would play it.
+    if (!HSoundManager::current()) return;
+    HSoundManager::PlayDefaultButtonSound(DataManager::GetDefaultButtonSound());
+}
+
+PlatformFlags UiHooksImpl::Platform() {
+    DataManager::shared();
+    return {DataManager::bIsAndroid(), DataManager::bIsIOS(), DataManager::bIsWindows()};
+}
+
+void UiHooksImpl::SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory) {
+    DataManager::SetBool(a_strKey, a_bValue, a_strCategory);
+}
+
+void UiHooksImpl::SetDateTime(const std::string& a_strKey, DateTime a_value,
+                              const std::string& a_strCategory) {
+    DataManager::SetDateTime(a_strKey, a_value, a_strCategory);
+}
+
+}  // namespace vesko

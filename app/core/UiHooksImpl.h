@@ -1,0 +1,42 @@
+#pragma once
+
+#include "framework/ui/UiHooks.h"
+
+namespace vesko {
+
+// The application's answers to the user-interface framework: each member forwards to the class that owns
+// it, and a member whose owner is not built yet answers as the neutral hooks do. Owned here: the platform
+// flags, the button sound and the flag and date-time settings (DataManager).
+class UiHooksImpl final : public UiHooks {
+public:
+    void ReportStatistics(const std::string& a_strName, const std::string& a_strCategory,
+                          int32_t a_nAmount) override {
+        m_neutral.ReportStatistics(a_strName, a_strCategory, a_nAmount);
+    }
+    void PlayButtonSound(engine::Button* a_button) override;
+    bool IsAppDebugMode() override { return m_neutral.IsAppDebugMode(); }
+    bool IsAppManagerInit() override { return m_neutral.IsAppManagerInit(); }
+    bool IsAppManagerHInit() override { return m_neutral.IsAppManagerHInit(); }
+    void HideAdmobBanner() override { m_neutral.HideAdmobBanner(); }
+    void HideExtAdBanner() override { m_neutral.HideExtAdBanner(); }
+    void RefreshBanner(bool a_bIgnoreAdmob) override { m_neutral.RefreshBanner(a_bIgnoreAdmob); }
+    void FinishApp() override { m_neutral.FinishApp(); }
+    void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) override {
+        m_neutral.OpenDatePicker(a_dateDefault, std::move(a_cb));
+    }
+    void OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) override {
+        m_neutral.OpenTimePicker(a_dateDefault, std::move(a_cb));
+    }
+    PlatformFlags Platform() override;
+    void SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory) override;
+    void SetDateTime(const std::string& a_strKey, DateTime a_value,
+                     const std::string& a_strCategory) override;
+    HKeyValueData ServerCache(const std::string& a_strName) override {
+        return m_neutral.ServerCache(a_strName);
+    }
+
+private:
+    NeutralUiHooks m_neutral;
+};
+
+}  // namespace vesko

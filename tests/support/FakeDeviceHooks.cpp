@@ -1,0 +1,32 @@
+#include "tests/support/FakeDeviceHooks.h"
+
+#include "platform/engine/FrameTask.h"
+
+namespace vesko::test {
+
+engine::Task<std::string> FakeDeviceHooks::GetLocaleAsync() {
+    ++localeRequests;
+    while (holdLocale) co_await engine::NextFrame{};
+    co_return locale;
+}
+
+std::optional<std::string> FakeDeviceHooks::PushTopicText() {
+    if (!pushComponent || !topics) return std::nullopt;
+    std::string text;
+    for (const auto& topic : *topics) text += (text.empty() ? "" : ",") + topic;
+    return text;
+}
+
+engine::Task<bool> FakeDeviceHooks::InitTopicsAsync(bool a_bForceUpdate) {
+    initTopicCalls.push_back(a_bForceUpdate);
+    co_await engine::NextFrame{};
+    topics = topicsAfterInit;
+    co_return true;
+}
+
+ScopedDeviceHooks::ScopedDeviceHooks()
+    : m_fake(std::make_shared<FakeDeviceHooks>()), m_previous(DeviceHooks::Install(m_fake)) {}
+
+ScopedDeviceHooks::~ScopedDeviceHooks() { DeviceHooks::Install(m_previous); }
+
+}  // namespace vesko::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/DeviceHooks.h"
+
+namespace vesko::test {
+
+// Device hooks for tests: a locale that answers at once or when the test releases it, and a push component
+// that exists when the test says so, with the topics it holds (none: still missing) and those a topic
+// refresh leaves. Every refresh is recorded with its force flag.
+class FakeDeviceHooks : public DeviceHooks {
+public:
+    engine::Task<std::string> GetLocaleAsync() override;
+    bool HasPushComponent() override { return pushComponent; }
+    std::optional<std::string> PushTopicText() override;
+    engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
+
+    std::string locale = "kr";
+    bool holdLocale = false;  // while set, GetLocaleAsync waits (checking once per frame)
+    int localeRequests = 0;
+    bool pushComponent = false;
+    std::optional<std::vector<std::string>> topics;
+    std::vector<std::string> topicsAfterInit;
+    std::vector<bool> initTopicCalls;
+};
+
+// Installs a FakeDeviceHooks for its lifetime and puts the previous hooks back afterwards.
+class ScopedDeviceHooks {
+public:
+    ScopedDeviceHooks();
+    ~ScopedDeviceHooks();
+    ScopedDeviceHooks(const ScopedDeviceHooks&) = delete;
+    ScopedDeviceHooks& operator=(const ScopedDeviceHooks&) = delete;
+    FakeDeviceHooks& fake() { return *m_fake; }
+
+private:
+    std::shared_ptr<FakeDeviceHooks> m_fake;
+    std::shared_ptr<DeviceHooks> m_previous;
+};
+
+}  // namespace vesko::test
