@@ -56,6 +56,9 @@ TEST(HResLoaderHomeNamesTest, NamesLeadingOutOfTheirFolderAreRefusedByEveryCall)
         auto load = StartTask(HResLoader::LoadFileFromHomeDirAsync(c.name, c.subFolder));
         auto saveTexture = StartTask(HResLoader::SaveTextureToHomeDirAsync(texture, c.name, c.subFolder));
         auto loadTexture = StartTask(HResLoader::LoadTextureFromHomeDirAsync(c.name, c.subFolder));
+        // Nothing listens on the discard port: a refused name must not even try the transfer.
+        auto download =
+            StartTask(HResLoader::DownloadFileToHomeDir("http://127.0.0.1:9/a.png", c.name, c.subFolder));
         std::optional<std::string> saved;
         std::optional<std::optional<Bytes>> loaded;
         HResLoader::SaveFileToHomeDir(Bytes{'x'}, c.name, c.subFolder,
@@ -63,12 +66,14 @@ TEST(HResLoaderHomeNamesTest, NamesLeadingOutOfTheirFolderAreRefusedByEveryCall)
         HResLoader::LoadFileFromHomeDir(c.name, c.subFolder,
                                         [&](std::optional<Bytes> a_bytes) { loaded = std::move(a_bytes); });
         ASSERT_TRUE(engine.StepUntil([&] {
-            return save->done && load->done && saveTexture->done && loadTexture->done && saved && loaded;
+            return save->done && load->done && saveTexture->done && loadTexture->done && download->done &&
+                   saved && loaded;
         })) << what;
         EXPECT_EQ(save->value, "") << what;
         EXPECT_FALSE(load->value) << what;
         EXPECT_EQ(saveTexture->value, "") << what;
         EXPECT_FALSE(loadTexture->value) << what;
+        EXPECT_EQ(download->value, "") << what;
         EXPECT_EQ(*saved, "") << what;
         EXPECT_FALSE(*loaded) << what;
         EXPECT_FALSE(fs::exists(c.wouldReach)) << what << " reached " << c.wouldReach;
