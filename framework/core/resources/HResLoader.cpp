@@ -1,17 +1,18 @@
 #include "framework/core/resources/HResLoader.h"
-#include "framework/core/resources/LoaderCallbacks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
-#include "framework/core/dispatch/CallGuarded.h"
-#include "framework/core/resources/FileReplace.h"
-#include "framework/core/dispatch/HProcManager.h"
-#include "framework/core/resources/HUtil.h"
 #include "framework/core/data/Utf8.h"
+#include "framework/core/dispatch/CallGuarded.h"
+#include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/resources/FileReplace.h"
+#include "framework/core/resources/HUtil.h"
+#include "framework/core/resources/LoaderCallbacks.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -54,6 +55,17 @@ size_t CharacterCount(std::string_view a_str) {
     return count;
 }
 
+// Whether a relative name stays inside the folder it is joined to, once "." and ".." are resolved. With
+// a_bFolderItself the name may also come to the folder itself ("" names the folder for callers that list it).
+bool IsInside(std::string_view a_strName, bool a_bFolderItself) {
+    if (a_strName.find('\0') != std::string_view::npos) return false;
+    const std::filesystem::path name(a_strName);
+    if (name.is_absolute() || name.has_root_path()) return false;
+    const std::filesystem::path normal = name.lexically_normal();
+    if (normal.empty() || normal == ".") return a_bFolderItself;
+    return *normal.begin() != "..";
+}
+
 template <class T>
 struct WorkerResult {
     std::atomic<bool> done{false};
@@ -87,7 +99,6 @@ bool WriteWholeFile(const std::string& a_strPath, const void* a_data, size_t a_s
     return ok;
 }
 
-
 }  // namespace
 
 std::string HResLoader::GetHomeDirPath(std::string_view a_strFileName, std::string_view a_strSubDirName) {
@@ -96,8 +107,19 @@ std::string HResLoader::GetHomeDirPath(std::string_view a_strFileName, std::stri
         Log::Exception("HResLoader.GetHomeDirPath: no engine, so no data folder");
         return "";
     }
-    const std::filesystem::path folder =
-        engine->dataFolder() / (a_strSubDirName.empty() ? kHomeFolder : a_strSubDirName);
+    const std::string_view subFolder = a_strSubDirName.empty() ? kHomeFolder : a_strSubDirName;
+    if (!IsInside(subFolder, false) || !IsInside(a_strFileName, true)) {
+        auto printable = [](std::string_view a_str) {
+            std::string out(a_str);
+            std::replace(out.begin(), out.end(), '\0', '?');
+            return out;
+        };
+        Log::Error("HResLoader.GetHomeDirPath: refused the file name \"" + printable(a_strFileName) +
+                   "\" in the sub-folder \"" + printable(subFolder) +
+                   "\": a name must not be absolute or lead out of its folder");
+        return "";
+    }
+    const std::filesystem::path folder = engine->dataFolder() / subFolder;
     engine::EnsureFolder(folder);
     return folder.string() + "/" + std::string(a_strFileName);
 }
@@ -138,8 +160,9 @@ engine::Task<std::optional<Bytes>> HResLoader::LoadFileFromHomeDirAsync(std::str
 
 void HResLoader::LoadFileFromStorage(std::string a_strFilePath, BytesCallback a_cb) {
     if (!a_cb) return;
-    detail::StartAndCallBack<std::optional<Bytes>>("HResLoader callback",
-        [path = std::move(a_strFilePath)] { return LoadFileFromStorageAsync(path); }, std::move(a_cb));
+    detail::StartAndCallBack<std::optional<Bytes>>(
+        "HResLoader callback", [path = std::move(a_strFilePath)] { return LoadFileFromStorageAsync(path); },
+        std::move(a_cb));
 }
 
 void HResLoader::LoadFileFromHomeCache(std::string a_strFileName, int32_t a_nFileVersion,
@@ -182,7 +205,8 @@ engine::Task<std::string> HResLoader::SaveFileToHomeDirAsync(std::optional<Bytes
 void HResLoader::SaveFileToStorage(std::optional<Bytes> a_byteData, std::string a_strfilePath,
                                    StringCallback a_cb) {
     auto data = std::make_shared<std::optional<Bytes>>(std::move(a_byteData));
-    detail::StartAndCallBack<std::string>("HResLoader callback",
+    detail::StartAndCallBack<std::string>(
+        "HResLoader callback",
         [data, path = std::move(a_strfilePath)] { return SaveFileToStorageAsync(std::move(*data), path); },
         std::move(a_cb));
 }

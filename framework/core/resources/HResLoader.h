@@ -47,8 +47,10 @@ public:
     using SpriteCallback = std::function<void(engine::SpriteHandle a_sprite)>;
 
     // The home folder of the sub-folder name (".Home" when empty) followed by the file name, which may
-    // contain
-    // "/"; creates the home folder. "" without a running engine.
+    // contain "/"; creates the home folder. "" without a running engine, and "" (logged, nothing created) for
+    // a sub-folder or file name that is absolute or leads out of its folder after "." and ".." are resolved
+    // (a sub-folder must name a folder below the data folder). Every home-folder and cache call takes this
+    // "" as its failure.
     static std::string GetHomeDirPath(std::string_view a_strFileName,
                                       std::string_view a_strSubDirName = ".Home");
     // The cache path of a key and version in the disk cache folder ".Cache", which it creates.

@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <memory>
 #include <system_error>
 
+#include "framework/core/resources/FileReplace.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -144,13 +147,17 @@ void SqliteDatabase::Install(const std::string& a_strSourceDbName) {
             " does not exist in the packaged assets folder; copy it there (resources/assets).");
         return;
     }
-    // Copied under a temporary name and renamed, so that a crash never leaves half a database behind.
+    // Copied whole through a synced temporary file, so that a crash never leaves half a database behind.
     fs::create_directories(m_dataFolder, ec);
-    const fs::path partial = m_pathDB + ".install-" + std::to_string(::getpid());
-    fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(partial, m_pathDB, ec);
-    if (ec) {
-        fs::remove(partial, ec);
+    const bool installed = ReplaceFile(m_pathDB, [&source](std::FILE* a_file) {
+        std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(source.c_str(), "rb"), &std::fclose);
+        char buffer[64 * 1024];
+        size_t n = 0;
+        while (in && (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
+            if (std::fwrite(buffer, 1, n, a_file) != n) return false;
+        return in && !std::ferror(in.get());
+    });
+    if (!installed) {
         m_bCanExQuery = false;
         engine::Log::Error("ERROR: could not install the file DB named " + a_strSourceDbName +
                            " into the data folder");

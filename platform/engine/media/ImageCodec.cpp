@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +14,27 @@ namespace vesko::engine {
 
 namespace {
 constexpr uintmax_t kMaxFileBytes = 256u * 1024 * 1024;
+}
+
+bool ImageCodec::CheckDeclaredSize(const char* a_pCodec, uint64_t a_nWidth, uint64_t a_nHeight) {
+    const std::string size = std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight);
+    if (a_nWidth == 0 || a_nHeight == 0) {
+        Log::Error(std::string(a_pCodec) + " decode failed: the image declares a size of " + size);
+        return false;
+    }
+    if (a_nWidth > static_cast<uint64_t>(Texture2D::kMaxSide) ||
+        a_nHeight > static_cast<uint64_t>(Texture2D::kMaxSide) ||
+        !Texture2D::IsValidSize(static_cast<int>(a_nWidth), static_cast<int>(a_nHeight))) {
+        Log::Error(std::string(a_pCodec) + " decode failed: image of " + size +
+                   " is too large for a texture (sides up to " + std::to_string(Texture2D::kMaxSide) + ")");
+        return false;
+    }
+    if (static_cast<int64_t>(a_nWidth * a_nHeight) > kMaxDecodePixels) {
+        Log::Error(std::string(a_pCodec) + " decode failed: image of " + size + " is too large (more than " +
+                   std::to_string(kMaxDecodePixels) + " pixels)");
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<Texture2D> ImageCodec::Decode(std::span<const uint8_t> a_bytes) {

@@ -12,6 +12,15 @@ namespace vesko::engine {
 // Picks the decoder by the file's signature, not by its name: a PNG saved as ".jpg" still reads.
 class ImageCodec {
 public:
+    // The most pixels a decoder allocates for one image: the full-size photo of a 48 or 50 megapixel phone
+    // camera (8160 x 6120) fits, while the 64 Mi pixels a texture may hold (256 MB as RGBA) are refused, so a
+    // header of a few bytes cannot make a decoder ask for that much memory.
+    static constexpr int64_t kMaxDecodePixels = 8192ll * 6144;
+
+    // True when an image of the declared size may be decoded: within the texture limits and the budget above.
+    // Logs the refusal, naming the codec.
+    static bool CheckDeclaredSize(const char* a_pCodec, uint64_t a_nWidth, uint64_t a_nHeight);
+
     // None, with a log line, for anything that is not a whole PNG or JPEG image.
     static std::shared_ptr<Texture2D> Decode(std::span<const uint8_t> a_bytes);
     static std::shared_ptr<Texture2D> DecodeFile(const std::filesystem::path& a_path);

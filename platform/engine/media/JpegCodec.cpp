@@ -3,10 +3,13 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/media/ImageCodec.h"
 
 namespace vesko::engine {
 
@@ -33,6 +36,22 @@ tjhandle Compressor() {
 std::string ErrorText(tjhandle a_h) {
     const char* s = tjGetErrorStr2(a_h);
     return s ? s : "unknown error";
+}
+
+std::string Lower(std::string_view a_str) {
+    std::string out(a_str);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// libjpeg words its messages "Corrupt JPEG data: ..." and "Premature end of JPEG file", but only
+// TurboJPEG's text of the first warning reaches us. Stray bytes between markers leave the image whole, so
+// they stay a warning.
+bool IsCorruptDataWarning(std::string_view a_text) {
+    const std::string text = Lower(a_text);
+    if (text.find("extraneous bytes before marker") != std::string::npos) return false;
+    return text.find("corrupt jpeg data") != std::string::npos ||
+           text.find("premature end") != std::string::npos;
 }
 
 }  // namespace
@@ -65,9 +84,9 @@ std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes) {
             Log::Error("JPEG decode failed: " + text);
             return true;
         }
-        // The rest of a cut-off file would show as grey: better no picture than half of one.
-        if (text.find("Premature end") != std::string::npos) {
-            Log::Error("JPEG decode failed: the data is truncated (" + text + ")");
+        // Damaged or cut-off image data would show as grey: better no picture than half of one.
+        if (IsCorruptDataWarning(text)) {
+            Log::Error("JPEG decode failed: the image data is damaged or truncated (" + text + ")");
             return true;
         }
         warning = text;
@@ -85,11 +104,8 @@ std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes) {
         Log::Error("JPEG decode failed: CMYK images are not supported");
         return nullptr;
     }
-    if (!Texture2D::IsValidSize(w, ht)) {
-        Log::Error("JPEG decode failed: image of " + std::to_string(w) + " x " + std::to_string(ht) +
-                   " is too large");
+    if (!ImageCodec::CheckDeclaredSize("JPEG", static_cast<uint64_t>(w), static_cast<uint64_t>(ht)))
         return nullptr;
-    }
     const bool bGrey = colorspace == TJCS_GRAY;
     auto texture = Texture2D::Create(w, ht, bGrey ? TextureFormat::R8 : TextureFormat::RGB24);
     if (!texture) return nullptr;

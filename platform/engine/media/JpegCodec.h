@@ -10,9 +10,9 @@
 namespace vesko::engine {
 
 // Baseline JPEG through TurboJPEG. Decoding gives RGB24, or R8 for grey images; CMYK files are refused.
-// Warnings of the decoder (stray bytes between markers, say) are logged and the image kept, but a file that
-// ends before its image data does answers none. Encoding drops alpha (Alpha8 is written as grey levels of
-// its alpha) and uses 4:2:0 chroma for colour. Thread-safe.
+// Warnings of the decoder (stray bytes between markers, say) are logged and the image kept, but damaged or
+// cut-off image data answers none, as does an image larger than the decoding budget (ImageCodec). Encoding
+// drops alpha (Alpha8 is written as grey levels of its alpha) and uses 4:2:0 chroma for colour. Thread-safe.
 class JpegCodec {
 public:
     static constexpr float kDefaultQuality = 90.f;

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/media/ImageCodec.h"
 
 namespace vesko::engine {
 
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
 // What the classic writer's callbacks share. Plain data only: libpng leaves through longjmp.
 struct WriteState {
@@ -99,10 +101,17 @@ std::shared_ptr<Texture2D> PngCodec::Decode(std::span<const uint8_t> a_bytes) {
         png_image_free(&image);
         return nullptr;
     }
-    if (!Texture2D::IsValidSize(static_cast<int>(std::min<png_uint_32>(image.width, 1u << 30)),
-                                static_cast<int>(std::min<png_uint_32>(image.height, 1u << 30)))) {
-        Log::Error("PNG decode failed: image of " + std::to_string(image.width) + " x " +
-                   std::to_string(image.height) + " is too large");
+    if (!ImageCodec::CheckDeclaredSize("PNG", image.width, image.height)) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    // Deflate packs at most 1032 bytes into one, and a row holds a filter byte and at least a bit a pixel:
+    // a file smaller than that bound is cut short, and is refused before its pixels are allocated.
+    const uint64_t leastRawBytes = uint64_t{image.height} + (uint64_t{image.width} * image.height + 7) / 8;
+    if (uint64_t{a_bytes.size()} * kMaxDeflateRatio < leastRawBytes) {
+        Log::Error("PNG decode failed: " + std::to_string(a_bytes.size()) +
+                   " bytes cannot hold an image of " + std::to_string(image.width) + " x " +
+                   std::to_string(image.height));
         png_image_free(&image);
         return nullptr;
     }

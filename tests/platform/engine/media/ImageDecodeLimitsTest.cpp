@@ -1,0 +1,149 @@
+// Damaged and oversized images: refused with a clear error, before their pixels are allocated.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/media/ImageCodec.h"
+#include "platform/engine/media/JpegCodec.h"
+#include "platform/engine/media/PngCodec.h"
+#include "platform/engine/media/Texture2D.h"
+
+using namespace vesko::engine;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Smooth gradients with detail in every block, so each cut lands in real image data.
+Bytes PhotoJpeg(int a_w, int a_h) {
+    auto t = Texture2D::Create(a_w, a_h, TextureFormat::RGB24);
+    for (int y = 0; y < a_h; ++y)
+        for (int x = 0; x < a_w; ++x)
+            t->SetPixel(x, y, {float(x) / a_w, float(y) / a_h, float((x * 7 + y * 3) % 32) / 32.f, 1});
+    return JpegCodec::Encode(*t, 90);
+}
+
+size_t FindMarker(const Bytes& a_bytes, uint8_t a_marker) {
+    for (size_t i = 2; i + 1 < a_bytes.size(); ++i)
+        if (a_bytes[i] == 0xff && a_bytes[i + 1] == a_marker) return i;
+    return 0;
+}
+
+// A complete PNG of a few dozen bytes that claims the given size: its image data is one short row.
+Bytes PngClaiming(uint32_t a_w, uint32_t a_h) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+    };
+    auto chunk = [&](const char* a_type, const Bytes& a_data) {
+        be32(static_cast<uint32_t>(a_data.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), a_type, a_type + 4);
+        out.insert(out.end(), a_data.begin(), a_data.end());
+        be32(static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+    };
+    Bytes header;
+    for (uint32_t v : {a_w, a_h})
+        for (int s = 24; s >= 0; s -= 8) header.push_back(uint8_t(v >> s));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", header);
+    const Bytes row(4, 0);
+    Bytes deflated(compressBound(row.size()));
+    uLongf size = deflated.size();
+    compress(deflated.data(), &size, row.data(), row.size());
+    deflated.resize(size);
+    chunk("IDAT", deflated);
+    chunk("IEND", {});
+    return out;
+}
+
+// A small real JPEG whose frame header is rewritten to claim the given size.
+Bytes JpegClaiming(uint16_t a_w, uint16_t a_h) {
+    Bytes jpg = PhotoJpeg(16, 16);
+    const size_t sof = FindMarker(jpg, 0xc0);
+    if (sof == 0) return {};
+    jpg[sof + 5] = uint8_t(a_h >> 8), jpg[sof + 6] = uint8_t(a_h);
+    jpg[sof + 7] = uint8_t(a_w >> 8), jpg[sof + 8] = uint8_t(a_w);
+    return jpg;
+}
+
+}  // namespace
+
+TEST(ImageDecodeLimitsTest, JpegCutShortWithAnEndMarkerIsRefused) {
+    const Bytes jpg = PhotoJpeg(96, 64);
+    const size_t sos = FindMarker(jpg, 0xda);
+    ASSERT_GT(sos, 0u);
+    const size_t dataStart = sos + 2 + (size_t(jpg[sos + 2]) << 8 | jpg[sos + 3]);
+    const size_t dataEnd = jpg.size() - 2;
+    ASSERT_GT(dataEnd, dataStart + 48);
+    ASSERT_TRUE(JpegCodec::Decode(jpg));
+    int kept = 0;
+    for (int i = 0; i < 48; ++i) {
+        const size_t cut = dataStart + (dataEnd - dataStart) * i / 48;
+        Bytes damaged(jpg.begin(), jpg.begin() + static_cast<long>(cut));
+        damaged.insert(damaged.end(), {0xff, 0xd9});
+        LogCapture log;
+        if (JpegCodec::Decode(damaged)) ++kept;
+        EXPECT_GE(log.Count(LogLevel::Error, "JPEG decode failed"), 1) << "cut at " << cut;
+    }
+    EXPECT_EQ(kept, 0) << "cuts that decoded as a partly grey picture";
+}
+
+TEST(ImageDecodeLimitsTest, DeclaredSizeAgainstTheTextureLimitsAndTheBudget) {
+    struct Case {
+        uint64_t w, h;
+        bool ok;
+    };
+    const Case cases[] = {
+        {1, 1, true},         {8192, 6144, true},  // the budget exactly: a 50 megapixel photo fits
+        {6144, 8192, true},   {8160, 6120, true},
+        {8192, 6145, false},  {8192, 8192, false},  // a texture may hold it, the decoders may not
+        {16384, 4096, false},                       // likewise
+        {16385, 1, false},                          // longer than a texture side
+        {1, 16385, false},    {0, 100, false},
+        {100, 0, false},      {uint64_t{1} << 32, 1, false},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(ImageCodec::CheckDeclaredSize("PNG", c.w, c.h), c.ok) << c.w << " x " << c.h;
+        EXPECT_EQ(log.Count(LogLevel::Error, "PNG decode failed"), c.ok ? 0 : 1) << c.w << " x " << c.h;
+    }
+}
+
+TEST(ImageDecodeLimitsTest, TinyFilesClaimingHugeImagesAreRefusedBeforeAllocating) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"tiny PNG of 16384 x 4096", PngClaiming(16384, 4096), "is too large"},
+        {"tiny PNG of 8192 x 8192", PngClaiming(8192, 8192), "is too large"},
+        // Within the budget, but no deflate stream that short holds 16 Mi pixels.
+        {"tiny PNG of 4096 x 4096", PngClaiming(4096, 4096), "cannot hold an image of 4096 x 4096"},
+        {"small JPEG of 8192 x 8192", JpegClaiming(8192, 8192), "is too large"},
+        {"small JPEG of 16384 x 4096", JpegClaiming(16384, 4096), "is too large"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        EXPECT_LT(c.bytes.size(), 1000u) << c.name;
+        LogCapture log;
+        EXPECT_FALSE(ImageCodec::Decode(c.bytes)) << c.name;
+        EXPECT_EQ(log.Count(LogLevel::Error, c.error), 1) << c.name;
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.name << ": refused by its header alone";
+    }
+}
+
+TEST(ImageDecodeLimitsTest, FlatImagesThatDeflatePackTightlyStillDecode) {
+    for (TextureFormat f : {TextureFormat::R8, TextureFormat::RGBA32}) {
+        auto flat = Texture2D::Create(2048, 2048, f);
+        const Bytes png = PngCodec::Encode(*flat, 9);
+        ASSERT_FALSE(png.empty());
+        auto back = ImageCodec::Decode(png);
+        ASSERT_TRUE(back) << TextureFormatName(f) << ", " << png.size() << " bytes";
+        EXPECT_EQ(back->width(), 2048);
+    }
+}
