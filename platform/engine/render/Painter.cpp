@@ -505,6 +505,7 @@ void Painter::DrawComposition(const Affine2& a_localToWorld, const Text& a_text,
     }
     TextStyle style = layout->style();
     style.text = a_composition;
+    style.richText = false;  // being typed: shown as typed
     style.width = -1;
     style.ellipsize = false;
     style.alignment = TextAnchor::UpperLeft;
