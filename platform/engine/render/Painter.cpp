@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/media/Color.h"
@@ -261,8 +262,88 @@ void TextCutCache::EndFrame() {
     std::erase_if(m_entries, [](const auto& e) { return !e.second.used; });
 }
 
+Painter::~Painter() { FreeShapes(); }
+
+void Painter::Begin(cairo_t* a_cr, const cairo_matrix_t& a_base) {
+    FreeShapes();
+    m_cr = a_cr;
+    m_base = a_base;
+}
+
+void Painter::FreeShapes() {
+    for (Shape& sh : m_shapes)
+        if (sh.alpha) cairo_surface_destroy(sh.alpha);
+    m_shapes.clear();
+    m_shapeScene = nullptr;
+}
+
+bool Painter::NeedsShape(const Image& a_image) {
+    const SpriteHandle& sprite = a_image.sprite();
+    if (!sprite || !sprite->pixels) return false;
+    const SpriteSurfaces::Entry* e = m_surfaces.Get(sprite->pixels.get(), sprite->pixels);
+    if (!e) return false;
+    if (a_image.type() == Image::Type::Filled || a_image.preserveAspect()) return true;
+    return !(e->uniform && e->first.a == 255);
+}
+
+const Painter::Shape& Painter::ShapeOf(const UiScene& a_scene, int a_nClip) {
+    Shape& sh = m_shapes[static_cast<size_t>(a_nClip)];
+    if (sh.made) return sh;
+    sh.made = true;
+    const UiClip& clip = a_scene.clips()[static_cast<size_t>(a_nClip)];
+    const auto* image = dynamic_cast<const Image*>(clip.shape);
+    if (!image || !Drawable(clip.worldToLocal) || clip.rect.width <= 0 || clip.rect.height <= 0 ||
+        !NeedsShape(*image))
+        return sh;
+    cairo_surface_t* target = cairo_get_target(m_cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return sh;
+    const cairo_matrix_t local = ToCairo(clip.worldToLocal.Inverse());
+    cairo_matrix_t toTarget;
+    cairo_matrix_multiply(&toTarget, &local, &m_base);
+    // Only the part of the target the rectangle covers.
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    const Rect r = clip.rect;
+    for (const auto& [cx, cy] :
+         {std::pair{r.x, r.y}, {r.xMax(), r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}}) {
+        double x = cx, y = cy;
+        cairo_matrix_transform_point(&toTarget, &x, &y);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    const int ix0 = std::max(0, static_cast<int>(std::floor(x0)));
+    const int iy0 = std::max(0, static_cast<int>(std::floor(y0)));
+    const int ix1 = std::min(cairo_image_surface_get_width(target), static_cast<int>(std::ceil(x1)));
+    const int iy1 = std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(y1)));
+    if (ix1 <= ix0 || iy1 <= iy0) return sh;  // off the target: the rectangle already hides everything
+    cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, ix1 - ix0, iy1 - iy0);
+    if (cairo_surface_status(alpha) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(alpha);
+        return sh;
+    }
+    cairo_matrix_t shift, m;
+    cairo_matrix_init_translate(&shift, -ix0, -iy0);
+    cairo_matrix_multiply(&m, &toTarget, &shift);
+    cairo_t* shapeCr = cairo_create(alpha);
+    cairo_set_matrix(shapeCr, &m);
+    // The mask's image drawn as it would be, opaque: its colour does not change what it lets through.
+    std::swap(m_cr, shapeCr);
+    DrawImage(*image, clip.rect, Color{1, 1, 1, 1});
+    std::swap(m_cr, shapeCr);
+    cairo_destroy(shapeCr);
+    cairo_surface_flush(alpha);
+    sh.alpha = alpha;
+    sh.x = ix0;
+    sh.y = iy0;
+    return sh;
+}
+
 void Painter::ApplyClips(const UiScene& a_scene, int a_nClip) {
+    if (m_shapeScene != &a_scene) {
+        FreeShapes();
+        m_shapeScene = &a_scene;
+    }
+    if (m_shapes.size() < a_scene.clips().size()) m_shapes.resize(a_scene.clips().size());
     for (int c = a_nClip; c >= 0; c = a_scene.clips()[c].parent) {
+        if (ShapeOf(a_scene, c).alpha) m_shaped.push_back(c);
         const UiClip& clip = a_scene.clips()[c];
         const Affine2 local = clip.worldToLocal.Inverse();
         cairo_set_matrix(m_cr, &m_base);
@@ -285,7 +366,12 @@ void Painter::DrawItem(const UiScene& a_scene, const UiDrawItem& a_item) {
     color.a *= a_item.alpha;
     if (!Visible(color)) return;
     cairo_save(m_cr);
+    m_shaped.clear();
     if (a_item.clip >= 0) ApplyClips(a_scene, a_item.clip);
+    // Drawn into a group per shape, then put down through each shape in turn; the groups are no larger than
+    // the rectangles clipped to.
+    const size_t shapes = m_shaped.size();
+    for (size_t i = 0; i < shapes; ++i) cairo_push_group(m_cr);
     cairo_set_matrix(m_cr, &m_base);
     const cairo_matrix_t m = ToCairo(a_item.localToWorld);
     cairo_transform(m_cr, &m);
@@ -295,6 +381,12 @@ void Painter::DrawItem(const UiScene& a_scene, const UiDrawItem& a_item) {
         DrawImage(*image, a_item.rect, color);
     } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {
         DrawRawImage(*raw, a_item.rect, color);
+    }
+    for (size_t i = shapes; i-- > 0;) {
+        const Shape& sh = m_shapes[static_cast<size_t>(m_shaped[i])];
+        cairo_pop_group_to_source(m_cr);
+        cairo_identity_matrix(m_cr);  // a group keeps the target's pixel coordinates
+        cairo_mask_surface(m_cr, sh.alpha, sh.x, sh.y);
     }
     cairo_restore(m_cr);
 }
@@ -378,6 +470,20 @@ void Painter::DrawText(const Text& a_text, Rect a_rect, Color a_color) {
     cairo_translate(m_cr, a_rect.x + offset.x, a_rect.yMax() - offset.y);
     cairo_scale(m_cr, 1, -1);
     cairo_move_to(m_cr, 0, 0);
+    if (shown->hasColorRuns() && a_color.a < 1) {
+        // Pango draws a coloured run at its tag's alpha alone; drawn opaque and then faded, every run keeps
+        // its share of the text's own alpha.
+        PangoRectangle ink;
+        pango_layout_get_pixel_extents(shown->pangoLayout(), &ink, nullptr);
+        cairo_rectangle(m_cr, ink.x - 1, ink.y - 1, ink.width + 2, ink.height + 2);
+        cairo_clip(m_cr);  // keeps the group to the text's size
+        cairo_push_group(m_cr);
+        cairo_set_source_rgba(m_cr, a_color.r, a_color.g, a_color.b, 1);
+        pango_cairo_show_layout(m_cr, shown->pangoLayout());
+        cairo_pop_group_to_source(m_cr);
+        cairo_paint_with_alpha(m_cr, a_color.a);
+        return;
+    }
     cairo_set_source_rgba(m_cr, a_color.r, a_color.g, a_color.b, a_color.a);
     pango_cairo_show_layout(m_cr, shown->pangoLayout());
 }
@@ -389,9 +495,9 @@ void Painter::DrawComposition(const Affine2& a_localToWorld, const Text& a_text,
     const std::shared_ptr<const TextLayout> layout = a_text.DrawLayout();
     PangoRectangle caret{};
     Vec2 offset{};
-    if (!a_text.text().empty()) {
+    if (!layout->text().empty()) {
         pango_layout_index_to_pos(layout->pangoLayout(),
-                                  std::clamp(a_nCaretByte, 0, static_cast<int>(a_text.text().size())),
+                                  std::clamp(a_nCaretByte, 0, static_cast<int>(layout->text().size())),
                                   &caret);
         offset = layout->OffsetIn({r.width, r.height});
     } else {
@@ -399,6 +505,7 @@ void Painter::DrawComposition(const Affine2& a_localToWorld, const Text& a_text,
     }
     TextStyle style = layout->style();
     style.text = a_composition;
+    style.richText = false;  // being typed: shown as typed
     style.width = -1;
     style.ellipsize = false;
     style.alignment = TextAnchor::UpperLeft;

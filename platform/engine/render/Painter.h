@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/ui/UiTypes.h"
@@ -40,15 +41,18 @@ private:
 };
 
 // Draws graphics and sprite renderers into a Cairo context. The base matrix maps world coordinates (y up) to
-// the target's pixels; every graphic is drawn in its own rectangle's space on top of it.
+// the target's pixels; every graphic is drawn in its own rectangle's space on top of it. Masks clip to their
+// rectangles; a mask whose image has a sprite that is not one opaque colour (or that it fills or fits by
+// aspect) also clips to what that image draws, by its alpha. Nested masks multiply.
 class Painter {
 public:
     Painter(SpriteSurfaces& a_surfaces, TextCutCache& a_texts) : m_surfaces(a_surfaces), m_texts(a_texts) {}
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
-    void Begin(cairo_t* a_cr, const cairo_matrix_t& a_base) {
-        m_cr = a_cr;
-        m_base = a_base;
-    }
+    // The mask shapes drawn so far belong to the previous target and base.
+    void Begin(cairo_t* a_cr, const cairo_matrix_t& a_base);
     void DrawItem(const UiScene& a_scene, const UiDrawItem& a_item);
     void DrawSpriteRenderer(const SpriteRenderer& a_renderer);
     // The text being composed by an input method, underlined, at a point of a text's layout.
@@ -58,7 +62,18 @@ public:
     static cairo_matrix_t ToCairo(const Affine2& a_m) { return {a_m.a, a_m.b, a_m.c, a_m.d, a_m.tx, a_m.ty}; }
 
 private:
+    // A mask's shape as alpha in the target's pixels, drawn on first use while this painter draws.
+    struct Shape {
+        bool made = false;
+        cairo_surface_t* alpha = nullptr;  // none: the rectangle is the whole shape
+        int x = 0, y = 0;                  // where the surface's corner is on the target
+    };
+    // Clips to the rectangles of the clip and the ones around it, and lists in m_shaped the clips whose
+    // shapes still have to be applied.
     void ApplyClips(const UiScene& a_scene, int a_nClip);
+    const Shape& ShapeOf(const UiScene& a_scene, int a_nClip);
+    bool NeedsShape(const Image& a_image);
+    void FreeShapes();
     void DrawImage(const Image& a_image, Rect a_rect, Color a_color);
     void DrawRawImage(const RawImage& a_image, Rect a_rect, Color a_color);
     void DrawText(const Text& a_text, Rect a_rect, Color a_color);
@@ -69,6 +84,9 @@ private:
     TextCutCache& m_texts;
     cairo_t* m_cr = nullptr;
     cairo_matrix_t m_base{};
+    const UiScene* m_shapeScene = nullptr;
+    std::vector<Shape> m_shapes;  // by clip index
+    std::vector<int> m_shaped;
 };
 
 }  // namespace vesko::engine

@@ -209,6 +209,8 @@ void InputField::OnDisable() {
 void InputField::UpdateLabel() {
     if (Text* t = m_textComponent.Get()) {
         const bool masked = m_contentType == ContentType::Password || m_contentType == ContentType::Pin;
+        // What is typed shows as typed, and caret positions count in the typed text.
+        t->SetSupportRichText(false);
         t->SetText(masked ? std::string(static_cast<size_t>(TextEditing::Length(m_strText)), '*')
                           : m_strText);
     }

@@ -118,6 +118,8 @@ void NativeKeyboardField::UpdateLabel() {
     const bool empty = m_strText.empty();
     Text* label = m_textComponent.Get();
     Text* placeholder = m_placeholderComponent.Get();
+    // What is typed shows as typed, and caret positions count in the typed text.
+    if (label) label->SetSupportRichText(false);
     if (placeholder) {
         placeholder->SetText(m_strPlaceholder);
         placeholder->SetEnabled(empty);

@@ -62,6 +62,12 @@ void Text::SetVerticalOverflow(VerticalWrapMode a_mode) {
     Changed();
 }
 
+void Text::SetSupportRichText(bool a_b) {
+    if (m_bRichText == a_b) return;
+    m_bRichText = a_b;
+    Changed();
+}
+
 TextStyle Text::StyleFor(float a_width) const {
     TextStyle s;
     s.text = m_strText;
@@ -72,6 +78,7 @@ TextStyle Text::StyleFor(float a_width) const {
     s.lineSpacing = m_fLineSpacing;
     s.width = a_width;
     s.alignment = m_alignment;
+    s.richText = m_bRichText;
     return s;
 }
 

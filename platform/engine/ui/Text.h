@@ -39,8 +39,10 @@ public:
     void SetHorizontalOverflow(HorizontalWrapMode a_mode);
     VerticalWrapMode verticalOverflow() const { return m_verticalOverflow; }
     void SetVerticalOverflow(VerticalWrapMode a_mode);
+    // On: the tags <b>, <i>, <size=N> and <color=C> style the runs they enclose (see RichText.h). Fields that
+    // show what a user types turn it off, so that what is typed shows as typed.
     bool supportRichText() const { return m_bRichText; }
-    void SetSupportRichText(bool a_b) { m_bRichText = a_b; }
+    void SetSupportRichText(bool a_b);
 
     float minWidth() const override { return 0; }
     float preferredWidth() const override;

@@ -2,6 +2,10 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+
+#include "platform/engine/ui/RichText.h"
+
 namespace vesko::engine {
 
 namespace {
@@ -30,6 +34,41 @@ PangoContext* ThreadContext() {
 
 bool IsSpace(char a_c) { return a_c == ' ' || a_c == '\n' || a_c == '\t' || a_c == '\r'; }
 
+guint16 Channel(uint32_t a_rgba, int a_nShift) {
+    return static_cast<guint16>((a_rgba >> a_nShift & 0xFF) * 257);
+}
+
+// Spans come in the order of their opening tags; inserting them so makes the inner of two nested tags of a
+// kind win.
+void AddSpans(PangoAttrList* a_attrs, const std::vector<RichSpan>& a_spans) {
+    for (const RichSpan& span : a_spans) {
+        PangoAttribute* attrs[2] = {nullptr, nullptr};
+        switch (span.kind) {
+            case RichSpan::Kind::Bold:
+                attrs[0] = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
+                break;
+            case RichSpan::Kind::Italic:
+                attrs[0] = pango_attr_style_new(PANGO_STYLE_ITALIC);
+                break;
+            case RichSpan::Kind::Size:
+                attrs[0] = pango_attr_size_new_absolute(static_cast<int>(span.size * PANGO_SCALE));
+                break;
+            case RichSpan::Kind::Color:
+                attrs[0] = pango_attr_foreground_new(Channel(span.rgba, 24), Channel(span.rgba, 16),
+                                                     Channel(span.rgba, 8));
+                // Alpha 0 reads as "not set" to the renderer; the smallest alpha above it shows nothing.
+                attrs[1] = pango_attr_foreground_alpha_new(std::max<guint16>(Channel(span.rgba, 0), 1));
+                break;
+        }
+        for (PangoAttribute* a : attrs) {
+            if (!a) continue;
+            a->start_index = static_cast<guint>(span.start);
+            a->end_index = static_cast<guint>(span.end);
+            pango_attr_list_insert(a_attrs, a);
+        }
+    }
+}
+
 }  // namespace
 
 TextLayout::TextLayout(const TextStyle& a_style) : m_style(a_style) {
@@ -44,11 +83,22 @@ TextLayout::TextLayout(const TextStyle& a_style) : m_style(a_style) {
     pango_layout_set_font_description(m_layout, font);
     pango_font_description_free(font);
 
-    const std::string& text = m_style.text;
+    RichText rich;
+    if (m_style.richText && MayHaveTags(m_style.text)) {
+        rich = ParseRichText(m_style.text);
+        m_bTagged = rich.shown.size() != m_style.text.size();
+        if (m_bTagged) m_strShown = std::move(rich.shown);
+    }
+    const std::string& text = this->text();
     pango_layout_set_text(m_layout, text.c_str(), static_cast<int>(text.size()));
     PangoAttrList* attrs = pango_attr_list_new();
     PangoAttribute* noHyphens = pango_attr_insert_hyphens_new(FALSE);
     pango_attr_list_insert(attrs, noHyphens);
+    if (m_bTagged) {
+        AddSpans(attrs, rich.spans);
+        for (const RichSpan& span : rich.spans)
+            m_bColorRuns = m_bColorRuns || span.kind == RichSpan::Kind::Color;
+    }
     // Each run between spaces is one word, so scripts that may break between syllables keep their words
     // whole.
     for (size_t i = 0; i < text.size();) {

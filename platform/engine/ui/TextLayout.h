@@ -22,13 +22,15 @@ struct TextStyle {
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool ellipsize = false;  // cut with "…" at the end instead of wrapping past maxHeight
     float maxHeight = -1;    // with ellipsize: the height to fit, -1 for one line
+    bool richText = false;   // read the tags of RichText.h in the text; off shows every character as it is
     bool operator==(const TextStyle&) const = default;
 };
 
 // One text laid out with Pango. Measuring and drawing both use this object, so the size a layout group was
 // given is exactly the size that is drawn. Words are kept whole when wrapping, Korean ones included; a word
-// wider than the width is broken between characters. Made and used on the main thread (Pango's default font
-// map belongs to the thread).
+// wider than the width is broken between characters. With rich text the tags are taken out and become Pango
+// attributes on the text that is shown, so tagged runs are measured as they are drawn. Made and used on the
+// main thread (Pango's default font map belongs to the thread).
 class TextLayout {
 public:
     static constexpr const char* kDefaultFamilies = "NanumGothic, DejaVu Sans";
@@ -39,6 +41,11 @@ public:
     TextLayout& operator=(const TextLayout&) = delete;
 
     const TextStyle& style() const { return m_style; }
+    // The text that is laid out: the style's, less the tags read as rich text. Byte indices into the Pango
+    // layout count in it.
+    const std::string& text() const { return m_bTagged ? m_strShown : m_style.text; }
+    // Some run has a colour of its own, which Pango draws at the tag's alpha rather than the text's.
+    bool hasColorRuns() const { return m_bColorRuns; }
     // The laid-out block in pixels (0 x 0 for an empty text).
     Vec2 size() const { return m_size; }
     int lineCount() const { return m_nLines; }
@@ -50,6 +57,9 @@ public:
 
 private:
     TextStyle m_style;
+    std::string m_strShown;
+    bool m_bTagged = false;
+    bool m_bColorRuns = false;
     PangoLayout* m_layout = nullptr;
     Vec2 m_size{};
     int m_nLines = 0;

@@ -140,7 +140,9 @@ void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a
         }
     }
     if (rt && ((mask && mask->MaskEnabled()) || rectMask)) {
-        m_clips.push_back({inverse, invertible ? rect : Rect{}, a_state.clip});
+        const bool shaped = mask && mask->MaskEnabled();
+        m_clips.push_back(
+            {inverse, invertible ? rect : Rect{}, a_state.clip, shaped ? mask->graphic() : nullptr});
         a_state.clip = static_cast<int>(m_clips.size()) - 1;
     }
     for (size_t i = 0; i < a_object.childCount(); ++i) Visit(*a_object.GetChild(i), world, a_state);

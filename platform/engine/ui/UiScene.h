@@ -17,11 +17,13 @@ class Engine;
 class Graphic;
 class UiSystem;
 
-// A rectangle that clips what is drawn and hit below it (a mask or a rect mask), in its object's space.
+// A rectangle that clips what is drawn and hit below it (a mask or a rect mask), in its object's space. A
+// mask's graphic also gives the shape drawing is clipped to inside the rectangle: its sprite's alpha.
 struct UiClip {
     Affine2 worldToLocal;
     Rect rect;
     int parent = -1;  // the clip around this one
+    const Graphic* shape = nullptr;
 };
 
 // One graphic in drawing order, with everything drawing and hit testing need.

@@ -88,6 +88,14 @@ struct RenderWorld {
         return CountDifferent(*rs.screenTarget(), a_block, a_from, a_nTolerance);
     }
 
+    // The colour over an opaque one at that alpha.
+    static engine::Color32 Blend(engine::Color32 a_top, float a_fAlpha, engine::Color32 a_under) {
+        auto mix = [&](uint8_t t, uint8_t u) {
+            return static_cast<uint8_t>(t * a_fAlpha + u * (1 - a_fAlpha) + 0.5f);
+        };
+        return {mix(a_top.r, a_under.r), mix(a_top.g, a_under.g), mix(a_top.b, a_under.b), 255};
+    }
+
     static bool Near(engine::Color32 a_x, engine::Color32 a_y, int a_nTolerance = 3) {
         return std::abs(a_x.r - a_y.r) <= a_nTolerance && std::abs(a_x.g - a_y.g) <= a_nTolerance &&
                std::abs(a_x.b - a_y.b) <= a_nTolerance && std::abs(a_x.a - a_y.a) <= a_nTolerance;

@@ -25,13 +25,6 @@ std::shared_ptr<Texture2D> Halves(int a_nW, int a_nH, Color32 a_left, Color32 a_
     return t;
 }
 
-Color32 Blend(Color32 a_top, float a_fAlpha, Color32 a_under) {
-    auto mix = [&](uint8_t t, uint8_t u) {
-        return static_cast<uint8_t>(t * a_fAlpha + u * (1 - a_fAlpha) + 0.5f);
-    };
-    return {mix(a_top.r, a_under.r), mix(a_top.g, a_under.g), mix(a_top.b, a_under.b), 255};
-}
-
 }  // namespace
 
 TEST(RenderSystemTest, SmallSceneHasTheExpectedColoursAtChosenPoints) {
@@ -63,10 +56,10 @@ TEST(RenderSystemTest, SmallSceneHasTheExpectedColoursAtChosenPoints) {
         {"tinted white sprite", 600, 200, kGreen},
         {"left half of a coloured sprite", 150, 500, kRed},
         {"right half of a coloured sprite", 450, 500, kBlue},
-        {"half transparent over red", 350, 200, Blend(kBlue, 128 / 255.f, kRed)},
+        {"half transparent over red", 350, 200, RenderWorld::Blend(kBlue, 128 / 255.f, kRed)},
         {"half transparent over the background", 450, 200,
-         Blend(kBlue, 128 / 255.f, RenderWorld::kBackground)},
-        {"faded group", 700, 500, Blend(kWhite, 0.25f, RenderWorld::kBackground)},
+         RenderWorld::Blend(kBlue, 128 / 255.f, RenderWorld::kBackground)},
+        {"faded group", 700, 500, RenderWorld::Blend(kWhite, 0.25f, RenderWorld::kBackground)},
         {"top of the screen", 540, 1910, RenderWorld::kBackground},
     };
     for (const Point& p : points) EXPECT_PIXEL_NEAR(w.At(p.x, p.y), p.want, p.what);
