@@ -13,6 +13,7 @@
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/PaintedGraphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/TextLayout.h"
@@ -381,6 +382,8 @@ void Painter::DrawItem(const UiScene& a_scene, const UiDrawItem& a_item) {
         DrawImage(*image, a_item.rect, color);
     } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {
         DrawRawImage(*raw, a_item.rect, color);
+    } else if (auto* painted = dynamic_cast<const PaintedGraphic*>(&g)) {
+        painted->Paint(m_cr, a_item.rect, color);
     }
     for (size_t i = shapes; i-- > 0;) {
         const Shape& sh = m_shapes[static_cast<size_t>(m_shaped[i])];

@@ -46,7 +46,7 @@ public:
     void OnTransformParentChanged() override { SetAllDirty(); }
 
 protected:
-    // A graphic is always an image, a raw image or a text.
+    // A graphic is an image, a raw image, a text or a graphic that paints itself.
     Graphic() = default;
     Graphic(const Graphic&) = default;
 

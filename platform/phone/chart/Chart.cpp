@@ -1,0 +1,543 @@
+#include "platform/phone/chart/Chart.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/ui/EventData.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/TextLayout.h"
+
+namespace vesko::phone {
+
+using engine::Color;
+using engine::Rect;
+using engine::Vec2;
+
+namespace {
+
+bool Finite(const ChartPoint& a_p) { return std::isfinite(a_p.x) && std::isfinite(a_p.y); }
+
+// The chart's own number labels: at most six significant digits, no trailing zeros, never "-0".
+std::string Number(double a_dValue) {
+    if (std::fabs(a_dValue) < 1e-9) return "0";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", a_dValue);
+    return buf;
+}
+
+void SetSource(cairo_t* a_cr, Color a_c) { cairo_set_source_rgba(a_cr, a_c.r, a_c.g, a_c.b, a_c.a); }
+
+enum class Anchor { RightMiddle, TopCenter, BottomCenter };
+
+// Draws a text with its anchor point at (x, y) in the chart's y-up space; answers its width.
+float DrawLabel(cairo_t* a_cr, const std::string& a_strText, float a_fSize, Color a_color, float a_x,
+                float a_y, Anchor a_anchor) {
+    engine::TextStyle style;
+    style.text = a_strText;
+    style.fontSize = a_fSize;
+    style.alignment = engine::TextAnchor::UpperCenter;
+    engine::TextLayout measured(style);
+    const Vec2 size = measured.size();
+    // A second layout as wide as the text centres its lines on each other.
+    std::unique_ptr<engine::TextLayout> centred;
+    if (a_strText.find('\n') != std::string::npos) {
+        style.width = size.x + 1;
+        centred = std::make_unique<engine::TextLayout>(style);
+    }
+    const engine::TextLayout& layout = centred ? *centred : measured;
+    float left = a_x, top = a_y;
+    switch (a_anchor) {
+        case Anchor::RightMiddle:
+            left = a_x - size.x;
+            top = a_y + size.y / 2;
+            break;
+        case Anchor::TopCenter:
+            left = a_x - size.x / 2;
+            top = a_y;
+            break;
+        case Anchor::BottomCenter:
+            left = a_x - size.x / 2;
+            top = a_y + size.y;
+            break;
+    }
+    cairo_save(a_cr);
+    cairo_translate(a_cr, left, top);
+    cairo_scale(a_cr, 1, -1);
+    cairo_move_to(a_cr, 0, 0);
+    SetSource(a_cr, a_color);
+    pango_cairo_show_layout(a_cr, layout.pangoLayout());
+    cairo_restore(a_cr);
+    return size.x;
+}
+
+// The values of an axis's main divisions over a window; none for a division count below 1.
+std::vector<double> Divisions(const ChartAxis* a_axis, double a_dOrigin, double a_dSize) {
+    std::vector<double> values;
+    if (!a_axis || a_axis->MainDivisions < 1) return values;
+    for (int i = 0; i <= a_axis->MainDivisions; ++i)
+        values.push_back(a_dOrigin + a_dSize * static_cast<double>(i) / a_axis->MainDivisions);
+    return values;
+}
+
+bool Near(double a_a, double a_b) { return std::fabs(a_a - a_b) <= ChartAxis::kValueTolerance; }
+
+// A series' points as copies of one small picture of its mark, made at the context's scale: thousands of
+// crowded marks filled as one path cost the rasteriser many times more.
+void DrawMarks(cairo_t* a_cr, const ChartSeries& a_series, const std::vector<Vec2>& a_at) {
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+    const double size = a_series.style.pointSize;
+    const int w = static_cast<int>(std::ceil(size * sx)) + 2, h = static_cast<int>(std::ceil(size * sy)) + 2;
+    if (w > 512 || h > 512) {
+        // A mark this large is rare: drawn as paths.
+        for (const Vec2& at : a_at) {
+            if (a_series.style.pointShape == ChartPointShape::Circle) {
+                cairo_new_sub_path(a_cr);
+                cairo_arc(a_cr, at.x, at.y, size / 2, 0, 2 * M_PI);
+            } else {
+                cairo_rectangle(a_cr, at.x - size / 2, at.y - size / 2, size, size);
+            }
+            SetSource(a_cr, a_series.style.pointColor);
+            cairo_fill(a_cr);
+        }
+        return;
+    }
+    cairo_surface_t* stamp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* sc = cairo_create(stamp);
+    cairo_translate(sc, w / 2.0, h / 2.0);
+    cairo_scale(sc, sx, sy);
+    if (a_series.style.pointShape == ChartPointShape::Circle)
+        cairo_arc(sc, 0, 0, size / 2, 0, 2 * M_PI);
+    else
+        cairo_rectangle(sc, -size / 2, -size / 2, size, size);
+    SetSource(sc, a_series.style.pointColor);
+    cairo_fill(sc);
+    cairo_destroy(sc);
+    // Placed on whole device pixels, each copy is a plain blit.
+    cairo_save(a_cr);
+    cairo_identity_matrix(a_cr);
+    for (const Vec2& at : a_at) {
+        double dx = at.x, dy = at.y;
+        cairo_matrix_transform_point(&m, &dx, &dy);
+        const double left = std::round(dx - w / 2.0), top = std::round(dy - h / 2.0);
+        cairo_set_source_surface(a_cr, stamp, left, top);
+        cairo_rectangle(a_cr, left, top, w, h);
+        cairo_fill(a_cr);
+    }
+    cairo_restore(a_cr);
+    cairo_surface_destroy(stamp);
+}
+
+}  // namespace
+
+Chart::Chart(const Chart& a_other)
+    : engine::PaintedGraphic(a_other),
+      PlotMargins(a_other.PlotMargins),
+      HorizontalOrigin(a_other.HorizontalOrigin),
+      HorizontalSize(a_other.HorizontalSize),
+      VerticalOrigin(a_other.VerticalOrigin),
+      VerticalSize(a_other.VerticalSize),
+      AutoScrollHorizontal(a_other.AutoScrollHorizontal),
+      ScrollableHorizontal(a_other.ScrollableHorizontal),
+      m_bClipOn(a_other.m_bClipOn),
+      m_clipRect(a_other.m_clipRect),
+      m_series(a_other.m_series) {}
+
+Chart::~Chart() {
+    if (m_picture) cairo_surface_destroy(m_picture);
+}
+
+ChartHorizontalAxis* Chart::horizontalAxis() const { return object().GetComponent<ChartHorizontalAxis>(); }
+ChartVerticalAxis* Chart::verticalAxis() const { return object().GetComponent<ChartVerticalAxis>(); }
+ChartItemLabel* Chart::itemLabel() const { return object().GetComponent<ChartItemLabel>(); }
+
+void Chart::LogOnce(const std::string& a_strCause, const std::string& a_strLine) const {
+    if (m_loggedCauses.insert(a_strCause).second)
+        engine::Log::Warning("Chart " + object().name() + ": " + a_strLine);
+}
+
+ChartSeries* Chart::Series(const std::string& a_strName) {
+    if (a_strName.empty()) {
+        LogOnce("empty name", "a series without a name is ignored");
+        return nullptr;
+    }
+    for (auto& s : m_series)
+        if (s.name == a_strName) return &s;
+    ChartSeries series;
+    series.name = a_strName;
+    const ChartCategory* styled = nullptr;
+    for (size_t i = 0; i < object().childCount() && !styled; ++i)
+        for (ChartCategory* c : object().GetChild(i)->GetComponents<ChartCategory>())
+            if (c->CategoryName == a_strName) styled = c;
+    if (styled)
+        series.style = styled->Style();
+    else
+        LogOnce("style " + a_strName, "no style for the series \"" + a_strName + "\"; the default is used");
+    m_series.push_back(std::move(series));
+    return &m_series.back();
+}
+
+const ChartSeries* Chart::FindCategory(const std::string& a_strName) const {
+    for (const auto& s : m_series)
+        if (s.name == a_strName) return &s;
+    return nullptr;
+}
+
+std::vector<std::string> Chart::CategoryNames() const {
+    std::vector<std::string> names;
+    for (const auto& s : m_series) names.push_back(s.name);
+    return names;
+}
+
+void Chart::ClearCategory(const std::string& a_strName) {
+    if (ChartSeries* s = Series(a_strName)) {
+        s->points.clear();
+        MarkDirty();
+    }
+}
+
+void Chart::AddPoint(const std::string& a_strName, double a_dX, double a_dY) {
+    ChartSeries* s = Series(a_strName);
+    if (!s) return;
+    s->points.push_back({a_dX, a_dY});
+    if (AutoScrollHorizontal && std::isfinite(a_dX) && a_dX > HorizontalOrigin + HorizontalSize)
+        HorizontalOrigin = a_dX - HorizontalSize;
+    MarkDirty();
+}
+
+void Chart::SetValueTextOn(const std::string& a_strName, bool a_bOn) {
+    ChartSeries* s = Series(a_strName);
+    if (!s || s->valueTextOn == a_bOn) return;
+    s->valueTextOn = a_bOn;
+    MarkDirty();
+}
+
+void Chart::BeginBatch() { ++m_nBatchDepth; }
+
+void Chart::EndBatch() {
+    if (m_nBatchDepth == 0) return;
+    if (--m_nBatchDepth > 0 || !m_bChangedInBatch) return;
+    m_bChangedInBatch = false;
+    MarkDirty();
+}
+
+void Chart::MarkDirty() {
+    if (m_nBatchDepth > 0) {
+        m_bChangedInBatch = true;
+        return;
+    }
+    m_bDirty = true;
+    SetVerticesDirty();
+}
+
+void Chart::SetHorizontalView(double a_dOrigin, double a_dSize) {
+    HorizontalOrigin = a_dOrigin;
+    HorizontalSize = a_dSize;
+    MarkDirty();
+}
+
+void Chart::SetVerticalView(double a_dOrigin, double a_dSize) {
+    VerticalOrigin = a_dOrigin;
+    VerticalSize = a_dSize;
+    MarkDirty();
+}
+
+void Chart::SetAutoScrollHorizontal(bool a_bOn) { AutoScrollHorizontal = a_bOn; }
+
+void Chart::SetScrollableHorizontal(bool a_bOn) { ScrollableHorizontal = a_bOn; }
+
+void Chart::SetRectClipping(Rect a_rect) {
+    m_clipRect = a_rect;
+    if (m_bClipOn) MarkDirty();
+}
+
+void Chart::SetRectClippingOn(bool a_bOn) {
+    if (m_bClipOn == a_bOn) return;
+    m_bClipOn = a_bOn;
+    MarkDirty();
+}
+
+Rect Chart::PlotRect() const {
+    const Rect r = rectTransform().rect();
+    // y is up: the bottom margin comes first.
+    return {r.x + PlotMargins.left, r.y + PlotMargins.bottom, r.width - PlotMargins.horizontal(),
+            r.height - PlotMargins.vertical()};
+}
+
+Vec2 Chart::ToLocal(double a_dX, double a_dY) const {
+    const Rect plot = PlotRect();
+    return {static_cast<float>(plot.x + (a_dX - HorizontalOrigin) / HorizontalSize * plot.width),
+            static_cast<float>(plot.y + (a_dY - VerticalOrigin) / VerticalSize * plot.height)};
+}
+
+void Chart::OnBeginDrag(engine::PointerEventData&) {}
+
+void Chart::OnDrag(engine::PointerEventData& a_data) {
+    if (!ScrollableHorizontal || HorizontalSize <= 0) return;
+    const Rect plot = PlotRect();
+    if (plot.width <= 0) return;
+    // The drag is in screen pixels; the chart's world scale turns it into local units.
+    const engine::Affine2 world = object().LocalToWorld();
+    const float scale = std::hypot(world.a, world.b);
+    if (!(scale > 0)) return;
+    HorizontalOrigin -= a_data.delta.x / scale / plot.width * HorizontalSize;
+    MarkDirty();
+}
+
+void Chart::Paint(cairo_t* a_cr, Rect a_rect, Color a_color) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    // The picture is kept in device pixels; a rotated chart (never seen) is drawn straight into the frame.
+    if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) {
+        cairo_save(a_cr);
+        cairo_push_group(a_cr);
+        Draw(a_cr, a_rect);
+        cairo_pop_group_to_source(a_cr);
+        cairo_paint_with_alpha(a_cr, a_color.a);
+        cairo_restore(a_cr);
+        ++m_nRedraws;
+        m_bDirty = false;
+        return;
+    }
+    const bool sameScale = m_picture && m.xx == m_drawnScale.x && m.yy == m_drawnScale.y;
+    if (m_bDirty || !sameScale || !(a_rect == m_drawnRect)) {
+        if (m_picture) cairo_surface_destroy(m_picture);
+        const int width = std::max(1, static_cast<int>(std::ceil(a_rect.width * std::fabs(m.xx))));
+        const int height = std::max(1, static_cast<int>(std::ceil(a_rect.height * std::fabs(m.yy))));
+        m_picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(m_picture);
+        // The picture's pixel (0, 0) is the rectangle's corner that the frame shows upper left.
+        cairo_scale(cr, m.xx, m.yy);
+        cairo_translate(cr, -(m.xx > 0 ? a_rect.x : a_rect.xMax()), -(m.yy < 0 ? a_rect.yMax() : a_rect.y));
+        Draw(cr, a_rect);
+        cairo_destroy(cr);
+        m_drawnRect = a_rect;
+        m_drawnScale = {static_cast<float>(m.xx), static_cast<float>(m.yy)};
+        m_bDirty = false;
+        ++m_nRedraws;
+    }
+    cairo_save(a_cr);
+    cairo_translate(a_cr, m.xx > 0 ? a_rect.x : a_rect.xMax(), m.yy < 0 ? a_rect.yMax() : a_rect.y);
+    cairo_scale(a_cr, 1 / m.xx, 1 / m.yy);
+    cairo_set_source_surface(a_cr, m_picture, 0, 0);
+    cairo_paint_with_alpha(a_cr, a_color.a);
+    cairo_restore(a_cr);
+}
+
+void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
+    cairo_t* cr = a_cr;
+    m_drawnLabels.clear();
+    const Rect plot = PlotRect();
+    if (!(HorizontalSize > 0) || !(VerticalSize > 0) || plot.width <= 0 || plot.height <= 0) {
+        LogOnce("window", "an empty view window or plot draws nothing");
+        return;
+    }
+    const ChartAxis* hAxis = horizontalAxis();
+    const ChartAxis* vAxis = verticalAxis();
+    for (const ChartAxis* axis : {hAxis, vAxis})
+        if (axis && axis->MainDivisions < 1)
+            LogOnce("divisions", "an axis without divisions draws no own labels");
+    const std::vector<double> hDivs = Divisions(hAxis, HorizontalOrigin, HorizontalSize);
+    const std::vector<double> vDivs = Divisions(vAxis, VerticalOrigin, VerticalSize);
+
+    // Grid lines at the divisions, inside the plot.
+    auto grid = [&](const ChartAxis* a_axis, const std::vector<double>& a_divs, bool a_bVertical) {
+        if (!a_axis || !a_axis->Grid || a_axis->MarkThickness <= 0) return;
+        SetSource(cr, a_axis->GridColor);
+        cairo_set_line_width(cr, a_axis->MarkThickness);
+        for (double v : a_divs) {
+            if (a_bVertical) {
+                const float y = ToLocal(HorizontalOrigin, v).y;
+                cairo_move_to(cr, plot.x, y);
+                cairo_line_to(cr, plot.xMax(), y);
+            } else {
+                const float x = ToLocal(v, VerticalOrigin).x;
+                cairo_move_to(cr, x, plot.y);
+                cairo_line_to(cr, x, plot.yMax());
+            }
+        }
+        cairo_stroke(cr);
+    };
+    grid(hAxis, hDivs, false);
+    grid(vAxis, vDivs, true);
+
+    // The series stay inside the plot, and inside the clipping rectangle when it is on.
+    cairo_save(cr);
+    cairo_rectangle(cr, plot.x, plot.y, plot.width, plot.height);
+    cairo_clip(cr);
+    if (m_bClipOn) {
+        cairo_rectangle(cr, m_clipRect.x, m_clipRect.y, m_clipRect.width, m_clipRect.height);
+        cairo_clip(cr);
+    }
+    for (const ChartSeries& s : m_series) {
+        if (!s.style.fillUnder) continue;
+        bool open = false;
+        Vec2 first{}, last{};
+        auto close = [&] {
+            if (!open) return;
+            cairo_line_to(cr, last.x, plot.y);
+            cairo_line_to(cr, first.x, plot.y);
+            cairo_close_path(cr);
+            open = false;
+        };
+        for (const ChartPoint& p : s.points) {
+            if (!Finite(p)) {
+                close();
+                continue;
+            }
+            last = ToLocal(p.x, p.y);
+            if (!open) {
+                first = last;
+                cairo_move_to(cr, last.x, last.y);
+                open = true;
+            } else {
+                cairo_line_to(cr, last.x, last.y);
+            }
+        }
+        close();
+        SetSource(cr, s.style.fillColor);
+        cairo_fill(cr);
+    }
+    for (const ChartSeries& s : m_series) {
+        if (s.style.lineWidth <= 0) continue;
+        SetSource(cr, s.style.lineColor);
+        cairo_set_line_width(cr, s.style.lineWidth);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        // Stroked in short runs: one path of thousands of crowded segments costs the rasteriser far more
+        // than the same segments in pieces, and round ends keep the joins between runs invisible.
+        constexpr int kRun = 32;
+        int inRun = 0;
+        Vec2 last{};
+        bool drawing = false;
+        for (const ChartPoint& p : s.points) {
+            if (!Finite(p)) {
+                drawing = false;  // a gap in the line
+                continue;
+            }
+            const Vec2 at = ToLocal(p.x, p.y);
+            if (drawing) {
+                cairo_line_to(cr, at.x, at.y);
+                if (++inRun >= kRun) {
+                    cairo_stroke(cr);
+                    cairo_move_to(cr, at.x, at.y);
+                    inRun = 0;
+                }
+            } else {
+                cairo_move_to(cr, at.x, at.y);
+                inRun = 0;
+            }
+            last = at;
+            drawing = true;
+        }
+        (void)last;
+        cairo_stroke(cr);
+    }
+    for (const ChartSeries& s : m_series) {
+        if (s.style.pointShape == ChartPointShape::None || s.style.pointSize <= 0) continue;
+        DrawPoints(cr, s);
+    }
+    const ChartItemLabel* values = itemLabel();
+    if (values && values->On) {
+        for (const ChartSeries& s : m_series) {
+            if (!s.valueTextOn) continue;
+            for (const ChartPoint& p : s.points) {
+                if (!Finite(p)) continue;
+                const Vec2 at = ToLocal(p.x, p.y);
+                const std::string text = Number(p.y) + values->Suffix;
+                DrawLabel(cr, text, s.style.labelFontSize, s.style.labelColor, at.x,
+                          at.y + static_cast<float>(s.style.pointSize / 2 + 4), Anchor::BottomCenter);
+                m_drawnLabels.push_back({DrawnLabel::Kind::Value, p.y, text, s.name});
+            }
+        }
+    }
+    cairo_restore(cr);
+
+    // Marks and labels sit in the margins, inside the chart's own rectangle.
+    cairo_save(cr);
+    cairo_rectangle(cr, a_rect.x, a_rect.y, a_rect.width, a_rect.height);
+    cairo_clip(cr);
+    auto labels = [&](const ChartAxis* a_axis, const std::vector<double>& a_divs, bool a_bVertical) {
+        if (!a_axis) return;
+        const double origin = a_bVertical ? VerticalOrigin : HorizontalOrigin;
+        const double size = a_bVertical ? VerticalSize : HorizontalSize;
+        if (a_axis->MarkThickness > 0 && a_axis->MarkLength > 0) {
+            SetSource(cr, a_axis->GridColor);
+            cairo_set_line_width(cr, a_axis->MarkThickness);
+            for (double v : a_divs) {
+                const Vec2 at = ToLocal(a_bVertical ? HorizontalOrigin : v, a_bVertical ? v : VerticalOrigin);
+                if (a_bVertical) {
+                    cairo_move_to(cr, plot.x - a_axis->MarkLength, at.y);
+                    cairo_line_to(cr, plot.x, at.y);
+                } else {
+                    cairo_move_to(cr, at.x, plot.y - a_axis->MarkLength);
+                    cairo_line_to(cr, at.x, plot.y);
+                }
+            }
+            cairo_stroke(cr);
+        }
+        const float room = a_bVertical ? static_cast<float>(PlotMargins.left) - a_axis->LabelGap : 0;
+        auto draw = [&](double a_dValue, const std::string& a_strText) {
+            if (a_strText.empty()) return;
+            const Vec2 at =
+                ToLocal(a_bVertical ? HorizontalOrigin : a_dValue, a_bVertical ? a_dValue : VerticalOrigin);
+            float width = 0;
+            if (a_bVertical)
+                width = DrawLabel(cr, a_strText, a_axis->LabelFontSize, a_axis->LabelColor,
+                                  plot.x - a_axis->LabelGap, at.y, Anchor::RightMiddle);
+            else
+                DrawLabel(cr, a_strText, a_axis->LabelFontSize, a_axis->LabelColor, at.x,
+                          plot.y - a_axis->LabelGap, Anchor::TopCenter);
+            if (a_bVertical && width > room)
+                LogOnce("label space", "a label is wider than the room beside the plot");
+            m_drawnLabels.push_back({a_bVertical ? DrawnLabel::Kind::Vertical : DrawnLabel::Kind::Horizontal,
+                                     a_dValue, a_strText, ""});
+        };
+        for (double v : a_divs) {
+            const std::string* own = a_axis->FindLabel(v);
+            draw(v, own ? *own : Number(v) + a_axis->Suffix);
+        }
+        // The caller's labels between the divisions, where they lie in the window.
+        for (const auto& [value, text] : a_axis->labels()) {
+            if (std::any_of(a_divs.begin(), a_divs.end(), [&](double d) { return Near(d, value); })) continue;
+            if (value < origin - ChartAxis::kValueTolerance ||
+                value > origin + size + ChartAxis::kValueTolerance)
+                continue;
+            draw(value, text);
+        }
+    };
+    labels(hAxis, hDivs, false);
+    labels(vAxis, vDivs, true);
+    cairo_restore(cr);
+}
+
+void Chart::DrawPoints(cairo_t* a_cr, const ChartSeries& a_series) const {
+    std::vector<Vec2> at;
+    at.reserve(a_series.points.size());
+    for (const ChartPoint& p : a_series.points)
+        if (Finite(p)) at.push_back(ToLocal(p.x, p.y));
+    DrawMarks(a_cr, a_series, at);
+}
+
+void Chart::DescribeKind(engine::KindBuilder<Chart>& a_b) {
+    a_b.Base<engine::Graphic>()
+        .Field("PlotMargins", &Chart::PlotMargins)
+        .Field("HorizontalOrigin", &Chart::HorizontalOrigin)
+        .Field("HorizontalSize", &Chart::HorizontalSize)
+        .Field("VerticalOrigin", &Chart::VerticalOrigin)
+        .Field("VerticalSize", &Chart::VerticalSize)
+        .Field("AutoScrollHorizontal", &Chart::AutoScrollHorizontal)
+        .Field("ScrollableHorizontal", &Chart::ScrollableHorizontal);
+}
+
+VESKO_COMPONENT(Chart);
+
+}  // namespace vesko::phone

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/ui/EventHandlers.h"
+#include "platform/engine/ui/PaintedGraphic.h"
+#include "platform/phone/chart/ChartParts.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace vesko::engine {
+template <class T>
+class KindBuilder;
+}
+
+namespace vesko::phone {
+
+// A chart of named point series over a view window, drawn into the scene like any graphic (so frame
+// read-backs and off-screen captures include it). The template gives its look: the plot's margins (where the
+// axis labels sit), a horizontal and a vertical axis (ChartHorizontalAxis, ChartVerticalAxis) and the value
+// labels (ChartItemLabel) on its own object, and one ChartCategory per styled series on its children. It
+// knows nothing of what it shows: every text comes from the caller.
+//
+// Changes mark the chart dirty and it is drawn again once, at the next render; inside a batch nothing is
+// drawn until the batch ends. Drawing order: grid, fills, lines, points, value labels, axis labels; all but
+// the axis labels stay inside the plot (and inside the clipping rectangle when that is on). Main thread only.
+class Chart : public engine::PaintedGraphic, public engine::BeginDragHandler, public engine::DragHandler {
+public:
+    // The space between the chart's rectangle and its plot, for the axis labels.
+    engine::RectOffset PlotMargins{80, 20, 20, 60};
+    double HorizontalOrigin = 0;
+    double HorizontalSize = 100;
+    double VerticalOrigin = 0;
+    double VerticalSize = 100;
+    // With automatic scrolling, a point added past the window's right end moves the window to it.
+    bool AutoScrollHorizontal = false;
+    // With user scrolling, a horizontal drag moves the horizontal origin.
+    bool ScrollableHorizontal = false;
+
+    Chart() = default;
+    Chart(const Chart& a_other);
+    ~Chart() override;
+
+    // Series.
+    void ClearCategory(const std::string& a_strName);
+    void AddPoint(const std::string& a_strName, double a_dX, double a_dY);
+    void SetValueTextOn(const std::string& a_strName, bool a_bOn);
+    // Changes between the two draw nothing; the end draws once.
+    void BeginBatch();
+    void EndBatch();
+
+    // The view window.
+    void SetHorizontalView(double a_dOrigin, double a_dSize);
+    void SetVerticalView(double a_dOrigin, double a_dSize);
+    void SetAutoScrollHorizontal(bool a_bOn);
+    void SetScrollableHorizontal(bool a_bOn);
+
+    // Points outside the rectangle (in the chart's local space) are not drawn while the switch is on.
+    void SetRectClipping(engine::Rect a_rect);
+    void SetRectClippingOn(bool a_bOn);
+
+    ChartHorizontalAxis* horizontalAxis() const;
+    ChartVerticalAxis* verticalAxis() const;
+    ChartItemLabel* itemLabel() const;
+
+    // What is drawn, for tests and captures.
+    std::vector<std::string> CategoryNames() const;
+    const ChartSeries* FindCategory(const std::string& a_strName) const;
+    int redrawCount() const { return m_nRedraws; }
+    // Every text of the last drawing: axis labels by axis value, value labels by point value.
+    struct DrawnLabel {
+        enum class Kind { Horizontal, Vertical, Value } kind;
+        double value;
+        std::string text;
+        std::string series;  // value labels only
+    };
+    const std::vector<DrawnLabel>& drawnLabels() const { return m_drawnLabels; }
+    bool inBatch() const { return m_nBatchDepth > 0; }
+    // Where a value lies in the chart's local space (y up), with the current window and rectangle.
+    engine::Vec2 ToLocal(double a_dX, double a_dY) const;
+    engine::Rect PlotRect() const;
+
+    // Something the chart shows changed: drawn again at the next render (after the batch).
+    void MarkDirty();
+
+    void Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color) const override;
+    void OnBeginDrag(engine::PointerEventData& a_data) override;
+    void OnDrag(engine::PointerEventData& a_data) override;
+
+    static void DescribeKind(engine::KindBuilder<Chart>& a_b);
+
+private:
+    // The series of that name, made on first use with the style of the child that names it (or the default
+    // style and a warning); none for an empty name.
+    ChartSeries* Series(const std::string& a_strName);
+    void LogOnce(const std::string& a_strCause, const std::string& a_strLine) const;
+    // Draws everything into the context, in the chart's local space.
+    void Draw(cairo_t* a_cr, engine::Rect a_rect) const;
+    void DrawPoints(cairo_t* a_cr, const ChartSeries& a_series) const;
+
+    int m_nBatchDepth = 0;
+    bool m_bChangedInBatch = false;
+    bool m_bClipOn = false;
+    engine::Rect m_clipRect{};
+    std::vector<ChartSeries> m_series;  // in order of first use
+
+    mutable bool m_bDirty = true;
+    mutable int m_nRedraws = 0;
+    mutable engine::Rect m_drawnRect{};
+    mutable engine::Vec2 m_drawnScale{};
+    mutable cairo_surface_t* m_picture = nullptr;
+    mutable std::set<std::string> m_loggedCauses;
+    mutable std::vector<DrawnLabel> m_drawnLabels;
+};
+
+}  // namespace vesko::phone

@@ -1,0 +1,103 @@
+#include "platform/phone/chart/ChartParts.h"
+
+#include <cmath>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Registry.h"
+#include "platform/phone/chart/Chart.h"
+
+namespace vesko::phone {
+
+namespace {
+
+void MarkChartDirty(const engine::Component& a_part) {
+    if (Chart* chart = a_part.object().GetComponent<Chart>()) chart->MarkDirty();
+}
+
+}  // namespace
+
+void ChartAxis::Changed() { MarkChartDirty(*this); }
+
+void ChartAxis::SetMainDivisions(int a_n) {
+    MainDivisions = a_n;
+    Changed();
+}
+
+void ChartAxis::SetMarkThickness(float a_f) {
+    MarkThickness = a_f;
+    Changed();
+}
+
+void ChartAxis::SetSuffix(std::string a_strSuffix) {
+    Suffix = std::move(a_strSuffix);
+    Changed();
+}
+
+void ChartAxis::SetLabel(double a_dValue, std::string a_strText) {
+    if (!std::isfinite(a_dValue)) return;
+    for (auto& [value, text] : m_labels) {
+        if (std::fabs(value - a_dValue) <= kValueTolerance) {
+            text = std::move(a_strText);
+            Changed();
+            return;
+        }
+    }
+    m_labels.emplace_back(a_dValue, std::move(a_strText));
+    Changed();
+}
+
+void ChartAxis::ClearLabels() {
+    if (m_labels.empty()) return;
+    m_labels.clear();
+    Changed();
+}
+
+const std::string* ChartAxis::FindLabel(double a_dValue) const {
+    for (const auto& [value, text] : m_labels)
+        if (std::fabs(value - a_dValue) <= kValueTolerance) return &text;
+    return nullptr;
+}
+
+void ChartAxis::DescribeKind(engine::KindBuilder<ChartAxis>& a_b) {
+    a_b.Field("MainDivisions", &ChartAxis::MainDivisions)
+        .Field("MarkThickness", &ChartAxis::MarkThickness)
+        .Field("MarkLength", &ChartAxis::MarkLength)
+        .Field("Suffix", &ChartAxis::Suffix)
+        .Field("Grid", &ChartAxis::Grid)
+        .Field("GridColor", &ChartAxis::GridColor)
+        .Field("LabelColor", &ChartAxis::LabelColor)
+        .Field("LabelFontSize", &ChartAxis::LabelFontSize)
+        .Field("LabelGap", &ChartAxis::LabelGap);
+}
+
+void ChartItemLabel::Changed() { MarkChartDirty(*this); }
+
+void ChartItemLabel::SetOn(bool a_bOn) {
+    if (On == a_bOn) return;
+    On = a_bOn;
+    Changed();
+}
+
+void ChartItemLabel::SetSuffix(std::string a_strSuffix) {
+    Suffix = std::move(a_strSuffix);
+    Changed();
+}
+
+VESKO_ENUM(ChartPointShape, {"None", ChartPointShape::None}, {"Circle", ChartPointShape::Circle},
+           {"Square", ChartPointShape::Square});
+VESKO_COMPONENT(ChartCategory, .Field("CategoryName", &ChartCategory::CategoryName)
+                                   .Field("LineColor", &ChartCategory::LineColor)
+                                   .Field("LineWidth", &ChartCategory::LineWidth)
+                                   .Field("PointShape", &ChartCategory::PointShape)
+                                   .Field("PointSize", &ChartCategory::PointSize)
+                                   .Field("PointColor", &ChartCategory::PointColor)
+                                   .Field("FillUnder", &ChartCategory::FillUnder)
+                                   .Field("FillColor", &ChartCategory::FillColor)
+                                   .Field("LabelColor", &ChartCategory::LabelColor)
+                                   .Field("LabelFontSize", &ChartCategory::LabelFontSize));
+VESKO_COMPONENT(ChartAxis);
+VESKO_COMPONENT(ChartHorizontalAxis, .Base<ChartAxis>());
+VESKO_COMPONENT(ChartVerticalAxis, .Base<ChartAxis>());
+VESKO_COMPONENT(ChartItemLabel, .Field("On", &ChartItemLabel::On).Field("Suffix", &ChartItemLabel::Suffix));
+
+}  // namespace vesko::phone

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/ui/EventData.h"
+#include "platform/phone/chart/Chart.h"
+#include "tests/platform/engine/render/RenderFixture.h"
+
+using namespace vesko::engine;
+using vesko::phone::Chart;
+using vesko::phone::ChartCategory;
+using vesko::phone::ChartHorizontalAxis;
+using vesko::phone::ChartItemLabel;
+using vesko::phone::ChartPointShape;
+using vesko::phone::ChartVerticalAxis;
+using vesko::test::RenderWorld;
+using Kind = Chart::DrawnLabel::Kind;
+
+namespace {
+
+constexpr Color32 kRed{230, 20, 20, 255};
+constexpr Color32 kGreen{20, 200, 40, 255};
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A 400 x 300 screen with one chart over it: plot margins 40 left, 10 right, 10 top, 30 bottom, so the plot
+// is x 40 to 390 and y 30 to 290 in screen pixels (y up). "Chart01" is styled as a red line without points,
+// "Chart02" as green squares without a line; the window is 0 to 100 by 32 to 42.
+struct ChartWorld : RenderWorld {
+    Object* chartObject;
+    Chart* chart;
+    ChartHorizontalAxis* hAxis;
+    ChartVerticalAxis* vAxis;
+    ChartItemLabel* values;
+
+    ChartWorld() : RenderWorld(400, 300) {
+        chartObject = Object::Create("Fever", canvasObject);
+        Place(chartObject, {0, 0, 400, 300});
+        chart = chartObject->AddComponent<Chart>();
+        chart->SetColor({1, 1, 1, 1});
+        chart->PlotMargins = {40, 10, 10, 30};
+        hAxis = chartObject->AddComponent<ChartHorizontalAxis>();
+        vAxis = chartObject->AddComponent<ChartVerticalAxis>();
+        values = chartObject->AddComponent<ChartItemLabel>();
+        hAxis->Grid = vAxis->Grid = false;
+        hAxis->MarkLength = vAxis->MarkLength = 0;
+        values->On = false;
+        Style("Chart01", [](ChartCategory& c) {
+            c.LineColor = ToColor(kRed);
+            c.LineWidth = 3;
+            c.PointShape = ChartPointShape::None;
+        });
+        Style("Chart02", [](ChartCategory& c) {
+            c.LineWidth = 0;
+            c.PointShape = ChartPointShape::Square;
+            c.PointSize = 10;
+            c.PointColor = ToColor(kGreen);
+        });
+        chart->SetHorizontalView(0, 100);
+        chart->SetVerticalView(32, 10);
+        te.StepFrame();
+    }
+
+    template <class F>
+    void Style(const char* a_name, F a_set) {
+        auto* c = Object::Create(a_name, chartObject)->AddComponent<ChartCategory>();
+        c->CategoryName = a_name;
+        a_set(*c);
+    }
+
+    std::vector<std::string> Labels(Kind a_kind) const {
+        std::vector<std::string> out;
+        for (const auto& l : chart->drawnLabels())
+            if (l.kind == a_kind) out.push_back(l.text);
+        return out;
+    }
+    const Chart::DrawnLabel* LabelAt(Kind a_kind, double a_dValue) const {
+        for (const auto& l : chart->drawnLabels())
+            if (l.kind == a_kind && std::fabs(l.value - a_dValue) < 1e-6) return &l;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(ChartTest, ABatchOrAFrameOfChangesDrawsOnce) {
+    ChartWorld w;
+    const int before = w.chart->redrawCount();
+    w.chart->BeginBatch();
+    for (int i = 0; i < 500; ++i) w.chart->AddPoint("Chart01", i / 5.0, 35 + (i % 7) * 0.5);
+    EXPECT_TRUE(w.chart->inBatch());
+    w.te.StepFrame();
+    EXPECT_EQ(w.chart->redrawCount(), before) << "nothing is drawn inside the batch";
+    w.chart->EndBatch();
+    w.te.StepFrame();
+    EXPECT_EQ(w.chart->redrawCount(), before + 1);
+    EXPECT_EQ(w.chart->FindCategory("Chart01")->points.size(), 500u);
+
+    for (int i = 0; i < 500; ++i) w.chart->AddPoint("Chart02", i / 5.0, 36);
+    w.te.StepFrame();
+    EXPECT_EQ(w.chart->redrawCount(), before + 2) << "500 changes outside a batch: one drawing at the render";
+    w.te.StepFrames(3);
+    EXPECT_EQ(w.chart->redrawCount(), before + 2) << "an unchanged chart is not drawn again";
+}
+
+TEST(ChartTest, AxisLabelsTakeTheSuffixAndTheCallersMap) {
+    ChartWorld w;
+    w.vAxis->SetMainDivisions(10);
+    w.vAxis->SetSuffix("°");
+    w.te.StepFrame();
+    std::vector<std::string> own;
+    for (int v = 32; v <= 42; ++v) own.push_back(std::to_string(v) + "°");
+    EXPECT_EQ(w.Labels(Kind::Vertical), own);
+
+    const std::string limit = "<color=#E03030>Fever(38)</color>";
+    w.vAxis->SetLabel(static_cast<float>(38.25), limit);  // set as a float, matched as a double
+    w.vAxis->SetLabel(34, "");
+    w.vAxis->SetLabel(36, "thirty-six");
+    w.te.StepFrame();
+    EXPECT_EQ(w.LabelAt(Kind::Vertical, 34), nullptr) << "an empty text hides the own label";
+    ASSERT_NE(w.LabelAt(Kind::Vertical, 36), nullptr);
+    EXPECT_EQ(w.LabelAt(Kind::Vertical, 36)->text, "thirty-six");
+    ASSERT_NE(w.LabelAt(Kind::Vertical, 38.25), nullptr) << "a label between divisions draws at its value";
+    EXPECT_EQ(w.LabelAt(Kind::Vertical, 38.25)->text, limit);
+    EXPECT_EQ(w.vAxis->FindLabel(38.25 + 5e-7), w.vAxis->FindLabel(38.25));
+
+    w.hAxis->SetMainDivisions(4);
+    w.hAxis->SetLabel(0, "12-01\n0:00");
+    w.te.StepFrame();
+    EXPECT_EQ(w.Labels(Kind::Horizontal), (std::vector<std::string>{"12-01\n0:00", "25", "50", "75", "100"}));
+}
+
+TEST(ChartTest, ValueLabelsFollowTheSwitchesAndCarryTheSuffix) {
+    ChartWorld w;
+    w.chart->AddPoint("Chart01", 10, 35);
+    w.chart->AddPoint("Chart02", 20, 37.5);
+    w.te.StepFrame();
+    EXPECT_TRUE(w.Labels(Kind::Value).empty()) << "value labels off";
+
+    w.values->SetSuffix("cc");
+    w.values->SetOn(true);
+    w.te.StepFrame();
+    EXPECT_EQ(w.Labels(Kind::Value), (std::vector<std::string>{"35cc", "37.5cc"}));
+    w.chart->SetValueTextOn("Chart01", false);
+    w.te.StepFrame();
+    EXPECT_EQ(w.Labels(Kind::Value), std::vector<std::string>{"37.5cc"});
+}
+
+TEST(ChartTest, LinesAndPointsLieWhereTheirValuesSayInsideThePlotOnly) {
+    ChartWorld w;
+    // A limit line from before the window to after it, and two points, one of them not a number.
+    w.chart->BeginBatch();
+    w.chart->AddPoint("Chart01", -50, 37.5);
+    w.chart->AddPoint("Chart01", 150, 37.5);
+    w.chart->AddPoint("Chart02", 50, 40);
+    w.chart->AddPoint("Chart02", kNaN, 35);
+    w.chart->AddPoint("Chart02", 30, std::numeric_limits<double>::infinity());
+    w.chart->EndBatch();
+    w.te.StepFrame();
+    const int row = 30 + static_cast<int>(std::lround(5.5 / 10 * 260));  // 37.5 in 32 to 42
+    EXPECT_PIXEL_NEAR(w.At(42, row), kRed, "the line at the plot's left edge");
+    EXPECT_PIXEL_NEAR(w.At(388, row), kRed, "the line at the plot's right edge");
+    EXPECT_PIXEL_NEAR(w.At(20, row), RenderWorld::kBackground, "nothing in the left margin");
+    EXPECT_PIXEL_NEAR(w.At(396, row), RenderWorld::kBackground, "nothing in the right margin");
+    EXPECT_PIXEL_NEAR(w.At(215, row + 6), RenderWorld::kBackground, "a line three pixels wide");
+    const int pointRow = 30 + static_cast<int>(std::lround(8.0 / 10 * 260));
+    EXPECT_PIXEL_NEAR(w.At(215, pointRow), kGreen, "the point in its category's colour");
+    EXPECT_EQ(w.chart->FindCategory("Chart02")->points.size(), 3u) << "points that are no numbers are kept";
+    EXPECT_EQ(w.CountDifferent({40, 30, 350, 260}, RenderWorld::kBackground),
+              w.CountDifferent({40, row - 3, 350, 7}, RenderWorld::kBackground) +
+                  w.CountDifferent({208, pointRow - 7, 15, 15}, RenderWorld::kBackground))
+        << "nothing else is drawn: no point for NaN or infinity";
+
+    // Clipped to the right half, the point at x 50 stays, a point at x 10 and the line's left part go.
+    w.chart->AddPoint("Chart02", 10, 40);
+    w.chart->SetRectClipping({200, 0, 200, 300});
+    w.chart->SetRectClippingOn(true);
+    w.te.StepFrame();
+    EXPECT_PIXEL_NEAR(w.At(75, pointRow), RenderWorld::kBackground, "a point outside the clipping rectangle");
+    EXPECT_PIXEL_NEAR(w.At(100, row), RenderWorld::kBackground, "the line outside the clipping rectangle");
+    EXPECT_PIXEL_NEAR(w.At(215, pointRow), kGreen, "a point inside it");
+    w.chart->SetRectClippingOn(false);
+    w.te.StepFrame();
+    EXPECT_PIXEL_NEAR(w.At(75, pointRow), kGreen, "drawn again without clipping");
+}
+
+TEST(ChartTest, OnlyAScrollableChartMovesWithADragAndAutoScrollFollowsNewPoints) {
+    ChartWorld w;
+    PointerEventData drag;
+    drag.delta = {-35, 0};  // a tenth of the plot to the left
+    w.chart->OnDrag(drag);
+    EXPECT_DOUBLE_EQ(w.chart->HorizontalOrigin, 0) << "user scrolling is off";
+    w.chart->SetScrollableHorizontal(true);
+    w.chart->OnDrag(drag);
+    EXPECT_NEAR(w.chart->HorizontalOrigin, 10, 1e-4);
+
+    w.chart->SetAutoScrollHorizontal(true);
+    w.chart->AddPoint("Chart01", 150, 36);
+    EXPECT_NEAR(w.chart->HorizontalOrigin, 50, 1e-9) << "the newest point at the right edge";
+    w.chart->AddPoint("Chart01", 120, 36);
+    EXPECT_NEAR(w.chart->HorizontalOrigin, 50, 1e-9) << "a point inside the window does not scroll";
+}
+
+TEST(ChartTest, BadSettingsDrawWhatTheyCanAndLogOncePerCause) {
+    ChartWorld w;
+    LogCapture log;
+    w.chart->AddPoint("", 1, 36);
+    w.chart->AddPoint("", 2, 36);
+    w.chart->AddPoint("Unstyled", 50, 37);
+    w.chart->AddPoint("Unstyled", 60, 37);
+    w.vAxis->SetMainDivisions(0);
+    w.te.StepFrame();
+    EXPECT_EQ(w.chart->CategoryNames(), std::vector<std::string>{"Unstyled"})
+        << "series are made on first use";
+    EXPECT_EQ(log.Count(LogLevel::Warning, "without a name"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"Unstyled\""), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "without divisions"), 1);
+    EXPECT_TRUE(w.Labels(Kind::Vertical).empty());
+
+    for (double size : {0.0, -5.0, kNaN}) {
+        w.chart->SetHorizontalView(0, size);
+        w.te.StepFrame();
+        EXPECT_EQ(w.CountDifferent({0, 0, 400, 300}, RenderWorld::kBackground), 0) << size;
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning, "empty view window"), 1);
+}
+
+TEST(ChartTest, ACopyAtHalfScaleAndAFrameReadBackShowTheLine) {
+    ChartWorld w;
+    w.chart->AddPoint("Chart01", -50, 37.5);
+    w.chart->AddPoint("Chart01", 150, 37.5);
+    // What a layout capture does: a copy of the chart under a view, scaled.
+    Object* view = Object::Create("View", w.canvasObject);
+    RenderWorld::Place(view, {0, 0, 200, 150});
+    Object* copy = Object::Instantiate(*w.chartObject, view);
+    copy->SetLocalScale({0.5f, 0.5f, 1});
+    RectTransform::Of(*copy)->SetAnchoredPosition({0, 0});
+    w.chartObject->SetActive(false);
+    w.te.StepFrame();
+    const int row = (30 + static_cast<int>(std::lround(5.5 / 10 * 260))) / 2;
+    EXPECT_PIXEL_NEAR(w.At(100, row), kRed, "the copy draws its points at half scale");
+
+    auto texture = Texture2D::Create(200, 150);
+    ASSERT_TRUE(ReadPixels(0, 0, 200, 150, *texture, 0, 0));
+    EXPECT_PIXEL_NEAR(ToColor32(texture->GetPixel(100, row)), kRed, "the frame read-back holds the line");
+}
