@@ -42,6 +42,8 @@ float DrawLabel(cairo_t* a_cr, const std::string& a_strText, float a_fSize, Colo
     engine::TextStyle style;
     style.text = a_strText;
     style.fontSize = a_fSize;
+    // Callers colour and size parts of their labels with the engine's tags.
+    style.richText = true;
     style.alignment = engine::TextAnchor::UpperCenter;
     engine::TextLayout measured(style);
     const Vec2 size = measured.size();

@@ -126,6 +126,14 @@ TEST(ChartTest, AxisLabelsTakeTheSuffixAndTheCallersMap) {
     ASSERT_NE(w.LabelAt(Kind::Vertical, 38.25), nullptr) << "a label between divisions draws at its value";
     EXPECT_EQ(w.LabelAt(Kind::Vertical, 38.25)->text, limit);
     EXPECT_EQ(w.vAxis->FindLabel(38.25 + 5e-7), w.vAxis->FindLabel(38.25));
+    // The tagged label paints its run in its colour, in the margin beside 38.25 (y 192 of the plot).
+    int red = 0;
+    for (int y = 180; y < 206; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const Color32 c = w.At(x, y);
+            if (c.r > 150 && c.g < 110 && c.b < 110) ++red;
+        }
+    EXPECT_GT(red, 10) << "the colour tag is read, not drawn as text";
 
     w.hAxis->SetMainDivisions(4);
     w.hAxis->SetLabel(0, "12-01\n0:00");
