@@ -1,12 +1,13 @@
 #include "framework/core/FrameworkDebug.h"
 
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/net/HApiManager.h"
 #include "framework/core/net/HAsyncDownloader.h"
-#include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/net/HURLRequest.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HSoundManager.h"
-#include "framework/core/net/HURLRequest.h"
 #include "framework/core/resources/HUtil.h"
+#include "framework/core/storage/HDBObject.h"
 #include "framework/core/text/Language.h"
 
 namespace vesko {
@@ -20,6 +21,7 @@ void SetFrameworkDebugMode(bool a_bDebug) {
     HAsyncDownloader::DEBUG_MODE = a_bDebug;
     HURLRequest::DEBUG_MODE = a_bDebug;
     HUtil::DEBUG_MODE = a_bDebug;
+    HDBObject::DEBUG_MODE = a_bDebug;
 }
 
 }  // namespace vesko

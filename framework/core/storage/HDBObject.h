@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/storage/DataTable.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HParams.h"
+#include "framework/core/storage/DataTable.h"
 #include "framework/core/storage/SqliteDatabase.h"
 #include "platform/engine/Task.h"
 
@@ -34,7 +34,8 @@ struct SqlWhere {
 // call the blocking forms; statements on one database are serialised by its lock.
 class HDBObject {
 public:
-    // When on, every builder logs its statement, without the values, before running it.
+    // When on, every statement is logged before it runs, as its kind and table (and the columns it writes),
+    // never its values or where text. SetFrameworkDebugMode switches it with the framework's other traces.
     static inline std::atomic<bool> DEBUG_MODE{false};
 
     // One list row in memory.
@@ -109,13 +110,15 @@ public:
     std::optional<ListData> GetListData(const std::string& a_strWhere = "", bool a_bSortDesc = false,
                                         const std::string& a_strListName = "def",
                                         const std::string& a_strTableName = "DataList");
-    // The list's rows whose JSON text holds the keyword (ASCII letters in any case); "%" and "_" match
-    // themselves.
+    // The list's rows whose JSON text holds the keyword (ASCII letters in any case), of any length; "%" and
+    // "_" match themselves. Table names that are not identifiers are refused (none), as by the builders.
     std::optional<ListData> SearchListData(const std::string& a_strKeyward, bool a_bSortDesc = false,
                                            const std::string& a_strListName = "def",
                                            const std::string& a_strTableName = "DataList");
 
-    // The key/value table. A failing statement is logged and answers the default (reads) or false (writes).
+    // The key/value table. Keys are stored as given, URI-escaped; a key is written in one statement, so that
+    // it has one row whatever the threads writing it. A failing statement is logged and answers the default
+    // (reads) or false (writes).
     std::string GetString(const std::string& a_strKey, const std::string& a_strDefaultValue = "");
     bool SetString(const std::string& a_strKey, const std::string& a_strValue);
     int32_t GetInt(const std::string& a_strKey, int32_t a_nDefaultValue = 0);
@@ -202,6 +205,12 @@ private:
                         const SqlParams& a_params);
 
     static bool AddList(const Db& a_db, const ListDataItem& a_dataItem, const std::string& a_strTableName);
+    // The rows of a list read, the condition's "?" bound to a_params; none for a table name that is not an
+    // identifier or a failed select.
+    static std::optional<DataTable> ListRows(const Db& a_db, const char* a_szOperation,
+                                             const std::string& a_strCondition, const SqlParams& a_params,
+                                             bool a_bSortDesc, const std::string& a_strListName,
+                                             const std::string& a_strTableName);
     static std::optional<ListData> GetList(const Db& a_db, const std::string& a_strWhere, bool a_bSortDesc,
                                            const std::string& a_strListName,
                                            const std::string& a_strTableName);

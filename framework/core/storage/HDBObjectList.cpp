@@ -1,6 +1,7 @@
-#include "framework/core/storage/HDBObject.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/storage/HDBObject.h"
+#include "framework/core/storage/HDBStatement.h"
 #include "framework/core/storage/UriEscape.h"
 #include "platform/engine/Log.h"
 
@@ -76,12 +77,26 @@ bool HDBObject::AddList(const Db& a_db, const ListDataItem& a_dataItem, const st
     return Insert(a_db, *row.ToKeyValueDataNode(), a_strTableName, a_dataItem.DataNo > 0, true);
 }
 
+std::optional<DataTable> HDBObject::ListRows(const Db& a_db, const char* a_szOperation,
+                                             const std::string& a_strCondition, const SqlParams& a_params,
+                                             bool a_bSortDesc, const std::string& a_strListName,
+                                             const std::string& a_strTableName) {
+    if (a_strTableName.empty()) return std::nullopt;
+    // The table name goes into the statement's text: "DataList--" would end it before the list's condition.
+    if (!HDBStatement::IsIdentifier(a_strTableName)) {
+        engine::Log::Error(std::string(a_szOperation) + " => refused a table name that is not an identifier");
+        return std::nullopt;
+    }
+    // Without a list name there is no condition, and so nothing to bind.
+    return SelectTable(a_db, "*", ListCondition(a_strCondition, a_bSortDesc, a_strListName),
+                       a_strListName.empty() ? SqlParams{} : a_params, a_strTableName);
+}
+
 std::optional<HDBObject::ListData> HDBObject::GetList(const Db& a_db, const std::string& a_strWhere,
                                                       bool a_bSortDesc, const std::string& a_strListName,
                                                       const std::string& a_strTableName) {
-    if (a_strTableName.empty()) return std::nullopt;
     const std::optional<DataTable> table =
-        SelectTable(a_db, "*", ListCondition(a_strWhere, a_bSortDesc, a_strListName), {}, a_strTableName);
+        ListRows(a_db, "GetListData", a_strWhere, {}, a_bSortDesc, a_strListName, a_strTableName);
     if (!table) return std::nullopt;
     ListData items;
     items.reserve(table->Rows.size());
@@ -92,21 +107,17 @@ std::optional<HDBObject::ListData> HDBObject::GetList(const Db& a_db, const std:
 std::optional<HDBObject::ListData> HDBObject::SearchList(const Db& a_db, const std::string& a_strKeyward,
                                                          bool a_bSortDesc, const std::string& a_strListName,
                                                          const std::string& a_strTableName) {
-    if (a_strTableName.empty()) return std::nullopt;
-    // The stored form holds "%" escapes, so LIKE's wildcards in the keyword must match only themselves.
-    std::string pattern;
-    for (const char c : UriEscape::Escape(a_strKeyward)) {
-        if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
-        pattern.push_back(c);
-    }
-    const std::string condition = "Value like '%" + pattern + "%' escape '\\'";
+    // instr rather than LIKE: the keyword is bound, has no wildcards to escape and no pattern length limit
+    // (LIKE refuses patterns of 50,000 bytes and more). lower() folds ASCII letters only, as LIKE does; the
+    // stored form is ASCII.
     const std::optional<DataTable> table =
-        SelectTable(a_db, "*", ListCondition(condition, a_bSortDesc, a_strListName), {}, a_strTableName);
+        ListRows(a_db, "SearchListData", "instr(lower(Value), lower(?)) > 0",
+                 {DataValue{UriEscape::Escape(a_strKeyward)}}, a_bSortDesc, a_strListName, a_strTableName);
     if (!table) return std::nullopt;
     ListData items;
     for (const DataRow& row : table->Rows) {
-        // LIKE on the stored form also matches a keyword against the hexadecimal digits of escapes ("ED" in
-        // the escape of a Hangul syllable); only the text itself counts.
+        // Matching the stored form also finds a keyword among the hexadecimal digits of escapes ("ED" in the
+        // escape of a Hangul syllable); only the text itself counts.
         if (HoldsKeyword(UriEscape::Unescape(DataValueText(row["Value"])), a_strKeyward))
             items.push_back(ItemOf(row));
     }

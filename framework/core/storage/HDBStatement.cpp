@@ -183,7 +183,7 @@ std::optional<HDBStatement::Text> HDBStatement::Update(HKeyValueDataNode& a_para
     if (assignments.empty()) return Refuse(a_pError, "no columns");
     const std::string head = "update " + std::string(a_strTableName) + " set ";
     return Text{head + Joined(assignments, ", ") + " " + std::string(a_strWhere) + ";",
-                head + Joined(columns, ", ") + " " + std::string(a_strWhere)};
+                head + Joined(columns, ", ")};
 }
 
 std::optional<HDBStatement::Text> HDBStatement::Delete(std::string_view a_strWhere,
@@ -191,18 +191,17 @@ std::optional<HDBStatement::Text> HDBStatement::Delete(std::string_view a_strWhe
                                                        std::string* a_pError) {
     if (a_strWhere.empty()) return Refuse(a_pError, "empty where text");
     if (!CheckTable(a_strTableName, a_pError)) return std::nullopt;
-    std::string sql =
-        "delete from " + std::string(a_strTableName) + " where " + std::string(a_strWhere) + ";";
-    return Text{sql, sql};
+    return Text{"delete from " + std::string(a_strTableName) + " where " + std::string(a_strWhere) + ";",
+                "delete from " + std::string(a_strTableName)};
 }
 
 std::optional<HDBStatement::Text> HDBStatement::Select(std::string_view a_strSelect,
                                                        std::string_view a_strWhere,
                                                        std::string_view a_strFrom, std::string* a_pError) {
     if (a_strSelect.empty() || a_strFrom.empty()) return Refuse(a_pError, "empty select list or from-clause");
-    std::string sql = "select " + std::string(a_strSelect) + " from " + std::string(a_strFrom) + " " +
-                      std::string(a_strWhere) + ";";
-    return Text{sql, sql};
+    return Text{"select " + std::string(a_strSelect) + " from " + std::string(a_strFrom) + " " +
+                    std::string(a_strWhere) + ";",
+                "select from " + std::string(a_strFrom)};
 }
 
 }  // namespace vesko

@@ -17,7 +17,8 @@ class HDBStatement {
 public:
     struct Text {
         std::string sql;
-        // The statement without its values, for the debug trace: stored values carry health data.
+        // The statement's kind, table and columns, for the debug trace: values and where texts carry health
+        // data, search words and setting keys, so neither is in it.
         std::string trace;
     };
 

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "framework/core/storage/HDBObject.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/storage/HDBObject.h"
 #include "platform/engine/Log.h"
 #include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;
+using vesko::engine::LogLevel;
 using vesko::test::Numbers;
 using vesko::test::QueryColumn;
 using vesko::test::TemplateFolders;
@@ -115,4 +116,49 @@ TEST(HDBObjectListTest, SearchMatchesTheTextNotItsEscapes) {
     for (const auto& c : cases)
         EXPECT_EQ(Numbers(d.db.SearchListData(c.keyword, false, "검색 목록")), c.expected) << c.keyword;
     EXPECT_EQ(Numbers(d.db.SearchListData("먹음", true, "검색 목록")), (std::vector<int>{1}));
+}
+
+TEST(HDBObjectListTest, ReadsRefuseATableNameThatIsNoIdentifier) {
+    Db d;
+    ASSERT_TRUE(d.db.AddListData(MakeItem(1, "a", R"({"memo":"x"})")));
+    ASSERT_TRUE(d.db.AddListData(MakeItem(2, "b", R"({"memo":"x"})")));
+    ASSERT_TRUE(d.db.SetString("TOKEN", "x"));
+    LogCapture log;
+    // Each would end or widen the statement before the list's condition: every list's rows, or the settings.
+    for (const char* table : {"DataList--", "KeyValueData--", "DataList where 1=1 --", "DataList;",
+                              "Data List", "DataList\n", "1DataList"}) {
+        log.Clear();
+        EXPECT_FALSE(d.db.GetListData("", false, "a", table)) << table;
+        EXPECT_FALSE(d.db.SearchListData("x", false, "a", table)) << table;
+        EXPECT_EQ(log.Count(LogLevel::Error, "refused a table name that is not an identifier"), 2) << table;
+    }
+    EXPECT_EQ(Numbers(d.db.GetListData("", false, "a", "DataList")), (std::vector<int>{1}));
+    EXPECT_EQ(Numbers(d.db.SearchListData("x", false, "a", "DataList")), (std::vector<int>{1}));
+}
+
+TEST(HDBObjectListTest, SearchTakesKeywordsOfAnyLength) {
+    Db d;
+    const std::string ascii(60000, 'x');
+    std::string hangul;
+    for (int i = 0; i < 20000; ++i) hangul += "열";  // 60,000 bytes, stored as 180,000
+    ASSERT_TRUE(d.db.AddListData(MakeItem(1, "memo", R"({"memo":")" + ascii + R"(END"})")));
+    ASSERT_TRUE(d.db.AddListData(MakeItem(2, "memo", R"({"memo":")" + hangul + R"("})")));
+    struct Case {
+        const char* name;
+        std::string keyword;
+        std::vector<int> expected;
+    };
+    // SQLite's LIKE refuses patterns of 50,000 bytes and more.
+    const Case cases[] = {
+        {"just below the pattern limit", std::string(49990, 'x'), {1}},
+        {"at the pattern limit", std::string(50000, 'X'), {1}},
+        {"the whole text", ascii + "end", {1}},
+        {"longer than any text", std::string(60001, 'x'), {}},
+        {"escaped three times over", hangul, {2}},
+    };
+    for (const auto& c : cases) {
+        const auto items = d.db.SearchListData(c.keyword, false, "memo");
+        ASSERT_TRUE(items) << c.name;
+        EXPECT_EQ(Numbers(items), c.expected) << c.name;
+    }
 }

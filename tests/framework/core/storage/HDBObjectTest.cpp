@@ -2,10 +2,11 @@
 
 #include <functional>
 
+#include "framework/core/FrameworkDebug.h"
 #include "framework/core/storage/HDBObject.h"
 #include "platform/engine/Log.h"
-#include "tests/support/framework/StorageFixtures.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;
@@ -216,16 +217,37 @@ TEST(HDBObjectTest, InitUsesTheRunningEnginesFolders) {
     EXPECT_FALSE(db.dbItem()->CanExQuery());
 }
 
-TEST(HDBObjectTest, TheDebugTraceShowsStatementsWithoutTheirValues) {
+TEST(HDBObjectTest, TheDebugTraceNamesTheStatementAndTableNeverValuesOrWhereTexts) {
     Db d;
-    HDBObject::DEBUG_MODE = true;
     LogCapture log;
+    SetFrameworkDebugMode(true);
+    EXPECT_TRUE(HDBObject::DEBUG_MODE);
     EXPECT_TRUE(d.db.InsertQuery(Record("3", "이름", "비밀 메모"), "Record"));
     HKeyValueData memo;
     memo["memo"].SetValue(std::string("새 메모"));
     EXPECT_TRUE(d.db.UpdateQuery(memo, "where _id=3", "Record"));
-    HDBObject::DEBUG_MODE = false;
-    EXPECT_TRUE(log.Contains("HDBObject: insert or replace into Record(_id, name, memo)"));
-    EXPECT_TRUE(log.Contains("HDBObject: update Record set memo where _id=3"));
-    for (const char* value : {"%EC", "비밀", "새 메모", "이름"}) EXPECT_FALSE(log.Contains(value)) << value;
+    EXPECT_TRUE(d.db.SelectQuery("*", "where name='hidden-name'", "Record"));
+    EXPECT_TRUE(d.db.DeleteQuery("memo='hidden-memo'", "Record"));
+    EXPECT_TRUE(d.db.AddListData(
+        HDBObject::ListDataItem(-1, "private list", "", DateTime(2024, 1, 2), HKeyValueDataNode::Create())));
+    EXPECT_TRUE(d.db.GetListData("DataNo>0", false, "private list"));
+    EXPECT_TRUE(d.db.SearchListData("fever word", false, "private list"));
+    EXPECT_TRUE(d.db.SetString("secret key", "secret value"));
+    EXPECT_EQ(d.db.GetString("secret key"), "secret value");
+    SetFrameworkDebugMode(false);
+    EXPECT_FALSE(HDBObject::DEBUG_MODE);
+
+    for (const char* line :
+         {"HDBObject: insert or replace into Record(_id, name, memo)", "HDBObject: update Record set memo",
+          "HDBObject: select from Record", "HDBObject: delete from Record",
+          "HDBObject: insert  into DataList(", "HDBObject: select from DataList",
+          "HDBObject: insert or replace into KeyValueData", "HDBObject: select from KeyValueData"})
+        EXPECT_TRUE(log.Contains(line)) << line;
+    for (const char* hidden : {"where", "_id=3", "hidden", "DataNo>0", "private", "fever", "secret", "%",
+                               "비밀", "새 메모", "이름"})
+        EXPECT_FALSE(log.Contains(hidden)) << hidden;
+
+    log.Clear();
+    EXPECT_TRUE(d.db.SetString("k", "v"));
+    EXPECT_EQ(log.Count("HDBObject"), 0) << "switched off with the framework's other traces";
 }

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "framework/core/storage/HDBStatement.h"
 #include "framework/core/data/HKeyValueData.h"
+#include "framework/core/storage/HDBStatement.h"
 
 using namespace vesko;
 
@@ -166,4 +166,5 @@ TEST(HDBStatementTest, TheTraceHoldsNoValue) {
         EXPECT_EQ(trace->find("아이가"), std::string::npos) << *trace;
         EXPECT_NE(trace->find("Record"), std::string::npos) << *trace;
     }
+    EXPECT_EQ(update->trace.find("_id"), std::string::npos) << "no where text: " << update->trace;
 }
