@@ -429,6 +429,15 @@ TEST(HttpTransferTest, BodyLimitsComeFromTheConfigurationWithSaneDefaults) {
         EXPECT_EQ(BodyLimit(Purpose::Request), c.request) << c.common;
         EXPECT_EQ(BodyLimit(Purpose::Download), c.download) << c.common;
     }
+    {
+        // The packaged configuration names the defaults, as numbers.
+        const vesko::test::ScopedFixtureTexts packaged(std::filesystem::path(VESKO_SOURCE_DIR) / "resources");
+        Config::Init();
+        EXPECT_EQ(BodyLimit(Purpose::Request), kDefaultRequestLimitBytes);
+        EXPECT_EQ(BodyLimit(Purpose::Download), kDefaultDownloadLimitBytes);
+        EXPECT_EQ(Config::GetString("DOWNLOAD_LIMIT_BYTES"), std::to_string(kDefaultDownloadLimitBytes));
+    }
+    Config::Init();
 }
 
 // A proxy that does not answer: whatever goes through it fails. 0.0.0.0 reaches the loopback server without
