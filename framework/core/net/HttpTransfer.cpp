@@ -184,8 +184,8 @@ struct HttpTransfer::Handles {
     Headers custom;
     bool post = false;
     bool urlEncoded = false;
-    bool leftOrigin =
-        false;  // a redirect went to another origin: the custom headers stay behind from then on
+    // A redirect went to another origin: the custom headers stay behind from then on.
+    bool leftOrigin = false;
     int hops = 0;
 
     // The header list for the request now under way.
