@@ -62,7 +62,6 @@ std::optional<std::filesystem::path> AllowedLocalFile(const std::string& a_strUr
     if (curl_url_get(url.get(), CURLUPART_PATH, &decoded, CURLU_URLDECODE) != CURLUE_OK) return std::nullopt;
     const std::string path = decoded;
     curl_free(decoded);
-    if (path.find('\0') != std::string::npos) return std::nullopt;
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::canonical(path, ec);
     if (ec || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
