@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/ui/navigation/HViewLoader.h"
 #include "framework/ui/screens/TemplateInstance.h"
 #include "platform/engine/Clock.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
 
     Engine engine(std::move(engineOptions));
     g_engine = &engine;
+    vesko::HResLoader::SweepStaleTempFiles();  // what killed writers of earlier runs left
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     engine.Extension<RenderSystem>();  // every host draws, so that a capture has a frame to write

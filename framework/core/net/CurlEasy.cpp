@@ -1,11 +1,13 @@
 #include "framework/core/net/CurlEasy.h"
 
-#include <atomic>
-#include <cstdio>
+#include <stdlib.h>
+
+#include <charconv>
 #include <mutex>
-#include <system_error>
+#include <string_view>
 
 #include "framework/core/resources/FileReplace.h"
+#include "framework/core/text/Config.h"
 #include "platform/engine/Log.h"
 
 namespace vesko::http {
@@ -20,11 +22,51 @@ void GlobalInit() {
     });
 }
 
-size_t WriteToFile(char* a_data, size_t a_size, size_t a_count, void* a_file) {
-    return std::fwrite(a_data, a_size, a_count, static_cast<std::FILE*>(a_file)) * a_size;
+size_t WriteToSink(char* a_data, size_t a_size, size_t a_count, void* a_sink) {
+    auto& sink = *static_cast<BodySink*>(a_sink);
+    const size_t n = a_size * a_count;
+    if (sink.received + static_cast<int64_t>(n) > sink.limit) {
+        sink.overLimit = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    sink.received += static_cast<int64_t>(n);
+    if (sink.text) {
+        sink.text->append(a_data, n);
+        return n;
+    }
+    return sink.file ? std::fwrite(a_data, 1, n, sink.file) : 0;
+}
+
+std::string_view Trimmed(std::string_view a_text) {
+    const size_t first = a_text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const size_t last = a_text.find_last_not_of(" \t");
+    return a_text.substr(first, last + 1 - first);
 }
 
 }  // namespace
+
+int64_t BodyLimit(Purpose a_purpose) {
+    const bool download = a_purpose == Purpose::Download;
+    const std::string text = Config::GetString(download ? "DOWNLOAD_LIMIT_BYTES" : "HTTP_REPLY_LIMIT_BYTES");
+    const std::string_view value = Trimmed(text);
+    int64_t limit = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
+    if (ec == std::errc() && end == value.data() + value.size() && limit > 0) return limit;
+    return download ? kDefaultDownloadLimitBytes : kDefaultRequestLimitBytes;
+}
+
+std::string NoProxyList() {
+    std::string list = "localhost,127.0.0.1,::1";
+    const char* env = ::getenv("no_proxy");
+    if (env == nullptr || *env == '\0') env = ::getenv("NO_PROXY");
+    if (env == nullptr) return list;
+    const std::string_view extra = Trimmed(env);
+    // libcurl reads "*" as "every host" only when it stands alone.
+    if (extra == "*") return "*";
+    if (!extra.empty()) list += "," + std::string(extra);
+    return list;
+}
 
 EasyHandle MakeEasy(Purpose a_purpose, char* a_errorBuffer) {
     GlobalInit();
@@ -34,16 +76,16 @@ EasyHandle MakeEasy(Purpose a_purpose, char* a_errorBuffer) {
     a_errorBuffer[0] = '\0';
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, a_errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR,
-                     a_purpose == Purpose::Download ? "http,https,file" : "http,https");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    // A proxy from the environment must never see loopback traffic.
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    // A proxy from the environment must never see loopback traffic, nor the hosts the environment exempts.
+    curl_easy_setopt(h, CURLOPT_NOPROXY, NoProxyList().c_str());
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     if (a_purpose == Purpose::Download) {
@@ -51,6 +93,35 @@ EasyHandle MakeEasy(Purpose a_purpose, char* a_errorBuffer) {
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     }
     return handle;
+}
+
+const char* RedirectProtocols(const std::string& a_strUrl) {
+    constexpr std::string_view kHttps = "https://";
+    if (a_strUrl.size() < kHttps.size()) return "http,https";
+    for (size_t i = 0; i < kHttps.size(); ++i) {
+        const char c = a_strUrl[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kHttps[i]) return "http,https";
+    }
+    return "https";
+}
+
+void SetAddress(CURL* a_handle, const std::string& a_strUrl) {
+    curl_easy_setopt(a_handle, CURLOPT_URL, a_strUrl.c_str());
+    curl_easy_setopt(a_handle, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(a_strUrl));
+}
+
+void BodySink::Attach(CURL* a_handle) {
+    curl_easy_setopt(a_handle, CURLOPT_WRITEFUNCTION, &WriteToSink);
+    curl_easy_setopt(a_handle, CURLOPT_WRITEDATA, this);
+    // An announced length past the limit fails before any byte is read; the decoded count above is the rule.
+    curl_easy_setopt(a_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+}
+
+std::string BodySink::ErrorText(CURLcode a_code, const char* a_errorBuffer) const {
+    if (overLimit || a_code == CURLE_FILESIZE_EXCEEDED)
+        return "The reply is larger than " + std::to_string(limit) + " bytes";
+    return a_errorBuffer && a_errorBuffer[0] ? std::string(a_errorBuffer)
+                                             : std::string(curl_easy_strerror(a_code));
 }
 
 std::string AddressForLog(const std::string& a_strUrl) {
@@ -63,15 +134,17 @@ std::string AddressForLog(const std::string& a_strUrl) {
     return out;
 }
 
-bool FetchToFile(const std::string& a_strUrl, const std::filesystem::path& a_target) {
+bool FetchToFile(const std::string& a_strUrl, const std::filesystem::path& a_target, int64_t a_nLimitBytes) {
     char error[CURL_ERROR_SIZE];
     EasyHandle handle = MakeEasy(Purpose::Download, error);
     if (!handle) return false;
     return ReplaceFile(a_target, [&](std::FILE* a_file) {
-        curl_easy_setopt(handle.get(), CURLOPT_URL, a_strUrl.c_str());
+        BodySink sink;
+        sink.limit = a_nLimitBytes;
+        sink.file = a_file;
+        SetAddress(handle.get(), a_strUrl);
         curl_easy_setopt(handle.get(), CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &WriteToFile);
-        curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, a_file);
+        sink.Attach(handle.get());
         return curl_easy_perform(handle.get()) == CURLE_OK;
     });
 }

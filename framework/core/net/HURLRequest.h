@@ -45,10 +45,11 @@ public:
     std::string ToArgumentsString() const;
 
     // Sends the form as a POST (URL-encoded, or multipart with a file) or the address as a GET, and completes
-    // on the main thread with the body, "Error : " + the transport's text (a network failure or a status of
-    // 400 and above), "" when the device is offline, or kTimeoutText when no outcome came within a_fFailTimer
-    // seconds of frame time (no time-out when it is 0 or less). Whichever comes first decides; a later
-    // outcome is ignored and the transfer aborted. Never fails.
+    // on the main thread with the body, "Error : " + the transport's text (a network failure, a status of
+    // 400 and above, a refused header or redirect, a reply past the size limit), "" when the device is
+    // offline, or kTimeoutText when no outcome came within a_fFailTimer seconds of frame time (no time-out
+    // when it is 0 or less). Whichever comes first decides; a later outcome is ignored and the transfer
+    // aborted. Never fails.
     engine::Task<std::string> RequestAsync(bool a_bRequestPost = true, float a_fFailTimer = 10);
 
     // The two frame tasks RequestAsync runs on the dispatcher. OnTimer calls a_cb after that many seconds;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "framework/core/net/CurlEasy.h"
 #include "platform/engine/Engine.h"
@@ -49,11 +51,6 @@ MultiState& M() {
     return s;
 }
 
-size_t AppendBody(char* a_data, size_t a_size, size_t a_count, void* a_out) {
-    static_cast<std::string*>(a_out)->append(a_data, a_size * a_count);
-    return a_size * a_count;
-}
-
 std::string UrlEncodedForm(CURL* a_handle, const Form& a_form) {
     std::string body;
     for (const auto& part : a_form) {
@@ -90,7 +87,91 @@ std::string CharsetOf(const std::string& a_strContentType) {
     return value;
 }
 
+struct Origin {
+    std::string scheme, host, port;
+    bool operator==(const Origin&) const = default;
+};
+
+// Scheme and host lower-cased, the port with the scheme's default filled in; none for what libcurl cannot
+// parse as an absolute address.
+std::optional<Origin> OriginOf(const std::string& a_strUrl) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, a_strUrl.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    Origin origin;
+    const auto part = [&](CURLUPart a_part, unsigned a_flags, std::string& a_out) {
+        char* text = nullptr;
+        if (curl_url_get(url.get(), a_part, &text, a_flags) != CURLUE_OK) return false;
+        a_out = Lower(text);
+        curl_free(text);
+        return true;
+    };
+    if (!part(CURLUPART_SCHEME, 0, origin.scheme) || !part(CURLUPART_HOST, 0, origin.host))
+        return std::nullopt;
+    if (!part(CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port)) origin.port.clear();
+    return origin;
+}
+
+bool IsRedirectStatus(long a_nStatus) {
+    return a_nStatus == 301 || a_nStatus == 302 || a_nStatus == 303 || a_nStatus == 307 || a_nStatus == 308;
+}
+
+std::string Printable(const std::string& a_text) {
+    std::string out;
+    for (const char c : a_text) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\0') {
+            out += "\\0";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+RedirectStep NextRedirect(const std::string& a_strFirst, const std::string& a_strFrom,
+                          const std::string& a_strTo, long a_nStatus, bool a_bPost, bool a_bLeftOrigin,
+                          int a_nHops) {
+    RedirectStep step;
+    if (a_nHops >= kMaxRedirects) {
+        step.error = "Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed";
+        return step;
+    }
+    const std::optional<Origin> to = OriginOf(a_strTo);
+    if (!to || (to->scheme != "http" && to->scheme != "https")) {
+        step.error = "Redirect to an unsupported protocol refused";
+        return step;
+    }
+    const std::optional<Origin> from = OriginOf(a_strFrom);
+    if ((!from || from->scheme == "https") && to->scheme != "https") {
+        step.error = "Redirect from https to http refused";
+        return step;
+    }
+    const std::optional<Origin> first = OriginOf(a_strFirst);
+    step.sameOrigin = !a_bLeftOrigin && first && *first == *to;
+    // As libcurl does: 307 and 308 repeat the request as it was, the others ask for the new address.
+    step.post = a_bPost && (a_nStatus == 307 || a_nStatus == 308);
+    if (step.post && !step.sameOrigin) {
+        step.error = "Redirect that would send the form to another origin refused";
+        return step;
+    }
+    step.follow = true;
+    return step;
+}
+
+std::optional<std::string> UnsafeHeader(const Headers& a_headers) {
+    for (const auto& [name, value] : a_headers) {
+        const bool badName =
+            name.empty() || name.find_first_of(std::string_view(":\r\n\0", 4)) != std::string::npos;
+        const bool badValue = value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+        if (badName || badValue) return Printable(name);
+    }
+    return std::nullopt;
+}
 
 struct HttpTransfer::Handles {
     EasyHandle easy;
@@ -98,6 +179,29 @@ struct HttpTransfer::Handles {
     curl_mime* mime = nullptr;
     bool added = false;
     char error[CURL_ERROR_SIZE] = {};
+    BodySink sink;
+    std::string firstUrl, url;  // where the request began, and where it goes now
+    Headers custom;
+    bool post = false;
+    bool urlEncoded = false;
+    // A redirect went to another origin: the custom headers stay behind from then on.
+    bool leftOrigin = false;
+    int hops = 0;
+
+    // The header list for the request now under way.
+    void SetHeaders() {
+        curl_slist* list = nullptr;
+        // Servers that ignore "Expect: 100-continue" would otherwise cost every larger form a second.
+        list = curl_slist_append(list, "Expect:");
+        if (!leftOrigin)
+            for (const auto& [name, value] : custom)
+                list = curl_slist_append(list, (name + ": " + value).c_str());
+        if (post && urlEncoded)
+            list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+        curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, list);
+        curl_slist_free_all(headers);
+        headers = list;
+    }
 
     ~Handles() {
         if (added) curl_multi_remove_handle(M().multi, easy.get());
@@ -118,6 +222,14 @@ size_t HttpTransfer::ActiveCount() { return M().active; }
 std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, bool a_bPost,
                                                   const Form& a_form, const Headers& a_headers) {
     auto transfer = std::make_unique<HttpTransfer>(Key{});
+    if (const std::optional<std::string> name = UnsafeHeader(a_headers)) {
+        Log::Error("HTTP request: the header \"" + *name + "\" cannot be sent as one header line; " +
+                   AddressForLog(a_strUrl) + " is not requested");
+        transfer->m_outcome.error =
+            "Request header \"" + *name + "\" refused: it cannot be sent as one header line";
+        transfer->m_bDone = true;
+        return transfer;
+    }
     Handles& h = *transfer->m_handles;
     h.easy = MakeEasy(Purpose::Request, h.error);
     if (!h.easy || !M().multi) {
@@ -125,15 +237,16 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, b
         return nullptr;
     }
     CURL* easy = h.easy.get();
+    h.firstUrl = h.url = a_strUrl;
+    h.custom = a_headers;
+    h.post = a_bPost;
+    // Each redirect is judged here, so that the request's own headers and its form stay with its origin.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_URL, a_strUrl.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->m_outcome.body);
-
-    // Servers that ignore "Expect: 100-continue" would otherwise cost every larger form a second.
-    h.headers = curl_slist_append(h.headers, "Expect:");
-    for (const auto& [name, value] : a_headers)
-        h.headers = curl_slist_append(h.headers, (name + ": " + value).c_str());
+    h.sink.limit = BodyLimit(Purpose::Request);
+    h.sink.text = &transfer->m_outcome.body;
+    h.sink.Attach(easy);
 
     if (!a_bPost) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -156,13 +269,12 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, b
             curl_easy_setopt(easy, CURLOPT_MIMEPOST, h.mime);
         } else {
             const std::string body = UrlEncodedForm(easy, a_form);
-            h.headers = curl_slist_append(h.headers,
-                                          "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+            h.urlEncoded = true;
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
             curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
         }
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, h.headers);
+    h.SetHeaders();
 
     if (curl_multi_add_handle(M().multi, easy) != CURLM_OK) {
         Log::Exception("HTTP request: the transfer cannot be started");
@@ -179,18 +291,58 @@ bool HttpTransfer::Poll() {
 }
 
 void HttpTransfer::Finish(int a_nCurlCode) {
-    CURL* easy = m_handles->easy.get();
+    Handles& h = *m_handles;
+    CURL* easy = h.easy.get();
     const auto code = static_cast<CURLcode>(a_nCurlCode);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &m_outcome.status);
+    std::string refused;
+    if (code == CURLE_OK && IsRedirectStatus(m_outcome.status)) {
+        const char* next = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) {
+            const std::string to = next;
+            const RedirectStep step =
+                NextRedirect(h.firstUrl, h.url, to, m_outcome.status, h.post, h.leftOrigin, h.hops);
+            if (step.follow && Restart(to, step)) return;
+            refused = step.follow ? "The redirect cannot be followed" : step.error;
+        }
+    }
     const char* contentType = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
         m_outcome.contentType = contentType;
-    m_outcome.ok = code == CURLE_OK && m_outcome.status < 400;
-    if (!m_outcome.ok) m_outcome.error = m_handles->error[0] ? m_handles->error : curl_easy_strerror(code);
-    curl_multi_remove_handle(M().multi, easy);
-    m_handles->added = false;
-    --M().active;
+    m_outcome.ok = code == CURLE_OK && m_outcome.status < 400 && refused.empty();
+    if (!refused.empty()) {
+        m_outcome.error = refused;
+        m_outcome.body.clear();
+    } else if (!m_outcome.ok) {
+        m_outcome.error = h.sink.ErrorText(code, h.error);
+    }
+    if (h.added) {
+        curl_multi_remove_handle(M().multi, easy);
+        h.added = false;
+        --M().active;
+    }
     m_bDone = true;
+}
+
+bool HttpTransfer::Restart(const std::string& a_strUrl, const RedirectStep& a_step) {
+    Handles& h = *m_handles;
+    CURL* easy = h.easy.get();
+    curl_multi_remove_handle(M().multi, easy);
+    ++h.hops;
+    h.url = a_strUrl;
+    h.leftOrigin = !a_step.sameOrigin;
+    if (h.post && !a_step.post) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        h.post = false;
+    }
+    h.SetHeaders();
+    curl_easy_setopt(easy, CURLOPT_URL, h.url.c_str());
+    h.sink.received = 0;
+    m_outcome.body.clear();
+    if (curl_multi_add_handle(M().multi, easy) == CURLM_OK) return true;
+    h.added = false;
+    --M().active;
+    return false;
 }
 
 std::optional<std::string> BodyAsText(const Outcome& a_outcome) {

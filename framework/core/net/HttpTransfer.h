@@ -33,12 +33,33 @@ struct Outcome {
 // when it cannot be converted.
 std::optional<std::string> BodyAsText(const Outcome& a_outcome);
 
+// Whether a server call follows one redirect, and how.
+struct RedirectStep {
+    bool follow = false;
+    std::string error;        // why it is not followed
+    bool sameOrigin = false;  // the request's own headers go along only to the first scheme, host and port
+    bool post = false;        // the next request re-sends the form (307 and 308); else it is a GET
+};
+// The step from a_strFrom to a_strTo for a reply of a_nStatus, a_nHops redirects into a request that began
+// at a_strFirst. Refused: past kMaxRedirects, a protocol other than http and https, https to http, and a form
+// that would go to another origin. Once a chain has left the first origin (a_bLeftOrigin) it counts as
+// another origin for good.
+RedirectStep NextRedirect(const std::string& a_strFirst, const std::string& a_strFrom,
+                          const std::string& a_strTo, long a_nStatus, bool a_bPost, bool a_bLeftOrigin,
+                          int a_nHops);
+
+// The name of the first header that cannot go on the wire as one header line (an empty name, a colon in the
+// name, a line break or NUL anywhere), with its control characters written out; none when all can.
+std::optional<std::string> UnsafeHeader(const Headers& a_headers);
+
 // One HTTP request on the application's single multi handle, which moves every transfer on once per frame on
 // the main thread (no thread of its own, no lock). A POST sends the form URL-encoded, or as multipart when it
-// holds a file; a GET sends no body. Main thread only.
+// holds a file; a GET sends no body. Redirects are followed by the transfer itself (see NextRedirect); the
+// decoded reply body is capped at BodyLimit(Purpose::Request). Main thread only.
 class HttpTransfer {
 public:
-    // Starts the transfer; none (logged) when libcurl refuses it.
+    // Starts the transfer; none (logged) when libcurl refuses it. A header that is unsafe to send gives a
+    // transfer that has failed already, with the header's name in its error and in the log.
     static std::unique_ptr<HttpTransfer> Start(const std::string& a_strUrl, bool a_bPost, const Form& a_form,
                                                const Headers& a_headers);
     // An unfinished transfer is aborted.
@@ -64,6 +85,8 @@ public:
 
 private:
     void Finish(int a_nCurlCode);
+    // Sends the request again to the redirect's address; false when it cannot be restarted.
+    bool Restart(const std::string& a_strUrl, const RedirectStep& a_step);
 
     std::unique_ptr<Handles> m_handles;
     bool m_bDone = false;

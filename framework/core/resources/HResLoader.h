@@ -101,15 +101,23 @@ public:
     // Downloads the address into the target path on a worker; true on success. While a download to a target
     // runs, further requests for that target wait for it and share its outcome. Offline, an address with
     // "http://" or "https://" answers false at once. A failed download leaves no partial file (and keeps a
-    // file that was there before).
-    static engine::Task<bool> OnDownloadFileAsync(std::string a_strUrl, std::string a_strDownloadFilePath);
-    static engine::Task<bool> DownloadFileToStorageAsync(std::string a_strUrl, std::string a_strFilePath);
+    // file that was there before), and so does a body past http::BodyLimit(Download) decoded bytes.
+    // Addresses are http or https: a "file:" address is copied only when the caller sets a_bAllowLocalFile
+    // and the file lies inside the data or resources folder, else refused (false, logged). Before its first
+    // download into a folder, the process sweeps the folder's stale temporary files (TempFileSweep).
+    static engine::Task<bool> OnDownloadFileAsync(std::string a_strUrl, std::string a_strDownloadFilePath,
+                                                  bool a_bAllowLocalFile = false);
+    static engine::Task<bool> DownloadFileToStorageAsync(std::string a_strUrl, std::string a_strFilePath,
+                                                         bool a_bAllowLocalFile = false);
     // Downloads straight to the cache path of the address and version: that path, or "" on failure.
     static engine::Task<std::string> DownloadFileToHomeCache(std::string a_strUrl,
                                                              int32_t a_nFileVersion = 0);
 
     // Targets of the downloads that run now (main thread); for tests.
     static size_t DownloadingCount();
+    // Removes the stale temporary files of killed writers anywhere in the data folder (TempFileSweep); the
+    // number removed. Called once at start-up, before anything writes.
+    static size_t SweepStaleTempFiles();
 
     // ---- Textures, sprites and the memory cache (main thread) ----
 
@@ -153,10 +161,13 @@ public:
 
     // Downloads into the path, then loads the texture from it whatever the download's outcome (offline, the
     // file already there is loaded). The callback forms run also without a callback.
-    static engine::Task<Texture> DownloadTextureToStorageAsync(std::string a_strUrl, std::string a_strFilePath);
-    static void DownloadTextureToStorage(std::string a_strUrl, std::string a_strFilePath, TextureCallback a_cb);
+    static engine::Task<Texture> DownloadTextureToStorageAsync(std::string a_strUrl,
+                                                               std::string a_strFilePath);
+    static void DownloadTextureToStorage(std::string a_strUrl, std::string a_strFilePath,
+                                         TextureCallback a_cb);
     static engine::Task<Texture> DownloadTextureToHomeCache(std::string a_strUrl, int32_t a_nFileVersion = 0);
-    static void DownloadTextureToHomeCache(std::string a_strUrl, int32_t a_nFileVersion, TextureCallback a_cb);
+    static void DownloadTextureToHomeCache(std::string a_strUrl, int32_t a_nFileVersion,
+                                           TextureCallback a_cb);
     static engine::Task<Texture> DownloadTextureToHomeDir(std::string a_strUrl, std::string a_strFileName,
                                                           std::string a_strSubDirName = ".Home");
     static void DownloadTextureToHomeDir(std::string a_strUrl, std::string a_strFileName,
@@ -171,22 +182,22 @@ public:
     // copied at the call; encoding and writing run on a thread of their own, through a temporary file that
     // replaces the target, so a failed save keeps the file that was there. The path written, or "" for no
     // texture or a failure (logged).
-    static engine::Task<std::string> SaveTextureToStorageAsync(Texture a_texture, std::string a_strFilePath,
-                                                               TEXTURE_FILE_TYPE a_type = JPG,
-                                                               float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
-    static engine::Task<std::string> SaveTextureToHomeCacheAsync(
-        Texture a_texture, std::string a_strFileName, int32_t a_nFileVersion = 0, TEXTURE_FILE_TYPE a_type = JPG,
+    static engine::Task<std::string> SaveTextureToStorageAsync(
+        Texture a_texture, std::string a_strFilePath, TEXTURE_FILE_TYPE a_type = JPG,
         float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
-    static engine::Task<std::string> SaveTextureToHomeDirAsync(Texture a_texture, std::string a_strFileName,
-                                                               std::string a_strSubDirName = ".Home",
-                                                               TEXTURE_FILE_TYPE a_type = JPG,
-                                                               float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
+    static engine::Task<std::string> SaveTextureToHomeCacheAsync(
+        Texture a_texture, std::string a_strFileName, int32_t a_nFileVersion = 0,
+        TEXTURE_FILE_TYPE a_type = JPG, float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
+    static engine::Task<std::string> SaveTextureToHomeDirAsync(
+        Texture a_texture, std::string a_strFileName, std::string a_strSubDirName = ".Home",
+        TEXTURE_FILE_TYPE a_type = JPG, float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
     // Save also without a callback.
     static void SaveTextureToStorage(Texture a_texture, std::string a_strFilePath, StringCallback a_cb = {},
                                      TEXTURE_FILE_TYPE a_type = JPG,
                                      float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
-    static void SaveTextureToHomeCache(Texture a_texture, std::string a_strFileName, int32_t a_nFileVersion = 0,
-                                       StringCallback a_cb = {}, TEXTURE_FILE_TYPE a_type = JPG,
+    static void SaveTextureToHomeCache(Texture a_texture, std::string a_strFileName,
+                                       int32_t a_nFileVersion = 0, StringCallback a_cb = {},
+                                       TEXTURE_FILE_TYPE a_type = JPG,
                                        float a_jpegQuality = JPEG_ENCODE_DEFAULT_QUALITY);
     static void SaveTextureToHomeDir(Texture a_texture, std::string a_strFileName,
                                      std::string a_strSubDirName = ".Home", StringCallback a_cb = {},

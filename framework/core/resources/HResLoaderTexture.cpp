@@ -6,15 +6,17 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <system_error>
 
-#include "framework/core/dispatch/CallGuarded.h"
-#include "framework/core/net/CurlEasy.h"
 #include "framework/core/data/HParams.h"
+#include "framework/core/dispatch/CallGuarded.h"
 #include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/net/CurlEasy.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/resources/LoaderCallbacks.h"
+#include "framework/core/resources/TempFileSweep.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/media/ImageCodec.h"
@@ -37,15 +39,9 @@ struct TextureReply {
 
 bool HasScheme(std::string_view a_strUrl) { return a_strUrl.find("://") != std::string_view::npos; }
 
-size_t AppendToBytes(char* a_data, size_t a_size, size_t a_count, void* a_bytes) {
-    auto* bytes = static_cast<HResLoader::Bytes*>(a_bytes);
-    bytes->insert(bytes->end(), a_data, a_data + a_size * a_count);
-    return a_size * a_count;
-}
-
-// Blocking: runs on a worker. Addresses with a scheme go through libcurl (http, https and file); anything else
-// is a path on this device, read directly.
-TextureReply FetchAndDecode(const std::string& a_strUrl) {
+// Blocking: runs on a worker. Addresses with a scheme go through libcurl (http and https, the decoded body
+// capped at a_nLimit bytes); anything else is a path on this device, read directly.
+TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit) {
     TextureReply reply;
     if (!HasScheme(a_strUrl)) {
         std::error_code ec;
@@ -63,17 +59,20 @@ TextureReply FetchAndDecode(const std::string& a_strUrl) {
         reply.error = "Cannot start the request";
         return reply;
     }
-    HResLoader::Bytes body;
-    curl_easy_setopt(handle.get(), CURLOPT_URL, a_strUrl.c_str());
+    std::string body;
+    http::BodySink sink;
+    sink.limit = a_nLimit;
+    sink.text = &body;
+    http::SetAddress(handle.get(), a_strUrl);
     curl_easy_setopt(handle.get(), CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &AppendToBytes);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
+    sink.Attach(handle.get());
     const CURLcode code = curl_easy_perform(handle.get());
     if (code != CURLE_OK) {
-        reply.error = error[0] ? std::string(error) : std::string(curl_easy_strerror(code));
+        reply.error = sink.ErrorText(code, error);
         return reply;
     }
-    reply.texture = engine::ImageCodec::Decode(body);
+    reply.texture = engine::ImageCodec::Decode(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
     reply.undecodable = !reply.texture;
     return reply;
 }
@@ -85,8 +84,9 @@ engine::Task<TextureReply> RequestTextureAsync(std::string a_strUrl) {
         TextureReply reply;
     };
     auto pending = std::make_shared<Pending>();
-    HProcManager::RunInThread([pending, url = a_strUrl] {
-        if (!detail::CallGuarded("HResLoader texture request", [&] { pending->reply = FetchAndDecode(url); }))
+    HProcManager::RunInThread([pending, url = a_strUrl, limit = http::BodyLimit(http::Purpose::Download)] {
+        if (!detail::CallGuarded("HResLoader texture request",
+                                 [&] { pending->reply = FetchAndDecode(url, limit); }))
             pending->reply = TextureReply{nullptr, "The request failed", false};
         pending->done.store(true, std::memory_order_release);
     });
@@ -149,19 +149,21 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
     if (cachePath.empty()) co_return nullptr;
     if (Texture hit = GetTextureFromCache(cachePath)) {
         if (DEBUG_MODE)
-            Log::Info("image cache loaded from memory => " + http::AddressForLog(a_strUrl) + " / " + cachePath);
+            Log::Info("image cache loaded from memory => " + http::AddressForLog(a_strUrl) + " / " +
+                      cachePath);
         co_return hit;
     }
     const bool fromDisk = FileExists(cachePath);
     if (!fromDisk) {
-        const std::string tmpPath = cachePath + "_tmp";
+        const std::string tmpPath = cachePath + std::string(TempFileSweep::kDownloadSuffix);
         auto downloading = OnDownloadFileAsync(a_strUrl, tmpPath);
         if (!co_await std::move(downloading)) co_return nullptr;
         // A load that waited on another one's download finds the file moved already.
         if (FileExists(tmpPath)) {
             std::error_code ec;
             std::filesystem::rename(tmpPath, cachePath, ec);
-            if (ec) Log::Exception("HResLoader: moving " + tmpPath + " to " + cachePath + ": " + ec.message());
+            if (ec)
+                Log::Exception("HResLoader: moving " + tmpPath + " to " + cachePath + ": " + ec.message());
         }
     }
     auto request = RequestTextureAsync(cachePath);
@@ -193,7 +195,8 @@ void HResLoader::LoadSprite(std::string a_strUrl, SpriteCallback a_cb, bool a_bU
     if (!a_cb) return;
     detail::StartAndCallBack<engine::SpriteHandle>(
         "HResLoader.LoadSprite callback",
-        [url = std::move(a_strUrl), a_bUseCache] { return LoadSpriteAsync(url, a_bUseCache); }, std::move(a_cb));
+        [url = std::move(a_strUrl), a_bUseCache] { return LoadSpriteAsync(url, a_bUseCache); },
+        std::move(a_cb));
 }
 
 namespace {
@@ -216,7 +219,8 @@ void HResLoader::LoadSprite(std::string a_strUrl, engine::Image* a_imageLoadAfte
     LoadSpriteInto(std::move(a_strUrl), a_imageLoadAfterSet, a_bUseCache);
 }
 
-void HResLoader::LoadSprite(std::string a_strUrl, engine::SpriteRenderer* a_sprRenLoadAfterSet, bool a_bUseCache) {
+void HResLoader::LoadSprite(std::string a_strUrl, engine::SpriteRenderer* a_sprRenLoadAfterSet,
+                            bool a_bUseCache) {
     LoadSpriteInto(std::move(a_strUrl), a_sprRenLoadAfterSet, a_bUseCache);
 }
 
@@ -276,7 +280,8 @@ engine::Task<Texture> HResLoader::DownloadTextureToHomeCache(std::string a_strUr
     return DownloadTextureToStorageAsync(std::move(a_strUrl), std::move(path));
 }
 
-void HResLoader::DownloadTextureToHomeCache(std::string a_strUrl, int32_t a_nFileVersion, TextureCallback a_cb) {
+void HResLoader::DownloadTextureToHomeCache(std::string a_strUrl, int32_t a_nFileVersion,
+                                            TextureCallback a_cb) {
     std::string path = GetHomeCachePath(a_strUrl, a_nFileVersion);
     DownloadTextureToStorage(std::move(a_strUrl), std::move(path), std::move(a_cb));
 }

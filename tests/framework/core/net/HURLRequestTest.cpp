@@ -238,3 +238,16 @@ TEST(HURLRequestTest, StoppingTheAwaiterAbortsTheTransfer) {
     EXPECT_EQ(http::HttpTransfer::ActiveCount(), 0u);
     world.server.Release();
 }
+
+TEST(HURLRequestTest, AHeaderWithALineBreakFailsTheRequestUnsent) {
+    NetworkWorld world;
+    world.server.Reply("/api", {200, "ok"});
+    HURLRequest request(world.server.Url("/api"));
+    request.AddArgument("f", "ping");
+    request.m_headers.SetChild("X-Token", "t\r\nX-Injected: 1");
+    auto result = StartTask(request.RequestAsync(true, 0));
+    ASSERT_TRUE(world.StepUntilDone(result));
+    EXPECT_EQ(result->value.rfind("Error : ", 0), 0u) << result->value;
+    EXPECT_NE(result->value.find("\"X-Token\""), std::string::npos) << result->value;
+    EXPECT_EQ(world.server.RequestCount(), 0u);
+}

@@ -4,13 +4,20 @@
 #include <string>
 #include <thread>
 
+#include "framework/core/net/CurlEasy.h"
 #include "framework/core/net/HttpTransfer.h"
+#include "platform/engine/Log.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/framework/ScopedConfig.h"
 
 using namespace vesko;
 using namespace vesko::http;
+using vesko::engine::LogCapture;
 using vesko::test::LoopbackServer;
+using vesko::test::ScopedConfig;
+using vesko::test::ScopedEnv;
 using vesko::test::ScriptedReply;
 using vesko::test::TestEngine;
 
@@ -32,6 +39,12 @@ FormPart Text(std::string a_name, std::string a_value) {
     part.name = std::move(a_name);
     part.value = std::move(a_value);
     return part;
+}
+
+ScriptedReply RedirectTo(std::string a_to, int a_status = 302) {
+    ScriptedReply r{a_status, ""};
+    r.headers = {{"Location", std::move(a_to)}};
+    return r;
 }
 
 }  // namespace
@@ -218,5 +231,256 @@ TEST(HttpTransferTest, BodyTextFollowsTheNamedCharacterSet) {
         outcome.contentType = c.contentType;
         outcome.body = c.body;
         EXPECT_EQ(BodyAsText(outcome), c.text) << c.contentType;
+    }
+}
+
+// The request's own headers (a session token) and its form (a password) stay with the origin they were meant
+// for: another port is another origin.
+TEST(HttpTransferTest, RedirectsTakeHeadersAndFormsOnlyWithinTheirOrigin) {
+    TestEngine engine;
+    LoopbackServer home;
+    LoopbackServer other;
+    home.Reply("/final", {200, "home"});
+    other.Reply("/final", {200, "other"});
+    other.Reply("/bounce", RedirectTo(home.Url("/final")));
+    struct Case {
+        const char* name;
+        std::string to;
+        int status;
+        bool post;
+        bool ok;
+        LoopbackServer* arrivesAt;  // none: nothing may arrive anywhere after the first hop
+        const char* method;
+        bool headerAndForm;  // the token header arrives, and the password field with a POST
+    };
+    const Case cases[] = {
+        {"same origin 307 POST", home.Url("/final"), 307, true, true, &home, "POST", true},
+        {"same origin 308 POST", home.Url("/final"), 308, true, true, &home, "POST", true},
+        {"same origin 302 GET", home.Url("/final"), 302, false, true, &home, "GET", true},
+        {"other port 302 GET", other.Url("/final"), 302, false, true, &other, "GET", false},
+        {"other port 301 POST becomes a GET", other.Url("/final"), 301, true, true, &other, "GET", false},
+        {"other port 303 POST becomes a GET", other.Url("/final"), 303, true, true, &other, "GET", false},
+        {"other port 307 POST", other.Url("/final"), 307, true, false, nullptr, "", false},
+        {"other port 308 POST", other.Url("/final"), 308, true, false, nullptr, "", false},
+        {"home again after another origin", other.Url("/bounce"), 302, false, true, &home, "GET", false},
+    };
+    for (const auto& c : cases) {
+        home.Reply("/start", RedirectTo(c.to, c.status));
+        const size_t homeBefore = home.RequestCount("/final"), otherBefore = other.RequestCount("/final");
+        auto transfer = HttpTransfer::Start(home.Url("/start"), c.post, {Text("password", "secret-pw")},
+                                            {{"X-Token", "session-token"}});
+        ASSERT_TRUE(transfer && StepUntilDone(engine, *transfer)) << c.name;
+        EXPECT_EQ(transfer->outcome().ok, c.ok) << c.name << ": " << transfer->outcome().error;
+        EXPECT_EQ(home.RequestCount("/final") - homeBefore, c.arrivesAt == &home ? 1u : 0u) << c.name;
+        EXPECT_EQ(other.RequestCount("/final") - otherBefore, c.arrivesAt == &other ? 1u : 0u) << c.name;
+        if (!c.arrivesAt) {
+            EXPECT_NE(transfer->outcome().error.find("another origin"), std::string::npos)
+                << c.name << ": " << transfer->outcome().error;
+            continue;
+        }
+        const auto r = c.arrivesAt->Requests().back();
+        EXPECT_EQ(r.path, "/final") << c.name;
+        EXPECT_EQ(r.method, c.method) << c.name;
+        EXPECT_EQ(r.Header("X-Token").has_value(), c.headerAndForm) << c.name;
+        const bool formExpected = c.headerAndForm && std::string(c.method) == "POST";
+        EXPECT_EQ(r.body.find("secret-pw") != std::string::npos, formExpected) << c.name;
+        EXPECT_EQ(transfer->outcome().body, c.arrivesAt == &home ? "home" : "other") << c.name;
+    }
+    // Every hop's own headers went to the first origin.
+    for (const auto& r : home.Requests()) {
+        if (r.path == "/start") {
+            EXPECT_EQ(r.Header("X-Token"), "session-token");
+        }
+    }
+}
+
+TEST(HttpTransferTest, RedirectStepsRefuseDowngradesForeignFormsAndLongChains) {
+    struct Case {
+        const char* name;
+        std::string from, to;
+        long status;
+        bool post, leftOrigin;
+        int hops;
+        bool follow, sameOrigin, nextPost;
+    };
+    const Case cases[] = {
+        {"https to http", "https://a.test/x", "http://a.test/y", 302, false, false, 0, false, false, false},
+        {"https to http of another host", "https://a.test/x", "http://b.test/", 301, false, false, 0, false,
+         false, false},
+        {"https to https elsewhere", "https://a.test/x", "https://b.test/y", 302, false, false, 0, true,
+         false, false},
+        {"http to https is another origin", "http://a.test/x", "https://a.test/x", 302, false, false, 0, true,
+         false, false},
+        {"default port and letter case", "http://a.test/x", "HTTP://A.TEST:80/y", 307, true, false, 0, true,
+         true, true},
+        {"another port", "http://a.test:8080/x", "http://a.test:8081/x", 302, false, false, 0, true, false,
+         false},
+        {"once left, never home", "http://a.test/x", "http://a.test/y", 302, false, true, 1, true, false,
+         false},
+        {"form to another host", "http://a.test/x", "http://b.test/x", 308, true, false, 0, false, false,
+         false},
+        {"303 asks for a GET", "http://a.test/x", "http://a.test/y", 303, true, false, 0, true, true, false},
+        {"file address", "http://a.test/x", "file:///etc/passwd", 302, false, false, 0, false, false, false},
+        {"the tenth redirect is the last", "http://a.test/x", "http://a.test/y", 302, false, false, 9, true,
+         true, false},
+        {"an eleventh is refused", "http://a.test/x", "http://a.test/y", 302, false, false, 10, false, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        const RedirectStep step = NextRedirect(c.from, c.from, c.to, c.status, c.post, c.leftOrigin, c.hops);
+        EXPECT_EQ(step.follow, c.follow) << c.name << ": " << step.error;
+        EXPECT_EQ(step.error.empty(), c.follow) << c.name;
+        if (!step.follow) continue;
+        EXPECT_EQ(step.sameOrigin, c.sameOrigin) << c.name;
+        EXPECT_EQ(step.post, c.nextPost) << c.name;
+    }
+    // Downloads follow redirects inside libcurl: an https address may be redirected to https only.
+    EXPECT_STREQ(RedirectProtocols("https://a.test/x"), "https");
+    EXPECT_STREQ(RedirectProtocols("HTTPS://a.test/x"), "https");
+    EXPECT_STREQ(RedirectProtocols("http://a.test/x"), "http,https");
+}
+
+TEST(HttpTransferTest, AHeaderWithALineBreakIsNeverSent) {
+    TestEngine engine;
+    LoopbackServer server;
+    server.Reply("/api", {200, "ok"});
+    struct Case {
+        std::string name, value;
+        std::string logged;  // the name as the log and the error show it
+    };
+    const Case cases[] = {
+        {"X-Token", "t\r\nX-Injected: 1", "X-Token"},
+        {"X-Token", "t\nX-Injected: 1", "X-Token"},
+        {"X-Token", "t\rX-Injected: 1", "X-Token"},
+        {"X-Token", std::string("t\0X-Injected: 1", 16), "X-Token"},
+        {"X-Injected: 1\r\nX-Token", "t", "X-Injected: 1\\r\\nX-Token"},
+        {"X-Bad:Name", "t", "X-Bad:Name"},
+        {"", "t", ""},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        auto transfer = HttpTransfer::Start(server.Url("/api"), true, {Text("a", "1")},
+                                            {{"X-Fine", "1"}, {c.name, c.value}});
+        ASSERT_TRUE(transfer) << c.logged;
+        EXPECT_TRUE(transfer->Poll()) << c.logged << ": fails at once";
+        EXPECT_FALSE(transfer->outcome().ok) << c.logged;
+        EXPECT_NE(transfer->outcome().error.find("\"" + c.logged + "\""), std::string::npos)
+            << transfer->outcome().error;
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "\"" + c.logged + "\""), 1) << c.logged;
+        for (const auto& line : log.Lines())
+            EXPECT_EQ(line.message.find_first_of("\r\n"), std::string::npos) << line.message;
+        if (c.name == "X-Token") {
+            EXPECT_FALSE(log.Contains("X-Injected")) << "the value stays out of the log";
+        }
+    }
+    EXPECT_EQ(HttpTransfer::ActiveCount(), 0u);
+    ASSERT_TRUE(server.WaitForRequests(0));
+    EXPECT_EQ(server.RequestCount(), 0u);
+
+    auto fine =
+        HttpTransfer::Start(server.Url("/api"), true, {Text("a", "1")}, {{"X-Token", "t: with colon"}});
+    ASSERT_TRUE(fine && StepUntilDone(engine, *fine));
+    EXPECT_TRUE(fine->outcome().ok) << fine->outcome().error;
+    EXPECT_EQ(server.Requests().at(0).Header("X-Token"), "t: with colon");
+}
+
+// The limit counts the body as decoded: the loopback server gzips text replies for a client that accepts it,
+// so the megabyte of text below travels as about a kilobyte.
+TEST(HttpTransferTest, RepliesPastTheLimitFailCountedAfterDecoding) {
+    const ScopedConfig config("\"HTTP_REPLY_LIMIT_BYTES\": 65536");
+    TestEngine engine;
+    LoopbackServer server;
+    server.Reply("/huge-text", {200, std::string(1 << 20, 'x')});
+    server.Reply("/at-limit", {200, std::string(65536, 'y')});
+    server.Reply("/huge-binary", {200, std::string(100000, '\1'), "application/octet-stream"});
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    for (const Case c : {Case{"/huge-text", false}, Case{"/at-limit", true}, Case{"/huge-binary", false}}) {
+        auto transfer = HttpTransfer::Start(server.Url(c.path), false, {}, {});
+        ASSERT_TRUE(transfer && StepUntilDone(engine, *transfer)) << c.path;
+        EXPECT_EQ(transfer->outcome().ok, c.ok) << c.path << ": " << transfer->outcome().error;
+        if (c.ok) {
+            EXPECT_EQ(transfer->outcome().body.size(), 65536u) << c.path;
+        } else {
+            EXPECT_NE(transfer->outcome().error.find("larger than 65536 bytes"), std::string::npos)
+                << c.path << ": " << transfer->outcome().error;
+            EXPECT_LE(transfer->outcome().body.size(), 65536u) << c.path;
+        }
+    }
+    EXPECT_NE(server.Requests().at(0).Header("Accept-Encoding").value_or("").find("gzip"), std::string::npos);
+}
+
+TEST(HttpTransferTest, BodyLimitsComeFromTheConfigurationWithSaneDefaults) {
+    struct Case {
+        const char* common;
+        int64_t request, download;
+    };
+    const Case cases[] = {
+        {"", 32 << 20, int64_t{256} << 20},
+        {"\"HTTP_REPLY_LIMIT_BYTES\": 1000, \"DOWNLOAD_LIMIT_BYTES\": \"2000\"", 1000, 2000},
+        {"\"HTTP_REPLY_LIMIT_BYTES\": 0, \"DOWNLOAD_LIMIT_BYTES\": -5", 32 << 20, int64_t{256} << 20},
+        {"\"HTTP_REPLY_LIMIT_BYTES\": \"lots\", \"DOWNLOAD_LIMIT_BYTES\": \"12k\"", 32 << 20,
+         int64_t{256} << 20},
+    };
+    for (const auto& c : cases) {
+        const ScopedConfig config(c.common);
+        EXPECT_EQ(BodyLimit(Purpose::Request), c.request) << c.common;
+        EXPECT_EQ(BodyLimit(Purpose::Download), c.download) << c.common;
+    }
+    {
+        // The packaged configuration names the defaults, as numbers.
+        const vesko::test::ScopedFixtureTexts packaged(std::filesystem::path(VESKO_SOURCE_DIR) / "resources");
+        Config::Init();
+        EXPECT_EQ(BodyLimit(Purpose::Request), kDefaultRequestLimitBytes);
+        EXPECT_EQ(BodyLimit(Purpose::Download), kDefaultDownloadLimitBytes);
+        EXPECT_EQ(Config::GetString("DOWNLOAD_LIMIT_BYTES"), std::to_string(kDefaultDownloadLimitBytes));
+    }
+    Config::Init();
+}
+
+// A proxy that does not answer: whatever goes through it fails. 0.0.0.0 reaches the loopback server without
+// being one of the loopback names, so only the environment's list can keep it direct.
+TEST(HttpTransferTest, TheEnvironmentsNoProxyAddsToTheLoopbackList) {
+    TestEngine engine;
+    LoopbackServer server;
+    server.Reply("/x", {200, "direct"});
+    int deadPort;
+    {
+        LoopbackServer gone;
+        deadPort = gone.port();
+    }
+    const std::string viaAny = "http://0.0.0.0:" + std::to_string(server.port()) + "/x";
+    struct Case {
+        std::optional<std::string> lower, upper;
+        std::string url;
+        bool direct;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, viaAny, false},
+        {"0.0.0.0", std::nullopt, viaAny, true},
+        {std::nullopt, " example.org, 0.0.0.0 ", viaAny, true},
+        {"*", std::nullopt, viaAny, true},
+        {"example.org", std::nullopt, viaAny, false},
+        {"example.org", std::nullopt, server.Url("/x"), true},
+        {std::nullopt, std::nullopt, server.Url("/x"), true},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv env;
+        env.Set("http_proxy", "http://127.0.0.1:" + std::to_string(deadPort))
+            .Set("HTTP_PROXY", std::nullopt)
+            .Set("all_proxy", std::nullopt)
+            .Set("ALL_PROXY", std::nullopt)
+            .Set("no_proxy", c.lower)
+            .Set("NO_PROXY", c.upper);
+        const std::string label =
+            c.url + " no_proxy=" + c.lower.value_or("-") + " NO_PROXY=" + c.upper.value_or("-");
+        auto transfer = HttpTransfer::Start(c.url, false, {}, {});
+        ASSERT_TRUE(transfer && StepUntilDone(engine, *transfer)) << label;
+        EXPECT_EQ(transfer->outcome().ok, c.direct) << label << ": " << transfer->outcome().error;
+        if (c.direct) {
+            EXPECT_EQ(transfer->outcome().body, "direct") << label;
+        }
     }
 }

@@ -116,8 +116,12 @@ TEST(HResLoaderDownloadTest, OfflineRuleLooksAtLowerCaseWebSchemesOnly) {
     NetworkWorld world;
     world.server.Reply("/f", {200, "fetched"});
     world.fake().offline.OFFLINE_MODE = true;
-    const TempDir source;
-    const auto local = source.Write("local.txt", "from disk");
+    const std::string local = Target(world, "local.txt");
+    {
+        std::FILE* f = std::fopen(local.c_str(), "wb");
+        std::fputs("from disk", f);
+        std::fclose(f);
+    }
 
     auto web = StartTask(HResLoader::OnDownloadFileAsync(world.server.Url("/f"), Target(world, "web.txt")));
     EXPECT_TRUE(web->done) << "answers at once";
@@ -128,7 +132,7 @@ TEST(HResLoaderDownloadTest, OfflineRuleLooksAtLowerCaseWebSchemesOnly) {
     upper.replace(0, 4, "HTTP");
     auto capitals = StartTask(HResLoader::OnDownloadFileAsync(upper, Target(world, "upper.txt")));
     auto file =
-        StartTask(HResLoader::OnDownloadFileAsync("file://" + local.string(), Target(world, "file.txt")));
+        StartTask(HResLoader::OnDownloadFileAsync("file://" + local, Target(world, "file.txt"), true));
     ASSERT_TRUE(world.StepUntil([&] { return capitals->done && file->done; }));
     EXPECT_TRUE(capitals->value) << "a scheme in capitals is not caught by the offline rule";
     EXPECT_TRUE(file->value);
