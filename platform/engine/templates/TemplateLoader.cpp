@@ -49,6 +49,18 @@ TemplateLoader::TemplateLoader(std::filesystem::path a_folder, std::string a_pat
       m_nested(std::move(a_nested)),
       m_outer(std::move(a_outer)) {}
 
+std::string TemplateLoader::Where(int a_node) const {
+    const auto& nodes = m_template->nodes;
+    std::vector<int> up;
+    for (int n = a_node; n >= 0; n = nodes[n].parent) up.push_back(n);
+    std::string out;
+    for (auto it = up.rbegin(); it != up.rend(); ++it) {
+        if (!out.empty()) out += '/';
+        out += nodes[*it].name;
+    }
+    return out;
+}
+
 std::string TemplateLoader::Chain(const std::vector<std::string>& a_next) const {
     std::string out;
     for (const auto& p : m_outer) out += p + " > ";
@@ -90,15 +102,23 @@ std::shared_ptr<Template> TemplateLoader::Load(std::vector<std::string>& a_error
     m_template->chain = {m_path};
     ParseTree(root);
     if (m_errorCount > 0) return nullptr;  // references need a sound tree to resolve against
-    for (auto& p : m_pending) ParseComponentShells(p);
-    for (auto& p : m_pending) ParseFields(p);
+    for (auto& p : m_pending) {
+        p.where = Where(p.node);
+        ParseComponentShells(p);
+        std::string().swap(p.where);
+    }
+    for (auto& p : m_pending) {
+        p.where = Where(p.node);
+        ParseFields(p);
+        std::string().swap(p.where);
+    }
     if (m_errorCount > 0) return nullptr;
     return m_template;
 }
 
 void TemplateLoader::ParseTree(Element a_root) {
     std::vector<Visit> todo;
-    todo.push_back(Visit{a_root, -1, "", 0});
+    todo.push_back(Visit{a_root, -1, 0});
     while (!todo.empty()) {
         Visit v = std::move(todo.back());
         todo.pop_back();
@@ -107,13 +127,14 @@ void TemplateLoader::ParseTree(Element a_root) {
 }
 
 bool TemplateLoader::ParseNode(const Visit& a_v, std::vector<Visit>& a_todo) {
+    const std::string above = a_v.parent < 0 ? std::string() : Where(a_v.parent);
     object obj;
     if (a_v.e.get_object().get(obj)) {
-        Error(a_v.where, "a node must be an object, got " + json::Describe(a_v.e));
+        Error(above, "a node must be an object, got " + json::Describe(a_v.e));
         return true;
     }
     if (a_v.depth > kMaxDepth) {
-        Error(a_v.where, "nodes nest deeper than " + std::to_string(kMaxDepth));
+        Error(above, "nodes nest deeper than " + std::to_string(kMaxDepth));
         return true;
     }
     // Messages name the node by its path; an unnamed one by what it will be called.
@@ -125,7 +146,7 @@ bool TemplateLoader::ParseNode(const Visit& a_v, std::vector<Visit>& a_todo) {
                : !obj["template"].get_string().get(nestedPath) ? LastPart(nestedPath)
                                                                : std::string("?");
     }
-    if (!a_v.where.empty()) here = a_v.where + "/" + here;
+    if (!above.empty()) here = above + "/" + here;
     std::string why;
     std::set<std::string_view> seen;
     std::optional<std::string> name, nested;
@@ -253,9 +274,7 @@ bool TemplateLoader::ParseNode(const Visit& a_v, std::vector<Visit>& a_todo) {
     if (scale) node.scale = scale;
     if (a_v.parent >= 0) nodes[a_v.parent].children.push_back(index);
 
-    const std::string where = a_v.where.empty() ? nodes[index].name : a_v.where + "/" + nodes[index].name;
     pending.node = index;
-    pending.where = where;
     pending.firstOwn = nodes[index].components.size();
     m_pending.push_back(std::move(pending));
 
@@ -264,7 +283,7 @@ bool TemplateLoader::ParseNode(const Visit& a_v, std::vector<Visit>& a_todo) {
         // Pushed last child first, so that the walk reads them in order, each subtree before the next
         // sibling.
         const size_t first = a_todo.size();
-        for (Element child : arr) a_todo.push_back(Visit{child, index, where, a_v.depth + 1});
+        for (Element child : arr) a_todo.push_back(Visit{child, index, a_v.depth + 1});
         std::reverse(a_todo.begin() + static_cast<std::ptrdiff_t>(first), a_todo.end());
     }
     return true;

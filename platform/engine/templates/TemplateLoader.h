@@ -44,13 +44,12 @@ private:
     // A node waiting to be read, with the place it goes.
     struct Visit {
         Element e;
-        int parent;
-        std::string where;
+        int parent;  // the node index, -1 for the root
         int depth;
     };
     struct Pending {
         int node;
-        std::string where;  // the node's path inside the template, for messages
+        std::string where;  // the node's path inside the template, for messages; set only while it is read
         Element rect;
         Element components;
         bool hasRect = false;
@@ -63,6 +62,9 @@ private:
     void ParseTree(Element a_root);
     // One node; its children go on a_todo. False when the node budget is spent and the walk must stop.
     bool ParseNode(const Visit& a_v, std::vector<Visit>& a_todo);
+    // The node's path inside the template ("Root/Body/Title"). Built when needed rather than kept for every
+    // node, since long names deep down would otherwise multiply.
+    std::string Where(int a_node) const;
     // "A > B > this > a_next": where a limit was met.
     std::string Chain(const std::vector<std::string>& a_next) const;
     void ParseComponentShells(Pending& a_p);
