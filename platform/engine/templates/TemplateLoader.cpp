@@ -1,5 +1,6 @@
 #include "platform/engine/templates/TemplateLoader.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/engine/templates/TemplateJson.h"
@@ -7,8 +8,6 @@
 namespace vesko::engine::templates {
 
 namespace {
-
-constexpr int kMaxDepth = 128;
 
 using simdjson::dom::array;
 using simdjson::dom::object;
@@ -43,11 +42,32 @@ std::string LastPart(std::string_view a_path) {
 }  // namespace
 
 TemplateLoader::TemplateLoader(std::filesystem::path a_folder, std::string a_path, std::string a_rectKind,
-                               NestedLoader a_nested)
+                               NestedLoader a_nested, std::vector<std::string> a_outer)
     : m_folder(std::move(a_folder)),
       m_path(std::move(a_path)),
       m_rectKind(std::move(a_rectKind)),
-      m_nested(std::move(a_nested)) {}
+      m_nested(std::move(a_nested)),
+      m_outer(std::move(a_outer)) {}
+
+std::string TemplateLoader::Where(int a_node) const {
+    const auto& nodes = m_template->nodes;
+    std::vector<int> up;
+    for (int n = a_node; n >= 0; n = nodes[n].parent) up.push_back(n);
+    std::string out;
+    for (auto it = up.rbegin(); it != up.rend(); ++it) {
+        if (!out.empty()) out += '/';
+        out += nodes[*it].name;
+    }
+    return out;
+}
+
+std::string TemplateLoader::Chain(const std::vector<std::string>& a_next) const {
+    std::string out;
+    for (const auto& p : m_outer) out += p + " > ";
+    out += m_path;
+    for (const auto& p : a_next) out += " > " + p;
+    return out;
+}
 
 void TemplateLoader::Error(const std::string& a_where, const std::string& a_message) {
     ++m_errorCount;
@@ -79,34 +99,54 @@ std::shared_ptr<Template> TemplateLoader::Load(std::vector<std::string>& a_error
     }
     m_template = std::make_shared<Template>();
     m_template->path = m_path;
-    ParseNode(root, -1, "", 0);
+    m_template->chain = {m_path};
+    ParseTree(root);
     if (m_errorCount > 0) return nullptr;  // references need a sound tree to resolve against
-    for (auto& p : m_pending) ParseComponentShells(p);
-    for (auto& p : m_pending) ParseFields(p);
+    for (auto& p : m_pending) {
+        p.where = Where(p.node);
+        ParseComponentShells(p);
+        std::string().swap(p.where);
+    }
+    for (auto& p : m_pending) {
+        p.where = Where(p.node);
+        ParseFields(p);
+        std::string().swap(p.where);
+    }
     if (m_errorCount > 0) return nullptr;
     return m_template;
 }
 
-int TemplateLoader::ParseNode(Element a_e, int a_parent, const std::string& a_where, int a_depth) {
-    object obj;
-    if (a_e.get_object().get(obj)) {
-        Error(a_where, "a node must be an object, got " + json::Describe(a_e));
-        return -1;
+void TemplateLoader::ParseTree(Element a_root) {
+    std::vector<Visit> todo;
+    todo.push_back(Visit{a_root, -1, 0});
+    while (!todo.empty()) {
+        Visit v = std::move(todo.back());
+        todo.pop_back();
+        if (!ParseNode(v, todo)) return;
     }
-    if (a_depth > kMaxDepth) {
-        Error(a_where, "nodes nest deeper than " + std::to_string(kMaxDepth));
-        return -1;
+}
+
+bool TemplateLoader::ParseNode(const Visit& a_v, std::vector<Visit>& a_todo) {
+    const std::string above = a_v.parent < 0 ? std::string() : Where(a_v.parent);
+    object obj;
+    if (a_v.e.get_object().get(obj)) {
+        Error(above, "a node must be an object, got " + json::Describe(a_v.e));
+        return true;
+    }
+    if (a_v.depth > kMaxDepth) {
+        Error(above, "nodes nest deeper than " + std::to_string(kMaxDepth));
+        return true;
     }
     // Messages name the node by its path; an unnamed one by what it will be called.
     std::string_view given;
     std::string here = obj["name"].get_string().get(given) ? std::string() : std::string(given);
     if (here.empty()) {
         std::string_view nestedPath;
-        here = a_parent < 0                                    ? LastPart(m_path)
+        here = a_v.parent < 0                                  ? LastPart(m_path)
                : !obj["template"].get_string().get(nestedPath) ? LastPart(nestedPath)
                                                                : std::string("?");
     }
-    if (!a_where.empty()) here = a_where + "/" + here;
+    if (!above.empty()) here = above + "/" + here;
     std::string why;
     std::set<std::string_view> seen;
     std::optional<std::string> name, nested;
@@ -169,12 +209,36 @@ int TemplateLoader::ParseNode(Element a_e, int a_parent, const std::string& a_wh
         if (!sub) {
             Error(here, "nested template \"" + *nested + "\" cannot be used");
             for (auto& e : nestedErrors) m_errors->push_back("  " + e);
-            return -1;
+            return true;
+        }
+        // The limits hold for the expanded tree, whether the nested template was read now or came cached.
+        if (nodes.size() + sub->nodes.size() > kMaxNodes) {
+            Error(here, "the template grows past " + std::to_string(kMaxNodes) +
+                            " nodes: " + std::to_string(nodes.size()) + " so far and " +
+                            std::to_string(sub->nodes.size()) + " in nested template \"" + *nested + "\" (" +
+                            Chain({*nested}) + ")");
+            return false;
+        }
+        if (a_v.depth + sub->depth > kMaxDepth) {
+            Error(here, "nodes nest deeper than " + std::to_string(kMaxDepth) + ": nested template \"" +
+                            *nested + "\" is " + std::to_string(sub->depth) + " levels deep at level " +
+                            std::to_string(a_v.depth) + " (" + Chain({*nested}) + ")");
+            return true;
+        }
+        if (sub->chain.size() + 1 > kMaxFiles) {
+            Error(here, "templates nest more than " + std::to_string(kMaxFiles) + " deep (" +
+                            Chain(sub->chain) + ")");
+            return true;
+        }
+        m_template->depth = std::max(m_template->depth, a_v.depth + sub->depth);
+        if (sub->chain.size() + 1 > m_template->chain.size()) {
+            m_template->chain.resize(1);
+            m_template->chain.insert(m_template->chain.end(), sub->chain.begin(), sub->chain.end());
         }
         // Copy the nested tree in place; its references move by this node's index.
         for (const NodeSpec& n : sub->nodes) {
             NodeSpec copy = n;
-            copy.parent = n.parent < 0 ? a_parent : n.parent + index;
+            copy.parent = n.parent < 0 ? a_v.parent : n.parent + index;
             for (int& c : copy.children) c += index;
             for (auto& comp : copy.components)
                 for (auto& f : comp.fields) {
@@ -189,33 +253,40 @@ int TemplateLoader::ParseNode(Element a_e, int a_parent, const std::string& a_wh
         }
         if (name) nodes[index].name = *name;
     } else {
-        if (!name && a_parent >= 0) {
+        if (nodes.size() >= kMaxNodes) {
+            Error(here,
+                  "the template grows past " + std::to_string(kMaxNodes) + " nodes (" + Chain({}) + ")");
+            return false;
+        }
+        if (!name && a_v.parent >= 0) {
             Error(here, "a child node needs a name");
             name = "?";
         }
         nodes.push_back(NodeSpec{});
         nodes[index].name = name ? *name : LastPart(m_path);
-        nodes[index].parent = a_parent;
+        nodes[index].parent = a_v.parent;
+        m_template->depth = std::max(m_template->depth, a_v.depth);
     }
     NodeSpec& node = nodes[index];
     if (active) node.active = *active;
     if (position) node.position = position;
     if (rotation) node.rotation = rotation;
     if (scale) node.scale = scale;
-    if (a_parent >= 0) nodes[a_parent].children.push_back(index);
+    if (a_v.parent >= 0) nodes[a_v.parent].children.push_back(index);
 
-    const std::string where = a_where.empty() ? nodes[index].name : a_where + "/" + nodes[index].name;
     pending.node = index;
-    pending.where = where;
     pending.firstOwn = nodes[index].components.size();
     m_pending.push_back(std::move(pending));
 
-    if (hasChildren) {
-        array arr;
-        if (!children.get_array().get(arr))
-            for (Element child : arr) ParseNode(child, index, where, a_depth + 1);
+    array arr;
+    if (hasChildren && !children.get_array().get(arr)) {
+        // Pushed last child first, so that the walk reads them in order, each subtree before the next
+        // sibling.
+        const size_t first = a_todo.size();
+        for (Element child : arr) a_todo.push_back(Visit{child, index, a_v.depth + 1});
+        std::reverse(a_todo.begin() + static_cast<std::ptrdiff_t>(first), a_todo.end());
     }
-    return index;
+    return true;
 }
 
 void TemplateLoader::ParseComponentShells(Pending& a_p) {
@@ -489,7 +560,7 @@ bool TemplateLoader::CheckTemplateRef(const std::string& a_ctx, const FieldInfo&
 
 bool TemplateLoader::PeekRootKinds(const std::filesystem::path& a_folder, std::string_view a_path,
                                    std::vector<std::string>& a_kinds, int a_depth) {
-    if (a_depth > 16 || !json::IsSafeRelativePath(a_path)) return false;
+    if (a_depth >= static_cast<int>(kMaxFiles) || !json::IsSafeRelativePath(a_path)) return false;
     simdjson::padded_string text;
     if (simdjson::padded_string::load((a_folder / (std::string(a_path) + ".json")).string()).get(text))
         return false;

@@ -55,6 +55,9 @@ struct NodeSpec {
 struct Template {
     std::string path;
     std::vector<NodeSpec> nodes;
+    int depth = 0;  // the deepest node's level below the root
+    std::vector<std::string>
+        chain;  // the longest run of templates nested in one another here, this one first
 };
 
 }  // namespace vesko::engine::templates

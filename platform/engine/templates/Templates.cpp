@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/engine/Engine.h"
@@ -30,6 +31,29 @@ Cache& cache() {
 
 // The templates being read on this thread, outermost first: a nested template met again is a loop.
 thread_local std::vector<std::string> t_loading;
+// The templates that failed while the outermost one is read: each is read once, however often it is nested,
+// so that a failure deep in a fan of nested templates is not read again for every copy.
+thread_local std::set<std::string, std::less<>> t_failed;
+
+std::string PathOf(const std::string& a_key) { return a_key.substr(a_key.find('\n') + 1); }
+
+std::string LoadingChain(std::string_view a_last) {
+    std::string chain;
+    for (auto& k : t_loading) chain += PathOf(k) + " > ";
+    return chain + std::string(a_last);
+}
+
+// Keeps t_loading and t_failed right however the read ends.
+class Reading {
+public:
+    explicit Reading(std::string a_key) { t_loading.push_back(std::move(a_key)); }
+    ~Reading() {
+        t_loading.pop_back();
+        if (t_loading.empty()) t_failed.clear();
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+};
 
 std::string Key(const std::filesystem::path& a_folder, std::string_view a_path) {
     return a_folder.lexically_normal().string() + '\n' + std::string(a_path);
@@ -68,19 +92,35 @@ std::shared_ptr<const Template> Templates::Get(const std::filesystem::path& a_fo
     std::vector<std::string> local;
     std::vector<std::string>& errors = a_errors ? *a_errors : local;
     if (std::find(t_loading.begin(), t_loading.end(), key) != t_loading.end()) {
-        std::string chain;
-        for (auto& k : t_loading) chain += k.substr(k.find('\n') + 1) + " > ";
-        errors.push_back(std::string(a_path) + ": includes itself (" + chain + std::string(a_path) + ")");
+        errors.push_back(std::string(a_path) + ": includes itself (" + LoadingChain(a_path) + ")");
         return nullptr;
     }
-    t_loading.push_back(key);
-    templates::TemplateLoader loader(
-        a_folder, std::string(a_path), RectKind(),
-        [a_folder](std::string_view a_nested, std::vector<std::string>& a_nestedErrors) {
-            return Get(a_folder, a_nested, &a_nestedErrors);
-        });
-    std::shared_ptr<const Template> t = loader.Load(errors);
-    t_loading.pop_back();
+    if (t_failed.count(key) > 0) {
+        errors.push_back(std::string(a_path) + ": fails (its errors are given above)");
+        return nullptr;
+    }
+    // Each template read nests the next one's reading on the stack, so the run is cut here; a template whose
+    // nested ones came from the cache is held to the same limit by the loader.
+    if (t_loading.size() >= templates::TemplateLoader::kMaxFiles) {
+        errors.push_back(std::string(a_path) + ": templates nest more than " +
+                         std::to_string(templates::TemplateLoader::kMaxFiles) + " deep (" +
+                         LoadingChain(a_path) + ")");
+        return nullptr;
+    }
+    std::vector<std::string> outer;
+    for (auto& k : t_loading) outer.push_back(PathOf(k));
+    std::shared_ptr<const Template> t;
+    {
+        Reading reading(key);
+        templates::TemplateLoader loader(
+            a_folder, std::string(a_path), RectKind(),
+            [a_folder](std::string_view a_nested, std::vector<std::string>& a_nestedErrors) {
+                return Get(a_folder, a_nested, &a_nestedErrors);
+            },
+            std::move(outer));
+        t = loader.Load(errors);
+        if (!t && t_loading.size() > 1) t_failed.insert(key);
+    }
     if (t) {
         std::lock_guard lock(cache().mutex);
         cache().loaded.emplace(key, t);

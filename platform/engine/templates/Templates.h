@@ -38,6 +38,8 @@ struct Template;
 // where "arg" is read as the method's parameter (bool, int, float, text, [x, y], an object path or a
 // component path); without "arg" the method takes nothing or, failing that, the event's own argument
 // ("eventArg": true asks for the latter); "argKind" picks among overloads.
+// A template, its nested copies included, holds at most 10000 nodes, 128 levels below its root and a run of
+// 16 templates nested in one another (TemplateLoader's limits); past any of them it fails, naming the chain.
 class Templates {
 public:
     // The clone of the template's tree under the parent (or as a root of the active scene), its root named

@@ -201,13 +201,6 @@ const std::vector<BadCase>& Cases() {
     return cases;
 }
 
-size_t CountObjects(Engine& a_engine) {
-    size_t n = 0;
-    for (size_t i = 0; i < a_engine.activeScene().rootCount(); ++i)
-        a_engine.activeScene().GetRoot(i)->Walk(true, [&](const Object&) { return ++n, true; });
-    return n;
-}
-
 }  // namespace
 
 TEST(TemplateErrors, EachBadTemplateNamesTheProblemAndInstantiatesNothing) {
@@ -229,12 +222,12 @@ TEST(TemplateErrors, EachBadTemplateNamesTheProblemAndInstantiatesNothing) {
         }
 
         Object* parent = Object::Create("Parent");
-        const size_t objects = CountObjects(world.engine());
+        const size_t objects = world.CountObjects();
         const size_t components = world.engine().liveComponentCount();
         LogCapture log;
         EXPECT_EQ(Templates::Instantiate("Bad/T", parent), nullptr);
         EXPECT_EQ(parent->childCount(), 0u);
-        EXPECT_EQ(CountObjects(world.engine()), objects);
+        EXPECT_EQ(world.CountObjects(), objects);
         EXPECT_EQ(world.engine().liveComponentCount(), components);
         EXPECT_EQ(log.Count(LogLevel::Error, c.expected.front()), 1) << "the failure is logged";
         Templates::SetRectKind("RectTransform");

@@ -42,6 +42,15 @@ public:
     std::filesystem::path templatesFolder() const { return m_resources.Path() / "templates"; }
     void StepFrame() { m_host->StepFrame(); }
 
+    // Every object of the active scene, inactive ones included.
+    size_t CountObjects() const {
+        size_t n = 0;
+        auto& scene = m_engine->activeScene();
+        for (size_t i = 0; i < scene.rootCount(); ++i)
+            scene.GetRoot(i)->Walk(true, [&](const engine::Object&) { return ++n, true; });
+        return n;
+    }
+
     // Writes <resources>/templates/<path>.json.
     void Write(std::string_view a_path, std::string_view a_json) const {
         const auto file = templatesFolder() / (std::string(a_path) + ".json");

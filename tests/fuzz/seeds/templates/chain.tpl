@@ -1,0 +1,1 @@
+{"template": "T1"}`{"template": "T2"}`{"template": "T3"}`{"template": "T4"}`{"template": "T5"}`{"template": "T6"}`{"template": "T7"}`{"template": "T8"}`{"template": "T9"}`{"template": "T10"}`{"template": "T11"}`{"template": "T12"}`{"template": "T13"}`{"template": "T14"}`{"template": "T15"}`{"template": "T16"}`{"template": "T17"}`{}

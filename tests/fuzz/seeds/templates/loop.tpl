@@ -1,0 +1,1 @@
+{"children": [{"name": "a", "template": "T1"}]}`{"children": [{"name": "b", "template": "T2"}]}`{"template": "T0"}
