@@ -6,6 +6,7 @@
 
 #include "framework/core/net/HttpTransfer.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RealTimeDeadline.h"
 #include "tests/support/TestEngine.h"
 
 using namespace vesko;
@@ -18,7 +19,7 @@ namespace {
 
 // Steps frames, giving the server time between them, until the transfer has finished.
 bool StepUntilDone(TestEngine& a_engine, HttpTransfer& a_transfer) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + vesko::test::kRealTimeDeadline;
     while (!a_transfer.Poll()) {
         if (std::chrono::steady_clock::now() > end) return false;
         a_engine.StepFrame();
@@ -184,7 +185,7 @@ TEST(HttpTransferTest, AnAbandonedTransferLeavesTheMultiHandle) {
         auto transfer = HttpTransfer::Start(server.Url("/held"), true, {Text("a", "1")}, {});
         ASSERT_TRUE(transfer);
         EXPECT_EQ(HttpTransfer::ActiveCount(), 1u);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + vesko::test::kRealTimeDeadline;
         while (server.HeldCount() == 0 && std::chrono::steady_clock::now() < end) {
             transfer->Poll();
             engine.StepFrame();
