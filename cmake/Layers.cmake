@@ -17,9 +17,10 @@ function(vesko_layer name folder)
   endif()
 endfunction()
 
-# Seconds a test may run before ctest ends it, so that a hang fails that test instead of running into CI's limit.
-# A test waits at most 120 s for other threads and as long again for the workers to drain (tests/support), so
-# one that gives up still reports its own failure first. The test presets give other tests the same default.
+# Seconds a test may run before ctest ends it, so that a hang fails that test instead of running into CI's
+# limit. A test waits at most 120 s for other threads and as long again for the workers to drain
+# (tests/support), so one that gives up still reports its own failure first. The test presets give tests
+# added by hand the same default.
 set(VESKO_TEST_TIMEOUT 300)
 # For the few tests that are long by design (LONG below).
 set(VESKO_LONG_TEST_TIMEOUT 600)

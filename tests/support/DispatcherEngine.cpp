@@ -40,6 +40,10 @@ bool DispatcherEngine::StepUntil(const std::function<bool()>& a_condition,
 
 void DispatcherEngine::DrainWorkers(std::chrono::milliseconds a_deadline) {
     if (!m_engine) return;
+    if (!HProcManager::current()) {
+        HProcManager::StopThread();  // no pass will come: the dispatcher, gone, has stopped its workers
+        return;
+    }
     // One marker pinned to each worker. A worker takes the first item it may run, so once every worker has
     // run its marker, every item queued before the markers has been taken and finished. Frames go on
     // meanwhile, for work that waits for a pass.
