@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/RealTimeDeadline.h"
 #include "tests/support/TestEngine.h"
 
 namespace vesko::test {
@@ -21,10 +22,15 @@ public:
     TestEngine& te() { return *m_engine; }
     void StepFrame() { m_engine->StepFrame(); }
     void StepPasses(int a_n) { m_engine->StepFixedFrames(a_n); }
-    // Steps frames, giving other threads time between them, until the condition holds; false once the
-    // deadline (real time) has passed. For work that waits on the workers.
+    // Steps frames, giving other threads time between them, until the condition holds. For work that waits
+    // on the workers. Once the deadline (real time) has passed it drains the workers (DrainWorkers) and
+    // answers false, so a test that then returns leaves no work running that holds its locals.
     bool StepUntil(const std::function<bool()>& a_condition,
-                   std::chrono::milliseconds a_deadline = std::chrono::seconds(20));
+                   std::chrono::milliseconds a_deadline = kRealTimeDeadline);
+    // Steps frames until every worker item that is due now has finished, then joins the workers; a later item
+    // starts them again. Ends the process with a message when the work does not finish within the deadline,
+    // since returning would leave it running against whatever the test frees next.
+    void DrainWorkers(std::chrono::milliseconds a_deadline = kRealTimeDeadline);
     // Ends the engine now (the dispatcher drains and joins its workers).
     void Shutdown();
 
@@ -32,8 +38,9 @@ private:
     std::unique_ptr<TestEngine> m_engine;
 };
 
-// Waits, in real time and without stepping frames, until another thread has made the condition hold.
+// Waits, in real time and without stepping frames, until another thread has made the condition hold. It
+// cannot stop those threads: what they use must outlive a false answer.
 bool WaitForThreads(const std::function<bool()>& a_condition,
-                    std::chrono::milliseconds a_deadline = std::chrono::seconds(20));
+                    std::chrono::milliseconds a_deadline = kRealTimeDeadline);
 
 }  // namespace vesko::test

@@ -171,7 +171,7 @@ LoopbackServer::LoopbackServer(Options a_options)
     m_nPort = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // cpp-httplib 0.11 has no readiness signal of its own.
-    WaitFor([this] { return m_server->is_running(); }, std::chrono::seconds(20));
+    WaitFor([this] { return m_server->is_running(); }, kRealTimeDeadline);
 }
 
 LoopbackServer::~LoopbackServer() {

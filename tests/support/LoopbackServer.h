@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/RealTimeDeadline.h"
+
 namespace httplib {
 class Server;
 }
@@ -95,9 +97,9 @@ public:
     size_t HeldCount() const;
 
     // Real-time waits for the server threads; false once the deadline has passed.
-    bool WaitForRequests(size_t a_n, std::chrono::milliseconds a_deadline = std::chrono::seconds(20)) const;
-    bool WaitForHeld(size_t a_n, std::chrono::milliseconds a_deadline = std::chrono::seconds(20)) const;
-    bool WaitForReplies(size_t a_n, std::chrono::milliseconds a_deadline = std::chrono::seconds(20)) const;
+    bool WaitForRequests(size_t a_n, std::chrono::milliseconds a_deadline = kRealTimeDeadline) const;
+    bool WaitForHeld(size_t a_n, std::chrono::milliseconds a_deadline = kRealTimeDeadline) const;
+    bool WaitForReplies(size_t a_n, std::chrono::milliseconds a_deadline = kRealTimeDeadline) const;
 
     // Lets every held reply go.
     void Release();

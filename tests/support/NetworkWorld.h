@@ -35,7 +35,7 @@ public:
 
     FakeAppHooks& fake() { return hooks.fake(); }
     bool StepUntil(const std::function<bool()>& a_condition,
-                   std::chrono::milliseconds a_deadline = std::chrono::seconds(20)) {
+                   std::chrono::milliseconds a_deadline = kRealTimeDeadline) {
         return engine.StepUntil(a_condition, a_deadline);
     }
     template <class T>

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/SystemOpener.h"
+#include "tests/support/RealTimeDeadline.h"
 #include "tests/support/TempDir.h"
 
 using namespace vesko::engine;
@@ -39,7 +40,7 @@ protected:
 
     // The records so far, waiting (the opener runs on its own) until there are a_count of them.
     std::vector<std::vector<std::string>> WaitForRecords(size_t a_count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + vesko::test::kRealTimeDeadline;
         for (;;) {
             auto records = Records();
             if (records.size() >= a_count || std::chrono::steady_clock::now() > deadline) return records;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/SmokeRun.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessHost.h"
@@ -44,7 +45,7 @@ BENCHMARK(BM_PassRunning1000DueItems)->Unit(benchmark::kMicrosecond);
 // Main-thread round trip of RunAsync with empty work, on the real clock at 60 frames per second: frames from
 // the frame in which it was awaited to the frame in which the awaiting code resumed.
 void BM_RunAsyncRoundTripAt60Fps(benchmark::State& state) {
-    constexpr int kSamples = 300;
+    const int kSamples = bench::FixedCount(300, 5);
     HProcManager::ResetForTests();
     auto engine = std::make_unique<engine::Engine>(engine::EngineOptions{});
     engine->SetTargetFrameRate(60);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/SmokeRun.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/net/HURLRequest.h"
 #include "framework/core/net/HttpTransfer.h"
@@ -92,7 +93,7 @@ BENCHMARK(BM_HURLRequestFormPost)
     ->ArgName("encrypted")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(kRequests)
+    ->Iterations(bench::FixedCount(kRequests))
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -121,7 +122,7 @@ void BM_HURLRequestFormPostConcurrent(benchmark::State& state) {
 BENCHMARK(BM_HURLRequestFormPostConcurrent)
     ->ArgName("in_flight")
     ->Arg(8)
-    ->Iterations(kRequests / 8)
+    ->Iterations(bench::FixedCount(kRequests / 8))
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -160,7 +161,7 @@ BENCHMARK(BM_RawCurlFormPost)
     ->ArgName("accept_encoding")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(kRequests)
+    ->Iterations(bench::FixedCount(kRequests))
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench/support/SmokeRun.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
@@ -116,7 +117,7 @@ void BM_BuildThousandRows(benchmark::State& state) {
     state.counters["frames"] = frames;
     state.counters["longest_frame_ms"] = longest;
 }
-BENCHMARK(BM_BuildThousandRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildThousandRows)->Unit(benchmark::kMillisecond)->Iterations(bench::FixedCount(3));
 
 // Dragging through the built list for 300 frames (target: longest frame under 8 ms, drawing aside).
 void BM_ScrollThousandRows(benchmark::State& state) {
@@ -147,6 +148,6 @@ void BM_ScrollThousandRows(benchmark::State& state) {
     state.counters["longest_frame_ms"] = longest;
     state.counters["mean_frame_ms"] = frames ? total / frames : 0;
 }
-BENCHMARK(BM_ScrollThousandRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollThousandRows)->Unit(benchmark::kMillisecond)->Iterations(bench::FixedCount(3));
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -56,7 +57,13 @@ public:
                     while (!m_release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 },
                 0, 0, "block", w);
-        m_bHeld = a_de.StepUntil([this, count] { return m_running == count; });
+        // Let go once this wait gives up, just before the drain that follows the time-out waits for the
+        // blocks.
+        m_bHeld =
+            a_de.StepUntil([this, count, end = std::chrono::steady_clock::now() + test::kRealTimeDeadline] {
+                if (std::chrono::steady_clock::now() > end) Release();
+                return m_running == count;
+            });
     }
     ~WorkerBlock() { Release(); }
     void Release() { m_release = true; }
@@ -333,7 +340,7 @@ TEST(HProcManagerTest, RunAsyncAnswersWhetherTheWorkReturned) {
         }
         if (c.failure) {
             const std::regex line(std::string("Thread\\[[0-3]\\] exception : ") + c.failure);
-            ASSERT_TRUE(test::WaitForThreads([&] { return log.Contains(c.failure); })) << c.name;
+            ASSERT_TRUE(de.StepUntil([&] { return log.Contains(c.failure); })) << c.name;
             int matching = 0;
             for (const auto& l : log.Lines())
                 if (l.level == LogLevel::Info && std::regex_match(l.message, line)) ++matching;

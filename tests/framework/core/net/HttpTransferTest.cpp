@@ -8,6 +8,7 @@
 #include "framework/core/net/HttpTransfer.h"
 #include "platform/engine/Log.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RealTimeDeadline.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/framework/ScopedConfig.h"
@@ -25,7 +26,7 @@ namespace {
 
 // Steps frames, giving the server time between them, until the transfer has finished.
 bool StepUntilDone(TestEngine& a_engine, HttpTransfer& a_transfer) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + vesko::test::kRealTimeDeadline;
     while (!a_transfer.Poll()) {
         if (std::chrono::steady_clock::now() > end) return false;
         a_engine.StepFrame();
@@ -197,7 +198,7 @@ TEST(HttpTransferTest, AnAbandonedTransferLeavesTheMultiHandle) {
         auto transfer = HttpTransfer::Start(server.Url("/held"), true, {Text("a", "1")}, {});
         ASSERT_TRUE(transfer);
         EXPECT_EQ(HttpTransfer::ActiveCount(), 1u);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + vesko::test::kRealTimeDeadline;
         while (server.HeldCount() == 0 && std::chrono::steady_clock::now() < end) {
             transfer->Poll();
             engine.StepFrame();

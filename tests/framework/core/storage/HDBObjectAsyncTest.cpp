@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
 
-#include "framework/core/storage/HDBObject.h"
-#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/storage/HDBObject.h"
 #include "platform/engine/Log.h"
-#include "tests/support/framework/StorageFixtures.h"
 #include "tests/support/DispatcherEngine.h"
+#include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;
@@ -26,22 +28,24 @@ protected:
     HDBObjectAsyncTest() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
     ~HDBObjectAsyncTest() override { HTime::ResetNow(); }
 
-    // Runs the awaitable from the main thread and steps frames until it completes.
+    // Runs the awaitable from the main thread and steps frames until it completes. The answer goes to a
+    // shared slot: one that comes after a time-out finds it still there.
     template <class T>
     T Await(engine::Task<T> a_task) {
-        std::optional<T> result;
+        auto result = std::make_shared<std::optional<T>>();
         engine::Spawn(std::move(a_task),
-                      std::function<void(T)>([&](T a_value) { result = std::move(a_value); }));
-        EXPECT_TRUE(de.StepUntil([&] { return result.has_value(); })) << "the awaitable never completed";
-        return result ? std::move(*result) : T{};
+                      std::function<void(T)>([result](T a_value) { *result = std::move(a_value); }));
+        EXPECT_TRUE(de.StepUntil([&] { return result->has_value(); })) << "the awaitable never completed";
+        return *result ? std::move(**result) : T{};
     }
     std::vector<std::string> Raw(const std::string& a_strSql) {
         return QueryColumn(db.GetDBPath(), a_strSql);
     }
 
-    DispatcherEngine de;
     TemplateFolders folders;
     HDBObject db;
+    // Last, so that it goes first: its workers are joined while the database and its folders still exist.
+    DispatcherEngine de;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/engine/media/FakeAudioDevice.h"
 #include "platform/engine/media/SdlAudioDevice.h"
 #include "platform/engine/media/SilentAudioDevice.h"
+#include "tests/support/RealTimeDeadline.h"
 #include "tests/support/TestEngine.h"
 
 using namespace vesko::engine;
@@ -408,7 +409,7 @@ TEST(SdlAudioDeviceTest, PlaysThroughSdlOrStaysSilentWithoutOutput) {
     EXPECT_TRUE(source->isPlaying());
     RecordProperty("output_open", device->isOpen() ? "yes" : "no");
     if (device->isOpen()) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + vesko::test::kRealTimeDeadline;
         while (source->isPlaying() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } else {
