@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/templates/Templates.h"
 #include "platform/engine/ui/EventData.h"
 #include "platform/phone/chart/Chart.h"
 #include "tests/platform/engine/render/RenderFixture.h"
@@ -254,4 +257,49 @@ TEST(ChartTest, ACopyAtHalfScaleAndAFrameReadBackShowTheLine) {
     auto texture = Texture2D::Create(200, 150);
     ASSERT_TRUE(ReadPixels(0, 0, 200, 150, *texture, 0, 0));
     EXPECT_PIXEL_NEAR(ToColor32(texture->GetPixel(100, row)), kRed, "the frame read-back holds the line");
+}
+
+TEST(ChartTemplateTest, TwoChartsFromATemplateDrawAndCaptureToPng) {
+    RenderWorld w(1080, 1200);
+    std::vector<std::string> errors;
+    const auto tmpl = Templates::Get(vesko::test::TestEngine::SourceFolder() / "tests/fixtures/charts",
+                                     "TwoCharts", &errors);
+    ASSERT_TRUE(tmpl) << ::testing::PrintToString(errors);
+    Object* root = Templates::Build(*tmpl, w.canvasObject);
+    ASSERT_NE(root, nullptr);
+    auto* fever = root->FindChild("Fever")->GetComponent<Chart>();
+    auto* reducer = root->FindChild("Reducer")->GetComponent<Chart>();
+    ASSERT_TRUE(fever && reducer);
+    EXPECT_EQ(fever->verticalAxis()->Suffix, "°");
+    EXPECT_EQ(reducer->itemLabel()->Suffix, "ml");
+
+    fever->BeginBatch();
+    fever->AddPoint("Line02", -50, 37.5);
+    fever->AddPoint("Line02", 1490, 37.5);
+    fever->AddPoint("Chart01", 720, 39);
+    fever->EndBatch();
+    reducer->BeginBatch();
+    reducer->AddPoint("Chart01", 360, 5);
+    reducer->EndBatch();
+    w.te.StepFrame();
+    EXPECT_EQ(fever->FindCategory("Line02")->style.lineWidth, 4) << "the template's style";
+
+    const auto png = std::filesystem::path(VESKO_BINARY_DIR) / "chart-two-charts.png";
+    ASSERT_TRUE(SaveScreenPng(png));
+    const auto shot = ImageCodec::DecodeFile(png);
+    ASSERT_TRUE(shot);
+    // The fever plot is x 140 to 1050 and y 690 to 1170 of the screen (y up).
+    const int lineRow = 600 + 90 + static_cast<int>(std::lround(5.5 / 10 * 480));
+    const int pointRow = 600 + 90 + static_cast<int>(std::lround(7.0 / 10 * 480));
+    const int pointX = 140 + static_cast<int>(std::lround(720.0 / 1440 * 910));
+    const int doseRow = 90 + static_cast<int>(std::lround(5.0 / 20 * 480));
+    const int doseX = 140 + static_cast<int>(std::lround(360.0 / 1440 * 910));
+    EXPECT_PIXEL_NEAR(ToColor32(shot->GetPixel(300, lineRow)), (Color32{224, 32, 32, 255}), "the limit line");
+    EXPECT_PIXEL_NEAR(ToColor32(shot->GetPixel(pointX, pointRow)), (Color32{32, 160, 64, 255}),
+                      "the ear reading");
+    EXPECT_PIXEL_NEAR(ToColor32(shot->GetPixel(doseX, doseRow)), (Color32{32, 80, 224, 255}), "the dose");
+    ASSERT_EQ(reducer->drawnLabels().empty(), false);
+    bool doseLabel = false;
+    for (const auto& l : reducer->drawnLabels()) doseLabel |= l.kind == Kind::Value && l.text == "5ml";
+    EXPECT_TRUE(doseLabel);
 }
