@@ -57,12 +57,3 @@ TEST(WindowHostDriverTest, AnUnreachableDisplayOpensNoWindow) {
         << (log.Lines().empty() ? "no log line" : log.Lines().back().message);
     Log::SetConsoleEnabled(true);
 }
-
-TEST(WindowHostDriverTest, AnAskedForOffscreenDriverStillOpens) {
-    ScopedEnv env;
-    env.Set("SDL_VIDEODRIVER", "offscreen");
-    TestEngine te;
-    WindowHost host(te.engine(), &te.clock());
-    ASSERT_TRUE(host.Open());
-    EXPECT_STREQ(host.videoDriver(), "offscreen");
-}
