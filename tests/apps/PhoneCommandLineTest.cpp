@@ -192,10 +192,8 @@ TEST(PhoneCommandLineTest, AStartSceneThatCannotBeBuiltExitsThreeWithOneLineNami
         {"start scene without its loader",
          [](const TempDir& d) {
              const fs::path r = CopyResources(d);
-             Replace(
-                 r / "templates/Start/StartScene.json",
-                 R"({"type": "HViewLoader", "fields": {"NavigationObj": "Navigation", "IntroView": null, "LoadViews": []}})",
-                 R"({"type": "Canvas"})");
+             std::ofstream(r / "templates/Start/StartScene.json", std::ios::trunc)
+                 << R"({"name": "StartScene", "components": [{"type": "Canvas"}]})";
              return r;
          },
          "no view loader"},
