@@ -1,11 +1,17 @@
 // The phone edition: opens the data folder, runs the start scene in a window when there is a display and
 // headless otherwise, and writes the last frame of a fixed headless run when asked.
+//
+// Exit codes: 0 a run that ended normally, 1 a data folder that cannot be used or a capture that cannot be
+// written, 2 bad options, 3 a start scene that cannot be built from the resources.
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HResLoader.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/navigation/HViewLoader.h"
 #include "framework/ui/screens/TemplateInstance.h"
 #include "platform/engine/Clock.h"
@@ -13,14 +19,22 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/host/WindowHost.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/render/Sprites.h"
+#include "platform/engine/templates/Templates.h"
 
 namespace {
 
+constexpr int kExitDataFolder = 1;
+constexpr int kExitOptions = 2;
+constexpr int kExitStart = 3;
+constexpr const char* kStartScene = "Start/StartScene";
+
 vesko::engine::Engine* g_engine = nullptr;
+bool g_bStartBuilt = false;
 
 void OnSignal(int) {
     if (g_engine) g_engine->RequestQuit();
@@ -32,9 +46,39 @@ void BuildStartScene(vesko::engine::Engine&) {
     // The dispatcher lives from start-up to quit; the application controller will make it here once it
     // exists.
     vesko::HProcManager::Init();
-    if (!vesko::InstantiateTemplate<vesko::HViewLoader>(vesko::engine::TemplateRef{"Start/StartScene"},
-                                                        nullptr))
-        vesko::engine::Log::Error("the start scene has no view loader");
+    g_bStartBuilt = vesko::InstantiateTemplate<vesko::HViewLoader>(vesko::engine::TemplateRef{kStartScene},
+                                                                   nullptr) != nullptr;
+}
+
+// Why the start scene could not be built, in one line: the template's first error, which names the file or
+// template that is missing or broken.
+std::string StartSceneProblem() {
+    const std::vector<std::string> errors = vesko::engine::Templates::Load(kStartScene);
+    if (!errors.empty()) return errors.front();
+    return std::string(kStartScene) + " has no view loader at its root";
+}
+
+// A missing configuration or string table does not stop the start (every key then reads empty), but it is
+// said once, here, rather than never.
+void ReportMissingTexts(const vesko::engine::Resources& a_resources) {
+    using vesko::engine::Log;
+    const std::string in = " in " + a_resources.Root().string();
+    if (!a_resources.Exists("String/config"))
+        Log::Error("no configuration String/config" + in + "; every configuration key reads empty");
+    std::string missing;
+    for (const char* language : vesko::Language::LANGUAGE_PREFIXS) {
+        for (const char* locale : {"kr", "us"}) {
+            const std::string table = std::string("String/") + language + "_" + locale + "_strings";
+            if (!a_resources.Exists(table)) missing += (missing.empty() ? "" : ", ") + table;
+        }
+    }
+    if (!missing.empty()) Log::Error("no string table " + missing + in + "; their texts read empty");
+}
+
+std::filesystem::path ResourcesFolder(const vesko::engine::HostOptions& a_options) {
+    if (!a_options.resourcesFolder.empty()) return a_options.resourcesFolder;
+    return vesko::engine::FindResourcesFolder(vesko::engine::ExecutableFolder(), VESKO_INSTALLED_RESOURCES,
+                                              VESKO_RESOURCES_DIR);
 }
 
 }  // namespace
@@ -45,7 +89,7 @@ int main(int argc, char** argv) {
     auto options = ParseHostOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "vesko: %s\n%s", error.c_str(), HostUsage("vesko").c_str());
-        return 2;
+        return kExitOptions;
     }
     if (options->help) {
         std::fputs(HostUsage("vesko").c_str(), stdout);
@@ -59,13 +103,18 @@ int main(int argc, char** argv) {
         engineOptions.clock = std::move(clock);
     }
     engineOptions.dataFolder = options->dataFolder.empty() ? DefaultDataFolder("vesko") : options->dataFolder;
-    engineOptions.resourcesFolder = options->resourcesFolder.empty()
-                                        ? std::filesystem::path(VESKO_RESOURCES_DIR)
-                                        : options->resourcesFolder;
-    if (!EnsureFolder(engineOptions.dataFolder)) {
-        std::fprintf(stderr, "vesko: cannot create the data folder %s\n",
-                     engineOptions.dataFolder.string().c_str());
-        return 1;
+    engineOptions.resourcesFolder = ResourcesFolder(*options);
+    if (!EnsurePrivateFolder(engineOptions.dataFolder, error)) {
+        std::fprintf(stderr, "vesko: the data folder cannot be used: %s\n", error.c_str());
+        return kExitDataFolder;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(engineOptions.resourcesFolder, ec)) {
+        std::fprintf(stderr, "vesko: the start scene cannot be built: the resources folder '%s' %s\n",
+                     engineOptions.resourcesFolder.string().c_str(),
+                     std::filesystem::exists(engineOptions.resourcesFolder, ec) ? "is not a folder"
+                                                                                : "does not exist");
+        return kExitStart;
     }
 
     Engine engine(std::move(engineOptions));
@@ -77,6 +126,14 @@ int main(int argc, char** argv) {
     InstallPackagedSpriteLoader(engine);
     engine.RegisterScene("Start", BuildStartScene);
     engine.LoadSceneNow("Start");
+    if (!g_bStartBuilt) {
+        std::fprintf(stderr, "vesko: the start scene cannot be built from '%s': %s\n",
+                     engine.resourcesFolder().string().c_str(), StartSceneProblem().c_str());
+        engine.NotifyQuit();
+        g_engine = nullptr;
+        return kExitStart;
+    }
+    ReportMissingTexts(engine.resources());
 
     int result = 0;
     if (options->frames > 0) {

@@ -11,8 +11,11 @@ std::string HostUsage(std::string_view a_program) {
            " [--headless] [--frames N] [--data-dir DIR] [--resources DIR] [--capture FILE.png] [--help]\n"
            "  --headless        run without a window\n"
            "  --frames N        with --headless: run N frames on the virtual clock, then exit\n"
-           "  --data-dir DIR    the application data folder (default: under the XDG data folder)\n"
-           "  --resources DIR   the packaged resources folder\n"
+           "  --data-dir DIR    the application data folder, kept private (default: under the XDG data "
+           "folder)\n"
+           "  --resources DIR   the packaged resources folder (default: the installed one beside the "
+           "program,\n"
+           "                    else the source tree's)\n"
            "  --capture FILE    with --frames: write the last frame as PNG\n";
 }
 

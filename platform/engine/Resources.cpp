@@ -37,6 +37,23 @@ std::string Printable(std::string_view a_path) {
 
 }  // namespace
 
+std::filesystem::path ExecutableFolder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+std::filesystem::path FindResourcesFolder(const std::filesystem::path& a_exeFolder,
+                                          const std::filesystem::path& a_installed,
+                                          const std::filesystem::path& a_developer) {
+    if (!a_exeFolder.empty() && !a_installed.empty()) {
+        const std::filesystem::path installed = (a_exeFolder / a_installed).lexically_normal();
+        std::error_code ec;
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
+    return a_developer;
+}
+
 Resources::Resources(std::filesystem::path a_root) : m_root(std::move(a_root)) {
     std::error_code ec;
     m_canonicalRoot = std::filesystem::weakly_canonical(std::filesystem::absolute(m_root, ec), ec);

@@ -9,6 +9,16 @@
 
 namespace vesko::engine {
 
+// The folder of the running program's file (from /proc/self/exe); empty when the system does not tell.
+std::filesystem::path ExecutableFolder();
+
+// Where a program finds its packaged resources: a_installed taken from the program's folder (the layout an
+// install gives, so that the tree runs wherever it is put) when that is a folder, else a_developer (the
+// source tree's, compiled in, for runs from a build folder).
+std::filesystem::path FindResourcesFolder(const std::filesystem::path& a_exeFolder,
+                                          const std::filesystem::path& a_installed,
+                                          const std::filesystem::path& a_developer);
+
 // The packaged resources: a read-only folder tree addressed by relative paths without extension
 // ("String/config", "Sounds/button"). A path names the file itself when one of that exact name exists,
 // else the first of ".json", ".xml", ".txt", ".bytes", ".png", ".jpg", ".wav", ".ogg" that does.

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -84,6 +85,23 @@ bool WindowHost::DisplayAvailable() {
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
 }
 
+bool WindowHost::DriverShowsWindows(std::string_view a_driver, const char* a_requested) {
+    auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) ==
+                          std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    if (!same(a_driver, "offscreen") && !same(a_driver, "dummy")) return true;
+    std::string_view rest = a_requested ? a_requested : "";
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (same(rest.substr(0, comma), a_driver)) return true;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return false;
+}
+
 const char* WindowHost::videoDriver() const { return m_bSdlStarted ? SDL_GetCurrentVideoDriver() : nullptr; }
 
 bool WindowHost::Open() {
@@ -97,6 +115,16 @@ bool WindowHost::Open() {
         return false;
     }
     m_bSdlStarted = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!DriverShowsWindows(driver ? driver : "", SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        Log::Error(std::string("cannot reach the display (DISPLAY ") + (display ? display : "unset") +
+                   ", WAYLAND_DISPLAY " + (wayland ? wayland : "unset") + "): SDL fell back to its " +
+                   (driver ? driver : "unknown") + " video driver, which shows no window");
+        Close();
+        return false;
+    }
     m_window =
         SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          m_options.width, m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -42,8 +43,13 @@ public:
     // Whether a window can be shown: an X11 or Wayland display, or a video driver chosen through
     // SDL_VIDEODRIVER (tests choose "dummy" or "offscreen").
     static bool DisplayAvailable();
+    // Whether windows made on SDL's video driver are seen: false for its windowless drivers ("offscreen",
+    // "dummy"), which SDL falls back to when the display cannot be reached, unless a_requested (the value of
+    // SDL_VIDEODRIVER, a comma-separated list, or null) asks for that driver by name.
+    static bool DriverShowsWindows(std::string_view a_driver, const char* a_requested);
 
-    // False, with a log line, when SDL cannot make the window.
+    // False, with a log line, when SDL cannot make the window, or would make it on a windowless driver
+    // nobody asked for.
     bool Open();
     bool isOpen() const { return m_window != nullptr; }
     const char* videoDriver() const;

@@ -118,3 +118,33 @@ TEST_F(ResourcesTest, RefusesNamesThatLeaveTheRoot) {
     EXPECT_FALSE(m_res.Exists(withNul));
     EXPECT_EQ(m_res.LoadText("links/strings/config"), "{}");
 }
+
+TEST(ResourcesLocationTest, AnInstalledTreeBesideTheProgramWinsOverTheSourceTree) {
+    TempDir dir;
+    fs::create_directories(dir / "prefix/bin");
+    fs::create_directories(dir / "prefix/share/vesko/resources");
+    fs::create_directories(dir / "build/apps/phone");
+    dir.Write("odd/bin/.keep", "");
+    dir.Write("odd/share/vesko/resources", "a file, not a folder");
+    const fs::path source = dir / "source/resources";
+    const fs::path installed = "../share/vesko/resources";
+    struct Case {
+        const char* name;
+        fs::path exeFolder;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"installed tree", dir / "prefix/bin", dir / "prefix/share/vesko/resources"},
+        {"build folder: the source tree", dir / "build/apps/phone", source},
+        {"a file in the installed place", dir / "odd/bin", source},
+        {"program folder unknown", {}, source},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindResourcesFolder(c.exeFolder, installed, source), c.expected) << c.name;
+    EXPECT_EQ(FindResourcesFolder(dir / "prefix/bin", {}, source), source)
+        << "no installed place compiled in";
+
+    const fs::path self = ExecutableFolder();
+    EXPECT_TRUE(self.is_absolute()) << self;
+    EXPECT_TRUE(fs::exists(self / "engine_tests")) << self;
+}
