@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "framework/core/data/HParams.h"
-#include "framework/ui/widgets/HSpriteSelector.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/popups/PopupAlert2.h"
+#include "framework/ui/widgets/HSpriteSelector.h"
 #include "platform/engine/templates/Templates.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/ContentSizeFitter.h"

@@ -233,4 +233,11 @@ inline std::vector<StockPopupCase> StockPopupCases() {
     };
 }
 
+// The case of that name, pushed; false for an unknown name.
+inline bool PushStockPopup(vesko::Navigation& a_nav, const std::string& a_strName) {
+    for (const StockPopupCase& c : StockPopupCases())
+        if (c.name == a_strName) return c.push(a_nav);
+    return false;
+}
+
 }  // namespace vesko::test::ui
