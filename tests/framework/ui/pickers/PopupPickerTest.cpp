@@ -418,11 +418,11 @@ TEST(PopupPickerTest, AGridTakesOneOrTwoColumnsAndSizesItsCells) {
         int columns;
         bool grid;
         float cellWidth;  // (1080 - 24 x (columns - 1) - 36 - 36) / columns
-        float cellHeightSet;
+        float cellHeightSet;  // the grid's own: two lines of label
     };
     const Case cases[] = {
-        {kPicker2, 3, 0, 2, true, 492, 150},  {kPicker2, 2, 200, 2, true, 492, 200},
-        {kPicker2, 1, 0, 1, true, 1008, 150}, {kPicker2, 0, 0, 1, true, 1008, 150},
+        {kPicker2, 3, 0, 2, true, 492, 176},  {kPicker2, 2, 200, 2, true, 492, 200},
+        {kPicker2, 1, 0, 1, true, 1008, 176}, {kPicker2, 0, 0, 1, true, 1008, 176},
         {kPicker, 2, 0, 1, false, 0, 0},
     };
     for (const Case& c : cases) {
