@@ -44,6 +44,7 @@ struct ShellWorld : FolderWorld {
         : FolderWorld({{"Popup/PopupQuit", Packaged("Popup/PopupQuit")},
                        {"Popup/PopupPermission", Packaged("Popup/PopupPermission")},
                        {"Popup/PopupBG", Packaged("Popup/PopupBG")},
+                       {"Popup/Style/Panel", Packaged("Popup/Style/Panel")},
                        {"Popup/Style/CloseButton", Packaged("Popup/Style/CloseButton")},
                        {"Popup/Style/ButtonPrimary", Packaged("Popup/Style/ButtonPrimary")},
                        {"Popup/Style/LabelPrimary", Packaged("Popup/Style/LabelPrimary")},
