@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "framework/core/data/HParams.h"
-#include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
-#include "framework/ui/widgets/HSpriteSelector.h"
-#include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/pickers/PopupPicker.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/HSpriteSelector.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Button.h"
@@ -417,7 +417,7 @@ TEST(PopupPickerTest, AGridTakesOneOrTwoColumnsAndSizesItsCells) {
         float cellHeight;
         int columns;
         bool grid;
-        float cellWidth;  // (1080 - 24 x (columns - 1) - 36 - 36) / columns
+        float cellWidth;      // (1080 - 24 x (columns - 1) - 36 - 36) / columns
         float cellHeightSet;  // the grid's own: two lines of label
     };
     const Case cases[] = {

@@ -191,7 +191,8 @@ TEST(StockPopupLookTest, EveryTextStandsOutFromItsBackground) {
             if (!text->isActiveAndEnabled() || text->text().empty()) continue;
             const Image* background = OpaqueBackground(text->object());
             if (!background) continue;
-            const bool large = text->fontStyle() == Text::FontStyle::Bold && text->fontSize() >= kLargeBoldSize;
+            const bool large =
+                text->fontStyle() == Text::FontStyle::Bold && text->fontSize() >= kLargeBoldSize;
             EXPECT_GE(Contrast(text->color(), background->color()), large ? 3.f : 4.5f)
                 << text->object().name() << " \"" << text->text() << "\" on " << background->object().name();
         }
