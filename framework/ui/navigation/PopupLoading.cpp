@@ -1,11 +1,13 @@
 #include "framework/ui/navigation/PopupLoading.h"
 
+#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/HDicObject.h"
-#include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/media/AnimationCurve.h"
+#include "platform/engine/media/Animator.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 
@@ -16,6 +18,20 @@ void PopupLoading::Awake() {
     s_current.Reset(this);
     engine::Object::DontDestroyOnLoad(&object());
     OnInit();
+    StartSpinners();
+}
+
+void PopupLoading::StartSpinners() {
+    for (engine::Animator* animator : object().GetComponentsInChildren<engine::Animator>(true)) {
+        if (!animator->HasState(kSpinState)) {
+            engine::AnimationClip spin;
+            spin.loop = true;
+            spin.bindings.push_back(
+                {"", "localEulerAngles.z", engine::AnimationCurve::Linear(0, 0, kSpinTurnSeconds, -360)});
+            animator->AddState(kSpinState, std::move(spin));
+        }
+        animator->Play(kSpinState);
+    }
 }
 
 void PopupLoading::OnInit() {
@@ -58,7 +74,10 @@ void PopupLoading::SetCloseButtonShown(bool a_bShown) {
 void PopupLoading::OnEnable() {
     HPopup::OnEnable();
     // Every push after the first comes back through here with its own bag.
-    if (m_bInit) PrepareShow();
+    if (m_bInit) {
+        PrepareShow();
+        StartSpinners();
+    }
 }
 
 void PopupLoading::Update() {

@@ -55,7 +55,14 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    // The state of the spinners' animators: one turn, clockwise, looped.
+    static constexpr const char* kSpinState = "Spin";
+    static constexpr float kSpinTurnSeconds = 0.9f;
+
 private:
+    // Every animator below the popup turns its object while the popup is shown; the engine's animation
+    // moves it, so no script of ours runs per frame for it.
+    void StartSpinners();
     // Takes this show's message and delay from the bag and starts it without a close button.
     void PrepareShow();
     void SetCloseButtonShown(bool a_bShown);

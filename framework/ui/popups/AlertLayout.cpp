@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/popups/PopupAlert.h"
+#include "framework/ui/popups/PopupAlert2.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/HDicObject.h"
 #include "framework/ui/widgets/HSpriteSelector.h"
-#include "framework/ui/popups/PopupAlert.h"
-#include "framework/ui/popups/PopupAlert2.h"
-#include "framework/ui/lists/ScrollRectFaster.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"
@@ -126,8 +126,11 @@ Layout LayOut(HDicObject& a_script, const Bag& a_bag, bool a_bSecondAlert) {
     if (a_bSecondAlert) {
         if (message) message->SetLineSpacing(a_bag.lineSpacingMessage);
         HDicMark* icon = c.Mark("ImgIcon");
-        if (icon && a_bag.iconIndex >= 0) {
-            if (HSpriteSelector* selector = icon->hSpriteSelector()) selector->Select(a_bag.iconIndex);
+        HSpriteSelector* selector = icon ? icon->hSpriteSelector() : nullptr;
+        // An index without a picture (a missing key reads 0, and the selector may hold none) would leave an
+        // empty slot above the title: no picture, no slot.
+        if (icon && a_bag.iconIndex >= 0 && (!selector || selector->SpriteAt(a_bag.iconIndex))) {
+            if (selector) selector->Select(a_bag.iconIndex);
             if (engine::Image* image = icon->image(); image && a_bag.iconSetNativeSize)
                 image->SetNativeSize();
             icon->object().SetActive(true);

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "framework/core/data/HParams.h"
-#include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
-#include "framework/ui/widgets/HSpriteSelector.h"
-#include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/pickers/PopupPicker.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/HSpriteSelector.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Button.h"
@@ -417,12 +417,12 @@ TEST(PopupPickerTest, AGridTakesOneOrTwoColumnsAndSizesItsCells) {
         float cellHeight;
         int columns;
         bool grid;
-        float cellWidth;  // (1080 - 24 x (columns - 1) - 36 - 36) / columns
-        float cellHeightSet;
+        float cellWidth;      // (1080 - 24 x (columns - 1) - 36 - 36) / columns
+        float cellHeightSet;  // the grid's own: two lines of label
     };
     const Case cases[] = {
-        {kPicker2, 3, 0, 2, true, 492, 150},  {kPicker2, 2, 200, 2, true, 492, 200},
-        {kPicker2, 1, 0, 1, true, 1008, 150}, {kPicker2, 0, 0, 1, true, 1008, 150},
+        {kPicker2, 3, 0, 2, true, 492, 176},  {kPicker2, 2, 200, 2, true, 492, 200},
+        {kPicker2, 1, 0, 1, true, 1008, 176}, {kPicker2, 0, 0, 1, true, 1008, 176},
         {kPicker, 2, 0, 1, false, 0, 0},
     };
     for (const Case& c : cases) {

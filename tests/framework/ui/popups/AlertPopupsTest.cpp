@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "framework/core/data/HParams.h"
-#include "framework/ui/widgets/HSpriteSelector.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/popups/PopupAlert2.h"
+#include "framework/ui/widgets/HSpriteSelector.h"
 #include "platform/engine/templates/Templates.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/ContentSizeFitter.h"
@@ -286,6 +286,7 @@ TEST(PopupAlert2Test, TheIconAndTheLineSpacing) {
     const Case cases[] = {
         {"index 1", false, 1, true, 1},
         {"-1 hides the icon", false, -1, false, -1},
+        {"an index without a picture takes no slot", false, 2, false, -1},
         {"the stacked call sets no index: icon 0", true, -2, true, 0},
     };
     for (const Case& c : cases) {

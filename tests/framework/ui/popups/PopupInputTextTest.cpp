@@ -309,7 +309,7 @@ TEST(PopupInputTextTest, TheStockCallsRefuseAMissingCallbackAndReplaceTheDefault
             if (call == 2) pushed = w.nav->PushPopupInputText2(a.Cb(), "T", "M", 1, {}, {}, c.pos, c.neg);
             ASSERT_TRUE(pushed);
             w.Open();
-            const std::string buttons = call == 2 ? "" : "Buttons/";
+            const std::string buttons = "Buttons/";
             EXPECT_EQ(w.TextAt(buttons + "BtnOK"), c.shownPos) << "call " << call << " '" << c.pos << "'";
             EXPECT_EQ(w.TextAt(buttons + "BtnCancel"), c.shownNeg) << "call " << call << " '" << c.neg << "'";
             const HParams& bag = w.Top()->Params;

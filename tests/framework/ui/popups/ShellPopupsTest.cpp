@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "framework/core/data/DateTime.h"
-#include "framework/core/dispatch/HRunnable.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HRunnable.h"
 #include "framework/ui/popups/PopupPermission.h"
 #include "framework/ui/popups/PopupQuit.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SystemOpener.h"
 #include "platform/engine/ui/Button.h"
-#include "tests/support/framework/FolderWorld.h"
-#include "tests/support/framework/NavigationFixture.h"
 #include "tests/support/FakeAppHooks.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/framework/FolderWorld.h"
+#include "tests/support/framework/NavigationFixture.h"
 
 using namespace vesko::test::ui;
 using vesko::HParams;
@@ -44,6 +44,12 @@ struct ShellWorld : FolderWorld {
         : FolderWorld({{"Popup/PopupQuit", Packaged("Popup/PopupQuit")},
                        {"Popup/PopupPermission", Packaged("Popup/PopupPermission")},
                        {"Popup/PopupBG", Packaged("Popup/PopupBG")},
+                       {"Popup/Style/Panel", Packaged("Popup/Style/Panel")},
+                       {"Popup/Style/CloseButton", Packaged("Popup/Style/CloseButton")},
+                       {"Popup/Style/ButtonPrimary", Packaged("Popup/Style/ButtonPrimary")},
+                       {"Popup/Style/LabelPrimary", Packaged("Popup/Style/LabelPrimary")},
+                       {"Popup/Style/ButtonSecondary", Packaged("Popup/Style/ButtonSecondary")},
+                       {"Popup/Style/LabelSecondary", Packaged("Popup/Style/LabelSecondary")},
                        {"Screen/ViewMain", ScreenTemplate("ViewMain")},
                        {"Screen/ViewInputBugReport", ScreenTemplate("ViewInputBugReport")}},
                       kConfig) {

@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/navigation/HNavigation.h"
 #include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/popups/PopupInputText.h"
 #include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"
-#include "framework/ui/popups/PopupSelect.h"
 #include "framework/ui/pickers/PopupSimplePicker.h"
 #include "framework/ui/pickers/PopupSimplePicker2.h"
+#include "framework/ui/popups/PopupInputText.h"
+#include "framework/ui/popups/PopupSelect.h"
 #include "framework/ui/screens/TemplateInstance.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/PickerScrollRect.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
-#include "tests/support/framework/WidgetScene.h"
+#include "tests/support/framework/PackagedNavWorld.h"
 
 using namespace vesko::test::ui;
 using vesko::HDicObject;
@@ -29,37 +29,6 @@ using vesko::HPopup;
 using vesko::Navigation;
 
 namespace {
-
-// The packaged navigation template, as the phone edition makes it, with nothing pushed yet.
-struct PackagedWorld : ScreenWorld {
-    LanguageScope language{1};
-    Navigation* nav = nullptr;
-    PackagedWorld() {
-        nav = vesko::InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
-        StepFrame();
-    }
-    HPopup* Top() { return nav ? nav->GetCurPopup() : nullptr; }
-    // The popup's first frame, the passes after it and its lists' first builds.
-    void Open() { StepFrames(6); }
-    // Whether a tap at the object's centre lands on it (or on something below it).
-    bool Reachable(const Object& a_object) {
-        if (!a_object.activeInHierarchy()) return false;
-        for (Object* hit = ui.TopmostAt(ui.ScreenCentreOf(a_object)); hit; hit = hit->parent())
-            if (hit == &a_object) return true;
-        return false;
-    }
-};
-
-// The object's rectangle on the screen: left, bottom, right, top.
-struct Box {
-    float left, bottom, right, top;
-};
-Box ScreenBox(const Object& a_object) {
-    Canvas::ForceUpdateCanvases();
-    Vec3 c[4];
-    RectTransform::Of(a_object)->GetWorldCorners(c);
-    return {c[0].x, c[0].y, c[2].x, c[2].y};
-}
 
 using SPItem = vesko::PopupSimplePicker::PopupPickerItem;
 using SP2Item = vesko::PopupSimplePicker2::PopupPickerItem;
@@ -195,7 +164,7 @@ TEST(StockPopupTemplatesTest, EachStockPopupShowsItsNamedChildrenWithinReach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PackagedWorld w;
+        PackagedNavWorld w;
         ASSERT_TRUE(w.nav);
         ASSERT_TRUE(c.push(*w.nav));
         w.Open();
@@ -227,14 +196,14 @@ TEST(StockPopupTemplatesTest, EachStockPopupShowsItsNamedChildrenWithinReach) {
 TEST(StockPopupTemplatesTest, PartsOfAPopupKeepTheirPlaces) {
     {
         SCOPED_TRACE("full-screen list picker");
-        PackagedWorld w;
+        PackagedNavWorld w;
         ASSERT_TRUE(w.nav->PushPopupPickerFull([](auto, const auto&, const auto&) {}, PickerItems()));
         w.Open();
         Object* root = w.Top()->object().Find("Canvas/Body/LayoutRoot");
         ASSERT_TRUE(root);
-        const Box header = ScreenBox(*root->FindChild("Header"));
-        const Box list = ScreenBox(*root->FindChild("List"));
-        const Box buttons = ScreenBox(*root->FindChild("Buttons"));
+        const ScreenBox header = ScreenBoxOf(*root->FindChild("Header"));
+        const ScreenBox list = ScreenBoxOf(*root->FindChild("List"));
+        const ScreenBox buttons = ScreenBoxOf(*root->FindChild("Buttons"));
         EXPECT_FLOAT_EQ(buttons.top - buttons.bottom, 200) << "the row's own height";
         EXPECT_FLOAT_EQ(buttons.bottom, 0) << "at the foot of the screen";
         EXPECT_FLOAT_EQ(list.top - list.bottom, 1920 - 160 - 200) << "the list takes what is left";
@@ -242,7 +211,7 @@ TEST(StockPopupTemplatesTest, PartsOfAPopupKeepTheirPlaces) {
     }
     {
         SCOPED_TRACE("radio picker");
-        PackagedWorld w;
+        PackagedNavWorld w;
         ASSERT_TRUE(w.nav->PushPopupSimplePicker2([](auto, auto, const auto&) {}, {SP2Item(1, "Good")}));
         w.Open();
         Object* row = w.Top()->object().Find("Canvas/Body/Layout/LayoutList/PickerRow(Clone)");
@@ -252,10 +221,10 @@ TEST(StockPopupTemplatesTest, PartsOfAPopupKeepTheirPlaces) {
             toggle->SetOn(on);
             Object* face = row->FindChild(on ? "On" : "Off");
             ASSERT_TRUE(face && face->activeInHierarchy()) << on;
-            const Box dot = ScreenBox(*face->FindChild("Dot"));
-            const Box label = ScreenBox(*face->FindChild("Label"));
+            const ScreenBox dot = ScreenBoxOf(*face->FindChild("Dot"));
+            const ScreenBox label = ScreenBoxOf(*face->FindChild("Label"));
             EXPECT_GE(label.left, dot.right) << (on ? "on" : "off") << " face: the mark covers the label";
-            EXPECT_LE(label.right, ScreenBox(*face).right);
+            EXPECT_LE(label.right, ScreenBoxOf(*face).right);
         }
     }
 }
