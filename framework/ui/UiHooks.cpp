@@ -53,7 +53,8 @@ private:
     UiHooks::DateCallback m_cb;
 };
 
-void OpenStandInDialog(PopupDatePicker::PickerType a_type, DateTime a_dateDefault, UiHooks::DateCallback a_cb) {
+void OpenStandInDialog(PopupDatePicker::PickerType a_type, DateTime a_dateDefault,
+                       UiHooks::DateCallback a_cb) {
     if (!a_cb) return;
     auto answer = std::make_shared<StandInAnswer>(a_dateDefault, std::move(a_cb));
     Navigation* nav = Navigation::current();

@@ -99,9 +99,9 @@ private:
 
 // The answers the framework gets when no application is installed: nothing is reported or played, no
 // controller has started, banners do nothing, quitting asks the engine to quit, the phone's date and time
-// dialogs are played by the navigation's wheel popup (or answer "cancelled" at the dispatcher's next pass when
-// there is no navigation to show it), the platform follows the system's name, settings are dropped and the
-// server lists live in memory.
+// dialogs are played by the navigation's wheel popup (or answer "cancelled" at the dispatcher's next pass
+// when there is no navigation to show it), the platform follows the system's name, settings are dropped and
+// the server lists live in memory.
 class NeutralUiHooks final : public UiHooks {
 public:
     void ReportStatistics(const std::string&, const std::string&, int32_t) override {}

@@ -8,18 +8,22 @@ namespace vesko::engine {
 RealClock::RealClock() : m_start(std::chrono::steady_clock::now()) {}
 
 int64_t RealClock::MonotonicNs() const {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_start).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_start)
+        .count();
 }
 
 std::chrono::system_clock::time_point RealClock::WallNow() const { return std::chrono::system_clock::now(); }
 
 VirtualClock::VirtualClock(std::chrono::system_clock::time_point a_wallStart) { SetWallTime(a_wallStart); }
 
-void VirtualClock::AdvanceSeconds(double a_seconds) { m_ns += static_cast<int64_t>(std::llround(a_seconds * 1e9)); }
+void VirtualClock::AdvanceSeconds(double a_seconds) {
+    m_ns += static_cast<int64_t>(std::llround(a_seconds * 1e9));
+}
 
 std::chrono::system_clock::time_point VirtualClock::WallNow() const {
     const auto ns = std::chrono::nanoseconds(m_wallBaseNs.load() + m_ns.load());
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(ns));
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(ns));
 }
 
 void VirtualClock::SetWallTime(std::chrono::system_clock::time_point a_wall) {
@@ -39,7 +43,8 @@ LocalDateTime ToLocal(std::chrono::system_clock::time_point a_time) {
     d.hour = tm.tm_hour;
     d.minute = tm.tm_min;
     d.second = tm.tm_sec;
-    d.millisecond = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(a_time - secs).count());
+    d.millisecond =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(a_time - secs).count());
     if (d.millisecond < 0) d.millisecond = 0;
     return d;
 }

@@ -30,7 +30,8 @@ private:
 // Moves only when told to: tests and the headless host step it by whole frames.
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(std::chrono::system_clock::time_point a_wallStart = std::chrono::system_clock::now());
+    explicit VirtualClock(
+        std::chrono::system_clock::time_point a_wallStart = std::chrono::system_clock::now());
     int64_t MonotonicNs() const override { return m_ns.load(); }
     std::chrono::system_clock::time_point WallNow() const override;
 

@@ -50,8 +50,8 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    // After the object was put under another parent (SetParent, Instantiate under a parent). It runs whatever the
-    // lifecycle state, because it keeps derived data such as rectangles in step with the tree.
+    // After the object was put under another parent (SetParent, Instantiate under a parent). It runs whatever
+    // the lifecycle state, because it keeps derived data such as rectangles in step with the tree.
     virtual void OnTransformParentChanged() {}
     // After a child was added, removed or moved among its siblings.
     virtual void OnTransformChildrenChanged() {}

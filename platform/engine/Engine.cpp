@@ -37,8 +37,9 @@ Engine::Engine(EngineOptions a_options)
       m_persistentScene(std::make_unique<Scene>("DontDestroyOnLoad")) {
     if (g_current) Log::Warning("a second engine replaces the current one");
     g_current = this;
-    m_tasks = std::make_unique<TaskScheduler>(
-        [this] { return TaskScheduler::Now{m_frame, time(), realtimeSinceStartup()}; });
+    m_tasks = std::make_unique<TaskScheduler>([this] {
+        return TaskScheduler::Now{m_frame, time(), realtimeSinceStartup()};
+    });
     m_lastNs = m_clock->MonotonicNs();
 }
 
@@ -172,7 +173,8 @@ void Engine::Step() {
         ++steps;
         m_tasks->RunFixedStep();
     }
-    if (steps == kMaxFixedStepsPerFrame) m_fixedAccumulatorNs %= kFixedStepNs;  // a long stall is not replayed
+    if (steps == kMaxFixedStepsPerFrame)
+        m_fixedAccumulatorNs %= kFixedStepNs;  // a long stall is not replayed
     m_bFrameHadFixedStep = steps > 0;
     if (m_bFrameHadFixedStep) ++m_framesWithFixedStep;
 
@@ -230,7 +232,8 @@ void Engine::DisableComponent(Component* a_c) {
     Guarded(a_c, "OnDisable", [a_c] { a_c->OnDisable(); });
 }
 
-// Hooks may change the tree while they run, so the subtree is taken first and every step re-checks its target.
+// Hooks may change the tree while they run, so the subtree is taken first and every step re-checks its
+// target.
 template <class ObjectTest, class Visit>
 static void ForEachComponentBelow(Object* a_root, ObjectTest a_test, Visit a_visit) {
     std::vector<Object*> objs;
@@ -376,11 +379,15 @@ void Engine::ForEachAwake(const std::function<void(Component*)>& a_fn) {
 }
 
 void Engine::SendApplicationPause(bool a_bPaused) {
-    ForEachAwake([a_bPaused](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(a_bPaused); }); });
+    ForEachAwake([a_bPaused](Component* c) {
+        Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(a_bPaused); });
+    });
 }
 
 void Engine::SendApplicationFocus(bool a_bFocused) {
-    ForEachAwake([a_bFocused](Component* c) { Guarded(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(a_bFocused); }); });
+    ForEachAwake([a_bFocused](Component* c) {
+        Guarded(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(a_bFocused); });
+    });
 }
 
 void Engine::NotifyQuit() {

@@ -24,7 +24,15 @@
 
 namespace vesko::engine {
 
-enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
+enum class DeviceOrientation {
+    Unknown,
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight,
+    FaceUp,
+    FaceDown
+};
 
 // Pixels; y grows upwards from the bottom of the screen, as the safe area is reported on a phone.
 struct ScreenRect {
@@ -43,9 +51,9 @@ struct ScreenState {
 enum class FramePhase { Input, EventDispatch, Layout, PostLayout, Render };
 
 struct EngineOptions {
-    std::unique_ptr<Clock> clock;          // default: the real clock
-    std::filesystem::path dataFolder;      // the application data folder
-    std::filesystem::path resourcesFolder; // packaged resources (resources/)
+    std::unique_ptr<Clock> clock;           // default: the real clock
+    std::filesystem::path dataFolder;       // the application data folder
+    std::filesystem::path resourcesFolder;  // packaged resources (resources/)
 };
 
 // Owns the scenes and runs the frames. One per process (tests make one per test); reachable as current().
@@ -63,8 +71,8 @@ public:
     bool IsMainThread() const { return std::this_thread::get_id() == m_mainThread; }
     static constexpr bool isPlaying() { return true; }
 
-    // One frame: input, fixed steps, starts, updates, frame tasks, late updates, layout, render, end of frame,
-    // deferred destructions, scene load.
+    // One frame: input, fixed steps, starts, updates, frame tasks, late updates, layout, render, end of
+    // frame, deferred destructions, scene load.
     void Step();
 
     // Time.
@@ -99,7 +107,8 @@ public:
     // "Root/Child/..." over the roots of every loaded scene.
     Object* Find(std::string_view a_path, bool a_bIncludeInactive = false) const;
 
-    // Frame tasks, and work handed to the main thread from any thread (run once, at the next frame-task phase).
+    // Frame tasks, and work handed to the main thread from any thread (run once, at the next frame-task
+    // phase).
     TaskScheduler& Tasks() { return *m_tasks; }
     void Post(std::function<void()> a_work);
 
@@ -117,7 +126,8 @@ public:
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
     const std::filesystem::path& resourcesFolder() const { return m_resourcesFolder; }
     const Resources& resources() const { return m_resources; }
-    // The stored settings, kept in the data folder and opened on first use; none without a usable data folder.
+    // The stored settings, kept in the data folder and opened on first use; none without a usable data
+    // folder.
     Settings* settings();
 
     size_t liveComponentCount() const { return m_liveComponents; }

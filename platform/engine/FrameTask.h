@@ -24,13 +24,15 @@ struct FrameTaskHandle {
     bool operator==(const FrameTaskHandle&) const = default;
 };
 
-// A coroutine owned by a component (or by nobody, when spawned). It runs synchronously up to its first wait when
-// started, resumes once per frame or after its wait, and ends for good when its owner's object is deactivated or
-// destroyed.
+// A coroutine owned by a component (or by nobody, when spawned). It runs synchronously up to its first wait
+// when started, resumes once per frame or after its wait, and ends for good when its owner's object is
+// deactivated or destroyed.
 class FrameTask {
 public:
     struct promise_type : PromiseBase {
-        FrameTask get_return_object() { return FrameTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        FrameTask get_return_object() {
+            return FrameTask(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

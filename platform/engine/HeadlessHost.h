@@ -27,7 +27,8 @@ std::string HostUsage(std::string_view a_program);
 // (60 when none is set), so runs are deterministic; on the real clock frames are paced to the target rate.
 class HeadlessHost {
 public:
-    HeadlessHost(Engine& a_engine, VirtualClock* a_virtualClock) : m_engine(a_engine), m_clock(a_virtualClock) {}
+    HeadlessHost(Engine& a_engine, VirtualClock* a_virtualClock)
+        : m_engine(a_engine), m_clock(a_virtualClock) {}
 
     static int FramesPerSecond(const Engine& a_engine);
     void StepFrame();

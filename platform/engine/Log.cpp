@@ -27,11 +27,16 @@ Registry& registry() {
 
 const char* LogLevelName(LogLevel a_level) {
     switch (a_level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        case LogLevel::Exception: return "exception";
-        case LogLevel::Assert: return "assert";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Exception:
+            return "exception";
+        case LogLevel::Assert:
+            return "assert";
     }
     return "?";
 }
@@ -92,16 +97,16 @@ std::vector<LogLine> LogCapture::Lines() const {
 
 int LogCapture::Count(std::string_view a_text) const {
     std::lock_guard lock(m_state->mutex);
-    return static_cast<int>(std::count_if(m_state->lines.begin(), m_state->lines.end(), [&](const LogLine& l) {
-        return l.message.find(a_text) != std::string::npos;
-    }));
+    return static_cast<int>(
+        std::count_if(m_state->lines.begin(), m_state->lines.end(),
+                      [&](const LogLine& l) { return l.message.find(a_text) != std::string::npos; }));
 }
 
 int LogCapture::Count(LogLevel a_level, std::string_view a_text) const {
     std::lock_guard lock(m_state->mutex);
-    return static_cast<int>(std::count_if(m_state->lines.begin(), m_state->lines.end(), [&](const LogLine& l) {
-        return l.level == a_level && l.message.find(a_text) != std::string::npos;
-    }));
+    return static_cast<int>(std::count_if(
+        m_state->lines.begin(), m_state->lines.end(),
+        [&](const LogLine& l) { return l.level == a_level && l.message.find(a_text) != std::string::npos; }));
 }
 
 void LogCapture::Clear() {

@@ -343,7 +343,8 @@ Component* Object::Attach(std::unique_ptr<Component> a_component) {
     if (activeInHierarchy() && !m_bDestroyPending) {
         Engine& e = engine();
         e.AwakeComponent(raw);
-        if (raw->m_bEnabled && !raw->m_bDestroyed && raw->m_object->activeInHierarchy()) e.EnableComponent(raw);
+        if (raw->m_bEnabled && !raw->m_bDestroyed && raw->m_object->activeInHierarchy())
+            e.EnableComponent(raw);
     }
     return raw;
 }

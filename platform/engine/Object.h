@@ -30,7 +30,8 @@ public:
     // A new object under the parent, or a root of the active scene.
     static Object* Create(std::string a_name, Object* a_parent = nullptr);
     // Clones the subtree (the root named source + "(Clone)") under the parent or as a root, then wakes it.
-    static Object* Instantiate(const Object& a_source, Object* a_parent = nullptr, bool a_bWorldPositionStays = false);
+    static Object* Instantiate(const Object& a_source, Object* a_parent = nullptr,
+                               bool a_bWorldPositionStays = false);
     // Destruction happens at the end of the frame, for the whole subtree. Destroying twice is harmless.
     static void Destroy(Object* a_object);
     static void Destroy(Component* a_component);
@@ -57,8 +58,8 @@ public:
     size_t childCount() const { return m_children.size(); }
     Object* GetChild(size_t a_index) const;
     Object* FindChild(std::string_view a_name) const;  // direct child by name
-    Object* Find(std::string_view a_path) const;        // "a/b/c" below this object
-    bool IsChildOf(const Object* a_ancestor) const;     // this object or below the ancestor
+    Object* Find(std::string_view a_path) const;       // "a/b/c" below this object
+    bool IsChildOf(const Object* a_ancestor) const;    // this object or below the ancestor
     int GetSiblingIndex() const;
     void SetSiblingIndex(int a_index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -151,8 +152,8 @@ public:
         return nullptr;
     }
 
-    // Visits this object and its subtree depth-first; the visitor answers false to stop. Inactive subtrees are
-    // skipped unless asked for.
+    // Visits this object and its subtree depth-first; the visitor answers false to stop. Inactive subtrees
+    // are skipped unless asked for.
     void Walk(bool a_bIncludeInactive, const std::function<bool(const Object&)>& a_visit) const;
 
 private:

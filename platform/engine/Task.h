@@ -39,7 +39,8 @@ struct TaskPromiseBase : PromiseBase {
 
 namespace detail {
 
-// Owns the coroutine of a task and makes it awaitable; the result side differs between Task<T> and Task<void>.
+// Owns the coroutine of a task and makes it awaitable; the result side differs between Task<T> and
+// Task<void>.
 template <class Promise>
 class TaskBase {
 public:
@@ -118,7 +119,9 @@ struct ValuePromise : TaskPromiseBase {
 };
 
 struct VoidPromise : TaskPromiseBase {
-    Task<void> get_return_object() { return Task<void>(std::coroutine_handle<VoidPromise>::from_promise(*this)); }
+    Task<void> get_return_object() {
+        return Task<void>(std::coroutine_handle<VoidPromise>::from_promise(*this));
+    }
     FinalAwaiter<VoidPromise> final_suspend() noexcept { return {}; }
     void return_void() {}
 };

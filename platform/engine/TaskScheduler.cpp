@@ -109,12 +109,27 @@ void TaskScheduler::Schedule(TaskRoot* a_root, std::coroutine_handle<> a_handle,
     Wait w{a_root->id, a_handle, now.frame, 0.0, {}};
     using K = detail::WaitKind;
     switch (a_kind) {
-        case K::NextFrame: m_nextFrame.push_back(std::move(w)); break;
-        case K::Seconds: w.until = now.gameTime + a_seconds; m_seconds.push_back(std::move(w)); break;
-        case K::RealSeconds: w.until = now.realTime + a_seconds; m_realSeconds.push_back(std::move(w)); break;
-        case K::FixedStep: m_fixed.push_back(std::move(w)); break;
-        case K::EndOfFrame: m_endOfFrame.push_back(std::move(w)); break;
-        case K::Until: w.condition = std::move(a_until); m_until.push_back(std::move(w)); break;
+        case K::NextFrame:
+            m_nextFrame.push_back(std::move(w));
+            break;
+        case K::Seconds:
+            w.until = now.gameTime + a_seconds;
+            m_seconds.push_back(std::move(w));
+            break;
+        case K::RealSeconds:
+            w.until = now.realTime + a_seconds;
+            m_realSeconds.push_back(std::move(w));
+            break;
+        case K::FixedStep:
+            m_fixed.push_back(std::move(w));
+            break;
+        case K::EndOfFrame:
+            m_endOfFrame.push_back(std::move(w));
+            break;
+        case K::Until:
+            w.condition = std::move(a_until);
+            m_until.push_back(std::move(w));
+            break;
     }
 }
 

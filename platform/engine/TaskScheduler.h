@@ -46,8 +46,8 @@ public:
     void StopAll();
     size_t Count() const { return m_roots.size(); }
 
-    void Schedule(TaskRoot* a_root, std::coroutine_handle<> a_handle, detail::WaitKind a_kind, double a_seconds,
-                  std::function<bool()> a_until);
+    void Schedule(TaskRoot* a_root, std::coroutine_handle<> a_handle, detail::WaitKind a_kind,
+                  double a_seconds, std::function<bool()> a_until);
 
     void RunFixedStep();
     void RunFramePhase();

@@ -1,6 +1,5 @@
 #include "tests/support/TestEngine.h"
 
-
 namespace vesko::test {
 
 std::filesystem::path TestEngine::SourceFolder() { return VESKO_SOURCE_DIR; }

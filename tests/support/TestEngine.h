@@ -29,7 +29,8 @@ public:
     void StepFrames(int a_n);
     // Steps whole frames until at least this much virtual time has passed.
     void StepSeconds(double a_seconds);
-    // Steps until this many more frames have had a fixed step (the frames in which the dispatcher runs a pass).
+    // Steps until this many more frames have had a fixed step (the frames in which the dispatcher runs a
+    // pass).
     void StepFixedFrames(int a_n);
     int64_t framesWithFixedStep() const { return m_engine->framesWithFixedStep(); }
 

@@ -14,7 +14,8 @@ public:
 };
 VESKO_COMPONENT(Empty);
 
-// Frame loop overhead with 10,000 active components, each with an empty update (target: under 0.5 ms a frame).
+// Frame loop overhead with 10,000 active components, each with an empty update (target: under 0.5 ms a
+// frame).
 void BM_FrameWith10kComponents(benchmark::State& state) {
     vesko::test::TestEngine te(60);
     Object* root = Object::Create("Root");

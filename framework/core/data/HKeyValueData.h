@@ -80,10 +80,10 @@ public:
     // The same on a dispatcher worker; always completes, with an empty tree when the text does not parse.
     static engine::Task<HKeyValueData> FromJsonStringAsync(std::string a_strString);
     // The JSON document at an address through the disk cache: the cache file of the address (version 0) when
-    // it exists, else a download into it. None when the document cannot be had or is empty; an empty tree when
-    // it does not parse. A cached file that cannot be read, is empty or does not parse is deleted, so that the
-    // next call downloads it again. Reading and downloading run on workers; the tree is built on the main
-    // thread, where the awaitable completes.
+    // it exists, else a download into it. None when the document cannot be had or is empty; an empty tree
+    // when it does not parse. A cached file that cannot be read, is empty or does not parse is deleted, so
+    // that the next call downloads it again. Reading and downloading run on workers; the tree is built on the
+    // main thread, where the awaitable completes.
     static engine::Task<std::optional<HKeyValueData>> LoadJsonStringFromUrlAsync(std::string a_strUrl);
     std::string ToJsonString() { return m_keyValueData->ToJsonString(); }
     // A copy of the children re-keyed by the text of their member a_strKey; rows meeting an earlier key are

@@ -1,8 +1,7 @@
-#include "framework/core/data/HKeyValueData.h"
-
 #include <filesystem>
 #include <system_error>
 
+#include "framework/core/data/HKeyValueData.h"
 #include "framework/core/resources/HResLoader.h"
 #include "platform/engine/Log.h"
 

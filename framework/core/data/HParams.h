@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/core/dispatch/HRunnable.h"
 #include "framework/core/data/HValue.h"
+#include "framework/core/dispatch/HRunnable.h"
 
 namespace vesko {
 

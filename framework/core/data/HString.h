@@ -78,8 +78,8 @@ public:
     // a_nMinLength to a_nMaxLength ASCII letters and digits; false when the bounds are negative or crossed.
     static bool IsIDString(std::string_view a_strString, int a_nMinLength = 4, int a_nMaxLength = 20);
     // A local part that starts and ends with a letter or digit and holds word characters (of any script),
-    // "-" and "." between; "@"; labels of two or more characters that start and end with a letter or digit and
-    // hold word characters and "-" between, each followed by "."; a top-level domain of 2 to 9 letters.
+    // "-" and "." between; "@"; labels of two or more characters that start and end with a letter or digit
+    // and hold word characters and "-" between, each followed by "."; a top-level domain of 2 to 9 letters.
     // Runs in time linear in the text.
     static bool IsEmailString(std::string_view a_strString);
     // No character other than 0 to 9 (so the empty text is true).
@@ -95,8 +95,8 @@ public:
     static std::string RemoveSpecialChar(std::string_view a_string);
 
     // The field cipher of request form values and encrypted settings, the servers' wire format: AES-256-CBC
-    // under the SHA-256 digest of the key text, 16 zero bytes as initialisation vector, PKCS#7 padding, standard
-    // Base64 with "=" padding and no line breaks. Equal texts under one key give equal results.
+    // under the SHA-256 digest of the key text, 16 zero bytes as initialisation vector, PKCS#7 padding,
+    // standard Base64 with "=" padding and no line breaks. Equal texts under one key give equal results.
     static std::string EncryptAES256(std::string_view a_strString, std::string_view a_strKey);
     // The inverse; "" (and a log line that names neither the key nor the text) for text that is no Base64, a
     // wrong key, bad padding or a result that is not UTF-8.

@@ -7,8 +7,8 @@
 
 namespace vesko {
 
-// The application's local wall clock: the running engine's clock (virtual in tests), else the system's, unless a
-// clock is installed (tests install a fixed one).
+// The application's local wall clock: the running engine's clock (virtual in tests), else the system's,
+// unless a clock is installed (tests install a fixed one).
 class HTime {
 public:
     using Clock = std::function<DateTime()>;

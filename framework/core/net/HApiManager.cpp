@@ -3,13 +3,13 @@
 #include <exception>
 
 #include "framework/core/AppHooks.h"
-#include "framework/core/dispatch/CallGuarded.h"
-#include "framework/core/text/Config.h"
-#include "framework/core/net/CurlEasy.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/dispatch/CallGuarded.h"
+#include "framework/core/net/CurlEasy.h"
 #include "framework/core/net/HURLRequest.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/storage/UriEscape.h"
+#include "framework/core/text/Config.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 

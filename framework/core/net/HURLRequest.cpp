@@ -3,10 +3,10 @@
 #include <memory>
 #include <utility>
 
-#include "framework/core/dispatch/CallGuarded.h"
-#include "framework/core/net/CurlEasy.h"
-#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/dispatch/CallGuarded.h"
+#include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/net/CurlEasy.h"
 #include "framework/core/resources/HUtil.h"
 #include "platform/engine/Log.h"
 

@@ -28,7 +28,10 @@ namespace {
 class ImageFileWriter {
 public:
     ImageFileWriter(const engine::Texture2D& a_texture, std::string a_strPath, bool a_bPng, float a_fQuality)
-        : m_pixels(a_texture.Clone()), m_strPath(std::move(a_strPath)), m_bPng(a_bPng), m_fQuality(a_fQuality) {
+        : m_pixels(a_texture.Clone()),
+          m_strPath(std::move(a_strPath)),
+          m_bPng(a_bPng),
+          m_fQuality(a_fQuality) {
         m_thread = std::thread([this] {
             detail::CallGuarded("HResLoader image save", [&] { m_bOk = Write(); });
             done.store(true, std::memory_order_release);
@@ -53,7 +56,8 @@ private:
             m_bPng ? engine::PngCodec::Encode(*m_pixels) : engine::JpegCodec::Encode(*m_pixels, m_fQuality);
         if (bytes.empty()) {
             Log::Exception(std::string("HResLoader: ") + (m_bPng ? "PNG" : "JPEG") + " encoding of " +
-                           engine::TextureFormatName(m_pixels->format()) + " pixels for " + m_strPath + " failed");
+                           engine::TextureFormatName(m_pixels->format()) + " pixels for " + m_strPath +
+                           " failed");
             return false;
         }
         const bool written = ReplaceFile(m_strPath, [&](std::FILE* a_file) {
@@ -100,7 +104,8 @@ engine::Task<void> MakeThumbnailAsync(engine::Task<Texture> a_loading, std::stri
                                       HResLoader::SpriteCallback a_cb, float a_fWidth, float a_fHeight,
                                       float a_fQuality) {
     const auto hand = [&](engine::SpriteHandle a_sprite) {
-        if (a_cb) detail::CallGuarded("HResLoader.LoadThumbnail callback", [&] { a_cb(std::move(a_sprite)); });
+        if (a_cb)
+            detail::CallGuarded("HResLoader.LoadThumbnail callback", [&] { a_cb(std::move(a_sprite)); });
     };
     Texture image = co_await std::move(a_loading);
     if (!image) {
@@ -124,7 +129,8 @@ engine::Task<void> MakeThumbnailAsync(engine::Task<Texture> a_loading, std::stri
 }  // namespace
 
 engine::Task<std::string> HResLoader::SaveTextureToStorageAsync(Texture a_texture, std::string a_strFilePath,
-                                                                TEXTURE_FILE_TYPE a_type, float a_jpegQuality) {
+                                                                TEXTURE_FILE_TYPE a_type,
+                                                                float a_jpegQuality) {
     if (!a_texture) co_return "";
     if (a_strFilePath.empty()) {
         Log::Exception("HResLoader: saving a texture needs a path");
@@ -136,18 +142,21 @@ engine::Task<std::string> HResLoader::SaveTextureToStorageAsync(Texture a_textur
     co_return a_strFilePath;
 }
 
-engine::Task<std::string> HResLoader::SaveTextureToHomeCacheAsync(Texture a_texture, std::string a_strFileName,
-                                                                  int32_t a_nFileVersion, TEXTURE_FILE_TYPE a_type,
+engine::Task<std::string> HResLoader::SaveTextureToHomeCacheAsync(Texture a_texture,
+                                                                  std::string a_strFileName,
+                                                                  int32_t a_nFileVersion,
+                                                                  TEXTURE_FILE_TYPE a_type,
                                                                   float a_jpegQuality) {
-    return SaveTextureToStorageAsync(std::move(a_texture), GetHomeCachePath(a_strFileName, a_nFileVersion), a_type,
-                                     a_jpegQuality);
+    return SaveTextureToStorageAsync(std::move(a_texture), GetHomeCachePath(a_strFileName, a_nFileVersion),
+                                     a_type, a_jpegQuality);
 }
 
 engine::Task<std::string> HResLoader::SaveTextureToHomeDirAsync(Texture a_texture, std::string a_strFileName,
                                                                 std::string a_strSubDirName,
-                                                                TEXTURE_FILE_TYPE a_type, float a_jpegQuality) {
-    return SaveTextureToStorageAsync(std::move(a_texture), GetHomeDirPath(a_strFileName, a_strSubDirName), a_type,
-                                     a_jpegQuality);
+                                                                TEXTURE_FILE_TYPE a_type,
+                                                                float a_jpegQuality) {
+    return SaveTextureToStorageAsync(std::move(a_texture), GetHomeDirPath(a_strFileName, a_strSubDirName),
+                                     a_type, a_jpegQuality);
 }
 
 void HResLoader::SaveTextureToStorage(Texture a_texture, std::string a_strFilePath, StringCallback a_cb,
@@ -162,14 +171,15 @@ void HResLoader::SaveTextureToStorage(Texture a_texture, std::string a_strFilePa
 
 void HResLoader::SaveTextureToHomeCache(Texture a_texture, std::string a_strFileName, int32_t a_nFileVersion,
                                         StringCallback a_cb, TEXTURE_FILE_TYPE a_type, float a_jpegQuality) {
-    SaveTextureToStorage(std::move(a_texture), GetHomeCachePath(a_strFileName, a_nFileVersion), std::move(a_cb),
-                         a_type, a_jpegQuality);
+    SaveTextureToStorage(std::move(a_texture), GetHomeCachePath(a_strFileName, a_nFileVersion),
+                         std::move(a_cb), a_type, a_jpegQuality);
 }
 
-void HResLoader::SaveTextureToHomeDir(Texture a_texture, std::string a_strFileName, std::string a_strSubDirName,
-                                      StringCallback a_cb, TEXTURE_FILE_TYPE a_type, float a_jpegQuality) {
-    SaveTextureToStorage(std::move(a_texture), GetHomeDirPath(a_strFileName, a_strSubDirName), std::move(a_cb),
-                         a_type, a_jpegQuality);
+void HResLoader::SaveTextureToHomeDir(Texture a_texture, std::string a_strFileName,
+                                      std::string a_strSubDirName, StringCallback a_cb,
+                                      TEXTURE_FILE_TYPE a_type, float a_jpegQuality) {
+    SaveTextureToStorage(std::move(a_texture), GetHomeDirPath(a_strFileName, a_strSubDirName),
+                         std::move(a_cb), a_type, a_jpegQuality);
 }
 
 std::string HResLoader::GetThumbnailPath(std::string_view a_strUrl, float a_fThumbnailWidth,

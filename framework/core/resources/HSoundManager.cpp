@@ -48,8 +48,8 @@ void HSoundManager::InitSountManager() {
 
 engine::AudioSource* HSoundManager::SourceAt(int32_t a_nIndex, const char* a_szWhat) const {
     if (a_nIndex < 0 || static_cast<size_t>(a_nIndex) >= AudioSources.size()) {
-        Log::Error(std::string("HSoundManager.") + a_szWhat + ": no audio source " + std::to_string(a_nIndex) +
-                   " (" + std::to_string(AudioSources.size()) + " set)");
+        Log::Error(std::string("HSoundManager.") + a_szWhat + ": no audio source " +
+                   std::to_string(a_nIndex) + " (" + std::to_string(AudioSources.size()) + " set)");
         return nullptr;
     }
     engine::AudioSource* source = AudioSources[static_cast<size_t>(a_nIndex)].Get();
@@ -75,7 +75,8 @@ void HSoundManager::PlaySound(std::shared_ptr<engine::AudioClip> a_audioClip, in
     if (source->volume() == 0) return;
 
     if (source->isPlaying()) source->Stop();
-    if (DEBUG_MODE) Log::Info("HSoundManager.PlaySound => " + a_audioClip->name() + " on " + std::to_string(index));
+    if (DEBUG_MODE)
+        Log::Info("HSoundManager.PlaySound => " + a_audioClip->name() + " on " + std::to_string(index));
     StartFrameTask(PlayTask(PlayingSoundItem{std::move(a_audioClip), a_nAudioSourceIndex, source, a_bLoop,
                                              a_fPlayEndCallbackDelay, std::move(a_cbPlayEnd),
                                              std::move(a_objPlayEndArg)}));
@@ -109,7 +110,8 @@ void HSoundManager::StopSound(int32_t a_nAudioSourceIndex) {
 namespace {
 // Loaded once per engine, a missing clip included, so that a missing file is reported once.
 struct ButtonSoundSlot {
-    explicit ButtonSoundSlot(engine::Engine&) : clip(engine::AudioClip::Load(HSoundManager::DEFAULT_BUTTON_SOUND)) {}
+    explicit ButtonSoundSlot(engine::Engine&)
+        : clip(engine::AudioClip::Load(HSoundManager::DEFAULT_BUTTON_SOUND)) {}
     std::shared_ptr<engine::AudioClip> clip;
 };
 }  // namespace

@@ -57,7 +57,8 @@ public:
     // Fits the texture inside the limits with its aspect kept, resizing it in place (a limit of 0 or less is
     // no limit), and answers it; unchanged when it fits already. None when both limits are 0, for no texture
     // and for a size that cannot be made (logged).
-    static Texture AutoResizeTexture(const Texture& pSource, float a_fMaxWidth = 1920, float a_fMaxHeight = 1920);
+    static Texture AutoResizeTexture(const Texture& pSource, float a_fMaxWidth = 1920,
+                                     float a_fMaxHeight = 1920);
     // Resizes the texture in place to fit a square of the length, then answers a new texture of its centred
     // square; none when either step fails.
     static Texture CreateThumbnailTexture(const Texture& a_texture, float a_fMaxLength = 512);

@@ -3,16 +3,16 @@
 #include <limits>
 #include <unordered_map>
 
-#include "framework/core/resources/HUtil.h"
 #include "framework/core/data/Utf8.h"
+#include "framework/core/resources/HUtil.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasScaler.h"
-#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/GraphicRaycaster.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -87,13 +87,15 @@ Texture Halved(const Texture2D& a_source) {
         const uint8_t* row0 = in + static_cast<size_t>(2 * y) * w * bpp;
         const uint8_t* row1 = in + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * bpp;
         for (int x = 0; x < ow; ++x) {
-            const size_t x0 = static_cast<size_t>(2 * x) * bpp, x1 = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * bpp;
+            const size_t x0 = static_cast<size_t>(2 * x) * bpp,
+                         x1 = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * bpp;
             const uint8_t* q[4] = {row0 + x0, row0 + x1, row1 + x0, row1 + x1};
             uint8_t* o = dst + (static_cast<size_t>(y) * ow + x) * bpp;
             if (weighted) {
                 const unsigned alpha = q[0][3] + q[1][3] + q[2][3] + q[3][3];
                 for (int c = 0; c < 3; ++c) {
-                    const unsigned sum = q[0][c] * q[0][3] + q[1][c] * q[1][3] + q[2][c] * q[2][3] + q[3][c] * q[3][3];
+                    const unsigned sum =
+                        q[0][c] * q[0][3] + q[1][c] * q[1][3] + q[2][c] * q[2][3] + q[3][c] * q[3][3];
                     o[c] = alpha ? static_cast<uint8_t>((sum + alpha / 2) / alpha) : 0;
                 }
                 o[3] = static_cast<uint8_t>((alpha + 2) / 4);
@@ -174,7 +176,8 @@ Texture HUtil::CropTexture(const Texture& a_texture, engine::Rect a_rcCrop) {
     // Compared without sums, so that huge values cannot overflow into the texture.
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > a_texture->width() - w || y > a_texture->height() - h) {
         Log::Error("HUtil.CropTexture: the block (" + std::to_string(x) + ", " + std::to_string(y) + ") " +
-                   SizeText(w, h) + " leaves the texture of " + SizeText(a_texture->width(), a_texture->height()));
+                   SizeText(w, h) + " leaves the texture of " +
+                   SizeText(a_texture->width(), a_texture->height()));
         return nullptr;
     }
     auto out = Texture2D::Create(w, h, engine::TextureFormat::RGBA32);
@@ -235,18 +238,19 @@ engine::SpriteHandle HUtil::GetFilledSprite(engine::Color a_color) {
 std::vector<engine::RaycastResult> HUtil::RayToGUIObjects(engine::Vec2 a_vtPos, engine::Canvas* a_canvas) {
     std::vector<engine::RaycastResult> hits;
     if (!a_canvas) return hits;
-    if (auto* raycaster = a_canvas->GetComponent<engine::GraphicRaycaster>()) raycaster->Raycast(a_vtPos, hits);
+    if (auto* raycaster = a_canvas->GetComponent<engine::GraphicRaycaster>())
+        raycaster->Raycast(a_vtPos, hits);
     return hits;
 }
 
-void HUtil::AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_view a_string, int32_t a_nMargin,
-                         std::string_view a_strEllipsisText) {
+void HUtil::AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_view a_string,
+                         int32_t a_nMargin, std::string_view a_strEllipsisText) {
     if (!a_text) {
         Log::Error("HUtil.AutoEllipsis: no text widget");
         return;
     }
-    const std::string suffix = std::string(static_cast<size_t>(std::max(a_nMargin, 0)), ' ') +
-                               std::string(a_strEllipsisText);
+    const std::string suffix =
+        std::string(static_cast<size_t>(std::max(a_nMargin, 0)), ' ') + std::string(a_strEllipsisText);
     // Where each character ends, so that prefixes never split one.
     std::vector<size_t> ends;
     for (size_t pos = 0; pos < a_string.size();) {

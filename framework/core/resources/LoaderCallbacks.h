@@ -15,12 +15,12 @@ namespace vesko::detail {
 // no further.
 template <class T, class Cb>
 void StartAndCallBack(std::string_view a_strWhat, std::function<engine::Task<T>()> a_start, Cb a_cb) {
-    HProcManager::RunOnMainThread([what = std::string(a_strWhat), start = std::move(a_start),
-                                   cb = std::move(a_cb)] {
-        engine::Spawn(start(), std::function<void(T)>([what, cb](T a_result) {
-                          if (cb) CallGuarded(what, [&] { cb(std::move(a_result)); });
-                      }));
-    });
+    HProcManager::RunOnMainThread(
+        [what = std::string(a_strWhat), start = std::move(a_start), cb = std::move(a_cb)] {
+            engine::Spawn(start(), std::function<void(T)>([what, cb](T a_result) {
+                              if (cb) CallGuarded(what, [&] { cb(std::move(a_result)); });
+                          }));
+        });
 }
 
 }  // namespace vesko::detail

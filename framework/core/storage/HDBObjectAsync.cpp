@@ -1,9 +1,9 @@
 // The worker forms of the statements and tables, kept apart so that the blocking forms build without the
 // dispatcher.
-#include "framework/core/storage/HDBObject.h"
-#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/storage/HDBObject.h"
 
 namespace vesko {
 

@@ -24,8 +24,8 @@ State& state() {
 void Arrays::Init() {
     State& s = state();
     if (s.m_bInitXml) return;
-    PackagedXmlTable::Load(PackagedXmlTable::FileFor(strFileName, ARRAY_TYPE, "array"), "arrays",
-                           DEBUG_MODE, [&s](const std::string& a_strName, const pugi::xml_node& a_element) {
+    PackagedXmlTable::Load(PackagedXmlTable::FileFor(strFileName, ARRAY_TYPE, "array"), "arrays", DEBUG_MODE,
+                           [&s](const std::string& a_strName, const pugi::xml_node& a_element) {
                                if (s.m_dicItems.contains(a_strName)) return false;
                                HKeyValueData items;
                                int i = 0;

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "framework/core/AppHooks.h"
-#include "framework/core/text/Config.h"
 #include "framework/core/data/HKeyValueDataNode.h"
+#include "framework/core/text/Config.h"
 #include "framework/core/text/PackagedXmlTable.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"

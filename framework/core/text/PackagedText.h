@@ -7,8 +7,8 @@
 
 namespace vesko {
 
-// Packaged text resources looked up by a path without extension ("String/config"): through an installed loader,
-// else the running engine's resources, else the same lookup over a root folder.
+// Packaged text resources looked up by a path without extension ("String/config"): through an installed
+// loader, else the running engine's resources, else the same lookup over a root folder.
 class PackagedText {
 public:
     using Loader = std::function<std::optional<std::string>(std::string_view a_strPath)>;

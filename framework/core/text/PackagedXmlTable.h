@@ -29,8 +29,10 @@ public:
     // The concatenated text of everything inside the node, entities decoded.
     static std::string InnerText(const pugi::xml_node& a_node);
 
-    // The table file of the selected kind; the first for an index out of range, a_strDefault for an empty list.
-    static std::string FileFor(const std::vector<std::string>& a_files, int a_nIndex, const char* a_szDefault) {
+    // The table file of the selected kind; the first for an index out of range, a_strDefault for an empty
+    // list.
+    static std::string FileFor(const std::vector<std::string>& a_files, int a_nIndex,
+                               const char* a_szDefault) {
         if (a_files.empty()) return a_szDefault;
         return a_files[a_nIndex >= 0 && static_cast<size_t>(a_nIndex) < a_files.size() ? a_nIndex : 0];
     }

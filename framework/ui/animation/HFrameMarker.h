@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/dispatch/HGameObject.h"
 #include "framework/core/data/HParams.h"
+#include "framework/core/dispatch/HGameObject.h"
 
 namespace vesko {
 

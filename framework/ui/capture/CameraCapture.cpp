@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/core/data/DateTime.h"
-#include "framework/core/resources/HResLoader.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HUtil.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"

@@ -5,8 +5,8 @@
 
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/ui/lists/HScrollItem.h"
-#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "framework/core/text/Config.h"
-#include "framework/ui/widgets/LanguageUpdatable.h"
 #include "framework/ui/navigation/PopupBG.h"
 #include "framework/ui/navigation/PopupLoading.h"
 #include "framework/ui/screens/TemplateInstance.h"
+#include "framework/ui/widgets/LanguageUpdatable.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 

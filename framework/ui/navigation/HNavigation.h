@@ -11,19 +11,19 @@
 
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HParams.h"
-#include "framework/ui/screens/HPopup.h"
-#include "framework/ui/screens/HView.h"
-#include "framework/ui/popups/PopupAlert.h"
-#include "framework/ui/popups/PopupAlert2.h"
+#include "framework/ui/navigation/UIToast.h"
 #include "framework/ui/pickers/PopupDatePicker.h"
 #include "framework/ui/pickers/PopupDatePickerRetStr.h"
-#include "framework/ui/popups/PopupInputText.h"
 #include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"
-#include "framework/ui/popups/PopupSelect.h"
 #include "framework/ui/pickers/PopupSimplePicker.h"
 #include "framework/ui/pickers/PopupSimplePicker2.h"
-#include "framework/ui/navigation/UIToast.h"
+#include "framework/ui/popups/PopupAlert.h"
+#include "framework/ui/popups/PopupAlert2.h"
+#include "framework/ui/popups/PopupInputText.h"
+#include "framework/ui/popups/PopupSelect.h"
+#include "framework/ui/screens/HPopup.h"
+#include "framework/ui/screens/HView.h"
 #include "framework/ui/screens/ViewImage.h"
 #include "framework/ui/screens/ViewImageCrop.h"
 #include "framework/ui/screens/ViewPushMessage.h"
@@ -306,8 +306,8 @@ public:
     bool PushPopupDatePicker(DateTime a_selDateTime, PopupDatePicker::CallbackResult a_cb,
                              PopupDatePicker::PickerType a_type = PopupDatePicker::PickerType::DATE_TIME,
                              const std::string& a_strPosBtnText = "OK",
-                             const std::string& a_strNegBtnText = "Cancel", const std::string& a_strTitle = "",
-                             bool a_bUseNativePickerIfPossible = true);
+                             const std::string& a_strNegBtnText = "Cancel",
+                             const std::string& a_strTitle = "", bool a_bUseNativePickerIfPossible = true);
     // The text picker: the start text may carry 0 for unknown parts ("2019-00-00"); a switch is offered for
     // each part asked for here and each part the text leaves unknown.
     bool PushPopupDatePickerRetStr(

@@ -7,9 +7,9 @@
 #include "framework/core/data/HParams.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/HNavigation.h"
+#include "framework/ui/navigation/StockCall.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/popups/PopupAlert2.h"
-#include "framework/ui/navigation/StockCall.h"
 
 namespace vesko {
 

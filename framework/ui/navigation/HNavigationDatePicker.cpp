@@ -6,11 +6,11 @@
 
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HString.h"
-#include "framework/ui/pickers/DatePickerMath.h"
+#include "framework/ui/UiHooks.h"
 #include "framework/ui/navigation/HNavigation.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/navigation/StockCall.h"
-#include "framework/ui/UiHooks.h"
+#include "framework/ui/pickers/DatePickerMath.h"
 #include "platform/engine/Ref.h"
 
 namespace vesko {
@@ -60,15 +60,12 @@ bool HNavigation::PushPopupDatePicker(DateTime a_selDateTime, PopupDatePicker::C
     return stock_call::Push(*this, _PopupDatePicker, std::move(bag));
 }
 
-bool HNavigation::PushPopupDatePickerRetStr(const std::string& a_selDateTime,
-                                            PopupDatePickerRetStr::CallbackResult a_cb,
-                                            PopupDatePickerRetStr::PickerType a_type,
-                                            const std::string& a_strPosBtnText,
-                                            const std::string& a_strNegBtnText, bool a_bUseNotKnowYear,
-                                            bool a_bUseNotKnowMonth, bool a_bUseNotKnowDay,
-                                            const std::string& a_strNotKnowYear,
-                                            const std::string& a_strNotKnowMonth,
-                                            const std::string& a_strNotKnowday) {
+bool HNavigation::PushPopupDatePickerRetStr(
+    const std::string& a_selDateTime, PopupDatePickerRetStr::CallbackResult a_cb,
+    PopupDatePickerRetStr::PickerType a_type, const std::string& a_strPosBtnText,
+    const std::string& a_strNegBtnText, bool a_bUseNotKnowYear, bool a_bUseNotKnowMonth,
+    bool a_bUseNotKnowDay, const std::string& a_strNotKnowYear, const std::string& a_strNotKnowMonth,
+    const std::string& a_strNotKnowday) {
     if (!a_cb) return stock_call::Refused("PushPopupDatePickerRetStr", "no callback");
     HParams bag;
     bag.Set("Callback", std::move(a_cb))

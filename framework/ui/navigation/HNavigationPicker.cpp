@@ -6,8 +6,8 @@
 
 #include "framework/core/data/HParams.h"
 #include "framework/ui/navigation/HNavigation.h"
-#include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/navigation/StockCall.h"
+#include "framework/ui/pickers/PopupPicker.h"
 
 namespace vesko {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/ui/UiHooks.h"
 #include "framework/ui/navigation/HNavigation.h"
 #include "framework/ui/navigation/PopupBG.h"
 #include "framework/ui/navigation/PopupLoading.h"
-#include "framework/ui/screens/TemplateInstance.h"
 #include "framework/ui/navigation/UIToast.h"
-#include "framework/ui/UiHooks.h"
+#include "framework/ui/screens/TemplateInstance.h"
 #include "platform/engine/Log.h"
 
 namespace vesko {

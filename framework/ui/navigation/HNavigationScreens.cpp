@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "framework/core/data/HParams.h"
-#include "framework/core/resources/HResLoader.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/ui/navigation/HNavigation.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SystemOpener.h"

@@ -5,8 +5,8 @@
 
 #include "framework/core/data/HParams.h"
 #include "framework/ui/navigation/HNavigation.h"
-#include "framework/ui/pickers/PopupScrollPicker.h"
 #include "framework/ui/navigation/StockCall.h"
+#include "framework/ui/pickers/PopupScrollPicker.h"
 
 namespace vesko {
 

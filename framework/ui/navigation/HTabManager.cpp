@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/ui/screens/HView.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/screens/HView.h"
 #include "framework/ui/screens/TemplateInstance.h"
 #include "framework/ui/widgets/ToggleButtonSelector.h"
 #include "platform/engine/Object.h"

@@ -1,8 +1,8 @@
 #include "framework/ui/navigation/HViewLoader.h"
 
+#include "framework/ui/UiHooks.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/TemplateInstance.h"
-#include "framework/ui/UiHooks.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 

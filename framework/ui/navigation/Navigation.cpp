@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "framework/core/dispatch/CallGuarded.h"
-#include "framework/ui/screens/DesignScreen.h"
+#include "framework/ui/UiHooks.h"
 #include "framework/ui/animation/HFrameMarker.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
-#include "framework/ui/UiHooks.h"
+#include "framework/ui/screens/DesignScreen.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"

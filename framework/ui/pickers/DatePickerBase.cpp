@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "framework/ui/screens/HPopup.h"
 #include "framework/ui/pickers/MassiveDatePicker.h"
 #include "framework/ui/pickers/MassiveTimePicker.h"
 #include "framework/ui/pickers/PopupDatePicker.h"
 #include "framework/ui/pickers/PopupDatePickerRetStr.h"
 #include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/screens/HPopup.h"
 
 namespace vesko {
 

@@ -21,7 +21,8 @@ std::vector<std::string> Split(std::string_view a_str, char a_cSeparator) {
     size_t from = 0;
     while (true) {
         const size_t at = a_str.find(a_cSeparator, from);
-        pieces.emplace_back(a_str.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        pieces.emplace_back(
+            a_str.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
         if (at == std::string_view::npos) return pieces;
         from = at + 1;
     }

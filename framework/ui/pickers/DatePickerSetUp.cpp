@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "framework/ui/widgets/HDicMark.h"
-#include "framework/ui/widgets/HDicObject.h"
+#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/pickers/MassiveDatePicker.h"
 #include "framework/ui/pickers/MassiveTimePicker.h"
-#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/HDicObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"

@@ -1,8 +1,8 @@
 #include "framework/ui/pickers/PopupDatePickerRetStr.h"
 
 #include "framework/ui/pickers/DatePickerMath.h"
-#include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/screens/HPopup.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -89,7 +89,8 @@ void PopupDatePickerRetStr::SetUpSwitches(const std::array<bool, kParts>& a_offe
     RunNextFrameOnMainThread(
         [switches, a_unknown] {
             for (int i = 0; i < kParts; ++i)
-                if (ToggleButton* toggle = switches[i].Get(); toggle && a_unknown[i]) toggle->SetButtonOn(true);
+                if (ToggleButton* toggle = switches[i].Get(); toggle && a_unknown[i])
+                    toggle->SetButtonOn(true);
         },
         1, "none");
 }
@@ -101,9 +102,9 @@ bool PopupDatePickerRetStr::IsSwitchedOn(int a_nPart) const {
 
 void PopupDatePickerRetStr::UpdateSelDate() {
     const auto [onDate, onTime] = ValuesOnWheels();
-    const std::string dateText = date_picker::DateText(IsSwitchedOn(0) ? 0 : onDate.Year(),
-                                                       IsSwitchedOn(1) ? 0 : onDate.Month(),
-                                                       IsSwitchedOn(2) ? 0 : onDate.Day());
+    const std::string dateText =
+        date_picker::DateText(IsSwitchedOn(0) ? 0 : onDate.Year(), IsSwitchedOn(1) ? 0 : onDate.Month(),
+                              IsSwitchedOn(2) ? 0 : onDate.Day());
     switch (m_pickerType) {
         case PickerType::DATE:
             SelDate = dateText;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/ui/popups/ClosePopup.h"
-#include "framework/ui/widgets/HDicMark.h"
-#include "framework/ui/screens/HPopup.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
-#include "framework/ui/widgets/HSpriteSelector.h"
-#include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/popups/ClosePopup.h"
+#include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/screens/HPopup.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/HSpriteSelector.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"

@@ -1,9 +1,9 @@
 #include "framework/ui/pickers/PopupScrollPicker.h"
 
-#include "framework/ui/widgets/HDicMark.h"
-#include "framework/ui/screens/HPopup.h"
 #include "framework/ui/pickers/MassiveScrollPicker.h"
 #include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/screens/HPopup.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"

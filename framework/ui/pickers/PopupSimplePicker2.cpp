@@ -1,7 +1,7 @@
 #include "framework/ui/pickers/PopupSimplePicker2.h"
 
-#include "framework/ui/screens/HPopup.h"
 #include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/screens/HPopup.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "framework/ui/widgets/HDicMark.h"
-#include "framework/ui/screens/HPopup.h"
-#include "framework/ui/popups/PopupBag.h"
-#include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/pickers/PopupSimplePicker.h"
 #include "framework/ui/pickers/PopupSimplePicker2.h"
+#include "framework/ui/popups/PopupBag.h"
+#include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/screens/HPopup.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/RectTransform.h"

@@ -1,10 +1,10 @@
 #include "framework/ui/popups/AlertScript.h"
 
+#include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/popups/AlertLayout.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/popups/PopupAlert2.h"
 #include "framework/ui/popups/PopupScript.h"
-#include "framework/ui/lists/ScrollRectFaster.h"
 #include "platform/engine/ui/RectTransform.h"
 
 namespace vesko {

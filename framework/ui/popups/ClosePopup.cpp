@@ -1,8 +1,8 @@
 #include "framework/ui/popups/ClosePopup.h"
 
+#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/HPopup.h"
 #include "framework/ui/screens/HView.h"
-#include "framework/ui/navigation/Navigation.h"
 
 namespace vesko {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/ui/widgets/HDicMark.h"
-#include "framework/ui/screens/HPopup.h"
 #include "framework/ui/popups/PopupBag.h"
 #include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/screens/HPopup.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"

@@ -2,8 +2,8 @@
 
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/ui/popups/ClosePopup.h"
-#include "framework/ui/screens/HPopup.h"
 #include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/screens/HPopup.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "framework/core/AppHooks.h"
-#include "framework/core/text/Config.h"
 #include "framework/core/data/HTime.h"
-#include "framework/ui/popups/ClosePopup.h"
-#include "framework/ui/screens/HPopup.h"
-#include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/popups/PopupScript.h"
+#include "framework/core/text/Config.h"
 #include "framework/ui/UiHooks.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/popups/ClosePopup.h"
+#include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/screens/HPopup.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/SystemOpener.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "framework/ui/popups/ClosePopup.h"
-#include "framework/ui/screens/HPopup.h"
 #include "framework/ui/popups/PopupBag.h"
 #include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/screens/HPopup.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "framework/ui/UiHooks.h"
+#include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/screens/DesignScreen.h"
 #include "framework/ui/widgets/HDicMark.h"
-#include "framework/ui/lists/ScrollRectFaster.h"
-#include "framework/ui/UiHooks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/dispatch/HGameObject.h"
 #include "framework/core/data/HParams.h"
+#include "framework/core/dispatch/HGameObject.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"

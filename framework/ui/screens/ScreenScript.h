@@ -3,9 +3,9 @@
 #include <type_traits>
 
 #include "framework/core/data/HParams.h"
-#include "framework/ui/widgets/HDicObject.h"
 #include "framework/ui/screens/HPopup.h"
 #include "framework/ui/screens/HView.h"
+#include "framework/ui/widgets/HDicObject.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
 

@@ -3,15 +3,15 @@
 #include <any>
 #include <utility>
 
-#include "framework/core/text/Config.h"
-#include "framework/core/net/HApiManager.h"
-#include "framework/core/dispatch/HGameObject.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/dispatch/HGameObject.h"
+#include "framework/core/net/HApiManager.h"
+#include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
+#include "framework/ui/UiHooks.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/UiHooks.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
 

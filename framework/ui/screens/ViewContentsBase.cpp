@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "framework/core/text/Config.h"
 #include "framework/core/net/HApiManager.h"
+#include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Ref.h"

@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "framework/ui/widgets/Gauge.h"
 #include "framework/ui/animation/HAnimation.h"
-#include "framework/ui/widgets/HColorSelector.h"
-#include "framework/ui/widgets/HDicMark.h"
-#include "framework/ui/widgets/HInputFieldExt.h"
 #include "framework/ui/lists/HPageView.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/widgets/Gauge.h"
+#include "framework/ui/widgets/HColorSelector.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/HInputFieldExt.h"
 #include "framework/ui/widgets/HSelector.h"
 #include "framework/ui/widgets/HSpriteSelector.h"
 #include "framework/ui/widgets/InlineMessage.h"
-#include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "framework/ui/widgets/ToggleButtonSelector.h"
 #include "platform/engine/Log.h"

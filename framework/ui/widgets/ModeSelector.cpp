@@ -4,8 +4,8 @@
 
 #include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
-#include "framework/ui/widgets/HAction.h"
 #include "framework/ui/UiHooks.h"
+#include "framework/ui/widgets/HAction.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"

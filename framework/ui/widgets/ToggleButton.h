@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/dispatch/HGameObject.h"
 #include "framework/core/data/HParams.h"
+#include "framework/core/dispatch/HGameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/UIEvent.h"
 

@@ -18,8 +18,8 @@ struct Bounds {
     bool operator==(const Bounds&) const = default;
 };
 
-// Content smaller than the view counts as the view's size, placed by its pivot, so that it rests at its pivot's
-// side rather than anywhere inside the view.
+// Content smaller than the view counts as the view's size, placed by its pivot, so that it rests at its
+// pivot's side rather than anywhere inside the view.
 Bounds FitToView(const Bounds& a_content, const Bounds& a_view, Vec2 a_pivot);
 
 // How far the content, moved by a_delta, lies outside the view on the axes that scroll (0 where it does not).
@@ -31,7 +31,8 @@ float RubberDelta(float a_fOverStretching, float a_fViewSize);
 
 // A critically damped spring from the current value towards the target over about a_fSmoothTime seconds;
 // a_fVelocity carries the spring's speed from frame to frame. Never passes the target.
-float SmoothDamp(float a_fCurrent, float a_fTarget, float& a_fVelocity, float a_fSmoothTime, float a_fDeltaTime);
+float SmoothDamp(float a_fCurrent, float a_fTarget, float& a_fVelocity, float a_fSmoothTime,
+                 float a_fDeltaTime);
 
 // Inertia: the speed after a_fDeltaTime of running free, keeping a_fDecelerationRate of it per second; below
 // a_fStopSpeed it stops.

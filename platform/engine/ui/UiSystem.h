@@ -63,7 +63,8 @@ public:
     int SortingLayerIndex(std::string_view a_name) const;
     // The layer's index, "Default" (0) for an unknown name or with no UI system.
     static int SortingLayerIdOf(std::string_view a_name);
-    // Stores a canvas's or renderer's layer name, warning once about a name no layer has; false when unchanged.
+    // Stores a canvas's or renderer's layer name, warning once about a name no layer has; false when
+    // unchanged.
     static bool AssignSortingLayerName(std::string& a_strField, std::string a_name, const Object& a_owner);
     void AddSortingLayer(std::string a_name);
 

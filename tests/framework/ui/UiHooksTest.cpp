@@ -60,8 +60,8 @@ TEST(UiHooksTest, NeutralDialogsWithoutANavigationAnswerCancelledAtTheNextPass) 
     EXPECT_EQ(got, preset);
 }
 
-// The wheel popup stands in for the phone's dialogs and answers the way they do: the picked part with the rest of
-// the default.
+// The wheel popup stands in for the phone's dialogs and answers the way they do: the picked part with the
+// rest of the default.
 TEST(UiHooksTest, NeutralDialogsAreThePopupOfTheNavigation) {
     struct Case {
         const char* name;

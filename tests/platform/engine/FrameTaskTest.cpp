@@ -57,7 +57,8 @@ TEST(FrameTaskTest, FixedStepsPerFrameRate) {
         int steps;
     };
     // 0.02 s steps: at 60 fps one frame in six has none; at 20 fps each frame has two or three.
-    const Case cases[] = {{50, 50, 50, 50}, {60, 60, 50, 50}, {100, 100, 50, 50}, {30, 30, 30, 50}, {20, 20, 20, 50}};
+    const Case cases[] = {
+        {50, 50, 50, 50}, {60, 60, 50, 50}, {100, 100, 50, 50}, {30, 30, 30, 50}, {20, 20, 20, 50}};
     for (const auto& c : cases) {
         TestEngine te(c.fps);
         auto* host = Object::Create("H")->AddComponent<Host>();
@@ -133,10 +134,14 @@ TEST(FrameTaskTest, WaitsResumeWhereTheFrameOrderSays) {
     };
     host->StartFrameTask(waits(host));
     te.StepFrames(4);
-    const std::vector<std::string> expected = {"Update", "LateUpdate", "EndOfFrame",                // frame 1
-                                               "Update", "NextFrame", "LateUpdate",                 // frame 2
-                                               "FixedStep", "Update", "LateUpdate",                 // frame 3
-                                               "Update", "NextFrameAfterFixedStep", "LateUpdate"};  // frame 4
+    const std::vector<std::string> expected = {"Update",     "LateUpdate",
+                                               "EndOfFrame",  // frame 1
+                                               "Update",     "NextFrame",
+                                               "LateUpdate",  // frame 2
+                                               "FixedStep",  "Update",
+                                               "LateUpdate",  // frame 3
+                                               "Update",     "NextFrameAfterFixedStep",
+                                               "LateUpdate"};  // frame 4
     EXPECT_EQ(host->m_events, expected);
 }
 

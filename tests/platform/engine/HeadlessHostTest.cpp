@@ -1,8 +1,8 @@
-#include "platform/engine/HeadlessHost.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/engine/HeadlessHost.h"
 
 using namespace vesko::engine;
 

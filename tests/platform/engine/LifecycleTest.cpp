@@ -86,7 +86,8 @@ TEST_F(Events, InstantiateWakesTheWholeTreeButStartsOnlyAtTheNextFrame) {
         Lines onNextFrame;
     };
     const Case cases[] = {
-        {"active", true,
+        {"active",
+         true,
          {"T(Clone).Awake", "T(Clone).OnEnable", "C.Awake", "C.OnEnable"},
          {"T(Clone).Start", "C.Start"}},
         {"inactive", false, {}, {}},
@@ -99,7 +100,8 @@ TEST_F(Events, InstantiateWakesTheWholeTreeButStartsOnlyAtTheNextFrame) {
         EXPECT_EQ(Take(), c.onNextFrame) << c.name;
         if (!c.activeClone) {
             clone->SetActive(true);
-            EXPECT_EQ(Take(), (Lines{"T(Clone).Awake", "T(Clone).OnEnable", "C.Awake", "C.OnEnable"})) << c.name;
+            EXPECT_EQ(Take(), (Lines{"T(Clone).Awake", "T(Clone).OnEnable", "C.Awake", "C.OnEnable"}))
+                << c.name;
             te.StepFrame();
             EXPECT_EQ(Take(), (Lines{"T(Clone).Start", "C.Start"})) << c.name;
         }

@@ -1,11 +1,11 @@
-#include "platform/engine/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/engine/Log.h"
 
 using namespace vesko::engine;
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include "tests/support/TestEngine.h"
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -19,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
 
 using namespace vesko::engine;
 using vesko::test::TempDir;

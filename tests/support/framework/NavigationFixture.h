@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/HPopup.h"
 #include "framework/ui/screens/HView.h"
-#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/TemplateInstance.h"
 #include "tests/framework/ui/screens/ViewScene.h"
 

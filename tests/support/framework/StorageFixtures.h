@@ -41,7 +41,9 @@ struct TestDb {
     TemplateFolders folders;
     HDBObject db;
     TestDb() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
-    std::vector<std::string> Raw(const std::string& a_strSql) { return QueryColumn(db.GetDBPath(), a_strSql); }
+    std::vector<std::string> Raw(const std::string& a_strSql) {
+        return QueryColumn(db.GetDBPath(), a_strSql);
+    }
 };
 
 // The DataNo of every item read, in order; empty when the read failed.

@@ -11,8 +11,8 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Sprite.h"
 #include "platform/engine/ui/UiSystem.h"
-#include "tests/support/framework/ScreenFixture.h"
 #include "tests/support/FakeAppHooks.h"
+#include "tests/support/framework/ScreenFixture.h"
 
 namespace vesko::test::ui {
 

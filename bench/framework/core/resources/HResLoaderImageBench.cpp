@@ -39,7 +39,8 @@ void BM_MemoryCacheLookup(benchmark::State& state) {
     const Texture texture = engine::Texture2D::Create(4, 4);
     std::vector<std::string> keys;
     for (int i = 0; i < 51; ++i) {
-        keys.push_back(HResLoader::GetHomeCachePath("https://cdn.example.com/photos/" + std::to_string(i) + ".jpg"));
+        keys.push_back(
+            HResLoader::GetHomeCachePath("https://cdn.example.com/photos/" + std::to_string(i) + ".jpg"));
         HResLoader::AddTextureToCache(keys.back(), texture);
     }
     for (auto _ : state) benchmark::DoNotOptimize(HResLoader::GetTextureFromCache(keys[25]));
@@ -59,8 +60,8 @@ void BM_LoadSpriteMemoryHit256(benchmark::State& state) {
     const engine::SpriteHandle alive = state.range(0) ? HUtil::Texture2DToSprite(texture) : nullptr;
     for (auto _ : state) {
         engine::SpriteHandle sprite;
-        engine::Spawn(HResLoader::LoadSpriteAsync(url),
-                      std::function<void(engine::SpriteHandle)>([&](engine::SpriteHandle a_s) { sprite = a_s; }));
+        engine::Spawn(HResLoader::LoadSpriteAsync(url), std::function<void(engine::SpriteHandle)>(
+                                                            [&](engine::SpriteHandle a_s) { sprite = a_s; }));
         if (!sprite) state.SkipWithError("not a memory hit");
         benchmark::DoNotOptimize(sprite);
     }
@@ -94,10 +95,18 @@ void BM_ThumbnailParts(benchmark::State& state) {
     const Texture small = HUtil::AutoResizeTexture(image->Clone(), 256, 256);
     for (auto _ : state) {
         switch (state.range(0)) {
-            case 0: benchmark::DoNotOptimize(image->Clone()); break;
-            case 1: benchmark::DoNotOptimize(HUtil::AutoResizeTexture(image->Clone(), 256, 256)); break;
-            case 2: benchmark::DoNotOptimize(engine::JpegCodec::Encode(*small, 85)); break;
-            default: benchmark::DoNotOptimize(engine::ScaledCopy(*image, 256, 256)); break;
+            case 0:
+                benchmark::DoNotOptimize(image->Clone());
+                break;
+            case 1:
+                benchmark::DoNotOptimize(HUtil::AutoResizeTexture(image->Clone(), 256, 256));
+                break;
+            case 2:
+                benchmark::DoNotOptimize(engine::JpegCodec::Encode(*small, 85));
+                break;
+            default:
+                benchmark::DoNotOptimize(engine::ScaledCopy(*image, 256, 256));
+                break;
         }
     }
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/storage/HDBObject.h"
 #include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/storage/HDBObject.h"
 #include "platform/engine/Task.h"
 #include "tests/support/DispatcherEngine.h"
 #include "tests/support/TempDir.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "framework/ui/screens/HView.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/screens/HView.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasScaler.h"

@@ -5,8 +5,8 @@
 #include "framework/core/FrameworkDebug.h"
 #include "framework/core/net/HApiManager.h"
 #include "framework/core/net/HAsyncDownloader.h"
-#include "framework/core/resources/HResLoader.h"
 #include "framework/core/net/HURLRequest.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HUtil.h"
 
 using namespace vesko;

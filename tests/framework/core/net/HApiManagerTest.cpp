@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/text/Config.h"
-#include "framework/core/net/HApiManager.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/net/HApiManager.h"
+#include "framework/core/text/Config.h"
 #include "platform/engine/Log.h"
-#include "tests/support/framework/StorageFixtures.h"
 #include "tests/support/NetworkWorld.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;

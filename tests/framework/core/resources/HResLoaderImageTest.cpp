@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "tests/support/ScopedFileSizeLimit.h"
 #include <sys/resource.h>
 
 #include <csignal>
@@ -12,6 +10,7 @@
 #include "platform/engine/media/ImageCodec.h"
 #include "tests/framework/core/resources/ImageTestUtil.h"
 #include "tests/support/NetworkWorld.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 using namespace vesko;
@@ -36,7 +35,8 @@ struct SaveWorld : NetworkWorld {
     std::string Save(Texture a_texture, const std::string& a_strPath,
                      HResLoader::TEXTURE_FILE_TYPE a_type = HResLoader::JPG,
                      float a_fQuality = HResLoader::JPEG_ENCODE_DEFAULT_QUALITY) {
-        auto run = StartTask(HResLoader::SaveTextureToStorageAsync(std::move(a_texture), a_strPath, a_type, a_fQuality));
+        auto run = StartTask(
+            HResLoader::SaveTextureToStorageAsync(std::move(a_texture), a_strPath, a_type, a_fQuality));
         EXPECT_TRUE(StepUntilDone(run)) << a_strPath;
         return run->value;
     }
@@ -48,7 +48,8 @@ struct SaveWorld : NetworkWorld {
         SpriteHandle sprite;
         bool fileAtCallback = false;
     };
-    std::shared_ptr<Thumb> Thumbnail(const std::string& a_strUrl, float a_fWidth = 256, float a_fHeight = 256) {
+    std::shared_ptr<Thumb> Thumbnail(const std::string& a_strUrl, float a_fWidth = 256,
+                                     float a_fHeight = 256) {
         auto out = std::make_shared<Thumb>();
         const std::string path = HResLoader::GetThumbnailPath(a_strUrl, a_fWidth, a_fHeight);
         HResLoader::LoadThumbnail(
@@ -103,8 +104,8 @@ TEST(HResLoaderImageTest, JpegQualityDefaultsTo90AndIsClampedTo1To100) {
         int firstStep;  // the luminance DC step: 16 scaled by the quality, at least 1, at most 255
     };
     const Case cases[] = {
-        {"default", std::nullopt, 90.f, 3},  {"0 is 1", 0.f, 1.f, 255},    {"150 is 100", 150.f, 100.f, 1},
-        {"50", 50.f, std::nullopt, 16},       {"85", 85.f, std::nullopt, 5}, {"10", 10.f, std::nullopt, 80},
+        {"default", std::nullopt, 90.f, 3}, {"0 is 1", 0.f, 1.f, 255},     {"150 is 100", 150.f, 100.f, 1},
+        {"50", 50.f, std::nullopt, 16},     {"85", 85.f, std::nullopt, 5}, {"10", 10.f, std::nullopt, 80},
     };
     for (const auto& c : cases) {
         const std::string bytes = bytesAt("a.jpg", c.quality);
@@ -163,12 +164,13 @@ TEST(HResLoaderImageTest, CacheAndHomeFormsComputeThePathFirst) {
 
     std::string got;
     bool called = false;
-    HResLoader::SaveTextureToHomeDir(PatternTexture(4, 4), "shot.png", ".Capture",
-                                     [&](std::string a_path) {
-                                         called = true;
-                                         got = std::move(a_path);
-                                     },
-                                     HResLoader::PNG);
+    HResLoader::SaveTextureToHomeDir(
+        PatternTexture(4, 4), "shot.png", ".Capture",
+        [&](std::string a_path) {
+            called = true;
+            got = std::move(a_path);
+        },
+        HResLoader::PNG);
     EXPECT_FALSE(called);
     ASSERT_TRUE(w.StepUntil([&] { return called; }));
     EXPECT_EQ(got, HResLoader::GetHomeDirPath("shot.png", ".Capture"));
@@ -179,7 +181,8 @@ TEST(HResLoaderImageTest, CacheAndHomeFormsComputeThePathFirst) {
     HResLoader::SaveTextureToStorage(PatternTexture(4, 4), quiet);
     HResLoader::SaveTextureToHomeCache(PatternTexture(4, 4), "quiet.jpg", 3);
     ASSERT_TRUE(w.StepUntil([&] {
-        return std::filesystem::exists(quiet) && std::filesystem::exists(HResLoader::GetHomeCachePath("quiet.jpg", 3));
+        return std::filesystem::exists(quiet) &&
+               std::filesystem::exists(HResLoader::GetHomeCachePath("quiet.jpg", 3));
     }));
 }
 
@@ -188,7 +191,8 @@ TEST(HResLoaderImageTest, ThumbnailPathsWriteTheSizesShortest) {
     const std::string url = "https://cdn.example.com/a.png";
     EXPECT_EQ(HResLoader::GetThumbnailPath(url, 256, 256),
               HResLoader::GetHomeCachePath(url + "/thumb_256_256_.jpg"));
-    EXPECT_EQ(HResLoader::GetThumbnailPath(url, 0.5f, 120), HResLoader::GetHomeCachePath(url + "/thumb_0.5_120_.jpg"));
+    EXPECT_EQ(HResLoader::GetThumbnailPath(url, 0.5f, 120),
+              HResLoader::GetHomeCachePath(url + "/thumb_0.5_120_.jpg"));
     EXPECT_EQ(std::filesystem::path(HResLoader::GetThumbnailPath(url, 256, 256)).extension(), ".jpg");
 }
 

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "tests/support/ScopedFileSizeLimit.h"
 #include <sys/resource.h>
 
 #include <csignal>
@@ -12,6 +10,7 @@
 #include "framework/core/resources/HResLoader.h"
 #include "tests/support/DispatcherEngine.h"
 #include "tests/support/FakeAppHooks.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/StartTask.h"
 #include "tests/support/TempDir.h"
 

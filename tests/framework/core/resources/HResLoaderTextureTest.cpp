@@ -336,7 +336,8 @@ TEST(HResLoaderTextureTest, StoredFileTexturesNeedAFile) {
     ASSERT_TRUE(cached->value);
     EXPECT_EQ(cached->value->height(), 3);
 
-    std::filesystem::copy_file(w.Local("h.jpg", JpegBytes(8, 8)), HResLoader::GetHomeDirPath("h.jpg", ".Capture"));
+    std::filesystem::copy_file(w.Local("h.jpg", JpegBytes(8, 8)),
+                               HResLoader::GetHomeDirPath("h.jpg", ".Capture"));
     Texture home;
     bool called = false;
     HResLoader::LoadTextureFromHomeDir("h.jpg", ".Capture", [&](Texture a_texture) {

@@ -180,7 +180,8 @@ TEST(HSoundManagerTest, BadRequestsAreIgnored) {
 
 TEST(HSoundManagerTest, TheAppManagerIsSingleAndPlaysTheStartMusicAndTheButtonSound) {
     TempDir resources;
-    const std::string wav = TempDir::Read(TestEngine::SourceFolder() / "tests/fixtures/media/Sounds/ramp16.wav");
+    const std::string wav =
+        TempDir::Read(TestEngine::SourceFolder() / "tests/fixtures/media/Sounds/ramp16.wav");
     resources.Write("Sounds/button.wav", wav);
     resources.Write("Sounds/title.wav", wav);
     TempDir data;

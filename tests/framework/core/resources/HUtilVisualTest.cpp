@@ -25,7 +25,8 @@ Color32 At(const Texture2D& a_texture, int a_nX, int a_nY) {
 
 // The sprite's pixel in its own rows (top row first).
 Color32 SpritePixel(const engine::Sprite& a_sprite, int a_nX, int a_nRowFromTop) {
-    const uint8_t* p = a_sprite.pixels->rgba.data() + (static_cast<size_t>(a_nRowFromTop) * a_sprite.width + a_nX) * 4;
+    const uint8_t* p =
+        a_sprite.pixels->rgba.data() + (static_cast<size_t>(a_nRowFromTop) * a_sprite.width + a_nX) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -73,7 +74,8 @@ TEST(HUtilVisualTest, AutoResizeTextureAveragesWithoutDarkFringes) {
     vesko::test::TestEngine te;
     const Texture half = Texture2D::Create(8, 4, engine::TextureFormat::RGBA32);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) half->SetPixel(x, y, x % 2 ? engine::Color{1, 0, 0, 1} : engine::Color{0, 0, 0, 0});
+        for (int x = 0; x < 8; ++x)
+            half->SetPixel(x, y, x % 2 ? engine::Color{1, 0, 0, 1} : engine::Color{0, 0, 0, 0});
     ASSERT_TRUE(HUtil::AutoResizeTexture(half, 2, 0));
     ASSERT_EQ(half->width(), 2);
     EXPECT_EQ(At(*half, 1, 0), (Color32{255, 0, 0, 128}));
@@ -117,9 +119,9 @@ TEST(HUtilVisualTest, CropsReadFromTheLowerLeftCornerAndRefuseBlocksOutside) {
         engine::Rect rect;
     };
     const Case outside[] = {
-        {"past the right edge", {5, 0, 2, 2}},  {"past the top", {0, 3, 1, 2}},
-        {"negative x", {-1, 0, 2, 2}},          {"empty", {0, 0, 0, 2}},
-        {"huge", {1, 1, 3e9f, 3e9f}},           {"whole plus one", {0, 0, 7, 4}},
+        {"past the right edge", {5, 0, 2, 2}}, {"past the top", {0, 3, 1, 2}},
+        {"negative x", {-1, 0, 2, 2}},         {"empty", {0, 0, 0, 2}},
+        {"huge", {1, 1, 3e9f, 3e9f}},          {"whole plus one", {0, 0, 7, 4}},
     };
     for (const auto& c : outside) {
         LogCapture log;
@@ -157,7 +159,8 @@ TEST(HUtilVisualTest, SpritesCoverTheWholeTextureAndShareUnchangedPixels) {
     EXPECT_EQ(a->height, 2);
     EXPECT_EQ(a->pivot.x, 0.5f);
     EXPECT_EQ(a->pivot.y, 0.5f);
-    EXPECT_EQ(SpritePixel(*a, 2, 0), (Color32{2, 1, 5, 255})) << "the texture's top row is the sprite's first";
+    EXPECT_EQ(SpritePixel(*a, 2, 0), (Color32{2, 1, 5, 255}))
+        << "the texture's top row is the sprite's first";
     EXPECT_EQ(SpritePixel(*a, 0, 1), (Color32{0, 0, 5, 255}));
 
     const engine::SpriteHandle b = HUtil::Texture2DToSprite(texture);
@@ -195,7 +198,8 @@ TEST(HUtilVisualTest, RayToGUIObjectsAsksTheCanvasRaycasterTopmostFirst) {
     MakeImage(&silent->object(), "Unhittable", {0, 0}, {1080, 1920});
 
     std::vector<std::string> names;
-    for (const auto& hit : HUtil::RayToGUIObjects({540, 960}, screen)) names.push_back(hit.gameObject->name());
+    for (const auto& hit : HUtil::RayToGUIObjects({540, 960}, screen))
+        names.push_back(hit.gameObject->name());
     EXPECT_EQ(names, (std::vector<std::string>{"Button", "Back"})) << "only that canvas's graphics";
     EXPECT_EQ(HUtil::RayToGUIObjects({5, 5}, screen).size(), 1u);
     EXPECT_TRUE(HUtil::RayToGUIObjects({540, 960}, nullptr).empty());
@@ -232,8 +236,8 @@ TEST(HUtilVisualTest, AutoEllipsisCutsToTheHeightWithAFixedWidthFont) {
         {"trailing space removed", 10, "abcdefg ijklmnopqrstuvwxyz", 0, "abcdefg\u2026"},
         {"the third character overflows", 3, "abcdefgh", 0, "a\u2026"},
         {"the second overflows: the whole text", 2, "abcdefgh", 0, "abcdefgh"},
-        {"Korean counts characters", 10, "\uac00\ub098\ub2e4\ub77c\ub9c8\ubc14\uc0ac\uc544\uc790\ucc28\uce74", 0,
-         ""},
+        {"Korean counts characters", 10, "\uac00\ub098\ub2e4\ub77c\ub9c8\ubc14\uc0ac\uc544\uc790\ucc28\uce74",
+         0, ""},
     };
     for (const auto& c : cases) {
         rt->SetSizeWithCurrentAnchors(0, column * (static_cast<float>(c.columns) + 0.5f));

@@ -22,7 +22,9 @@ inline std::shared_ptr<engine::Texture2D> PatternTexture(int a_nWidth, int a_nHe
     return texture;
 }
 
-inline std::string AsText(const std::vector<uint8_t>& a_bytes) { return std::string(a_bytes.begin(), a_bytes.end()); }
+inline std::string AsText(const std::vector<uint8_t>& a_bytes) {
+    return std::string(a_bytes.begin(), a_bytes.end());
+}
 
 inline std::string PngBytes(int a_nWidth, int a_nHeight, uint8_t a_nSeed = 0) {
     return AsText(engine::PngCodec::Encode(*PatternTexture(a_nWidth, a_nHeight, a_nSeed)));

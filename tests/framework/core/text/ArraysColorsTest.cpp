@@ -4,8 +4,8 @@
 #include "framework/core/text/Colors.h"
 #include "framework/core/text/HColor.h"
 #include "platform/engine/Log.h"
-#include "tests/support/framework/StorageFixtures.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;
 using vesko::engine::Color;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/text/Config.h"
-#include "tests/support/framework/StorageFixtures.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;
 using vesko::test::FixtureFolder;

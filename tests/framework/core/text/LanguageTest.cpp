@@ -4,9 +4,9 @@
 #include "framework/core/text/Language.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
-#include "tests/support/framework/StorageFixtures.h"
 #include "tests/support/FakeAppHooks.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;

@@ -4,9 +4,9 @@
 #include "framework/core/text/Language.h"
 #include "framework/core/text/Locale.h"
 #include "platform/engine/Object.h"
-#include "tests/support/framework/StorageFixtures.h"
 #include "tests/support/FakeAppHooks.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;
 using vesko::engine::Object;

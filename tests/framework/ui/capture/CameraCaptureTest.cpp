@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/core/data/DateTime.h"
-#include "framework/core/resources/HResLoader.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/ui/capture/CameraCapture.h"
 #include "framework/ui/navigation/HViewLoader.h"
 #include "framework/ui/screens/TemplateInstance.h"
@@ -21,10 +21,10 @@
 #include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/ui/Camera.h"
-#include "tests/support/framework/ScreenFixture.h"
 #include "tests/platform/engine/render/RenderFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/framework/ScreenFixture.h"
 
 using namespace vesko::test::ui;
 using vesko::CameraCapture;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "framework/ui/navigation/HTabManager.h"
-#include "framework/ui/screens/HView.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/screens/HView.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "framework/ui/widgets/ToggleButtonSelector.h"
 #include "platform/engine/ui/Canvas.h"

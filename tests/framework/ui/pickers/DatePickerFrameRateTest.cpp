@@ -23,22 +23,23 @@ const char* NameOf(Kind a_kind) { return a_kind == Kind::Wheels ? "wheel picker"
 bool Push(DateWorld& a_w, Kind a_kind, std::function<void()> a_onAnswer = {}) {
     if (a_kind == Kind::Wheels)
         return a_w.nav->PushPopupDatePicker(
-            DateTime(2020, 1, 31), [a_onAnswer](PopupDatePicker::ResultCode, DateTime) {
+            DateTime(2020, 1, 31),
+            [a_onAnswer](PopupDatePicker::ResultCode, DateTime) {
                 if (a_onAnswer) a_onAnswer();
             },
             PopupDatePicker::PickerType::DATE_TIME);
-    return a_w.nav->PushPopupDatePickerRetStr("2019-00-00", [a_onAnswer](PopupDatePickerRetStr::ResultCode,
-                                                                         std::string) {
-        if (a_onAnswer) a_onAnswer();
-    });
+    return a_w.nav->PushPopupDatePickerRetStr("2019-00-00",
+                                              [a_onAnswer](PopupDatePickerRetStr::ResultCode, std::string) {
+                                                  if (a_onAnswer) a_onAnswer();
+                                              });
 }
 
 // A picker built into the active scene, as a screen's own popup would be, so that a scene load takes it.
 HPopup* PushSceneOwned(DateWorld& a_w, Kind a_kind) {
     std::vector<std::string> errors;
-    auto tmpl = Templates::Get(vesko::test::TestEngine::SourceFolder() / "resources" / "templates",
-                               a_kind == Kind::Wheels ? "Popup/PopupDatePicker" : "Popup/PopupDatePickerRetStr",
-                               &errors);
+    auto tmpl = Templates::Get(
+        vesko::test::TestEngine::SourceFolder() / "resources" / "templates",
+        a_kind == Kind::Wheels ? "Popup/PopupDatePicker" : "Popup/PopupDatePickerRetStr", &errors);
     EXPECT_TRUE(tmpl) << (errors.empty() ? "" : errors.front());
     if (!tmpl) return nullptr;
     Object* root = Templates::Build(*tmpl, nullptr);
@@ -58,7 +59,8 @@ TEST(DatePickerFrameRateTest, APickerClosedWithoutAnAnswerSwitchesTheFlexibleRat
     const Closing closings[] = {
         {"every popup popped", [](DateWorld& w) { w.nav->PopPopupAll(); }},
         {"everything popped", [](DateWorld& w) { w.nav->PopAll(); }},
-        {"the scene loaded anew", [](DateWorld& w) {
+        {"the scene loaded anew",
+         [](DateWorld& w) {
              w.engine().RegisterScene("Next", [](Engine&) {});
              ASSERT_TRUE(w.engine().LoadSceneNow("Next"));
          }},

@@ -17,7 +17,7 @@ TEST(DatePickerMathTest, MonthLengthsFollowTheLeapYearRule) {
         int days;
     };
     const Case cases[] = {
-        {2020, 1, 31}, {2020, 2, 29}, {2019, 2, 28}, {1900, 2, 28}, {2000, 2, 29},
+        {2020, 1, 31}, {2020, 2, 29}, {2019, 2, 28},  {1900, 2, 28}, {2000, 2, 29},
         {2021, 4, 30}, {2021, 9, 30}, {2021, 12, 31}, {1901, 2, 28}, {2100, 2, 28},
     };
     for (const Case& c : cases)
@@ -60,7 +60,8 @@ TEST(DatePickerMathTest, TheStartTextMarksUnknownPartsAndKeepsTheKnownOnes) {
         EXPECT_EQ(read.bYearUnknown, c.year) << "'" << c.text << "'";
         EXPECT_EQ(read.bMonthUnknown, c.month) << "'" << c.text << "'";
         EXPECT_EQ(read.bDayUnknown, c.day) << "'" << c.text << "'";
-        EXPECT_EQ(HString::ToDateTimeToA(read.start), HString::ToDateTimeToA(c.start)) << "'" << c.text << "'";
+        EXPECT_EQ(HString::ToDateTimeToA(read.start), HString::ToDateTimeToA(c.start))
+            << "'" << c.text << "'";
     }
 }
 

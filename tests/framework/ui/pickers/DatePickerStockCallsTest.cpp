@@ -79,7 +79,8 @@ TEST(DatePickerStockCallsTest, BothCallsRefuseAMissingCallback) {
     StockWorld w;
     vesko::engine::LogCapture log;
     EXPECT_FALSE(w.nav->PushPopupDatePicker(DateTime(2020, 1, 1), {}, Type::DATE));
-    EXPECT_FALSE(w.nav->PushPopupDatePicker(DateTime(2020, 1, 1), {}, Type::DATE_TIME, "OK", "Cancel", "", false));
+    EXPECT_FALSE(
+        w.nav->PushPopupDatePicker(DateTime(2020, 1, 1), {}, Type::DATE_TIME, "OK", "Cancel", "", false));
     EXPECT_FALSE(w.nav->PushPopupDatePickerRetStr("2019-00-00", {}));
     EXPECT_EQ(w.nav->GetPopupCount(), 0);
     EXPECT_TRUE(w.fake().pickers.empty()) << "no dialog either";

@@ -29,8 +29,8 @@ struct DateWorld : TopPopupWorld {
 
     // Turns the wheel by whole entries with the finger, and waits until it rests.
     void DragEntries(PickerScrollRect* a_wheel, int a_nEntries) {
-        ui.Drag(ui.ScreenCentreOf(a_wheel->object()), {0, a_wheel->itemHeight() * static_cast<float>(a_nEntries)},
-                300);
+        ui.Drag(ui.ScreenCentreOf(a_wheel->object()),
+                {0, a_wheel->itemHeight() * static_cast<float>(a_nEntries)}, 300);
         for (int i = 0; i < 500 && a_wheel->IsMoving(); ++i) StepFrame();
         EXPECT_FALSE(a_wheel->IsMoving());
     }
@@ -59,7 +59,8 @@ struct Wheels {
             w.minute = t->m_MinutePickerScrollRect.Get();
             w.ampm = t->m_AmPmPickerScrollRect.Get();
         }
-        EXPECT_TRUE(w.year && w.month && w.day && w.hour && w.minute && w.ampm) << "the template sets six wheels";
+        EXPECT_TRUE(w.year && w.month && w.day && w.hour && w.minute && w.ampm)
+            << "the template sets six wheels";
         return w;
     }
     bool Complete() const { return year && month && day && hour && minute && ampm; }

@@ -24,8 +24,8 @@ struct Offer {
     bool day = false;
 };
 
-PopupDatePickerRetStr* OpenText(DateWorld& a_w, TextAnswers& a_answers, const std::string& a_strStart, Type a_type,
-                                Offer a_offer = {}, const std::string& a_strYearLabel = "") {
+PopupDatePickerRetStr* OpenText(DateWorld& a_w, TextAnswers& a_answers, const std::string& a_strStart,
+                                Type a_type, Offer a_offer = {}, const std::string& a_strYearLabel = "") {
     EXPECT_TRUE(a_w.nav->PushPopupDatePickerRetStr(a_strStart, a_answers.Callback(), a_type, "OK", "Cancel",
                                                    a_offer.year, a_offer.month, a_offer.day, a_strYearLabel));
     a_w.Open();

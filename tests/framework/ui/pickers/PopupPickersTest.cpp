@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "framework/core/data/HParams.h"
+#include "framework/ui/pickers/PopupSimplePicker.h"
+#include "framework/ui/pickers/PopupSimplePicker2.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/popups/PopupInputText.h"
 #include "framework/ui/popups/PopupSelect.h"
-#include "framework/ui/pickers/PopupSimplePicker.h"
-#include "framework/ui/pickers/PopupSimplePicker2.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Log.h"
 #include "tests/support/framework/PopupWorld.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/screens/HView.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Camera.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/resources/HResLoader.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/TemplateInstance.h"
 #include "framework/ui/screens/ViewDefault.h"

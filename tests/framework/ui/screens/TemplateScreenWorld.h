@@ -9,10 +9,10 @@
 #include "framework/ui/navigation/PopupLoading.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/ui/Button.h"
-#include "tests/support/framework/NavigationFixture.h"
-#include "tests/support/framework/WidgetScene.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/NetworkWorld.h"
+#include "tests/support/framework/NavigationFixture.h"
+#include "tests/support/framework/WidgetScene.h"
 
 namespace vesko::test::ui {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/net/HApiManager.h"
 #include "framework/core/data/HKeyValueData.h"
+#include "framework/core/net/HApiManager.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"

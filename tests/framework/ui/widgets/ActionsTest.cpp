@@ -13,8 +13,8 @@
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
-#include "tests/support/framework/WidgetScene.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/framework/WidgetScene.h"
 
 using namespace vesko::test::ui;
 using vesko::HActionEnable;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "framework/ui/widgets/HDicObject.h"
 #include "framework/ui/lists/HPageView.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/lists/PinchableScrollRect.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/widgets/HDicObject.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "tests/support/framework/ScrollScene.h"
 

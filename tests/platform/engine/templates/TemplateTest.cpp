@@ -181,7 +181,8 @@ TEST_F(Templated, EveryFieldKindReadsBackAfterInstantiation) {
     EXPECT_EQ(label->m_onClick.GetPersistent(0).target.Get(), row);
     ASSERT_EQ(row->GetComponents<TplRect>().size(), 1u) << "a rect on a copy adjusts the copy's own";
     EXPECT_EQ(row->GetComponent<TplRect>()->sizeDelta, (Vec2{0, 120}));
-    EXPECT_EQ(row->GetComponent<TplRect>()->anchorMin, (Vec2{0, 1})) << "what the copy does not override stays";
+    EXPECT_EQ(row->GetComponent<TplRect>()->anchorMin, (Vec2{0, 1}))
+        << "what the copy does not override stays";
     Object* item = root->GetChild(2);
     EXPECT_EQ(item->GetComponent<TplRect>()->sizeDelta, (Vec2{0, 96}));
     EXPECT_EQ(item->componentCount(), 3u) << "a nested template's node may add components";
