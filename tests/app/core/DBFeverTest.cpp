@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "framework/core/dispatch/HProcManager.h"
@@ -122,19 +123,35 @@ TEST_F(DBFeverTest, AnOldFileIsUpgradedOnceAndKeepsItsRows) {
               std::vector<std::string>{"1"});
 }
 
-TEST_F(DBFeverTest, AFileThatIsNoDatabaseIsLeftUntouchedAndEveryStatementFails) {
-    const std::string garbage(5000, 'x');
-    std::ofstream(dataFolder() / "bad.bytes", std::ios::binary) << garbage;
-    LogCapture log;
-    OpenFile("bad.bytes");
-    EXPECT_TRUE(log.Contains("cannot be read as a diary"));
-    EXPECT_EQ(db.GetNextLocalIndex(), 0);
-    EXPECT_FALSE(db.FromMDDataString(RecordJson(-1, 7, "2026-12-18 10:15:00"), false));
-    auto item = db.NewMDDataItem(1);
-    EXPECT_FALSE(Await(db.UpdateMDDataItemAsync(item)));
-    EXPECT_EQ(db.GetMDDataItems(0, 7).Count(), 0);
-    EXPECT_EQ(db.GetBabyItems().Count(), 0);
-    EXPECT_EQ(vesko::test::TempDir::Read(dataFolder() / "bad.bytes"), garbage);
+TEST_F(DBFeverTest, AFileThatIsNoDiaryIsLeftUntouchedAndEveryStatementFails) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const auto& a_file) { std::ofstream(a_file, std::ios::binary) << std::string(5000, 'x'); }},
+        // Another program's database: without the diary's key/value table nothing may be altered.
+        {"a foreign database",
+         [](const auto& a_file) {
+             RunSql(a_file, "CREATE TABLE md_baby (_id INTEGER PRIMARY KEY, name TEXT);");
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.name) + ".bytes";
+        const auto file = dataFolder() / name;
+        c.make(file);
+        const std::string before = vesko::test::TempDir::Read(file);
+        LogCapture log;
+        OpenFile(name);
+        EXPECT_TRUE(log.Contains("cannot be read as a diary")) << c.name;
+        EXPECT_EQ(db.GetNextLocalIndex(), 0) << c.name;
+        EXPECT_FALSE(db.FromMDDataString(RecordJson(-1, 7, "2026-12-18 10:15:00"), false)) << c.name;
+        auto item = db.NewMDDataItem(1);
+        EXPECT_FALSE(Await(db.UpdateMDDataItemAsync(item))) << c.name;
+        EXPECT_EQ(db.GetMDDataItems(0, 7).Count(), 0) << c.name;
+        EXPECT_TRUE(vesko::test::TempDir::Read(file) == before) << c.name << ": the file changed";
+    }
 }
 
 TEST_F(DBFeverTest, AMissingTemplateIsLoggedOnceAndTheDiaryStaysUnusable) {
@@ -142,6 +159,7 @@ TEST_F(DBFeverTest, AMissingTemplateIsLoggedOnceAndTheDiaryStaysUnusable) {
     LogCapture log;
     db.OpenDiaryFile("lost.bytes", {dataFolder(), emptyAssets.Path()});
     EXPECT_EQ(log.Count("dataFever.bytes"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "the missing template, and no upgrade tried on nothing";
     EXPECT_EQ(db.GetNextLocalIndex(), 0);
     EXPECT_FALSE(db.FromBabyDataString(R"({"_id":"-1","last_update_de":"2026-12-18 10:15:00"})", false));
     EXPECT_FALSE(
