@@ -144,3 +144,16 @@ static void BM_GetMDDataItemsLast24Hours(benchmark::State& a_state) {
     a_state.counters["rows"] = found;
 }
 BENCHMARK(BM_GetMDDataItemsLast24Hours)->Unit(benchmark::kMillisecond);
+
+// The floor under a save on this disk: one write statement of the framework base (open, journal, commit with
+// its syncs, close), here a key/value write.
+static void BM_OneWriteStatement(benchmark::State& a_state) {
+    test::TempDir data;
+    DBFever db;
+    db.OpenDiaryFile("bench.bytes", Folders(data));
+    int n = 0;
+    for (auto _ : a_state) {
+        if (!db.SetInt("LATEST_DATA_DATE_7", ++n)) a_state.SkipWithError("a write failed");
+    }
+}
+BENCHMARK(BM_OneWriteStatement)->Iterations(1000)->Unit(benchmark::kMillisecond);
