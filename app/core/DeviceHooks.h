@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +11,8 @@ namespace vesko {
 
 // What the application core needs of the device services above it (the native bridge, the push component).
 // The application controller installs the device layer's implementation at start; until then, and in tests
-// that install nothing, a neutral one answers: the locale "" at once, no push component. Tests install a
+// that install nothing, a neutral one answers: the locale "" at once, no push component,
+// no reminders to cancel. Tests install a
 // recording fake. Every operation is called on the main thread.
 class DeviceHooks {
 public:
@@ -28,6 +30,9 @@ public:
     // completes at once without a push component.
     virtual engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) = 0;
 
+    // Cancels every reminder of the child (a child the server reports deleted).
+    virtual void CancelAllAlarms(int64_t a_nBabyID) = 0;
+
     // The installed hooks, or the neutral ones. Hold the answer for as long as you use it.
     static std::shared_ptr<DeviceHooks> Get();
     // Installs hooks (none puts the neutral ones back) and answers the ones installed before.
@@ -40,6 +45,7 @@ public:
     bool HasPushComponent() override { return false; }
     std::optional<std::string> PushTopicText() override { return std::nullopt; }
     engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
+    void CancelAllAlarms(int64_t) override {}
 };
 
 }  // namespace vesko

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,13 +12,14 @@ namespace vesko::test {
 
 // Device hooks for tests: a locale that answers at once or when the test releases it, and a push component
 // that exists when the test says so, with the topics it holds (none: still missing) and those a topic
-// refresh leaves. Every refresh is recorded with its force flag.
+// refresh leaves. Every refresh is recorded with its force flag, every reminder cancel with its child.
 class FakeDeviceHooks : public DeviceHooks {
 public:
     engine::Task<std::string> GetLocaleAsync() override;
     bool HasPushComponent() override { return pushComponent; }
     std::optional<std::string> PushTopicText() override;
     engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
+    void CancelAllAlarms(int64_t a_nBabyID) override { cancelAllAlarmsCalls.push_back(a_nBabyID); }
 
     std::string locale = "kr";
     bool holdLocale = false;  // while set, GetLocaleAsync waits (checking once per frame)
@@ -26,6 +28,7 @@ public:
     std::optional<std::vector<std::string>> topics;
     std::vector<std::string> topicsAfterInit;
     std::vector<bool> initTopicCalls;
+    std::vector<int64_t> cancelAllAlarmsCalls;  // the child of each call, in order
 };
 
 // Installs a FakeDeviceHooks for its lifetime and puts the previous hooks back afterwards.

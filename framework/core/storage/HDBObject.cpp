@@ -39,6 +39,12 @@ void HDBObject::CloseDB() {
     if (m_dbItem) m_dbItem->Close();
 }
 
+bool HDBObject::RunLocked(const std::function<void()>& a_work) {
+    if (!m_dbItem) return false;
+    m_dbItem->RunLocked(a_work);
+    return true;
+}
+
 bool HDBObject::Execute(const Db& a_db, const char* a_szOperation, const std::string& a_strTableName,
                         const std::string& a_strSql, const std::string& a_strTrace,
                         const SqlParams& a_params) {

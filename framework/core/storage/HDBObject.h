@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ public:
     void CloseDB();
     std::shared_ptr<SqliteDatabase> dbItem() const { return m_dbItem; }
     bool IsInit() const { return m_dbItem != nullptr; }
+    // Runs the work under the database's lock, so that a read and the write decided from it are one step
+    // for every other user of this database object; the work's own statements run as usual. False, and the
+    // work not run, before Init.
+    bool RunLocked(const std::function<void()>& a_work);
 
     // Statements. False when the statement is refused or fails, also when installing the database failed.
     bool InsertQuery(const HKeyValueData& a_param, const std::string& a_strTableName,
@@ -177,6 +182,10 @@ public:
 
     // The stored form of a list name, as Category holds it.
     static std::string StoredListName(std::string_view a_strListName);
+
+protected:
+    // A second object on the same database (its file and its lock), for work that may outlive the first.
+    explicit HDBObject(std::shared_ptr<SqliteDatabase> a_dbItem) : m_dbItem(std::move(a_dbItem)) {}
 
 private:
     using Db = std::shared_ptr<SqliteDatabase>;

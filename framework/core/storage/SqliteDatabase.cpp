@@ -180,6 +180,11 @@ void SqliteDatabase::Close() {
     CloseLocked();
 }
 
+void SqliteDatabase::RunLocked(const std::function<void()>& a_work) {
+    std::lock_guard lock(m_objLock);
+    if (a_work) a_work();
+}
+
 bool SqliteDatabase::ExecuteNonQuery(std::string_view query, const SqlParams& a_params) {
     if (!m_bCanExQuery) {
         Refused();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -71,6 +72,9 @@ public:
     // Runs a statement and collects its rows. None (logged) when the object is unusable; throws
     // SqliteException when the statement fails.
     std::optional<DataTable> ExecuteQuery(std::string_view query, const SqlParams& a_params = {});
+    // Runs the work with the object's lock held: the statements it runs on this thread take the lock again,
+    // and no other thread's statement comes between them (a read and the write decided from it).
+    void RunLocked(const std::function<void()>& a_work);
 
     // Whether the name can be a database or template file name: not empty, no folder part, not "." or "..".
     static bool IsPlainFileName(std::string_view a_strName);
@@ -88,7 +92,8 @@ private:
     std::string m_pathDB;
     sqlite3* _connection = nullptr;
     std::atomic<bool> m_bConnectionOpen{false};
-    std::mutex m_objLock;
+    // Recursive, so that the statements of a RunLocked work can take it again.
+    std::recursive_mutex m_objLock;
 };
 
 }  // namespace vesko
