@@ -229,10 +229,20 @@ void MapCanvas::OnPointerClick(engine::PointerEventData& a_data) {
     if (!view) return;
     double x, y;
     ToMap(a_data.position, x, y);
-    if (a_data.clickCount >= 2)
+    // The event system forgets a finger when it lifts, so a second tap is recognised here.
+    const engine::Engine* e = engine::Engine::current();
+    const double now = e ? e->time() : 0;
+    const bool second = m_dLastClick >= 0 && now - m_dLastClick <= kDoubleTapSeconds &&
+                        std::hypot(x - m_lastClickX, y - m_lastClickY) <= kDoubleTapSlop;
+    if (second) {
+        m_dLastClick = -1;
         view->DoubleTap(x, y);
-    else
+    } else {
+        m_dLastClick = now;
+        m_lastClickX = x;
+        m_lastClickY = y;
         view->Tap(x, y);
+    }
 }
 
 void MapCanvas::Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color) const {

@@ -33,6 +33,8 @@ public:
     static constexpr engine::Color32 kSea{170, 200, 225, 255};
     static constexpr int kButtonSize = 96;
     static constexpr int kButtonMargin = 24;
+    static constexpr double kDoubleTapSeconds = 0.3;
+    static constexpr double kDoubleTapSlop = 40;  // pixels
 
     MapCanvas() = default;
     ~MapCanvas() override;
@@ -79,6 +81,8 @@ private:
     };
     mutable std::map<std::tuple<int, int, int>, Tile> m_tiles;
 
+    double m_dLastClick = -1;
+    double m_lastClickX = 0, m_lastClickY = 0;
     bool m_bPinching = false;
     float m_fPinchDistance = 0;
     engine::Vec2 m_pinchMiddle{};

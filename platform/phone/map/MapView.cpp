@@ -497,7 +497,7 @@ void MapView::Tap(double a_x, double a_y) {
         MapInfoWindow::MyLocationButton(*this).Contains({static_cast<float>(a_x), static_cast<float>(a_y)})) {
         if (auto fix = MapLocationSource::CurrentFix())
             StartAnimation(MapProjection::Project(*fix), m_dZoom, kDefaultAnimationMs / 1000.0,
-                           CameraMoveReason::ViewAnimation);
+                           CameraMoveReason::ViewAnimation, *fix);
         else
             engine::Log::Info("MapView: no location fix yet; the my-location button does nothing");
         return;
