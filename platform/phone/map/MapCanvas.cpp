@@ -334,9 +334,23 @@ void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
     for (const auto& c : a_view.m_circles) {
         if (!c.drawable) continue;
         const double mpp = MapProjection::MetresPerPixel(c.options.center.lat, vp.zoom());
-        const double r = c.options.radiusMetres / mpp;
+        double r = c.options.radiusMetres / mpp;
         double x, y;
         vp.ToPixel(MapProjection::Project(c.options.center), x, y);
+        if (!(r > 0)) continue;
+        // A radius far past the view is drawn as a smaller circle with the same rim where the view is, so
+        // that no coordinate leaves the rasteriser's range.
+        const double diag = std::hypot(vp.width(), vp.height());
+        if (r > 4 * diag) {
+            const double dx = x - vp.width() / 2, dy = y - vp.height() / 2, d = std::hypot(dx, dy);
+            if (d > r + diag) continue;
+            const double small = 4 * diag, shift = r - small;
+            if (d > 0) {
+                x -= dx / d * shift;
+                y -= dy / d * shift;
+            }
+            r = small;
+        }
         if (x + r < 0 || y + r < 0 || x - r > vp.width() || y - r > vp.height()) continue;
         cairo_new_path(a_cr);
         cairo_arc(a_cr, x, y, r, 0, 2 * M_PI);
