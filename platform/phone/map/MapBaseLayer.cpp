@@ -21,6 +21,10 @@ constexpr double kQuant = 1e5;
 constexpr int kMaxSide = 20000;
 // World-unit tolerances of the coarser line copies: half a pixel at zoom 11, 8, 5.
 constexpr double kTolerances[3] = {0.5 / 2048.0, 0.5 / 256.0, 0.5 / 32.0};
+constexpr double kCoastFromZoom = 8;
+constexpr double kLandR = 0.94, kLandG = 0.93, kLandB = 0.89;
+// Shores smaller than this on the screen (islets) are left to the mask.
+constexpr double kMinLinePixels = 3;
 
 class Reader {
 public:
@@ -244,37 +248,81 @@ void MapBaseLayer::Draw(cairo_t* a_cr, const MapViewport& a_view) const {
         tl.y > m_maskBottomRight.y)
         return;
     const double s = a_view.scale();
-    // Land: the mask scaled into place, under the land colour.
+    // Land: the mask scaled into place in the land colour. Reduced, the A8 mask is drawn as it is; enlarged,
+    // the cells in view are copied into a small colour picture first, since a smooth enlargement of colour
+    // pixels is several times cheaper than one of a coverage mask.
     {
-        double x0, y0;
-        a_view.ToPixel(m_maskTopLeft, x0, y0);
-        const double sx = (m_maskBottomRight.x - m_maskTopLeft.x) * s / m_nColumns;
-        const double sy = (m_maskBottomRight.y - m_maskTopLeft.y) * s / m_nRows;
+        const double cellX = (m_maskBottomRight.x - m_maskTopLeft.x) / m_nColumns;
+        const double cellY = (m_maskBottomRight.y - m_maskTopLeft.y) / m_nRows;
+        const double sx = cellX * s, sy = cellY * s;
         cairo_save(a_cr);
         cairo_rectangle(a_cr, 0, 0, a_view.width(), a_view.height());
         cairo_clip(a_cr);
-        cairo_set_source_rgb(a_cr, 0.94, 0.93, 0.89);
-        cairo_translate(a_cr, x0, y0);
-        cairo_scale(a_cr, sx, sy);
-        cairo_pattern_t* p = cairo_pattern_create_for_surface(m_mask);
-        cairo_pattern_set_filter(p, sx < 1 ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
-        cairo_mask(a_cr, p);
-        cairo_pattern_destroy(p);
+        if (sx < 1.5) {
+            double x0, y0;
+            a_view.ToPixel(m_maskTopLeft, x0, y0);
+            cairo_set_source_rgb(a_cr, kLandR, kLandG, kLandB);
+            cairo_translate(a_cr, x0, y0);
+            cairo_scale(a_cr, sx, sy);
+            cairo_pattern_t* p = cairo_pattern_create_for_surface(m_mask);
+            cairo_pattern_set_filter(p, sx < 1 ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
+            cairo_mask(a_cr, p);
+            cairo_pattern_destroy(p);
+        } else {
+            const int c0 = std::clamp(static_cast<int>(std::floor((tl.x - m_maskTopLeft.x) / cellX)) - 1, 0,
+                                      m_nColumns - 1);
+            const int c1 = std::clamp(static_cast<int>(std::ceil((br.x - m_maskTopLeft.x) / cellX)) + 1, 0,
+                                      m_nColumns - 1);
+            const int r0 = std::clamp(static_cast<int>(std::floor((tl.y - m_maskTopLeft.y) / cellY)) - 1, 0,
+                                      m_nRows - 1);
+            const int r1 =
+                std::clamp(static_cast<int>(std::ceil((br.y - m_maskTopLeft.y) / cellY)) + 1, 0, m_nRows - 1);
+            const int w = c1 - c0 + 1, h = r1 - r0 + 1;
+            cairo_surface_t* crop = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            cairo_surface_flush(crop);
+            unsigned char* dst = cairo_image_surface_get_data(crop);
+            const int dstStride = cairo_image_surface_get_stride(crop);
+            const unsigned char* src = cairo_image_surface_get_data(m_mask);
+            const int srcStride = cairo_image_surface_get_stride(m_mask);
+            const uint32_t land = 0xff000000u | (static_cast<uint32_t>(kLandR * 255) << 16) |
+                                  (static_cast<uint32_t>(kLandG * 255) << 8) |
+                                  static_cast<uint32_t>(kLandB * 255);
+            for (int y = 0; y < h; ++y) {
+                const unsigned char* in = src + static_cast<size_t>(r0 + y) * srcStride + c0;
+                auto* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
+                for (int x = 0; x < w; ++x) out[x] = in[x] ? land : 0;
+            }
+            cairo_surface_mark_dirty(crop);
+            double x0, y0;
+            a_view.ToPixel({m_maskTopLeft.x + c0 * cellX, m_maskTopLeft.y + r0 * cellY}, x0, y0);
+            cairo_translate(a_cr, x0, y0);
+            cairo_scale(a_cr, sx, sy);
+            cairo_pattern_t* p = cairo_pattern_create_for_surface(crop);
+            cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+            cairo_set_source(a_cr, p);
+            cairo_paint(a_cr);
+            cairo_pattern_destroy(p);
+            cairo_surface_destroy(crop);
+        }
         cairo_restore(a_cr);
     }
-    // Lines: the copy whose tolerance is under half a pixel.
+    // Lines: the copy whose tolerance is under a pixel. Below kCoastFromZoom the mask's edge, finer than a
+    // pixel there, is the coast, and stroking thousands of shores would cost tens of milliseconds.
     int level = 0;
     for (int i = 2; i >= 0; --i)
-        if (kTolerances[i] * s <= 0.5) {
+        if (kTolerances[i] * s <= 1.0) {
             level = i + 1;
             break;
         }
+    const double minExtent = kMinLinePixels / s;
     const double zoom = a_view.zoom();
     const double coastWidth = std::clamp(0.6 + (zoom - 5) * 0.15, 0.6, 2.5);
     for (int kind = 1; kind <= 2; ++kind) {
         cairo_new_path(a_cr);
         for (const Line& l : m_lines) {
             if (l.kind != kind || l.maxX < tl.x || l.minX > br.x || l.maxY < tl.y || l.minY > br.y) continue;
+            if (kind == 1 && zoom < kCoastFromZoom) continue;
+            if (l.maxX - l.minX < minExtent && l.maxY - l.minY < minExtent) continue;
             const auto& pts = l.levels[level];
             double x, y;
             a_view.ToPixel(pts[0], x, y);
@@ -293,7 +341,7 @@ void MapBaseLayer::Draw(cairo_t* a_cr, const MapViewport& a_view) const {
             const double dash[2] = {6, 4};
             cairo_set_dash(a_cr, dash, 2, 0);
         }
-        cairo_set_line_join(a_cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_join(a_cr, CAIRO_LINE_JOIN_BEVEL);
         cairo_stroke(a_cr);
         cairo_set_dash(a_cr, nullptr, 0, 0);
     }

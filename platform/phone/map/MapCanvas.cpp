@@ -378,13 +378,9 @@ void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
         top = std::round(top - oy);
         const int w = m.icon->width(), h = m.icon->height();
         if (left + w < 0 || top + h < 0 || left > vp.width() || top > vp.height()) continue;
-        cairo_set_source_surface(a_cr, m.icon->surface(), left, top);
-        if (m.options.alpha >= 1) {
-            cairo_rectangle(a_cr, left, top, w, h);
-            cairo_fill(a_cr);
-        } else {
-            cairo_paint_with_alpha(a_cr, std::max(0.0f, m.options.alpha));
-        }
+        cairo_set_source_surface(a_cr, m.icon->WithAlpha(m.options.alpha), left, top);
+        cairo_rectangle(a_cr, left, top, w, h);
+        cairo_fill(a_cr);
     }
 
     if (a_view.m_bMyLocation)

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Log.h"
@@ -44,7 +45,23 @@ MapIconImage::MapIconImage(cairo_surface_t* a_surface, std::string a_strName, bo
     m_nHeight = cairo_image_surface_get_height(a_surface);
 }
 
-MapIconImage::~MapIconImage() { cairo_surface_destroy(m_surface); }
+MapIconImage::~MapIconImage() {
+    cairo_surface_destroy(m_surface);
+    for (auto& [step, s] : m_faded) cairo_surface_destroy(s);
+}
+
+cairo_surface_t* MapIconImage::WithAlpha(float a_fAlpha) const {
+    const int step = static_cast<int>(std::lround(std::clamp(a_fAlpha, 0.f, 1.f) * 255));
+    if (step >= 255) return m_surface;
+    if (auto it = m_faded.find(step); it != m_faded.end()) return it->second;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_nWidth, m_nHeight);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_surface(cr, m_surface, 0, 0);
+    cairo_paint_with_alpha(cr, step / 255.0);
+    cairo_destroy(cr);
+    m_faded.emplace(step, s);
+    return s;
+}
 
 std::shared_ptr<const MapIconImage> MapIcons::Plain() {
     if (m_plain) return m_plain;

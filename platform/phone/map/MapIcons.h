@@ -25,6 +25,8 @@ public:
     MapIconImage& operator=(const MapIconImage&) = delete;
 
     cairo_surface_t* surface() const { return m_surface; }
+    // The picture with the opacity multiplied in (kept per opacity step), so that drawing is a plain copy.
+    cairo_surface_t* WithAlpha(float a_fAlpha) const;
     int width() const { return m_nWidth; }
     int height() const { return m_nHeight; }
     const std::string& name() const { return m_strName; }
@@ -37,6 +39,7 @@ private:
     bool m_bPlain;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    mutable std::map<int, cairo_surface_t*> m_faded;
 };
 
 // The pictures of one view's markers: packaged images by file name, loaded once and shared by the markers
