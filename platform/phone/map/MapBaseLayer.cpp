@@ -19,8 +19,9 @@ namespace {
 constexpr uint32_t kVersion = 1;
 constexpr double kQuant = 1e5;
 constexpr int kMaxSide = 20000;
-// World-unit tolerances of the coarser line copies: half a pixel at zoom 11, 8, 5.
-constexpr double kTolerances[3] = {0.5 / 2048.0, 0.5 / 256.0, 0.5 / 32.0};
+// World-unit tolerances of the coarser line copies: half a pixel at zoom 11, 9, 7, 5.
+constexpr double kTolerances[4] = {0.5 / 2048.0, 0.5 / 512.0, 0.5 / 128.0, 0.5 / 32.0};
+constexpr int kCoarser = 4;
 constexpr double kCoastFromZoom = 8;
 constexpr double kLandR = 0.94, kLandG = 0.93, kLandB = 0.89;
 // Shores smaller than this on the screen (islets) are left to the mask.
@@ -188,7 +189,7 @@ void MapBaseLayer::Finish() {
             l.minX = std::min(l.minX, p.x), l.maxX = std::max(l.maxX, p.x);
             l.minY = std::min(l.minY, p.y), l.maxY = std::max(l.maxY, p.y);
         }
-        for (int i = 0; i < 3; ++i) Simplify(l.levels[i], kTolerances[i], l.levels[i + 1]);
+        for (int i = 0; i < kCoarser; ++i) Simplify(l.levels[i], kTolerances[i], l.levels[i + 1]);
     }
     // Mercator rows: each output row takes the geographic row at its centre's latitude.
     m_maskTopLeft = MapProjection::Project({m_dNorth, m_dWest});
@@ -309,7 +310,7 @@ void MapBaseLayer::Draw(cairo_t* a_cr, const MapViewport& a_view) const {
     // Lines: the copy whose tolerance is under a pixel. Below kCoastFromZoom the mask's edge, finer than a
     // pixel there, is the coast, and stroking thousands of shores would cost tens of milliseconds.
     int level = 0;
-    for (int i = 2; i >= 0; --i)
+    for (int i = kCoarser - 1; i >= 0; --i)
         if (kTolerances[i] * s <= 1.0) {
             level = i + 1;
             break;

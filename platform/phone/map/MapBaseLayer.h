@@ -48,7 +48,7 @@ public:
     struct Line {
         int kind = 1;  // 1 coastline, 2 border
         double minX, minY, maxX, maxY;
-        std::vector<WorldPoint> levels[4];  // full, then coarser copies
+        std::vector<WorldPoint> levels[5];  // full, then coarser copies
     };
 
 private:
