@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
@@ -160,14 +161,23 @@ void MapCanvas::UpdatePinch() {
     auto view = m_view.lock();
     engine::Input* input = engine::Input::Current();
     if (!view || !input) return;
-    if (input->touchCount() != 2 || !view->visible()) {
+    // Two fingers down, neither lifting; a finger that lands anew starts another pinch.
+    std::vector<engine::Touch> down;
+    bool landed = false;
+    for (int i = 0; i < input->touchCount(); ++i) {
+        const engine::Touch t = input->GetTouch(i);
+        if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled) continue;
+        landed |= t.phase == engine::TouchPhase::Began;
+        down.push_back(t);
+    }
+    if (down.size() != 2 || !view->visible() || (landed && m_bPinching)) {
         if (m_bPinching) {
             m_bPinching = false;
             view->GestureEnd();
         }
-        return;
+        if (down.size() != 2 || !view->visible()) return;
     }
-    const engine::Vec2 a = input->GetTouch(0).position, b = input->GetTouch(1).position;
+    const engine::Vec2 a = down[0].position, b = down[1].position;
     const float distance = std::hypot(a.x - b.x, a.y - b.y);
     const engine::Vec2 middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
     if (!m_bPinching) {
