@@ -282,4 +282,15 @@ TEST(MapViewDrawingTest, BadMarkersAndCirclesAreKeptButNotDrawn) {
     w.map->SetTitle("m99", "again");
     EXPECT_EQ(log.Count("unknown marker"), 3) << "a line per call and id, not per repeat";
     EXPECT_FALSE(w.map->MarkerPosition("m99"));
+
+    const CameraPosition before = w.map->Camera();
+    w.map->MoveCamera({nan, 126.0}, 12);
+    w.map->AnimateCamera({37.0, nan}, 12, 100);
+    w.te.StepSeconds(0.5);
+    EXPECT_EQ(w.map->Camera().target, before.target) << "a target that is not a number is refused";
+    EXPECT_FLOAT_EQ(w.map->Camera().zoom, before.zoom);
+    EXPECT_EQ(log.Count("not a number is ignored"), 2);
+    w.map->MoveCamera({89.9, 126.96}, 40);
+    EXPECT_DOUBLE_EQ(w.map->Camera().target.lat, MapProjection::kMaxLatitude);
+    EXPECT_FLOAT_EQ(w.map->Camera().zoom, 20);
 }
