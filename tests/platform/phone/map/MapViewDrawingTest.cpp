@@ -250,7 +250,7 @@ TEST(MapViewDrawingTest, BadMarkersAndCirclesAreKeptButNotDrawn) {
     w.map->AddMarker(empty);
     CircleOptions huge;
     huge.center = MapWorld::kSeoul;
-    huge.radiusMetres = 1e12;
+    huge.radiusMetres = 1e300;
     huge.fill = Color32{230, 20, 20, 255};
     w.map->AddCircle(huge);
     CircleOptions nanCircle;
