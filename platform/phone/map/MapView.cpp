@@ -11,6 +11,7 @@
 #include "platform/engine/ui/GraphicRaycaster.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/phone/map/MapBaseLayer.h"
 #include "platform/phone/map/MapCanvas.h"
 #include "platform/phone/map/MapInfoWindow.h"
 #include "platform/phone/map/MapLocationSource.h"
@@ -115,6 +116,8 @@ void MapView::Build() {
     m_canvas.Reset(mc);
     if (engine::Input* input = engine::Input::Current()) input->SetMultiTouchEnabled(true);
     if (const engine::Engine* e = engine::Engine::current()) {
+        // The worker starts reading the base layer now, so that it is usually there for the first frame.
+        MapBaseLayer::Shared(e->resources());
         m_nLastOrientation = static_cast<int>(e->screen().orientation);
         m_nLastScreenWidth = e->screen().width;
         m_nLastScreenHeight = e->screen().height;
@@ -164,6 +167,14 @@ void MapView::Tick(double a_dNow) {
             Queue([this] {
                 if (m_onOrientation) m_onOrientation();
             });
+        }
+    }
+    if (m_bMyLocation) {
+        // A fix that arrives or moves later moves the dot, not the camera.
+        const std::optional<LatLng> fix = MapLocationSource::CurrentFix();
+        if (fix != m_lastFix) {
+            m_lastFix = fix;
+            Changed();
         }
     }
     if (m_animation) {

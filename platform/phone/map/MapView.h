@@ -169,6 +169,7 @@ private:
     bool m_bMyLocation = false;
     bool m_bMyLocationButton = false;
     bool m_bRotateGestures = true;
+    std::optional<LatLng> m_lastFix;  // as last drawn
 
     WorldPoint m_centre{};
     double m_dZoom = 14;

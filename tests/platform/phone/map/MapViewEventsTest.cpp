@@ -249,6 +249,18 @@ TEST(MapViewEventsTest, TheMyLocationButtonAnimatesToTheLastFix) {
     EXPECT_TRUE(w.Take().empty()) << "no fix: nothing moves";
     EXPECT_TRUE(log.Contains("no location fix"));
 
+    source->SetFix(LatLng{37.535, 126.965});
+    w.te.StepFrames(2);
+    double dx, dy;
+    MapViewProbe::PixelOf(*w.map, {37.535, 126.965}, dx, dy);
+    const vesko::engine::Color32 dot = w.MapPixel(dx, dy);
+    EXPECT_TRUE(dot.b > 200 && dot.r < 80) << "the my-location dot: " << testing::PrintToString(dot);
+    EXPECT_EQ(w.map->Camera().target, MapWorld::kSeoul) << "a fix moves the dot, not the camera";
+    w.map->SetMyLocationEnabled(false);
+    w.te.StepFrame();
+    EXPECT_FALSE(w.MapPixel(dx, dy).b > 200 && w.MapPixel(dx, dy).r < 80) << "no dot with the layer off";
+    w.Take();
+
     source->SetFix(LatLng{37.56, 126.99});
     MapViewProbe::TapAt(*w.map, bx, by);
     w.te.StepSeconds(1);
