@@ -85,7 +85,7 @@ static void BM_MapBaseLayerZoom7(benchmark::State& a_state) {
     const MapViewport vp({36, 128}, 7, 1080, 1920);
     for (auto _ : a_state) {
         cairo_t* cr = cairo_create(s);
-        layer->Draw(cr, vp);
+        layer->Draw(cr, vp, MapCanvas::kSea);
         cairo_destroy(cr);
         cairo_surface_flush(s);
     }

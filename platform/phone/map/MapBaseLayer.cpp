@@ -243,7 +243,7 @@ bool MapBaseLayer::IsLand(LatLng a_at) const {
                      std::clamp(x, 0, m_nColumns - 1)] != 0;
 }
 
-void MapBaseLayer::Draw(cairo_t* a_cr, const MapViewport& a_view) const {
+void MapBaseLayer::Draw(cairo_t* a_cr, const MapViewport& a_view, engine::Color32 a_sea) const {
     const WorldPoint tl = a_view.ToWorld(0, 0), br = a_view.ToWorld(a_view.width(), a_view.height());
     if (br.x < m_maskTopLeft.x || tl.x > m_maskBottomRight.x || br.y < m_maskTopLeft.y ||
         tl.y > m_maskBottomRight.y)
@@ -285,13 +285,14 @@ void MapBaseLayer::Draw(cairo_t* a_cr, const MapViewport& a_view) const {
             const int dstStride = cairo_image_surface_get_stride(crop);
             const unsigned char* src = cairo_image_surface_get_data(m_mask);
             const int srcStride = cairo_image_surface_get_stride(m_mask);
+            const uint32_t sea = 0xff000000u | (uint32_t{a_sea.r} << 16) | (uint32_t{a_sea.g} << 8) | a_sea.b;
             const uint32_t land = 0xff000000u | (static_cast<uint32_t>(kLandR * 255) << 16) |
                                   (static_cast<uint32_t>(kLandG * 255) << 8) |
                                   static_cast<uint32_t>(kLandB * 255);
             for (int y = 0; y < h; ++y) {
                 const unsigned char* in = src + static_cast<size_t>(r0 + y) * srcStride + c0;
                 auto* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
-                for (int x = 0; x < w; ++x) out[x] = in[x] ? land : 0;
+                for (int x = 0; x < w; ++x) out[x] = in[x] ? land : sea;
             }
             cairo_surface_mark_dirty(crop);
             double x0, y0;
@@ -300,6 +301,11 @@ void MapBaseLayer::Draw(cairo_t* a_cr, const MapViewport& a_view) const {
             cairo_scale(a_cr, sx, sy);
             cairo_pattern_t* p = cairo_pattern_create_for_surface(crop);
             cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+            // The picture is opaque (land and sea): copied over what lies under it, inside its own cells.
+            cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+            cairo_rectangle(a_cr, 0, 0, w, h);
+            cairo_clip(a_cr);
+            cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
             cairo_set_source(a_cr, p);
             cairo_paint(a_cr);
             cairo_pattern_destroy(p);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/media/Color.h"
 #include "platform/phone/map/MapProjection.h"
 
 typedef struct _cairo cairo_t;
@@ -38,8 +39,9 @@ public:
     MapBaseLayer(const MapBaseLayer&) = delete;
     MapBaseLayer& operator=(const MapBaseLayer&) = delete;
 
-    // Fills the land and strokes the lines that fall in the viewport; a_cr is in the viewport's pixels.
-    void Draw(cairo_t* a_cr, const MapViewport& a_view) const;
+    // Fills the land and strokes the lines that fall in the viewport; a_cr is in the viewport's pixels, over
+    // a background of the sea colour.
+    void Draw(cairo_t* a_cr, const MapViewport& a_view, engine::Color32 a_sea) const;
     // Whether the mask counts the point as land (tests and probes).
     bool IsLand(LatLng a_at) const;
     LatLngBounds bounds() const { return {{m_dSouth, m_dWest}, {m_dNorth, m_dEast}}; }

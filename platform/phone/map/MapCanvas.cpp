@@ -268,7 +268,7 @@ void MapCanvas::Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color)
         if (!m_picture || cairo_image_surface_get_width(m_picture) != width ||
             cairo_image_surface_get_height(m_picture) != height) {
             if (m_picture) cairo_surface_destroy(m_picture);
-            m_picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            m_picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         }
         m_bDirty = false;  // a tile answered while drawing marks it again
         cairo_t* cr = cairo_create(m_picture);
@@ -336,7 +336,7 @@ void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
         // Until the worker has read it, the plain background; the view looks again at its next frames.
         if (!m_base) const_cast<MapCanvas*>(this)->m_bDirty = true;
     }
-    if (m_base) m_base->Draw(a_cr, vp);
+    if (m_base) m_base->Draw(a_cr, vp, kSea);
     DrawTiles(a_cr, a_view, vp);
     DrawGraticule(a_cr, vp);
 

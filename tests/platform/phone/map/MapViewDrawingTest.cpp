@@ -7,6 +7,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/ReadPixels.h"
 #include "platform/phone/map/MapBaseLayer.h"
 #include "platform/phone/map/MapCanvas.h"
 #include "tests/platform/phone/map/MapWorld.h"
@@ -141,6 +142,7 @@ TEST(MapViewDrawingTest, TheBaseLayerShowsLandInlandAndSeaInTheYellowSea) {
     const Color32 sea = w.MapPixel(x + 2, y + 2);
     EXPECT_LT(Distance(inland, kLand), Distance(inland, MapCanvas::kSea)) << testing::PrintToString(inland);
     EXPECT_LT(Distance(sea, MapCanvas::kSea), Distance(sea, kLand)) << testing::PrintToString(sea);
+    EXPECT_TRUE(vesko::engine::SaveScreenPng(std::filesystem::path(VESKO_BINARY_DIR) / "map-base-zoom7.png"));
 }
 
 TEST(MapViewDrawingTest, ABrokenOrMissingBaseLayerIsRefusedWithOneLine) {
