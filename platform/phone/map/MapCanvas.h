@@ -1,0 +1,91 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "platform/engine/media/Color.h"
+#include "platform/engine/ui/EventHandlers.h"
+#include "platform/engine/ui/PaintedGraphic.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace vesko::engine {
+class Texture2D;
+}
+
+namespace vesko::phone {
+
+class MapBaseLayer;
+class MapView;
+class MapViewport;
+
+// The scene side of a map view: draws the view into the frame like any graphic (so read-backs and captures
+// include it), turns pointer events into gestures and taps, and runs the view's frame work. It keeps its
+// picture and draws it again only after a change.
+class MapCanvas : public engine::PaintedGraphic,
+                  public engine::BeginDragHandler,
+                  public engine::DragHandler,
+                  public engine::EndDragHandler,
+                  public engine::ScrollHandler,
+                  public engine::PointerClickHandler {
+public:
+    static constexpr engine::Color32 kSea{170, 200, 225, 255};
+    static constexpr int kButtonSize = 96;
+    static constexpr int kButtonMargin = 24;
+    static constexpr double kDoubleTapSeconds = 0.3;
+    static constexpr double kDoubleTapSlop = 40;  // pixels
+
+    MapCanvas() = default;
+    ~MapCanvas() override;
+
+    void Attach(std::weak_ptr<MapView> a_view) { m_view = std::move(a_view); }
+    void MarkDirty();
+    int redrawCount() const { return m_nRedraws; }
+
+    // The tile slot's cache: what a source answered, by z/x/y.
+    void StoreTile(int a_z, int a_x, int a_y, std::shared_ptr<const engine::Texture2D> a_texture);
+    void ClearTiles();
+
+    void Update() override;
+    void Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color) const override;
+    bool IsRaycastLocationValid(engine::Vec2 a_screen) const override;
+    void OnBeginDrag(engine::PointerEventData& a_data) override;
+    void OnDrag(engine::PointerEventData& a_data) override;
+    void OnEndDrag(engine::PointerEventData& a_data) override;
+    void OnScroll(engine::PointerEventData& a_data) override;
+    void OnPointerClick(engine::PointerEventData& a_data) override;
+
+    // Draws the whole view into a context in the rectangle's pixels (top-left, y down).
+    void Draw(cairo_t* a_cr, const MapView& a_view) const;
+
+private:
+    // The rectangle's pixels of a screen point.
+    void ToMap(engine::Vec2 a_screen, double& a_x, double& a_y) const;
+    void DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
+    void UpdatePinch();
+
+    std::weak_ptr<MapView> m_view;
+    mutable bool m_bDirty = true;
+    mutable int m_nRedraws = 0;
+    mutable engine::Rect m_drawnRect{};
+    mutable double m_drawnScaleX = 0, m_drawnScaleY = 0;
+    mutable cairo_surface_t* m_picture = nullptr;
+    mutable std::shared_ptr<const MapBaseLayer> m_base;
+    mutable bool m_bBaseAsked = false;
+
+    struct Tile {
+        std::shared_ptr<const engine::Texture2D> texture;
+        cairo_surface_t* surface = nullptr;
+        bool asked = false;
+    };
+    mutable std::map<std::tuple<int, int, int>, Tile> m_tiles;
+
+    double m_dLastClick = -1;
+    double m_lastClickX = 0, m_lastClickY = 0;
+    bool m_bPinching = false;
+    float m_fPinchDistance = 0;
+    engine::Vec2 m_pinchMiddle{};
+};
+
+}  // namespace vesko::phone

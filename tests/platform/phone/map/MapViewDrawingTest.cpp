@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/phone/map/MapBaseLayer.h"
+#include "platform/phone/map/MapCanvas.h"
+#include "tests/platform/phone/map/MapWorld.h"
+
+using namespace vesko::phone;
+using vesko::engine::Color32;
+using vesko::engine::LogCapture;
+using vesko::engine::Texture2D;
+using vesko::test::MapWorld;
+
+namespace {
+
+constexpr Color32 kLand{240, 237, 227, 255};
+
+bool Reddish(Color32 a_c) { return a_c.r > 180 && a_c.g < 90 && a_c.b < 90; }
+bool Bluish(Color32 a_c) { return a_c.b > 180 && a_c.r < 90; }
+int Distance(Color32 a_a, Color32 a_b) {
+    return std::abs(a_a.r - a_b.r) + std::abs(a_a.g - a_b.g) + std::abs(a_a.b - a_b.b);
+}
+
+std::shared_ptr<Texture2D> Solid(int a_w, int a_h, Color32 a_c) {
+    auto t = Texture2D::Create(a_w, a_h);
+    std::vector<Color32> px(static_cast<size_t>(a_w) * a_h, a_c);
+    t->SetPixels32(px);
+    t->Apply();
+    return t;
+}
+
+// A world whose base layer has been read, so that frames show land and sea.
+struct DrawnMapWorld : MapWorld {
+    using MapWorld::MapWorld;
+    void Settle() {
+        MapBaseLayer::WaitLoaded(te.engine().resources());
+        te.StepFrames(2);
+    }
+};
+
+// Tiles that answer only when the test says so, every one of one colour.
+struct HeldTiles : MapTileSource {
+    std::vector<TileCallback> waiting;
+    int asked = 0;
+    void RequestTile(int, int, int, TileCallback a_done) override {
+        ++asked;
+        waiting.push_back(std::move(a_done));
+    }
+    void AnswerAll(Color32 a_c) {
+        for (auto& cb : waiting) cb(Solid(256, 256, a_c));
+        waiting.clear();
+    }
+};
+
+}  // namespace
+
+TEST(MapViewDrawingTest, ACircleOf2000MetresHasTheGroundScaleRadiusAtZoom14) {
+    DrawnMapWorld w(600, 600, {0, 0, 600, 600});
+    CircleOptions c;
+    c.center = MapWorld::kSeoul;
+    c.radiusMetres = 2000;
+    c.fill = Color32{230, 20, 20, 255};
+    EXPECT_EQ(w.map->AddCircle(c), "c1");
+    w.Settle();
+    const double radius = 2000 / MapProjection::MetresPerPixel(MapWorld::kSeoul.lat, 14);
+    ASSERT_NEAR(radius, 263.9, 0.5);
+    EXPECT_TRUE(Reddish(w.MapPixel(300 + radius - 3, 300))) << "inside the rim";
+    EXPECT_FALSE(Reddish(w.MapPixel(300 + radius + 3, 300))) << "outside the rim";
+    EXPECT_TRUE(Reddish(w.MapPixel(300, 300 - radius + 3)));
+    EXPECT_FALSE(Reddish(w.MapPixel(300, 300 - radius - 3)));
+
+    // The default fill when none is given: a light tint over the ground.
+    CircleOptions d;
+    d.center = {37.53, 126.90};
+    d.radiusMetres = 300;
+    w.map->AddCircle(d);
+    w.te.StepFrame();
+    double x, y;
+    MapViewProbe::PixelOf(*w.map, d.center, x, y);
+    const Color32 tinted = w.MapPixel(x, y);
+    EXPECT_LT(tinted.r, kLand.r - 10) << "the default fill shows";
+    ASSERT_EQ(MapViewProbe::Circles(*w.map).size(), 2u);
+    EXPECT_FALSE(MapViewProbe::Circles(*w.map)[1].options.fill);
+}
+
+TEST(MapViewDrawingTest, IconsByNameAndByTextureStackByZIndexThenAddingOrder) {
+    DrawnMapWorld w;
+    MarkerOptions red;
+    red.position = MapWorld::kSeoul;
+    red.icon = MarkerIcon::FromFile("map_marker_red.png");
+    red.zIndex = 1;
+    MarkerOptions blue;
+    blue.position = MapWorld::kSeoul;
+    blue.icon = MarkerIcon::FromTexture(Solid(40, 40, {30, 60, 230, 255}));
+    blue.alpha = 1;
+    const std::string a = w.map->AddMarker(red), b = w.map->AddMarker(blue);
+    w.Settle();
+    // Both cover the point 21 pixels above their shared anchor (the bottom middle).
+    EXPECT_TRUE(Reddish(w.MapPixel(200, 179))) << "the higher z-index is drawn on top";
+    w.map->SetZIndex(b, 2);
+    w.te.StepFrame();
+    EXPECT_TRUE(Bluish(w.MapPixel(200, 179))) << "raised above";
+    w.map->SetZIndex(b, 1);
+    w.te.StepFrame();
+    EXPECT_TRUE(Bluish(w.MapPixel(200, 179))) << "equal z-index: the later one on top";
+
+    w.map->SetIcon(a, "map_marker_blue.png");
+    w.map->SetZIndex(a, 3);
+    w.map->SetMarkerVisible(b, false);
+    w.te.StepFrame();
+    const auto markers = MapViewProbe::Markers(*w.map);
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].iconName, "map_marker_blue.png");
+    EXPECT_FALSE(markers[0].plainPin);
+    EXPECT_EQ(markers[1].iconName, "");
+    EXPECT_EQ(markers[1].textureWidth, 40);
+    EXPECT_EQ(markers[1].anchor, (IconAnchor{0.5f, 1.0f})) << "the default anchor";
+    EXPECT_TRUE(Bluish(w.MapPixel(200, 179)));
+    w.map->SetMarkerVisible(a, false);
+    w.te.StepFrame();
+    EXPECT_FALSE(Bluish(w.MapPixel(200, 179))) << "hidden markers are not drawn";
+}
+
+TEST(MapViewDrawingTest, TheBaseLayerShowsLandInlandAndSeaInTheYellowSea) {
+    DrawnMapWorld w(400, 400, {0, 0, 400, 400}, 7, {36.25, 126.5});
+    w.Settle();
+    const auto layer = MapBaseLayer::WaitLoaded(w.te.engine().resources());
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(layer->IsLand({36.5, 128.0}));
+    EXPECT_FALSE(layer->IsLand({36.0, 125.0}));
+    double x, y;
+    MapViewProbe::PixelOf(*w.map, {36.5, 128.0}, x, y);
+    const Color32 inland = w.MapPixel(x + 2, y + 2);
+    MapViewProbe::PixelOf(*w.map, {36.0, 125.0}, x, y);
+    const Color32 sea = w.MapPixel(x + 2, y + 2);
+    EXPECT_LT(Distance(inland, kLand), Distance(inland, MapCanvas::kSea)) << testing::PrintToString(inland);
+    EXPECT_LT(Distance(sea, MapCanvas::kSea), Distance(sea, kLand)) << testing::PrintToString(sea);
+    EXPECT_TRUE(vesko::engine::SaveScreenPng(std::filesystem::path(VESKO_BINARY_DIR) / "map-base-zoom7.png"));
+}
+
+TEST(MapViewDrawingTest, ABrokenOrMissingBaseLayerIsRefusedWithOneLine) {
+    const auto good = vesko::engine::Resources(vesko::test::TestEngine::SourceFolder() / "resources")
+                          .LoadBytes(MapBaseLayer::kResource);
+    ASSERT_TRUE(good);
+    std::string error;
+    ASSERT_TRUE(MapBaseLayer::Parse(*good, error)) << error;
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>()> bytes;
+    };
+    const Case cases[] = {
+        {"empty", [] { return std::vector<uint8_t>{}; }},
+        {"other magic",
+         [&] {
+             auto b = *good;
+             b[0] = 'X';
+             return b;
+         }},
+        {"truncated header", [&] { return std::vector<uint8_t>(good->begin(), good->begin() + 30); }},
+        {"truncated mask", [&] { return std::vector<uint8_t>(good->begin(), good->begin() + 5000); }},
+        {"truncated lines", [&] { return std::vector<uint8_t>(good->begin(), good->end() - 7); }},
+        {"a huge mask",
+         [&] {
+             auto b = *good;
+             const uint32_t cols = 1u << 30;
+             std::memcpy(b.data() + 40, &cols, 4);
+             return b;
+         }},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(MapBaseLayer::Parse(c.bytes(), why)) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
+
+    vesko::test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "assets/Map");
+    vesko::engine::Resources missing(dir.Path());
+    LogCapture log;
+    EXPECT_FALSE(MapBaseLayer::Load(missing));
+    EXPECT_EQ(log.Count("no base layer"), 1);
+    {
+        std::ofstream f(dir.Path() / "assets/Map/base_layer.bytes", std::ios::binary);
+        f.write(reinterpret_cast<const char*>(good->data()), 5000);
+    }
+    vesko::engine::Resources corrupt(dir.Path());
+    EXPECT_FALSE(MapBaseLayer::WaitLoaded(corrupt));
+    EXPECT_FALSE(MapBaseLayer::WaitLoaded(corrupt)) << "read once";
+    EXPECT_EQ(log.Count("base layer is unreadable"), 1);
+}
+
+TEST(MapViewDrawingTest, TilesOfASourceDrawUnderTheGraticule) {
+    DrawnMapWorld w(400, 400, {0, 0, 400, 400}, 14, MapWorld::kSeoul);
+    w.Settle();
+    const Color32 before = w.MapPixel(230, 50);
+    auto tiles = std::make_shared<HeldTiles>();
+    w.map->SetTileSource(tiles);
+    w.te.StepFrame();
+    EXPECT_GT(tiles->asked, 0) << "the visible tiles are asked for";
+    EXPECT_EQ(w.MapPixel(230, 50), before) << "nothing drawn before an answer";
+    tiles->AnswerAll({20, 160, 40, 255});
+    w.te.StepFrame();
+    EXPECT_PIXEL_NEAR(w.MapPixel(230, 50), (Color32{20, 160, 40, 255}), "a tile pixel");
+    // 126.96 lies on a grid line of the zoom's 0.02 degree step: the line is drawn over the tile.
+    const Color32 line = w.MapPixel(200, 50);
+    EXPECT_GT(Distance(line, {20, 160, 40, 255}), 10) << testing::PrintToString(line);
+    EXPECT_LT(Distance(line, {20, 160, 40, 255}), 120);
+}
+
+TEST(MapViewDrawingTest, AnUnchangedViewIsNotDrawnAgain) {
+    DrawnMapWorld w;
+    w.Settle();
+    const int drawn = MapViewProbe::Redraws(*w.map);
+    w.te.StepFrames(5);
+    EXPECT_EQ(MapViewProbe::Redraws(*w.map), drawn);
+    for (int i = 0; i < 50; ++i) {
+        MarkerOptions m;
+        m.position = {37.53 + i * 1e-4, 126.96};
+        w.map->AddMarker(m);
+    }
+    w.map->MoveCamera({37.54, 126.97}, 14);
+    w.te.StepFrame();
+    EXPECT_EQ(MapViewProbe::Redraws(*w.map), drawn + 1) << "many changes in a frame: one drawing";
+}
+
+TEST(MapViewDrawingTest, BadMarkersAndCirclesAreKeptButNotDrawn) {
+    DrawnMapWorld w;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    LogCapture log;
+    MarkerOptions bad;
+    bad.position = {nan, 126.96};
+    bad.icon = MarkerIcon::FromFile("map_marker_red.png");
+    const std::string id = w.map->AddMarker(bad);
+    MarkerOptions far;
+    far.position = {37.53, 200};
+    w.map->AddMarker(far);
+    MarkerOptions missing;
+    missing.position = {37.529, 126.96};
+    missing.icon = MarkerIcon::FromFile("no_such_marker.png");
+    w.map->AddMarker(missing);
+    w.map->AddMarker(missing);
+    MarkerOptions empty;
+    empty.position = {37.531, 126.96};
+    empty.icon = MarkerIcon::FromTexture(Texture2D::Create(0, 0));
+    w.map->AddMarker(empty);
+    CircleOptions huge;
+    huge.center = MapWorld::kSeoul;
+    huge.radiusMetres = 1e300;
+    huge.fill = Color32{230, 20, 20, 255};
+    w.map->AddCircle(huge);
+    CircleOptions nanCircle;
+    nanCircle.center = {nan, nan};
+    nanCircle.radiusMetres = 100;
+    w.map->AddCircle(nanCircle);
+    CircleOptions negative;
+    negative.center = MapWorld::kSeoul;
+    negative.radiusMetres = -5;
+    w.map->AddCircle(negative);
+    w.Settle();
+
+    const auto markers = MapViewProbe::Markers(*w.map);
+    ASSERT_EQ(markers.size(), 5u);
+    EXPECT_FALSE(markers[0].drawable);
+    EXPECT_FALSE(markers[1].drawable);
+    EXPECT_TRUE(markers[2].plainPin && markers[3].plainPin && markers[4].plainPin);
+    EXPECT_EQ(log.Count("no_such_marker.png"), 1) << "a missing file is told once";
+    const auto circles = MapViewProbe::Circles(*w.map);
+    EXPECT_TRUE(circles[0].drawable);
+    EXPECT_FALSE(circles[1].drawable);
+    EXPECT_FALSE(circles[2].drawable);
+    EXPECT_TRUE(Reddish(w.MapPixel(5, 5))) << "a huge circle covers the whole view";
+    EXPECT_FALSE(MapViewProbe::TapMarker(*w.map, id));
+
+    w.map->SetTitle("m99", "x");
+    w.map->SetIcon("m99", "map_marker_red.png");
+    w.map->SetZIndex("m98", 1);
+    w.map->SetTitle("m99", "again");
+    EXPECT_EQ(log.Count("unknown marker"), 3) << "a line per call and id, not per repeat";
+    EXPECT_FALSE(w.map->MarkerPosition("m99"));
+
+    const CameraPosition before = w.map->Camera();
+    w.map->MoveCamera({nan, 126.0}, 12);
+    w.map->AnimateCamera({37.0, nan}, 12, 100);
+    w.te.StepSeconds(0.5);
+    EXPECT_EQ(w.map->Camera().target, before.target) << "a target that is not a number is refused";
+    EXPECT_FLOAT_EQ(w.map->Camera().zoom, before.zoom);
+    EXPECT_EQ(log.Count("not a number is ignored"), 2);
+    w.map->MoveCamera({89.9, 126.96}, 40);
+    EXPECT_DOUBLE_EQ(w.map->Camera().target.lat, MapProjection::kMaxLatitude);
+    EXPECT_FLOAT_EQ(w.map->Camera().zoom, 20);
+}
