@@ -1,9 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/engine/Task.h"
 #include "tests/support/RealTimeDeadline.h"
 #include "tests/support/TestEngine.h"
 
@@ -27,6 +31,17 @@ public:
     // answers false, so a test that then returns leaves no work running that holds its locals.
     bool StepUntil(const std::function<bool()>& a_condition,
                    std::chrono::milliseconds a_deadline = kRealTimeDeadline);
+    // Runs the awaitable from the main thread and steps frames until it completes (a failed expectation when
+    // it never does). The answer goes to a shared slot: one that comes after a time-out finds it still there.
+    template <class T>
+    T Await(engine::Task<T> a_task) {
+        auto result = std::make_shared<std::optional<T>>();
+        engine::Spawn(std::move(a_task),
+                      std::function<void(T)>([result](T a_value) { *result = std::move(a_value); }));
+        const bool done = StepUntil([&] { return result->has_value(); });
+        if (!done) ADD_FAILURE() << "the awaitable never completed";
+        return *result ? std::move(**result) : T{};
+    }
     // Steps frames until every worker item that is due now has finished, then joins the workers; a later item
     // starts them again. Ends the process with a message when the work does not finish within the deadline,
     // since returning would leave it running against whatever the test frees next.

@@ -153,9 +153,7 @@ Chart::Chart(const Chart& a_other)
       m_clipRect(a_other.m_clipRect),
       m_series(a_other.m_series) {}
 
-Chart::~Chart() {
-    if (m_picture) cairo_surface_destroy(m_picture);
-}
+Chart::~Chart() = default;
 
 ChartHorizontalAxis* Chart::horizontalAxis() const { return object().GetComponent<ChartHorizontalAxis>(); }
 ChartVerticalAxis* Chart::verticalAxis() const { return object().GetComponent<ChartVerticalAxis>(); }
@@ -295,10 +293,10 @@ void Chart::OnDrag(engine::PointerEventData& a_data) {
 }
 
 void Chart::Paint(cairo_t* a_cr, Rect a_rect, Color a_color) const {
-    cairo_matrix_t m;
-    cairo_get_matrix(a_cr, &m);
-    // The picture is kept in device pixels; a rotated chart (never seen) is drawn straight into the frame.
-    if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) {
+    const std::optional<Vec2> scale = engine::DevicePicture::DeviceScale(a_cr);
+    // A rotated chart (never seen) cannot use a picture in device pixels: it is drawn straight into the
+    // frame.
+    if (!scale) {
         cairo_save(a_cr);
         cairo_push_group(a_cr);
         Draw(a_cr, a_rect);
@@ -309,29 +307,17 @@ void Chart::Paint(cairo_t* a_cr, Rect a_rect, Color a_color) const {
         m_bDirty = false;
         return;
     }
-    const bool sameScale = m_picture && m.xx == m_drawnScale.x && m.yy == m_drawnScale.y;
-    if (m_bDirty || !sameScale || !(a_rect == m_drawnRect)) {
-        if (m_picture) cairo_surface_destroy(m_picture);
-        const int width = std::max(1, static_cast<int>(std::ceil(a_rect.width * std::fabs(m.xx))));
-        const int height = std::max(1, static_cast<int>(std::ceil(a_rect.height * std::fabs(m.yy))));
-        m_picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_t* cr = cairo_create(m_picture);
-        // The picture's pixel (0, 0) is the rectangle's corner that the frame shows upper left.
-        cairo_scale(cr, m.xx, m.yy);
-        cairo_translate(cr, -(m.xx > 0 ? a_rect.x : a_rect.xMax()), -(m.yy < 0 ? a_rect.yMax() : a_rect.y));
+    if (m_bDirty || m_picture.Stale(*scale, a_rect)) {
+        cairo_t* cr = m_picture.Begin(*scale, a_rect);
+        const Vec2 corner = engine::DevicePicture::UpperLeft(*scale, a_rect);
+        cairo_scale(cr, scale->x, scale->y);
+        cairo_translate(cr, -corner.x, -corner.y);
         Draw(cr, a_rect);
         cairo_destroy(cr);
-        m_drawnRect = a_rect;
-        m_drawnScale = {static_cast<float>(m.xx), static_cast<float>(m.yy)};
         m_bDirty = false;
         ++m_nRedraws;
     }
-    cairo_save(a_cr);
-    cairo_translate(a_cr, m.xx > 0 ? a_rect.x : a_rect.xMax(), m.yy < 0 ? a_rect.yMax() : a_rect.y);
-    cairo_scale(a_cr, 1 / m.xx, 1 / m.yy);
-    cairo_set_source_surface(a_cr, m_picture, 0, 0);
-    cairo_paint_with_alpha(a_cr, a_color.a);
-    cairo_restore(a_cr);
+    m_picture.Blit(a_cr, a_rect, a_color.a);
 }
 
 void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/ui/DevicePicture.h"
 #include "platform/engine/ui/EventHandlers.h"
 #include "platform/engine/ui/PaintedGraphic.h"
 #include "platform/phone/chart/ChartParts.h"
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace vesko::engine {
 template <class T>
@@ -110,9 +109,7 @@ private:
 
     mutable bool m_bDirty = true;
     mutable int m_nRedraws = 0;
-    mutable engine::Rect m_drawnRect{};
-    mutable engine::Vec2 m_drawnScale{};
-    mutable cairo_surface_t* m_picture = nullptr;
+    mutable engine::DevicePicture m_picture;
     mutable std::set<std::string> m_loggedCauses;
     mutable std::vector<DrawnLabel> m_drawnLabels;
 };

@@ -105,10 +105,7 @@ void DrawScaleBar(cairo_t* a_cr, const MapViewport& a_vp) {
 
 }  // namespace
 
-MapCanvas::~MapCanvas() {
-    if (m_picture) cairo_surface_destroy(m_picture);
-    ClearTiles();
-}
+MapCanvas::~MapCanvas() { ClearTiles(); }
 
 void MapCanvas::MarkDirty() {
     m_bDirty = true;
@@ -258,35 +255,18 @@ void MapCanvas::OnPointerClick(engine::PointerEventData& a_data) {
 void MapCanvas::Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color) const {
     auto view = m_view.lock();
     if (!view || !view->visible() || view->rect().empty() || a_rect.width <= 0 || a_rect.height <= 0) return;
-    cairo_matrix_t m;
-    cairo_get_matrix(a_cr, &m);
-    if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) return;  // the map is never rotated
-    const bool sameScale = m_picture && m.xx == m_drawnScaleX && m.yy == m_drawnScaleY;
-    if (m_bDirty || !sameScale || !(a_rect == m_drawnRect)) {
-        const int width = std::max(1, static_cast<int>(std::ceil(a_rect.width * std::fabs(m.xx))));
-        const int height = std::max(1, static_cast<int>(std::ceil(a_rect.height * std::fabs(m.yy))));
-        if (!m_picture || cairo_image_surface_get_width(m_picture) != width ||
-            cairo_image_surface_get_height(m_picture) != height) {
-            if (m_picture) cairo_surface_destroy(m_picture);
-            m_picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        }
+    const std::optional<engine::Vec2> scale = engine::DevicePicture::DeviceScale(a_cr);
+    if (!scale) return;  // the map is never rotated
+    if (m_bDirty || m_picture.Stale(*scale, a_rect)) {
         m_bDirty = false;  // a tile answered while drawing marks it again
-        cairo_t* cr = cairo_create(m_picture);
-        cairo_scale(cr, width / static_cast<double>(view->rect().width),
-                    height / static_cast<double>(view->rect().height));
+        cairo_t* cr = m_picture.Begin(*scale, a_rect);
+        cairo_scale(cr, m_picture.width() / static_cast<double>(view->rect().width),
+                    m_picture.height() / static_cast<double>(view->rect().height));
         Draw(cr, *view);
         cairo_destroy(cr);
-        m_drawnRect = a_rect;
-        m_drawnScaleX = m.xx;
-        m_drawnScaleY = m.yy;
         ++m_nRedraws;
     }
-    cairo_save(a_cr);
-    cairo_translate(a_cr, m.xx > 0 ? a_rect.x : a_rect.xMax(), m.yy < 0 ? a_rect.yMax() : a_rect.y);
-    cairo_scale(a_cr, 1 / m.xx, 1 / m.yy);
-    cairo_set_source_surface(a_cr, m_picture, 0, 0);
-    cairo_paint_with_alpha(a_cr, a_color.a);
-    cairo_restore(a_cr);
+    m_picture.Blit(a_cr, a_rect, a_color.a);
 }
 
 void MapCanvas::DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const {

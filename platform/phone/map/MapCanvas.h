@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "platform/engine/media/Color.h"
+#include "platform/engine/ui/DevicePicture.h"
 #include "platform/engine/ui/EventHandlers.h"
 #include "platform/engine/ui/PaintedGraphic.h"
 
@@ -37,6 +38,9 @@ public:
     static constexpr double kDoubleTapSlop = 40;  // pixels
 
     MapCanvas() = default;
+    // A copy (a layout capture copies the screen under it) belongs to no view and draws nothing; its pictures
+    // and tiles stay with the original.
+    MapCanvas(const MapCanvas& a_other) : engine::PaintedGraphic(a_other) {}
     ~MapCanvas() override;
 
     void Attach(std::weak_ptr<MapView> a_view) { m_view = std::move(a_view); }
@@ -68,9 +72,8 @@ private:
     std::weak_ptr<MapView> m_view;
     mutable bool m_bDirty = true;
     mutable int m_nRedraws = 0;
-    mutable engine::Rect m_drawnRect{};
-    mutable double m_drawnScaleX = 0, m_drawnScaleY = 0;
-    mutable cairo_surface_t* m_picture = nullptr;
+    // Opaque: the map covers its rectangle with land and sea.
+    mutable engine::DevicePicture m_picture{true};
     mutable std::shared_ptr<const MapBaseLayer> m_base;
     mutable bool m_bBaseAsked = false;
 

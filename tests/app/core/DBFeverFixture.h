@@ -39,14 +39,9 @@ protected:
     SqliteFolders folders() { return {dataFolder(), TestEngine::SourceFolder() / "resources" / "assets"}; }
     void OpenFile(const std::string& a_strName = "diary.bytes") { db.OpenDiaryFile(a_strName, folders()); }
 
-    // Runs the awaitable from the main thread and steps frames until it completes.
     template <class T>
     T Await(engine::Task<T> a_task) {
-        auto result = std::make_shared<std::optional<T>>();
-        engine::Spawn(std::move(a_task),
-                      std::function<void(T)>([result](T a_value) { *result = std::move(a_value); }));
-        EXPECT_TRUE(de.StepUntil([&] { return result->has_value(); })) << "the awaitable never completed";
-        return *result ? std::move(**result) : T{};
+        return de.Await(std::move(a_task));
     }
     std::vector<std::string> Raw(const std::string& a_strSql) {
         return QueryColumn(db.GetDBPath(), a_strSql);

@@ -28,15 +28,9 @@ protected:
     HDBObjectAsyncTest() { db.Init("user.bytes", "dataTest.bytes", folders.folders()); }
     ~HDBObjectAsyncTest() override { HTime::ResetNow(); }
 
-    // Runs the awaitable from the main thread and steps frames until it completes. The answer goes to a
-    // shared slot: one that comes after a time-out finds it still there.
     template <class T>
     T Await(engine::Task<T> a_task) {
-        auto result = std::make_shared<std::optional<T>>();
-        engine::Spawn(std::move(a_task),
-                      std::function<void(T)>([result](T a_value) { *result = std::move(a_value); }));
-        EXPECT_TRUE(de.StepUntil([&] { return result->has_value(); })) << "the awaitable never completed";
-        return *result ? std::move(**result) : T{};
+        return de.Await(std::move(a_task));
     }
     std::vector<std::string> Raw(const std::string& a_strSql) {
         return QueryColumn(db.GetDBPath(), a_strSql);
