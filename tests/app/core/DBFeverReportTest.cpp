@@ -221,3 +221,34 @@ TEST_F(DBFeverReportTest, AFailedWriteReturnsNoPathAndLeavesNoFile) {
     EXPECT_EQ(std::filesystem::path(Export()).filename(), "export_202612181015002.dat")
         << "the failed export used its number up";
 }
+
+TEST_F(DBFeverReportTest, EveryReadingOfALongPageFindsItsCompanionsPastTheGroupsOfOneQuery) {
+    const int readings = 450;  // more groups than one companion query binds
+    auto batch = HKeyValueDataNode::Create();
+    auto flush = [&] {
+        ASSERT_TRUE(db.InsertMultiRowsQuery(*batch, "md_data"));
+        batch = HKeyValueDataNode::Create();
+    };
+    for (int i = 0; i < readings; ++i) {
+        const std::string date = HString::ToDateTimeToA(DateTime(2026, 12, 10, 0, 0, 0).AddMinutes(i));
+        const std::string group = "G" + std::to_string(i);
+        for (int type : {1, 101}) {
+            const std::string id = std::to_string(type == 1 ? -1 - i : -1000 - i);
+            batch->SetChild(id, HKeyValueDataNode::CreateFromJsonString(
+                                    "{\"_id\":\"" + id + "\",\"baby_id\":\"7\",\"type\":\"" +
+                                    std::to_string(type) + "\",\"date\":\"" + date + "\",\"group_id\":\"" +
+                                    group + "\",\"data_1\":\"" + group + "\",\"is_delete\":\"0\"}"));
+        }
+        if (batch->Count() == 100) flush();
+    }
+    if (batch->Count() > 0) flush();
+
+    HKeyValueData list = List(DateTime(2026, 12, 1, 0, 0, 0), DateTime(2026, 12, 31, 0, 0, 0), 0, 1000);
+    ASSERT_EQ(list.Count(), readings);
+    int matched = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        HKeyValueDataNode& row = *list[i];
+        matched += row["covid_record"]["data_1"].Value() == row["group_id"].Value();
+    }
+    EXPECT_EQ(matched, readings);
+}
