@@ -19,14 +19,14 @@ namespace {
 
 const std::string kKeyValueTable = "KeyValueData";
 
-std::string Stamp(const DateTime& a_time) {
+}  // namespace
+
+std::string DBFever::FileStamp(const DateTime& a_time) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", a_time.Year(), a_time.Month(), a_time.Day(),
                   a_time.Hour(), a_time.Minute(), a_time.Second());
     return text;
 }
-
-}  // namespace
 
 DataValue DBFever::StoredText(std::string_view a_strValue) { return UriEscape::Escape(a_strValue); }
 
@@ -48,14 +48,14 @@ std::string DBFever::GetDBFileName(int32_t a_nUserNo) {
         const std::string key = "USER_DB_DATE_" + user;
         stamp = DataManager::GetString(key);
         if (stamp.empty()) {
-            stamp = Stamp(HTime::Now());
+            stamp = FileStamp(HTime::Now());
             DataManager::SetString(key, stamp);
         }
         hashed = user + "_" + stamp;
     } else {
         // The local guest keeps the whole hashed text under its own number.
         stamp = DataManager::GetString(user);
-        if (stamp.empty()) stamp = user + "_" + Stamp(HTime::Now());
+        if (stamp.empty()) stamp = user + "_" + FileStamp(HTime::Now());
         DataManager::SetString(user, stamp);
         hashed = stamp;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/storage/HDBObject.h"
 #include "platform/engine/Task.h"
@@ -136,6 +137,31 @@ public:
                                            const std::string& a_strOrder = "order by date desc",
                                            bool a_bIncludeDeleted = false);
 
+    // One page of the report detail list: the child's live records dated from a_dtFrom to a_dtTo (both
+    // included), newest first, skipping a_nFirstRow rows and taking at most a_nRowCount, keyed by _id. It
+    // holds every type below 10 but reports (5) and fever episodes (7), and the companion records (101) of no
+    // entry; the other companion types are never listed by themselves. A reading of an entry (a group id)
+    // carries the entry's newest companion record as "covid_record" and its newest symptom record as
+    // "covid_symptom"; an assessment result carries "subtype": "100" for a companion-mode result (data_1 of
+    // exactly ten "_" fields, the tenth holding "CV"), else "3". A group id of NULL counts as none. Empty on
+    // failure.
+    HKeyValueData GetReportDetailDataList(int64_t a_nBabyID, const DateTime& a_dtFrom, const DateTime& a_dtTo,
+                                          int32_t a_nFirstRow, int32_t a_nRowCount);
+    engine::Task<HKeyValueData> GetReportDetailDataListAsync(int64_t a_nBabyID, DateTime a_dtFrom,
+                                                             DateTime a_dtTo, int32_t a_nFirstRow,
+                                                             int32_t a_nRowCount);
+    // Writes the live child and its whole report detail list of the period as one JSON text (every value a
+    // string) to the data folder's ".Export/export_" + now "yyyyMMddHHmmss" + n + ".dat", where n counts this
+    // process's exports from 1: it is taken at the call, so an export that fails still uses its number up.
+    // {"BabyInfo":{name, birthday, gender, weight, convulsion, sharedate}, "DataList":{_id: row, ...}}, with
+    // "DataList" "" for a period without rows. The file is written under a temporary name and renamed, so a
+    // failed write leaves no file. The path; "" when the child is not among the live children (nothing
+    // written) or the write failed (logged). Main thread.
+    engine::Task<std::string> ExportReportDetailDataAsync(int64_t a_nBabyID, DateTime a_dtFrom,
+                                                          DateTime a_dtTo);
+    // Starts the export numbers of the process again at 1.
+    static void ResetExportCounterForTests();
+
     // Reminder rows: by _id ascending, keyed "0", "1", ...; an insert replaces a row of the same _id; a
     // delete removes every row of the reminder id. An insert whose alarm_id or baby_id is no integer is
     // refused.
@@ -145,6 +171,8 @@ public:
 
     // The stored (percent-encoded) form of a text, to bind in a condition against a text column.
     static DataValue StoredText(std::string_view a_strValue);
+    // A local time as "yyyyMMddHHmmss", for file names and stamps.
+    static std::string FileStamp(const DateTime& a_time);
     // The text as an id: an optional "-" and decimal digits only, within 64 bits.
     static std::optional<int64_t> ParseId(std::string_view a_strText);
 

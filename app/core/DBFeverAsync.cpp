@@ -122,6 +122,17 @@ engine::Task<HKeyValueData> DBFever::GetResultDataItemsAsync(int64_t a_nBabyID, 
     return GetMDDataItemsAsync(3, a_nBabyID, std::move(a_where), std::move(a_strOrder), a_bIncludeDeleted);
 }
 
+engine::Task<HKeyValueData> DBFever::GetReportDetailDataListAsync(int64_t a_nBabyID, DateTime a_dtFrom,
+                                                                  DateTime a_dtTo, int32_t a_nFirstRow,
+                                                                  int32_t a_nRowCount) {
+    return OnWorker<HKeyValueData>(
+        dbItem(), HKeyValueData(),
+        [a_nBabyID, a_dtFrom, a_dtTo, a_nFirstRow, a_nRowCount](DBFever& a_db) {
+            return a_db.GetReportDetailDataList(a_nBabyID, a_dtFrom, a_dtTo, a_nFirstRow, a_nRowCount);
+        },
+        "none");
+}
+
 engine::Task<HKeyValueData> DBFever::GetAlarmItemsAsync(Where a_where) {
     return OnWorker<HKeyValueData>(
         dbItem(), HKeyValueData(),
