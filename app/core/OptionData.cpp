@@ -1,13 +1,16 @@
 #include "app/core/OptionData.h"
 
+#include <optional>
 #include <vector>
 
 #include "app/core/DataManager.h"
 #include "app/core/DeviceHooks.h"
 #include "app/core/NumberText.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/data/JsonValue.h"
 #include "framework/core/text/Language.h"
 #include "framework/core/text/Locale.h"
+#include "platform/engine/Log.h"
 
 namespace vesko {
 
@@ -42,8 +45,20 @@ void OptionData::Init() {
 
 void OptionData::LoadData() {
     m_KVData = HKeyValueData();
-    // The reader logs a broken text once; it then gives an empty tree and the defaults are written again.
-    HKeyValueData stored = HKeyValueData::FromJsonString(DataManager::GetString(STORE_KEY));
+    const std::string text = DataManager::GetString(STORE_KEY);
+    HKeyValueData stored;
+    if (!text.empty()) {
+        // Anything but an object reads as no options, so the defaults are written again; one line says why.
+        std::string error;
+        const std::optional<JsonValue> value = JsonValue::Parse(text, &error);
+        if (value && value->RootKind() == JsonValue::Kind::Object) {
+            value->MergeInto(*stored.ToKeyValueDataNode(), false);
+        } else {
+            engine::Log::Warning("OptionData: the stored options are no JSON object (" +
+                                 (value ? std::string("another value") : error) +
+                                 "); the defaults are written again");
+        }
+    }
     for (int i = 0; i < stored.Count(); ++i) {
         const HKeyValueDataNode::Ptr member = stored[i];
         if (member) m_KVData[member->Key()].SetValue(std::string(member->IsText() ? member->Value() : ""));

@@ -41,14 +41,20 @@ TEST_F(OptionDataTest, FirstStartStoresTheDefaultsAndTheUnitsFollowTheLocale) {
 }
 
 TEST_F(OptionDataTest, AStoredTextThatIsNotUsableWritesTheDefaultsAgain) {
-    const char* stored[] = {"not json", "{\"RingEnable\":\"0\"", "<html>", "{\"RingEnable\":\"0\"}"};
-    for (const char* text : stored) {
-        DataManager::SetString(OptionData::STORE_KEY, text);
+    struct Case {
+        const char* stored;
+        int logLines;
+    };
+    const Case cases[] = {
+        {"not json", 1}, {"{\"RingEnable\":\"0\"", 1}, {"<html>", 1}, {"", 0}, {"{\"RingEnable\":\"0\"}", 0},
+    };
+    for (const auto& c : cases) {
+        DataManager::SetString(OptionData::STORE_KEY, c.stored);
         LogCapture log;
         OptionData option;
-        EXPECT_EQ(DataManager::GetString(OptionData::STORE_KEY), kDefaults) << text;
-        EXPECT_TRUE(option.RingEnable()) << text;
-        EXPECT_LE(log.Count(LogLevel::Error), 1) << text;
+        EXPECT_EQ(DataManager::GetString(OptionData::STORE_KEY), kDefaults) << c.stored;
+        EXPECT_TRUE(option.RingEnable()) << c.stored;
+        EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), c.logLines) << c.stored;
     }
 }
 
