@@ -11,9 +11,9 @@ namespace vesko {
 
 // What the application core needs of the device services above it (the native bridge, the push component).
 // The application controller installs the device layer's implementation at start; until then, and in tests
-// that install nothing, a neutral one answers: the locale "" at once, no push component,
-// no reminders to cancel. Tests install a
-// recording fake. Every operation is called on the main thread.
+// that install nothing, a neutral one answers: the locale "" at once, no push component, no reminders to
+// cancel, no native side to tell. Tests install a recording fake. Every operation is called on the main
+// thread.
 class DeviceHooks {
 public:
     virtual ~DeviceHooks() = default;
@@ -32,6 +32,10 @@ public:
 
     // Cancels every reminder of the child (a child the server reports deleted).
     virtual void CancelAllAlarms(int64_t a_nBabyID) = 0;
+    // Cancels every reminder of every child (sign-out).
+    virtual void CancelAllBabyAlarms() = 0;
+    // Hands one value to the native side's app data ("is_alram_on", "setup_volume", "is_test", ...).
+    virtual void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) = 0;
 
     // The installed hooks, or the neutral ones. Hold the answer for as long as you use it.
     static std::shared_ptr<DeviceHooks> Get();
@@ -46,6 +50,8 @@ public:
     std::optional<std::string> PushTopicText() override { return std::nullopt; }
     engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
     void CancelAllAlarms(int64_t) override {}
+    void CancelAllBabyAlarms() override {}
+    void SetNativeAppData(const std::string&, const std::string&) override {}
 };
 
 }  // namespace vesko

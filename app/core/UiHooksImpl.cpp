@@ -1,5 +1,6 @@
 #include "app/core/UiHooksImpl.h"
 
+#include "app/core/AppData.h"
 #include "app/core/DataManager.h"
 #include "framework/core/resources/HSoundManager.h"
 
@@ -23,6 +24,14 @@ void UiHooksImpl::SetBool(const std::string& a_strKey, bool a_bValue, const std:
 void UiHooksImpl::SetDateTime(const std::string& a_strKey, DateTime a_value,
                               const std::string& a_strCategory) {
     DataManager::SetDateTime(a_strKey, a_value, a_strCategory);
+}
+
+}  // namespace vesko
+
+namespace vesko {
+
+HKeyValueData UiHooksImpl::ServerCache(const std::string& a_strName) {
+    return AppData::current().serverCache.Item(a_strName);
 }
 
 }  // namespace vesko

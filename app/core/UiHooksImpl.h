@@ -6,7 +6,7 @@ namespace vesko {
 
 // The application's answers to the user-interface framework: each member forwards to the class that owns
 // it, and a member whose owner is not built yet answers as the neutral hooks do. Owned here: the platform
-// flags, the button sound and the flag and date-time settings (DataManager).
+// flags, the button sound and the flag and date-time settings (DataManager), the server lists (AppData).
 class UiHooksImpl final : public UiHooks {
 public:
     void ReportStatistics(const std::string& a_strName, const std::string& a_strCategory,
@@ -31,9 +31,7 @@ public:
     void SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory) override;
     void SetDateTime(const std::string& a_strKey, DateTime a_value,
                      const std::string& a_strCategory) override;
-    HKeyValueData ServerCache(const std::string& a_strName) override {
-        return m_neutral.ServerCache(a_strName);
-    }
+    HKeyValueData ServerCache(const std::string& a_strName) override;
 
 private:
     NeutralUiHooks m_neutral;

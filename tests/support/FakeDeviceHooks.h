@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/DeviceHooks.h"
@@ -12,7 +13,8 @@ namespace vesko::test {
 
 // Device hooks for tests: a locale that answers at once or when the test releases it, and a push component
 // that exists when the test says so, with the topics it holds (none: still missing) and those a topic
-// refresh leaves. Every refresh is recorded with its force flag, every reminder cancel with its child.
+// refresh leaves. Every refresh is recorded with its force flag, every reminder cancel with its child, every
+// native app-data value with its key; the cancels of every child's reminders are counted.
 class FakeDeviceHooks : public DeviceHooks {
 public:
     engine::Task<std::string> GetLocaleAsync() override;
@@ -20,6 +22,10 @@ public:
     std::optional<std::string> PushTopicText() override;
     engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
     void CancelAllAlarms(int64_t a_nBabyID) override { cancelAllAlarmsCalls.push_back(a_nBabyID); }
+    void CancelAllBabyAlarms() override { ++cancelAllBabyAlarmsCalls; }
+    void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override {
+        nativeAppData.emplace_back(a_strKey, a_strValue);
+    }
 
     std::string locale = "kr";
     bool holdLocale = false;  // while set, GetLocaleAsync waits (checking once per frame)
@@ -29,6 +35,8 @@ public:
     std::vector<std::string> topicsAfterInit;
     std::vector<bool> initTopicCalls;
     std::vector<int64_t> cancelAllAlarmsCalls;  // the child of each call, in order
+    int cancelAllBabyAlarmsCalls = 0;
+    std::vector<std::pair<std::string, std::string>> nativeAppData;  // key and value of each call, in order
 };
 
 // Installs a FakeDeviceHooks for its lifetime and puts the previous hooks back afterwards.

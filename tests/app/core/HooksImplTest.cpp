@@ -63,7 +63,4 @@ TEST(HooksImplTest, MembersWithoutAnOwnerYetAnswerNeutrally) {
     ui.HideAdmobBanner();
     ui.RefreshBanner(true);
     ui.PlayButtonSound(nullptr);  // no sound manager: nothing plays, nothing fails
-    HKeyValueData cache = ui.ServerCache("hospitals");
-    cache["a"].SetValue("1");
-    EXPECT_EQ(ui.ServerCache("hospitals")["a"].Value(), "1") << "the neutral in-memory cache";
 }
