@@ -39,24 +39,10 @@ void SetSource(cairo_t* a_cr, Color a_c) { cairo_set_source_rgba(a_cr, a_c.r, a_
 
 enum class Anchor { RightMiddle, TopCenter, BottomCenter };
 
-// Draws a text with its anchor point at (x, y) in the chart's y-up space; answers its width.
-float DrawLabel(cairo_t* a_cr, const std::string& a_strText, float a_fSize, Color a_color, float a_x,
-                float a_y, Anchor a_anchor) {
-    engine::TextStyle style;
-    style.text = a_strText;
-    style.fontSize = a_fSize;
-    // Callers colour and size parts of their labels with the engine's tags.
-    style.richText = true;
-    style.alignment = engine::TextAnchor::UpperCenter;
-    engine::TextLayout measured(style);
-    const Vec2 size = measured.size();
-    // A second layout as wide as the text centres its lines on each other.
-    std::unique_ptr<engine::TextLayout> centred;
-    if (a_strText.find('\n') != std::string::npos) {
-        style.width = size.x + 1;
-        centred = std::make_unique<engine::TextLayout>(style);
-    }
-    const engine::TextLayout& layout = centred ? *centred : measured;
+// Draws a label with its anchor point at (x, y) in the chart's y-up space; answers its width.
+float DrawLabel(cairo_t* a_cr, const ChartLabelCache::Label& a_label, Color a_color, float a_x, float a_y,
+                Anchor a_anchor) {
+    const Vec2 size = a_label.size;
     float left = a_x, top = a_y;
     switch (a_anchor) {
         case Anchor::RightMiddle:
@@ -77,7 +63,7 @@ float DrawLabel(cairo_t* a_cr, const std::string& a_strText, float a_fSize, Colo
     cairo_scale(a_cr, 1, -1);
     cairo_move_to(a_cr, 0, 0);
     SetSource(a_cr, a_color);
-    pango_cairo_show_layout(a_cr, layout.pangoLayout());
+    pango_cairo_show_layout(a_cr, a_label.layout->pangoLayout());
     cairo_restore(a_cr);
     return size.x;
 }
@@ -384,7 +370,7 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
                 if (!Finite(p)) continue;
                 const Vec2 at = ToLocal(plot, p.x, p.y);
                 const std::string text = Number(p.y) + values->Suffix;
-                DrawLabel(cr, text, s.style.labelFontSize, s.style.labelColor, at.x,
+                DrawLabel(cr, m_labelCache.Get(text, s.style.labelFontSize), s.style.labelColor, at.x,
                           at.y + static_cast<float>(s.style.pointSize / 2 + 4), Anchor::BottomCenter);
                 m_drawnLabels.push_back({DrawnLabel::Kind::Value, p.y, text, s.name});
             }
@@ -423,10 +409,10 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
                                     a_bVertical ? a_dValue : VerticalOrigin);
             float width = 0;
             if (a_bVertical)
-                width = DrawLabel(cr, a_strText, a_axis->LabelFontSize, a_axis->LabelColor,
+                width = DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor,
                                   plot.x - a_axis->LabelGap, at.y, Anchor::RightMiddle);
             else
-                DrawLabel(cr, a_strText, a_axis->LabelFontSize, a_axis->LabelColor, at.x,
+                DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor, at.x,
                           plot.y - a_axis->LabelGap, Anchor::TopCenter);
             if (a_bVertical && width > room)
                 LogOnce("label space", "a label is wider than the room beside the plot");
@@ -449,6 +435,7 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
     labels(hAxis, hDivs, false);
     labels(vAxis, vDivs, true);
     cairo_restore(cr);
+    m_labelCache.EndDrawing();
 }
 
 void Chart::DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_series) const {

@@ -9,6 +9,7 @@
 #include "platform/engine/ui/DevicePicture.h"
 #include "platform/engine/ui/EventHandlers.h"
 #include "platform/engine/ui/PaintedGraphic.h"
+#include "platform/phone/chart/ChartLabelCache.h"
 #include "platform/phone/chart/ChartMask.h"
 #include "platform/phone/chart/ChartParts.h"
 
@@ -114,6 +115,7 @@ private:
     mutable int m_nRedraws = 0;
     mutable engine::DevicePicture m_picture;
     mutable ChartMask m_mask;
+    mutable ChartLabelCache m_labelCache;
     mutable std::set<std::string> m_loggedCauses;
     mutable std::vector<DrawnLabel> m_drawnLabels;
 };
