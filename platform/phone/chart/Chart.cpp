@@ -355,13 +355,14 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
                                    : ChartMask::Point{kNaN, kNaN});
         const double scale =
             std::sqrt(std::hypot(toDevice.xx, toDevice.yx) * std::hypot(toDevice.xy, toDevice.yy));
+        m_mask.Use(cr, s.style.lineColor, true);
         m_mask.AddLine(at, s.style.lineWidth * scale, s.style.lineColor.a);
-        m_mask.Paint(cr, s.style.lineColor);
     }
     for (const ChartSeries& s : m_series) {
         if (s.style.pointShape == ChartPointShape::None || !(s.style.pointSize > 0)) continue;
         DrawPoints(cr, plot, s);
     }
+    m_mask.Flush(cr);
     const ChartItemLabel* values = itemLabel();
     if (values && values->On) {
         for (const ChartSeries& s : m_series) {
@@ -445,7 +446,8 @@ void Chart::DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_s
     const double size = a_series.style.pointSize;
     const ChartStyle& style = a_series.style;
     if (size * sx > 510 || size * sy > 510) {
-        // A mark this large is rare: drawn as paths.
+        // A mark this large is rare: drawn as paths, over what the mask holds.
+        m_mask.Flush(a_cr);
         for (const ChartPoint& p : a_series.points) {
             if (!Finite(p)) continue;
             const Vec2 at = ToLocal(a_plot, p.x, p.y);
@@ -461,13 +463,13 @@ void Chart::DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_s
         return;
     }
     // Copies of one stamp of the mark at whole device pixels.
+    m_mask.Use(a_cr, style.pointColor, false);
     const ChartMask::Stamp stamp = ChartMask::MakeStamp(style.pointShape, size, sx, sy, style.pointColor.a);
     for (const ChartPoint& p : a_series.points) {
         if (!Finite(p)) continue;
         const ChartMask::Point at = ToDevice(m, ToLocal(a_plot, p.x, p.y));
         m_mask.AddStamp(stamp, std::round(at.x - stamp.width / 2.0), std::round(at.y - stamp.height / 2.0));
     }
-    m_mask.Paint(a_cr, style.pointColor);
 }
 
 void Chart::DescribeKind(engine::KindBuilder<Chart>& a_b) {

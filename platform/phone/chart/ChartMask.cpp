@@ -258,6 +258,11 @@ void ChartMask::AddStamp(const Stamp& a_stamp, double a_dLeft, double a_dTop) {
     Touch(left + colBegin, top + rowBegin, left + colEnd, top + rowEnd);
 }
 
+void ChartMask::Use(cairo_t* a_cr, engine::Color a_color, bool a_bLine) {
+    if (m_bTouched && !(a_color == m_color && (!a_bLine || a_color.a >= 1))) Flush(a_cr);
+    m_color = a_color;
+}
+
 void ChartMask::Paint(cairo_t* a_cr, engine::Color a_color) {
     if (!m_bTouched) return;
     cairo_surface_t* surface =

@@ -46,6 +46,12 @@ public:
     // Composites the opaque colour through the mask into the context, inside its clip, and empties the
     // mask.
     void Paint(cairo_t* a_cr, engine::Color a_color);
+    // Readies the mask for a line or marks of that colour: what it holds in another colour is painted
+    // first, so draws of one colour in a row are painted once. A line joins the coverage of its own colour
+    // only when that is opaque, where the union and Cairo's over operator look the same.
+    void Use(cairo_t* a_cr, engine::Color a_color, bool a_bLine);
+    // Paints what the mask holds in the colour last used.
+    void Flush(cairo_t* a_cr) { Paint(a_cr, m_color); }
 
     // The coverage at a device pixel (0 outside the mask), for tests.
     int At(int a_nX, int a_nY) const;
@@ -67,6 +73,7 @@ private:
     std::vector<uint8_t> m_tiles;
     int m_nTilesX = 0, m_nTilesY = 0;
     bool m_bTouched = false;
+    engine::Color m_color;
 };
 
 }  // namespace vesko::phone

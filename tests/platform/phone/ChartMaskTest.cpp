@@ -134,3 +134,38 @@ TEST(ChartMaskTest, AMaskBegunAgainIsEmptyWhateverItHeld) {
     p.mask.Paint(p.cr, {1, 0, 0, 1});
     EXPECT_EQ(p.Alpha(100, 50), 0);
 }
+
+TEST(ChartMaskTest, DrawsOfOneColourInARowArePaintedOnceAndLookAsPaintedOneByOne) {
+    const vesko::engine::Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, halfRed{1, 0, 0, 0.5f};
+    {
+        Picture p;
+        p.mask.Use(p.cr, red, true);
+        p.mask.AddLine({{20, 50.5}, {180, 50.5}}, 3, 1);
+        p.mask.Use(p.cr, green, true);
+        EXPECT_EQ(p.mask.At(100, 50), 0) << "another colour: the red line is painted";
+        EXPECT_EQ(p.Alpha(100, 50), 255);
+    }
+    {
+        // Translucent lines of one colour lie over each other where they cross.
+        Picture p;
+        p.mask.Use(p.cr, halfRed, true);
+        p.mask.AddLine({{20, 50.5}, {180, 50.5}}, 3, 0.5f);
+        p.mask.Use(p.cr, halfRed, true);
+        p.mask.AddLine({{100.5, 10}, {100.5, 90}}, 3, 0.5f);
+        p.mask.Flush(p.cr);
+        EXPECT_EQ(p.Alpha(60, 50), 128);
+        EXPECT_EQ(p.Alpha(100, 50), 192) << "half over half";
+    }
+    {
+        // Marks of the line's colour join its coverage: over it, as they would be painted.
+        Picture p;
+        p.mask.Use(p.cr, halfRed, true);
+        p.mask.AddLine({{20, 50.5}, {180, 50.5}}, 3, 0.5f);
+        p.mask.Use(p.cr, halfRed, false);
+        EXPECT_EQ(p.Alpha(60, 50), 0) << "not painted yet";
+        p.mask.AddStamp(ChartMask::MakeStamp(ChartPointShape::Square, 10, 1, 1, 0.5f), 54, 44);
+        p.mask.Flush(p.cr);
+        EXPECT_EQ(p.Alpha(60, 50), 192);
+        EXPECT_EQ(p.Alpha(100, 50), 128);
+    }
+}
