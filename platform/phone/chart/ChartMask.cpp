@@ -52,6 +52,14 @@ void Over16(uint8_t* a_to, const uint8_t* a_from) {
     std::memcpy(a_to, &to, 16);
 }
 
+double Distance2ToSegment(ChartMask::Point a_p, ChartMask::Point a_a, ChartMask::Point a_b) {
+    const double dx = a_b.x - a_a.x, dy = a_b.y - a_a.y, length2 = dx * dx + dy * dy;
+    const double qx = a_p.x - a_a.x, qy = a_p.y - a_a.y;
+    const double t = length2 > 0 ? std::clamp((qx * dx + qy * dy) / length2, 0.0, 1.0) : 0;
+    const double ex = qx - t * dx, ey = qy - t * dy;
+    return ex * ex + ey * ey;
+}
+
 // Cuts the segment to the box [a_dLow, a_dHigh] on both axes; false when nothing of it lies inside.
 bool ClipSegment(ChartMask::Point& a_a, ChartMask::Point& a_b, double a_dLowX, double a_dLowY,
                  double a_dHighX, double a_dHighY) {
@@ -151,9 +159,28 @@ int ChartMask::At(int a_nX, int a_nY) const {
 void ChartMask::AddLine(const std::vector<Point>& a_points, double a_dWidth, float a_fAlpha) {
     if (!(a_dWidth > 0) || !(a_fAlpha > 0)) return;
     const double alpha = 255.0 * std::min(a_fAlpha, 1.0f);
-    for (size_t i = 1; i < a_points.size(); ++i)
-        if (Finite(a_points[i - 1]) && Finite(a_points[i]))
-            AddSegment(a_points[i - 1], a_points[i], a_dWidth / 2, alpha);
+    // Points that lie within a tenth of a pixel of the segment past them are left out: crowded points
+    // cost a segment each and change nothing the eye can see.
+    constexpr double kTolerance2 = 0.1 * 0.1;
+    constexpr size_t kMostLeftOut = 16;
+    const size_t n = a_points.size();
+    size_t from = 0;
+    while (from + 1 < n) {
+        if (!Finite(a_points[from]) || !Finite(a_points[from + 1])) {
+            ++from;
+            continue;
+        }
+        size_t to = from + 1;
+        while (to + 1 < n && to - from <= kMostLeftOut && Finite(a_points[to + 1])) {
+            bool near = true;
+            for (size_t k = from + 1; k <= to && near; ++k)
+                near = Distance2ToSegment(a_points[k], a_points[from], a_points[to + 1]) <= kTolerance2;
+            if (!near) break;
+            ++to;
+        }
+        AddSegment(a_points[from], a_points[to], a_dWidth / 2, alpha);
+        from = to;
+    }
 }
 
 // A pixel is covered by how far its centre lies inside the segment's outline, which is its area for an

@@ -169,3 +169,18 @@ TEST(ChartMaskTest, DrawsOfOneColourInARowArePaintedOnceAndLookAsPaintedOneByOne
         EXPECT_EQ(p.Alpha(100, 50), 128);
     }
 }
+
+TEST(ChartMaskTest, CrowdedPointsOnTheLineAreLeftOutAndABendIsKept) {
+    Picture straight, crowded, bent;
+    straight.mask.AddLine({{20, 50.5}, {180, 50.5}}, 3, 1);
+    std::vector<ChartMask::Point> points;
+    for (int i = 0; i <= 160; ++i) points.push_back({20.0 + i, 50.5 + (i % 2 ? 0.05 : -0.05)});
+    crowded.mask.AddLine(points, 3, 1);
+    bent.mask.AddLine({{20, 50.5}, {100, 51.5}, {180, 50.5}}, 3, 1);
+    for (int x = 18; x < 183; ++x)
+        for (int y = 46; y < 56; ++y) {
+            EXPECT_NEAR(crowded.mask.At(x, y), straight.mask.At(x, y), 26) << x << ", " << y;
+        }
+    EXPECT_EQ(straight.mask.At(100, 52), 0);
+    EXPECT_GT(bent.mask.At(100, 52), 240) << "a pixel off the straight line";
+}
