@@ -10,7 +10,10 @@ using namespace vesko::phone;
 
 namespace {
 
-Chart* MakeChart(vesko::test::RenderWorld& a_w, const char* a_name, Rect a_rect) {
+// What the series of a chart draw.
+enum class Drawn { Everything, NoSeries, LinesOnly, MarksOnly };
+
+Chart* MakeChart(vesko::test::RenderWorld& a_w, const char* a_name, Rect a_rect, Drawn a_drawn) {
     Object* o = Object::Create(a_name, a_w.canvasObject);
     vesko::test::RenderWorld::Place(o, a_rect);
     auto* chart = o->AddComponent<Chart>();
@@ -24,7 +27,14 @@ Chart* MakeChart(vesko::test::RenderWorld& a_w, const char* a_name, Rect a_rect)
         h->SetLabel(i * 1000 / 9.0, "12-0" + std::to_string(i % 9) + "\n" + std::to_string(i) + ":00");
     chart->SetHorizontalView(0, 1000);
     chart->SetVerticalView(32, 10);
+    if (a_drawn == Drawn::NoSeries) return chart;
     for (const char* name : {"Chart01", "Chart02"}) {
+        if (a_drawn != Drawn::Everything) {
+            auto* c = Object::Create(name, o)->AddComponent<ChartCategory>();
+            c->CategoryName = name;
+            if (a_drawn == Drawn::LinesOnly) c->PointShape = ChartPointShape::None;
+            if (a_drawn == Drawn::MarksOnly) c->LineWidth = 0;
+        }
         chart->BeginBatch();
         for (int i = 0; i < 1000; ++i) chart->AddPoint(name, i, 37 + std::sin(i / 30.0) * 2);
         chart->EndBatch();
@@ -32,13 +42,10 @@ Chart* MakeChart(vesko::test::RenderWorld& a_w, const char* a_name, Rect a_rect)
     return chart;
 }
 
-}  // namespace
-
-// Two charts of 2,000 points each and 20 axis labels each at 1080 x 600, drawn again every frame.
-static void BM_ChartFullRedraw(benchmark::State& a_state) {
+void RedrawEveryFrame(benchmark::State& a_state, Drawn a_drawn) {
     vesko::test::RenderWorld w(1080, 1200);
-    Chart* a = MakeChart(w, "Fever", {0, 600, 1080, 600});
-    Chart* b = MakeChart(w, "Reducer", {0, 0, 1080, 600});
+    Chart* a = MakeChart(w, "Fever", {0, 600, 1080, 600}, a_drawn);
+    Chart* b = MakeChart(w, "Reducer", {0, 0, 1080, 600}, a_drawn);
     w.te.StepFrame();
     for (auto _ : a_state) {
         a->MarkDirty();
@@ -46,7 +53,29 @@ static void BM_ChartFullRedraw(benchmark::State& a_state) {
         w.te.StepFrame();
     }
 }
+
+}  // namespace
+
+// Two charts of 2,000 points each (two series of 1,000, lines 3 px wide and 12 px circles) and 20 axis
+// labels each at 1080 x 600, drawn again every frame.
+static void BM_ChartFullRedraw(benchmark::State& a_state) { RedrawEveryFrame(a_state, Drawn::Everything); }
 BENCHMARK(BM_ChartFullRedraw)->Unit(benchmark::kMillisecond);
+
+// The same frames without series: the frame itself, the grid and the labels.
+static void BM_ChartFullRedrawWithoutSeries(benchmark::State& a_state) {
+    RedrawEveryFrame(a_state, Drawn::NoSeries);
+}
+BENCHMARK(BM_ChartFullRedrawWithoutSeries)->Unit(benchmark::kMillisecond);
+
+// The same frames with the series' lines only, and with their marks only.
+static void BM_ChartFullRedrawLinesOnly(benchmark::State& a_state) {
+    RedrawEveryFrame(a_state, Drawn::LinesOnly);
+}
+BENCHMARK(BM_ChartFullRedrawLinesOnly)->Unit(benchmark::kMillisecond);
+static void BM_ChartFullRedrawMarksOnly(benchmark::State& a_state) {
+    RedrawEveryFrame(a_state, Drawn::MarksOnly);
+}
+BENCHMARK(BM_ChartFullRedrawMarksOnly)->Unit(benchmark::kMillisecond);
 
 // 10,000 points added in one batch, without a drawing in between.
 static void BM_ChartBatchOfPoints(benchmark::State& a_state) {

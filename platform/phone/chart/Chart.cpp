@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -22,6 +23,8 @@ using engine::Vec2;
 
 namespace {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 bool Finite(const ChartPoint& a_p) { return std::isfinite(a_p.x) && std::isfinite(a_p.y); }
 
 // The chart's own number labels: at most six significant digits, no trailing zeros, never "-0".
@@ -36,24 +39,10 @@ void SetSource(cairo_t* a_cr, Color a_c) { cairo_set_source_rgba(a_cr, a_c.r, a_
 
 enum class Anchor { RightMiddle, TopCenter, BottomCenter };
 
-// Draws a text with its anchor point at (x, y) in the chart's y-up space; answers its width.
-float DrawLabel(cairo_t* a_cr, const std::string& a_strText, float a_fSize, Color a_color, float a_x,
-                float a_y, Anchor a_anchor) {
-    engine::TextStyle style;
-    style.text = a_strText;
-    style.fontSize = a_fSize;
-    // Callers colour and size parts of their labels with the engine's tags.
-    style.richText = true;
-    style.alignment = engine::TextAnchor::UpperCenter;
-    engine::TextLayout measured(style);
-    const Vec2 size = measured.size();
-    // A second layout as wide as the text centres its lines on each other.
-    std::unique_ptr<engine::TextLayout> centred;
-    if (a_strText.find('\n') != std::string::npos) {
-        style.width = size.x + 1;
-        centred = std::make_unique<engine::TextLayout>(style);
-    }
-    const engine::TextLayout& layout = centred ? *centred : measured;
+// Draws a label with its anchor point at (x, y) in the chart's y-up space; answers its width.
+float DrawLabel(cairo_t* a_cr, const ChartLabelCache::Label& a_label, Color a_color, float a_x, float a_y,
+                Anchor a_anchor) {
+    const Vec2 size = a_label.size;
     float left = a_x, top = a_y;
     switch (a_anchor) {
         case Anchor::RightMiddle:
@@ -74,7 +63,7 @@ float DrawLabel(cairo_t* a_cr, const std::string& a_strText, float a_fSize, Colo
     cairo_scale(a_cr, 1, -1);
     cairo_move_to(a_cr, 0, 0);
     SetSource(a_cr, a_color);
-    pango_cairo_show_layout(a_cr, layout.pangoLayout());
+    pango_cairo_show_layout(a_cr, a_label.layout->pangoLayout());
     cairo_restore(a_cr);
     return size.x;
 }
@@ -90,52 +79,11 @@ std::vector<double> Divisions(const ChartAxis* a_axis, double a_dOrigin, double 
 
 bool Near(double a_a, double a_b) { return std::fabs(a_a - a_b) <= ChartAxis::kValueTolerance; }
 
-// A series' points as copies of one small picture of its mark, made at the context's scale: thousands of
-// crowded marks filled as one path cost the rasteriser many times more.
-void DrawMarks(cairo_t* a_cr, const ChartSeries& a_series, const std::vector<Vec2>& a_at) {
-    cairo_matrix_t m;
-    cairo_get_matrix(a_cr, &m);
-    const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
-    const double size = a_series.style.pointSize;
-    const int w = static_cast<int>(std::ceil(size * sx)) + 2, h = static_cast<int>(std::ceil(size * sy)) + 2;
-    if (w > 512 || h > 512) {
-        // A mark this large is rare: drawn as paths.
-        for (const Vec2& at : a_at) {
-            if (a_series.style.pointShape == ChartPointShape::Circle) {
-                cairo_new_sub_path(a_cr);
-                cairo_arc(a_cr, at.x, at.y, size / 2, 0, 2 * M_PI);
-            } else {
-                cairo_rectangle(a_cr, at.x - size / 2, at.y - size / 2, size, size);
-            }
-            SetSource(a_cr, a_series.style.pointColor);
-            cairo_fill(a_cr);
-        }
-        return;
-    }
-    cairo_surface_t* stamp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* sc = cairo_create(stamp);
-    cairo_translate(sc, w / 2.0, h / 2.0);
-    cairo_scale(sc, sx, sy);
-    if (a_series.style.pointShape == ChartPointShape::Circle)
-        cairo_arc(sc, 0, 0, size / 2, 0, 2 * M_PI);
-    else
-        cairo_rectangle(sc, -size / 2, -size / 2, size, size);
-    SetSource(sc, a_series.style.pointColor);
-    cairo_fill(sc);
-    cairo_destroy(sc);
-    // Placed on whole device pixels, each copy is a plain blit.
-    cairo_save(a_cr);
-    cairo_identity_matrix(a_cr);
-    for (const Vec2& at : a_at) {
-        double dx = at.x, dy = at.y;
-        cairo_matrix_transform_point(&m, &dx, &dy);
-        const double left = std::round(dx - w / 2.0), top = std::round(dy - h / 2.0);
-        cairo_set_source_surface(a_cr, stamp, left, top);
-        cairo_rectangle(a_cr, left, top, w, h);
-        cairo_fill(a_cr);
-    }
-    cairo_restore(a_cr);
-    cairo_surface_destroy(stamp);
+// Where a point of the chart's local space lies in device pixels.
+ChartMask::Point ToDevice(const cairo_matrix_t& a_m, Vec2 a_at) {
+    double x = a_at.x, y = a_at.y;
+    cairo_matrix_transform_point(&a_m, &x, &y);
+    return {x, y};
 }
 
 }  // namespace
@@ -272,10 +220,11 @@ Rect Chart::PlotRect() const {
             r.height - PlotMargins.vertical()};
 }
 
-Vec2 Chart::ToLocal(double a_dX, double a_dY) const {
-    const Rect plot = PlotRect();
-    return {static_cast<float>(plot.x + (a_dX - HorizontalOrigin) / HorizontalSize * plot.width),
-            static_cast<float>(plot.y + (a_dY - VerticalOrigin) / VerticalSize * plot.height)};
+Vec2 Chart::ToLocal(double a_dX, double a_dY) const { return ToLocal(PlotRect(), a_dX, a_dY); }
+
+Vec2 Chart::ToLocal(const Rect& a_plot, double a_dX, double a_dY) const {
+    return {static_cast<float>(a_plot.x + (a_dX - HorizontalOrigin) / HorizontalSize * a_plot.width),
+            static_cast<float>(a_plot.y + (a_dY - VerticalOrigin) / VerticalSize * a_plot.height)};
 }
 
 void Chart::OnBeginDrag(engine::PointerEventData&) {}
@@ -343,11 +292,11 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
         cairo_set_line_width(cr, a_axis->MarkThickness);
         for (double v : a_divs) {
             if (a_bVertical) {
-                const float y = ToLocal(HorizontalOrigin, v).y;
+                const float y = ToLocal(plot, HorizontalOrigin, v).y;
                 cairo_move_to(cr, plot.x, y);
                 cairo_line_to(cr, plot.xMax(), y);
             } else {
-                const float x = ToLocal(v, VerticalOrigin).x;
+                const float x = ToLocal(plot, v, VerticalOrigin).x;
                 cairo_move_to(cr, x, plot.y);
                 cairo_line_to(cr, x, plot.yMax());
             }
@@ -381,7 +330,7 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
                 close();
                 continue;
             }
-            last = ToLocal(p.x, p.y);
+            last = ToLocal(plot, p.x, p.y);
             if (!open) {
                 first = last;
                 cairo_move_to(cr, last.x, last.y);
@@ -394,54 +343,35 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
         SetSource(cr, s.style.fillColor);
         cairo_fill(cr);
     }
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
+    m_mask.Begin(cr);
+    std::vector<ChartMask::Point> at;
     for (const ChartSeries& s : m_series) {
-        if (s.style.lineWidth <= 0) continue;
-        SetSource(cr, s.style.lineColor);
-        cairo_set_line_width(cr, s.style.lineWidth);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        // Stroked in short runs: one path of thousands of crowded segments costs the rasteriser far more
-        // than the same segments in pieces, and round ends keep the joins between runs invisible.
-        constexpr int kRun = 32;
-        int inRun = 0;
-        Vec2 last{};
-        bool drawing = false;
-        for (const ChartPoint& p : s.points) {
-            if (!Finite(p)) {
-                drawing = false;  // a gap in the line
-                continue;
-            }
-            const Vec2 at = ToLocal(p.x, p.y);
-            if (drawing) {
-                cairo_line_to(cr, at.x, at.y);
-                if (++inRun >= kRun) {
-                    cairo_stroke(cr);
-                    cairo_move_to(cr, at.x, at.y);
-                    inRun = 0;
-                }
-            } else {
-                cairo_move_to(cr, at.x, at.y);
-                inRun = 0;
-            }
-            last = at;
-            drawing = true;
-        }
-        (void)last;
-        cairo_stroke(cr);
+        if (!(s.style.lineWidth > 0)) continue;
+        at.clear();
+        for (const ChartPoint& p : s.points)
+            at.push_back(Finite(p) ? ToDevice(toDevice, ToLocal(plot, p.x, p.y))
+                                   : ChartMask::Point{kNaN, kNaN});
+        const double scale =
+            std::sqrt(std::hypot(toDevice.xx, toDevice.yx) * std::hypot(toDevice.xy, toDevice.yy));
+        m_mask.Use(cr, s.style.lineColor, true);
+        m_mask.AddLine(at, s.style.lineWidth * scale, s.style.lineColor.a);
     }
     for (const ChartSeries& s : m_series) {
-        if (s.style.pointShape == ChartPointShape::None || s.style.pointSize <= 0) continue;
-        DrawPoints(cr, s);
+        if (s.style.pointShape == ChartPointShape::None || !(s.style.pointSize > 0)) continue;
+        DrawPoints(cr, plot, s);
     }
+    m_mask.Flush(cr);
     const ChartItemLabel* values = itemLabel();
     if (values && values->On) {
         for (const ChartSeries& s : m_series) {
             if (!s.valueTextOn) continue;
             for (const ChartPoint& p : s.points) {
                 if (!Finite(p)) continue;
-                const Vec2 at = ToLocal(p.x, p.y);
+                const Vec2 at = ToLocal(plot, p.x, p.y);
                 const std::string text = Number(p.y) + values->Suffix;
-                DrawLabel(cr, text, s.style.labelFontSize, s.style.labelColor, at.x,
+                DrawLabel(cr, m_labelCache.Get(text, s.style.labelFontSize), s.style.labelColor, at.x,
                           at.y + static_cast<float>(s.style.pointSize / 2 + 4), Anchor::BottomCenter);
                 m_drawnLabels.push_back({DrawnLabel::Kind::Value, p.y, text, s.name});
             }
@@ -461,7 +391,8 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
             SetSource(cr, a_axis->GridColor);
             cairo_set_line_width(cr, a_axis->MarkThickness);
             for (double v : a_divs) {
-                const Vec2 at = ToLocal(a_bVertical ? HorizontalOrigin : v, a_bVertical ? v : VerticalOrigin);
+                const Vec2 at =
+                    ToLocal(plot, a_bVertical ? HorizontalOrigin : v, a_bVertical ? v : VerticalOrigin);
                 if (a_bVertical) {
                     cairo_move_to(cr, plot.x - a_axis->MarkLength, at.y);
                     cairo_line_to(cr, plot.x, at.y);
@@ -475,14 +406,14 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
         const float room = a_bVertical ? static_cast<float>(PlotMargins.left) - a_axis->LabelGap : 0;
         auto draw = [&](double a_dValue, const std::string& a_strText) {
             if (a_strText.empty()) return;
-            const Vec2 at =
-                ToLocal(a_bVertical ? HorizontalOrigin : a_dValue, a_bVertical ? a_dValue : VerticalOrigin);
+            const Vec2 at = ToLocal(plot, a_bVertical ? HorizontalOrigin : a_dValue,
+                                    a_bVertical ? a_dValue : VerticalOrigin);
             float width = 0;
             if (a_bVertical)
-                width = DrawLabel(cr, a_strText, a_axis->LabelFontSize, a_axis->LabelColor,
+                width = DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor,
                                   plot.x - a_axis->LabelGap, at.y, Anchor::RightMiddle);
             else
-                DrawLabel(cr, a_strText, a_axis->LabelFontSize, a_axis->LabelColor, at.x,
+                DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor, at.x,
                           plot.y - a_axis->LabelGap, Anchor::TopCenter);
             if (a_bVertical && width > room)
                 LogOnce("label space", "a label is wider than the room beside the plot");
@@ -505,14 +436,40 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
     labels(hAxis, hDivs, false);
     labels(vAxis, vDivs, true);
     cairo_restore(cr);
+    m_labelCache.EndDrawing();
 }
 
-void Chart::DrawPoints(cairo_t* a_cr, const ChartSeries& a_series) const {
-    std::vector<Vec2> at;
-    at.reserve(a_series.points.size());
-    for (const ChartPoint& p : a_series.points)
-        if (Finite(p)) at.push_back(ToLocal(p.x, p.y));
-    DrawMarks(a_cr, a_series, at);
+void Chart::DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_series) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+    const double size = a_series.style.pointSize;
+    const ChartStyle& style = a_series.style;
+    if (size * sx > 510 || size * sy > 510) {
+        // A mark this large is rare: drawn as paths, over what the mask holds.
+        m_mask.Flush(a_cr);
+        for (const ChartPoint& p : a_series.points) {
+            if (!Finite(p)) continue;
+            const Vec2 at = ToLocal(a_plot, p.x, p.y);
+            if (style.pointShape == ChartPointShape::Circle) {
+                cairo_new_sub_path(a_cr);
+                cairo_arc(a_cr, at.x, at.y, size / 2, 0, 2 * M_PI);
+            } else {
+                cairo_rectangle(a_cr, at.x - size / 2, at.y - size / 2, size, size);
+            }
+            SetSource(a_cr, style.pointColor);
+            cairo_fill(a_cr);
+        }
+        return;
+    }
+    // Copies of one stamp of the mark at whole device pixels.
+    m_mask.Use(a_cr, style.pointColor, false);
+    const ChartMask::Stamp stamp = ChartMask::MakeStamp(style.pointShape, size, sx, sy, style.pointColor.a);
+    for (const ChartPoint& p : a_series.points) {
+        if (!Finite(p)) continue;
+        const ChartMask::Point at = ToDevice(m, ToLocal(a_plot, p.x, p.y));
+        m_mask.AddStamp(stamp, std::round(at.x - stamp.width / 2.0), std::round(at.y - stamp.height / 2.0));
+    }
 }
 
 void Chart::DescribeKind(engine::KindBuilder<Chart>& a_b) {

@@ -9,6 +9,8 @@
 #include "platform/engine/ui/DevicePicture.h"
 #include "platform/engine/ui/EventHandlers.h"
 #include "platform/engine/ui/PaintedGraphic.h"
+#include "platform/phone/chart/ChartLabelCache.h"
+#include "platform/phone/chart/ChartMask.h"
 #include "platform/phone/chart/ChartParts.h"
 
 namespace vesko::engine {
@@ -99,7 +101,9 @@ private:
     void LogOnce(const std::string& a_strCause, const std::string& a_strLine) const;
     // Draws everything into the context, in the chart's local space.
     void Draw(cairo_t* a_cr, engine::Rect a_rect) const;
-    void DrawPoints(cairo_t* a_cr, const ChartSeries& a_series) const;
+    void DrawPoints(cairo_t* a_cr, const engine::Rect& a_plot, const ChartSeries& a_series) const;
+    // ToLocal with the plot's rectangle at hand, for loops over many points.
+    engine::Vec2 ToLocal(const engine::Rect& a_plot, double a_dX, double a_dY) const;
 
     int m_nBatchDepth = 0;
     bool m_bChangedInBatch = false;
@@ -110,6 +114,8 @@ private:
     mutable bool m_bDirty = true;
     mutable int m_nRedraws = 0;
     mutable engine::DevicePicture m_picture;
+    mutable ChartMask m_mask;
+    mutable ChartLabelCache m_labelCache;
     mutable std::set<std::string> m_loggedCauses;
     mutable std::vector<DrawnLabel> m_drawnLabels;
 };

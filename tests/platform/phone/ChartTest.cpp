@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/media/ImageCodec.h"
@@ -142,6 +144,49 @@ TEST(ChartTest, AxisLabelsTakeTheSuffixAndTheCallersMap) {
     w.hAxis->SetLabel(0, "12-01\n0:00");
     w.te.StepFrame();
     EXPECT_EQ(w.Labels(Kind::Horizontal), (std::vector<std::string>{"12-01\n0:00", "25", "50", "75", "100"}));
+}
+
+TEST(ChartTest, ALabelDrawnAfterItsTextOrSizeChangedLooksAsInAFreshChart) {
+    struct Case {
+        const char* name;
+        std::function<void(ChartWorld&)> change;
+    };
+    const Case cases[] = {
+        {"a new text", [](ChartWorld& w) { w.vAxis->SetLabel(36, "W"); }},
+        {"a new colour tag", [](ChartWorld& w) { w.vAxis->SetLabel(36, "<color=#30E030>88</color>"); }},
+        {"a new font size",
+         [](ChartWorld& w) {
+             w.vAxis->LabelFontSize = 16;
+             w.chart->MarkDirty();
+         }},
+    };
+    auto screen = [](const ChartWorld& a_w) {
+        std::vector<Color32> pixels;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) pixels.push_back(a_w.At(x, y));
+        return pixels;
+    };
+    for (const auto& c : cases) {
+        std::vector<Color32> before, changed, fresh;
+        {
+            ChartWorld w;
+            w.vAxis->SetLabel(36, "<color=#E03030>88</color>");
+            w.te.StepFrame();
+            before = screen(w);
+            c.change(w);
+            w.te.StepFrame();
+            changed = screen(w);
+        }
+        {
+            ChartWorld w;
+            w.vAxis->SetLabel(36, "<color=#E03030>88</color>");
+            c.change(w);
+            w.te.StepFrame();
+            fresh = screen(w);
+        }
+        EXPECT_NE(changed, before) << c.name << ": the change shows";
+        EXPECT_EQ(changed, fresh) << c.name;
+    }
 }
 
 TEST(ChartTest, ValueLabelsFollowTheSwitchesAndCarryTheSuffix) {
