@@ -50,14 +50,29 @@ struct MapBenchWorld : vesko::test::RenderWorld {
     }
 };
 
-void FrameWithMarkers(benchmark::State& a_state, float a_fZoom) {
+// Frames of a pan: 4 pixels a frame eastwards over 400 pixels, then back in one jump, so that the picture
+// kept around the view is drawn again now and then, as in a drag and a fling.
+void PanFrames(benchmark::State& a_state, float a_fZoom) {
     MapBenchWorld w(a_fZoom);
     for (const auto& m : Spread()) w.map->AddMarker(m);
     w.te.StepFrame();
-    int flip = 0;
+    const double degreesPerPixel = 360 / (MapProjection::kWorldSize * MapProjection::Scale(a_fZoom));
+    int frame = 0;
     for (auto _ : a_state) {
-        // A camera step of a pixel redraws everything, as a pan does.
-        w.map->MoveCamera({kCentre.lat, kCentre.lng + (flip++ % 2) * 1e-6}, a_fZoom);
+        w.map->MoveCamera({kCentre.lat, kCentre.lng + 4 * (frame++ % 100) * degreesPerPixel}, a_fZoom);
+        w.te.StepFrame();
+    }
+    a_state.counters["redraws"] = MapViewProbe::Redraws(*w.map);
+}
+
+// Frames of a pinch: every frame a small zoom step, so everything is drawn again.
+void ZoomFrames(benchmark::State& a_state, float a_fZoom) {
+    MapBenchWorld w(a_fZoom);
+    for (const auto& m : Spread()) w.map->AddMarker(m);
+    w.te.StepFrame();
+    int frame = 0;
+    for (auto _ : a_state) {
+        w.map->MoveCamera(kCentre, a_fZoom + 0.01f * (frame++ % 2));
         w.te.StepFrame();
     }
     a_state.counters["redraws"] = MapViewProbe::Redraws(*w.map);
@@ -65,13 +80,19 @@ void FrameWithMarkers(benchmark::State& a_state, float a_fZoom) {
 
 }  // namespace
 
-// A whole frame of a full-screen map with 5,000 markers (most of them in view), base layer on.
-static void BM_MapFrame5000MarkersZoom10(benchmark::State& a_state) { FrameWithMarkers(a_state, 10); }
+// A full-screen map with 5,000 markers (most of them in view), base layer on, while it pans.
+static void BM_MapFrame5000MarkersZoom10(benchmark::State& a_state) { PanFrames(a_state, 10); }
 BENCHMARK(BM_MapFrame5000MarkersZoom10)->Unit(benchmark::kMillisecond);
 
 // The same at zoom 14: 1,000 icons in view.
-static void BM_MapFrame5000MarkersZoom14(benchmark::State& a_state) { FrameWithMarkers(a_state, 14); }
+static void BM_MapFrame5000MarkersZoom14(benchmark::State& a_state) { PanFrames(a_state, 14); }
 BENCHMARK(BM_MapFrame5000MarkersZoom14)->Unit(benchmark::kMillisecond);
+
+// The same two while they zoom.
+static void BM_MapZoomFrame5000MarkersZoom10(benchmark::State& a_state) { ZoomFrames(a_state, 10); }
+BENCHMARK(BM_MapZoomFrame5000MarkersZoom10)->Unit(benchmark::kMillisecond);
+static void BM_MapZoomFrame5000MarkersZoom14(benchmark::State& a_state) { ZoomFrames(a_state, 14); }
+BENCHMARK(BM_MapZoomFrame5000MarkersZoom14)->Unit(benchmark::kMillisecond);
 
 // The base layer alone over the whole region at zoom 7, into a 1080 x 1920 picture.
 static void BM_MapBaseLayerZoom7(benchmark::State& a_state) {

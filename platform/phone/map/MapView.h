@@ -131,7 +131,8 @@ private:
     void LogOnce(const std::string& a_strCause, const std::string& a_strLine) const;
     void Build();
     void Place();
-    void Changed();
+    // a_bScene: what lies under the overlays changed (not only the camera, the window or the switches).
+    void Changed(bool a_bScene = true);
     void Queue(std::function<void()> a_event);
 
     // Frame work, from the canvas's update.
@@ -198,6 +199,7 @@ private:
     int m_nLastScreenWidth = -1;
     int m_nLastScreenHeight = -1;
     int m_nMarkerSeq = 0;
+    int m_nSceneVersion = 0;
     MapIcons m_icons;
 
     engine::Ref<engine::Object> m_root;
