@@ -212,16 +212,20 @@ bool MapCanvas::IsRaycastLocationValid(engine::Vec2) const {
     return view && view->visible() && !view->rect().empty();
 }
 
-void MapCanvas::OnBeginDrag(engine::PointerEventData&) {
-    if (auto view = m_view.lock(); view && !m_bPinching) view->GestureBegin();
+void MapCanvas::OnBeginDrag(engine::PointerEventData& a_data) {
+    auto view = m_view.lock();
+    if (!view || m_bPinching) return;
+    double x, y;
+    ToMap(a_data.pressPosition, x, y);
+    view->DragBegin(x, y);
 }
 
 void MapCanvas::OnDrag(engine::PointerEventData& a_data) {
-    if (auto view = m_view.lock(); view && !m_bPinching) view->GesturePan(a_data.delta.x, -a_data.delta.y);
+    if (auto view = m_view.lock(); view && !m_bPinching) view->DragBy(a_data.delta.x, -a_data.delta.y);
 }
 
 void MapCanvas::OnEndDrag(engine::PointerEventData&) {
-    if (auto view = m_view.lock(); view && !m_bPinching) view->GestureEnd();
+    if (auto view = m_view.lock(); view && !m_bPinching) view->DragEnd();
 }
 
 void MapCanvas::OnScroll(engine::PointerEventData& a_data) {
@@ -235,7 +239,8 @@ void MapCanvas::OnScroll(engine::PointerEventData& a_data) {
 
 void MapCanvas::OnPointerClick(engine::PointerEventData& a_data) {
     auto view = m_view.lock();
-    if (!view) return;
+    // The release that ends a drag is no tap, wherever the finger lifts.
+    if (!view || a_data.dragging) return;
     double x, y;
     ToMap(a_data.position, x, y);
     // The event system forgets a finger when it lifts, so a second tap is recognised here.

@@ -472,6 +472,38 @@ void MapView::SetTileSource(std::shared_ptr<MapTileSource> a_source) {
 
 // Input.
 
+void MapView::DragBegin(double a_x, double a_y) {
+    m_strDragged.clear();
+    if (m_bDismissed || !m_bVisible) return;
+    if (const MapMarker* m = m_markers.HitTest(Viewport(), a_x, a_y); m && m->options.draggable) {
+        m_strDragged = m->id;
+        return;
+    }
+    GestureBegin();
+}
+
+void MapView::DragBy(double a_dx, double a_dy) {
+    if (m_strDragged.empty()) {
+        GesturePan(a_dx, a_dy);
+        return;
+    }
+    MapMarker* m = m_markers.Find(m_strDragged);
+    if (m_bDismissed || !m_bVisible || !m || !m->shown()) return;
+    const double s = MapProjection::Scale(m_dZoom);
+    // Kept inside the world, so that the position stays one the view draws.
+    const WorldPoint at = ClampWorld(
+        {std::clamp(m->world.x + a_dx / s, 0.0, MapProjection::kWorldSize), m->world.y + a_dy / s});
+    m->world = at;
+    m->options.position = MapProjection::Unproject(at);
+    m_markers.PlacesChanged();
+    Changed();
+}
+
+void MapView::DragEnd() {
+    if (m_strDragged.empty()) GestureEnd();
+    m_strDragged.clear();
+}
+
 void MapView::GestureBegin() {
     if (m_bDismissed || !m_bVisible) return;
     if (m_motion != Motion::Gesture) BeginMotion(Motion::Gesture, CameraMoveReason::Gesture);

@@ -149,6 +149,10 @@ private:
     MapViewport Viewport() const;
 
     // Input from the canvas, in the rectangle's pixels (top-left, y down).
+    // A one-finger drag: from a draggable marker under the press it moves that marker, otherwise it pans.
+    void DragBegin(double a_x, double a_y);
+    void DragBy(double a_dx, double a_dy);
+    void DragEnd();
     void GestureBegin();
     void GesturePan(double a_dx, double a_dy);
     void GestureZoomAbout(double a_x, double a_y, double a_dZoomDelta);
@@ -181,6 +185,7 @@ private:
     int m_nCircleSeq = 0;
     MapMarkers m_markers;
     std::string m_strOpenWindow;
+    std::string m_strDragged;  // the marker a drag moves
 
     Motion m_motion = Motion::None;
     double m_dLastWheel = 0;
