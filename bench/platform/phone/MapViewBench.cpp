@@ -94,16 +94,17 @@ BENCHMARK(BM_MapZoomFrame5000MarkersZoom10)->Unit(benchmark::kMillisecond);
 static void BM_MapZoomFrame5000MarkersZoom14(benchmark::State& a_state) { ZoomFrames(a_state, 14); }
 BENCHMARK(BM_MapZoomFrame5000MarkersZoom14)->Unit(benchmark::kMillisecond);
 
-// The base layer alone over the whole region at zoom 7, into a 1080 x 1920 picture.
-static void BM_MapBaseLayerZoom7(benchmark::State& a_state) {
+// The base layer alone into a 1080 x 1920 picture: over the whole region at zoom 7, and around the centre at
+// zoom 10 (most coastline in view) and 14.
+static void BM_MapBaseLayer(benchmark::State& a_state, LatLng a_at, float a_fZoom) {
     vesko::test::RenderWorld w(16, 16);
     const auto layer = MapBaseLayer::WaitLoaded(w.te.engine().resources());
     if (!layer) {
         a_state.SkipWithError("no base layer");
         return;
     }
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1080, 1920);
-    const MapViewport vp({36, 128}, 7, 1080, 1920);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1080, 1920);
+    const MapViewport vp(a_at, a_fZoom, 1080, 1920);
     for (auto _ : a_state) {
         cairo_t* cr = cairo_create(s);
         layer->Draw(cr, vp, MapCanvas::kSea);
@@ -112,7 +113,9 @@ static void BM_MapBaseLayerZoom7(benchmark::State& a_state) {
     }
     cairo_surface_destroy(s);
 }
-BENCHMARK(BM_MapBaseLayerZoom7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapBaseLayer, Zoom7, LatLng{36, 128}, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapBaseLayer, Zoom10, kCentre, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapBaseLayer, Zoom14, kCentre, 14)->Unit(benchmark::kMillisecond);
 
 // Adding 5,000 markers with packaged icons to a view.
 static void BM_MapAdd5000Markers(benchmark::State& a_state) {
