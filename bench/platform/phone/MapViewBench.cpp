@@ -50,14 +50,29 @@ struct MapBenchWorld : vesko::test::RenderWorld {
     }
 };
 
-void FrameWithMarkers(benchmark::State& a_state, float a_fZoom) {
+// Frames of a pan: 4 pixels a frame eastwards over 400 pixels, then back in one jump, so that the picture
+// kept around the view is drawn again now and then, as in a drag and a fling.
+void PanFrames(benchmark::State& a_state, float a_fZoom) {
     MapBenchWorld w(a_fZoom);
     for (const auto& m : Spread()) w.map->AddMarker(m);
     w.te.StepFrame();
-    int flip = 0;
+    const double degreesPerPixel = 360 / (MapProjection::kWorldSize * MapProjection::Scale(a_fZoom));
+    int frame = 0;
     for (auto _ : a_state) {
-        // A camera step of a pixel redraws everything, as a pan does.
-        w.map->MoveCamera({kCentre.lat, kCentre.lng + (flip++ % 2) * 1e-6}, a_fZoom);
+        w.map->MoveCamera({kCentre.lat, kCentre.lng + 4 * (frame++ % 100) * degreesPerPixel}, a_fZoom);
+        w.te.StepFrame();
+    }
+    a_state.counters["redraws"] = MapViewProbe::Redraws(*w.map);
+}
+
+// Frames of a pinch: every frame a small zoom step, so everything is drawn again.
+void ZoomFrames(benchmark::State& a_state, float a_fZoom) {
+    MapBenchWorld w(a_fZoom);
+    for (const auto& m : Spread()) w.map->AddMarker(m);
+    w.te.StepFrame();
+    int frame = 0;
+    for (auto _ : a_state) {
+        w.map->MoveCamera(kCentre, a_fZoom + 0.01f * (frame++ % 2));
         w.te.StepFrame();
     }
     a_state.counters["redraws"] = MapViewProbe::Redraws(*w.map);
@@ -65,24 +80,31 @@ void FrameWithMarkers(benchmark::State& a_state, float a_fZoom) {
 
 }  // namespace
 
-// A whole frame of a full-screen map with 5,000 markers (most of them in view), base layer on.
-static void BM_MapFrame5000MarkersZoom10(benchmark::State& a_state) { FrameWithMarkers(a_state, 10); }
+// A full-screen map with 5,000 markers (most of them in view), base layer on, while it pans.
+static void BM_MapFrame5000MarkersZoom10(benchmark::State& a_state) { PanFrames(a_state, 10); }
 BENCHMARK(BM_MapFrame5000MarkersZoom10)->Unit(benchmark::kMillisecond);
 
 // The same at zoom 14: 1,000 icons in view.
-static void BM_MapFrame5000MarkersZoom14(benchmark::State& a_state) { FrameWithMarkers(a_state, 14); }
+static void BM_MapFrame5000MarkersZoom14(benchmark::State& a_state) { PanFrames(a_state, 14); }
 BENCHMARK(BM_MapFrame5000MarkersZoom14)->Unit(benchmark::kMillisecond);
 
-// The base layer alone over the whole region at zoom 7, into a 1080 x 1920 picture.
-static void BM_MapBaseLayerZoom7(benchmark::State& a_state) {
+// The same two while they zoom.
+static void BM_MapZoomFrame5000MarkersZoom10(benchmark::State& a_state) { ZoomFrames(a_state, 10); }
+BENCHMARK(BM_MapZoomFrame5000MarkersZoom10)->Unit(benchmark::kMillisecond);
+static void BM_MapZoomFrame5000MarkersZoom14(benchmark::State& a_state) { ZoomFrames(a_state, 14); }
+BENCHMARK(BM_MapZoomFrame5000MarkersZoom14)->Unit(benchmark::kMillisecond);
+
+// The base layer alone into a 1080 x 1920 picture: over the whole region at zoom 7, and around the centre at
+// zoom 10 (most coastline in view) and 14.
+static void BM_MapBaseLayer(benchmark::State& a_state, LatLng a_at, float a_fZoom) {
     vesko::test::RenderWorld w(16, 16);
     const auto layer = MapBaseLayer::WaitLoaded(w.te.engine().resources());
     if (!layer) {
         a_state.SkipWithError("no base layer");
         return;
     }
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1080, 1920);
-    const MapViewport vp({36, 128}, 7, 1080, 1920);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1080, 1920);
+    const MapViewport vp(a_at, a_fZoom, 1080, 1920);
     for (auto _ : a_state) {
         cairo_t* cr = cairo_create(s);
         layer->Draw(cr, vp, MapCanvas::kSea);
@@ -91,7 +113,9 @@ static void BM_MapBaseLayerZoom7(benchmark::State& a_state) {
     }
     cairo_surface_destroy(s);
 }
-BENCHMARK(BM_MapBaseLayerZoom7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapBaseLayer, Zoom7, LatLng{36, 128}, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapBaseLayer, Zoom10, kCentre, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapBaseLayer, Zoom14, kCentre, 14)->Unit(benchmark::kMillisecond);
 
 // Adding 5,000 markers with packaged icons to a view.
 static void BM_MapAdd5000Markers(benchmark::State& a_state) {

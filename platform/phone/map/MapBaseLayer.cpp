@@ -349,7 +349,10 @@ void MapBaseLayer::Draw(cairo_t* a_cr, const MapViewport& a_view, engine::Color3
             cairo_set_dash(a_cr, dash, 2, 0);
         }
         cairo_set_line_join(a_cr, CAIRO_LINE_JOIN_BEVEL);
+        // Thin lines look the same with the coarser coverage, which rasterises several times faster.
+        cairo_set_antialias(a_cr, CAIRO_ANTIALIAS_FAST);
         cairo_stroke(a_cr);
+        cairo_set_antialias(a_cr, CAIRO_ANTIALIAS_DEFAULT);
         cairo_set_dash(a_cr, nullptr, 0, 0);
     }
 }

@@ -116,6 +116,7 @@ void MapCanvas::ClearTiles() {
     for (auto& [key, tile] : m_tiles)
         if (tile.surface) cairo_surface_destroy(tile.surface);
     m_tiles.clear();
+    ++m_nTileVersion;
 }
 
 void MapCanvas::StoreTile(int a_z, int a_x, int a_y, std::shared_ptr<const engine::Texture2D> a_texture) {
@@ -124,6 +125,7 @@ void MapCanvas::StoreTile(int a_z, int a_x, int a_y, std::shared_ptr<const engin
     if (tile.surface) cairo_surface_destroy(tile.surface);
     tile.surface = nullptr;
     tile.texture = std::move(a_texture);
+    ++m_nTileVersion;
     if (tile.texture && tile.texture->width() > 0 && tile.texture->height() > 0) {
         const int w = tile.texture->width(), h = tile.texture->height();
         const auto px = tile.texture->GetPixels32();
@@ -210,16 +212,20 @@ bool MapCanvas::IsRaycastLocationValid(engine::Vec2) const {
     return view && view->visible() && !view->rect().empty();
 }
 
-void MapCanvas::OnBeginDrag(engine::PointerEventData&) {
-    if (auto view = m_view.lock(); view && !m_bPinching) view->GestureBegin();
+void MapCanvas::OnBeginDrag(engine::PointerEventData& a_data) {
+    auto view = m_view.lock();
+    if (!view || m_bPinching) return;
+    double x, y;
+    ToMap(a_data.pressPosition, x, y);
+    view->DragBegin(x, y);
 }
 
 void MapCanvas::OnDrag(engine::PointerEventData& a_data) {
-    if (auto view = m_view.lock(); view && !m_bPinching) view->GesturePan(a_data.delta.x, -a_data.delta.y);
+    if (auto view = m_view.lock(); view && !m_bPinching) view->DragBy(a_data.delta.x, -a_data.delta.y);
 }
 
 void MapCanvas::OnEndDrag(engine::PointerEventData&) {
-    if (auto view = m_view.lock(); view && !m_bPinching) view->GestureEnd();
+    if (auto view = m_view.lock(); view && !m_bPinching) view->DragEnd();
 }
 
 void MapCanvas::OnScroll(engine::PointerEventData& a_data) {
@@ -233,7 +239,8 @@ void MapCanvas::OnScroll(engine::PointerEventData& a_data) {
 
 void MapCanvas::OnPointerClick(engine::PointerEventData& a_data) {
     auto view = m_view.lock();
-    if (!view) return;
+    // The release that ends a drag is no tap, wherever the finger lifts.
+    if (!view || a_data.dragging) return;
     double x, y;
     ToMap(a_data.position, x, y);
     // The event system forgets a finger when it lifts, so a second tap is recognised here.
@@ -267,6 +274,60 @@ void MapCanvas::Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color)
         ++m_nRedraws;
     }
     m_picture.Blit(a_cr, a_rect, a_color.a);
+}
+
+void MapCanvas::SurfaceRelease::operator()(cairo_surface_t* a_surface) const {
+    cairo_surface_destroy(a_surface);
+}
+
+void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    const double kx = m.xx, ky = m.yy;  // device pixels per rectangle pixel; the map is never rotated
+    const double s = a_vp.scale();
+    const WorldPoint corner = a_vp.ToWorld(0, 0);
+    const double left = std::round(corner.x * s * kx), top = std::round(corner.y * s * ky);
+    const int w = static_cast<int>(std::ceil(a_vp.width() * kx)),
+              h = static_cast<int>(std::ceil(a_vp.height() * ky));
+    ScenePicture& p = m_scene;
+    if (!p.surface || p.zoom != a_vp.zoom() || p.scaleX != kx || p.scaleY != ky || p.layer != m_base.get() ||
+        p.sceneVersion != a_view.m_nSceneVersion || p.tileVersion != m_nTileVersion || left < p.left ||
+        top < p.top || left + w > p.left + p.width || top + h > p.top + p.height) {
+        // While the zoom changes (a pinch, an animation) the next frame will not reuse the margin.
+        const int margin = p.surface && p.zoom != a_vp.zoom() ? 0 : kSceneMargin;
+        p.width = w + 2 * margin;
+        p.height = h + 2 * margin;
+        if (!p.surface || cairo_image_surface_get_width(p.surface.get()) != p.width ||
+            cairo_image_surface_get_height(p.surface.get()) != p.height)
+            p.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height));
+        p.zoom = a_vp.zoom();
+        p.scaleX = kx;
+        p.scaleY = ky;
+        p.layer = m_base.get();
+        p.sceneVersion = a_view.m_nSceneVersion;
+        p.left = left - margin;
+        p.top = top - margin;
+        cairo_t* cr = cairo_create(p.surface.get());
+        cairo_scale(cr, kx, ky);
+        const double vw = p.width / kx, vh = p.height / ky;
+        const WorldPoint centre{(p.left / kx + vw / 2) / s, (p.top / ky + vh / 2) / s};
+        const MapViewport around(MapProjection::Unproject(centre), a_vp.zoom(), vw, vh);
+        Source(cr, kSea);
+        cairo_paint(cr);
+        if (m_base) m_base->Draw(cr, around, kSea);
+        DrawContent(cr, a_view, around);
+        cairo_destroy(cr);
+        cairo_surface_flush(p.surface.get());
+        // A tile that answered while drawing is drawn with the next picture.
+        p.tileVersion = m_nTileVersion;
+    }
+    cairo_save(a_cr);
+    cairo_identity_matrix(a_cr);
+    cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(a_cr, p.surface.get(), m.x0 + p.left - left, m.y0 + p.top - top);
+    cairo_rectangle(a_cr, m.x0, m.y0, w, h);
+    cairo_fill(a_cr);
+    cairo_restore(a_cr);
 }
 
 void MapCanvas::DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const {
@@ -309,14 +370,16 @@ void MapCanvas::DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewpor
 
 void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
     const MapViewport vp = a_view.Viewport();
-    Source(a_cr, kSea);
-    cairo_paint(a_cr);
     if (engine::Engine* e = engine::Engine::current(); e && !m_base) {
         m_base = MapBaseLayer::Shared(e->resources());
         // Until the worker has read it, the plain background; the view looks again at its next frames.
         if (!m_base) const_cast<MapCanvas*>(this)->m_bDirty = true;
     }
-    if (m_base) m_base->Draw(a_cr, vp, kSea);
+    DrawScene(a_cr, a_view, vp);
+    DrawOverlays(a_cr, a_view, vp);
+}
+
+void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {
     DrawTiles(a_cr, a_view, vp);
     DrawGraticule(a_cr, vp);
 
@@ -335,7 +398,11 @@ void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
             const double dx = x - vp.width() / 2, dy = y - vp.height() / 2, d = std::hypot(dx, dy);
             if (d > r + diag) continue;
             const double small = 4 * diag, shift = r - small;
-            if (d > 0) {
+            if (d + diag < r) {
+                // The view lies inside, its rim far past the view.
+                x = vp.width() / 2;
+                y = vp.height() / 2;
+            } else if (d > 0) {
                 x -= dx / d * shift;
                 y -= dy / d * shift;
             }
@@ -372,7 +439,9 @@ void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
         cairo_rectangle(a_cr, left, top, w, h);
         cairo_fill(a_cr);
     }
+}
 
+void MapCanvas::DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {
     if (a_view.m_bMyLocation)
         if (auto fix = MapLocationSource::CurrentFix()) {
             double x, y;

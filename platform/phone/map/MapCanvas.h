@@ -36,6 +36,7 @@ public:
     static constexpr int kButtonMargin = 24;
     static constexpr double kDoubleTapSeconds = 0.3;
     static constexpr double kDoubleTapSlop = 40;  // pixels
+    static constexpr int kSceneMargin = 160;      // device pixels kept around the view for pans
 
     MapCanvas() = default;
     // A copy (a layout capture copies the screen under it) belongs to no view and draws nothing; its pictures
@@ -66,6 +67,13 @@ public:
 private:
     // The rectangle's pixels of a screen point.
     void ToMap(engine::Vec2 a_screen, double& a_x, double& a_y) const;
+    // What lies under the overlays (sea, base layer, tiles, graticule, circles, markers), copied at whole
+    // device pixels from a picture of the view and a margin around it, so that a pan only copies; drawn
+    // again when the scene, the zoom or the scale changed or the view left it.
+    void DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
+    void DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
+    // The location dot, the information window, the my-location button and the scale bar.
+    void DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
     void DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
     void UpdatePinch();
 
@@ -76,6 +84,20 @@ private:
     mutable engine::DevicePicture m_picture{true};
     mutable std::shared_ptr<const MapBaseLayer> m_base;
     mutable bool m_bBaseAsked = false;
+    struct SurfaceRelease {
+        void operator()(cairo_surface_t* a_surface) const;
+    };
+    struct ScenePicture {
+        std::unique_ptr<cairo_surface_t, SurfaceRelease> surface;
+        double zoom = -1, scaleX = 0, scaleY = 0;
+        const MapBaseLayer* layer = nullptr;
+        int sceneVersion = -1, tileVersion = -1;
+        // Its upper-left corner in device pixels of the whole world at that zoom and scale.
+        double left = 0, top = 0;
+        int width = 0, height = 0;
+    };
+    mutable ScenePicture m_scene;
+    int m_nTileVersion = 0;
 
     struct Tile {
         std::shared_ptr<const engine::Texture2D> texture;

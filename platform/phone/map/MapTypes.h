@@ -96,7 +96,9 @@ struct MarkerOptions {
     // Unset: the bottom middle, (0.5, 1.0).
     std::optional<IconAnchor> anchor;
     IconAnchor infoWindowAnchor{0.5f, 0.0f};
+    // A drag that starts on the marker moves it instead of panning.
     bool draggable = false;
+    // Kept only: the view draws straight down, so a flat icon looks like any other.
     bool flat = false;
     std::string title;
     std::string snippet;

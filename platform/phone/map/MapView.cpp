@@ -137,7 +137,8 @@ void MapView::Place() {
     Changed();
 }
 
-void MapView::Changed() {
+void MapView::Changed(bool a_bScene) {
+    if (a_bScene) ++m_nSceneVersion;
     if (MapCanvas* mc = m_canvas.Get()) mc->MarkDirty();
 }
 
@@ -174,7 +175,7 @@ void MapView::Tick(double a_dNow) {
         const std::optional<LatLng> fix = MapLocationSource::CurrentFix();
         if (fix != m_lastFix) {
             m_lastFix = fix;
-            Changed();
+            Changed(false);
         }
     }
     if (m_animation) {
@@ -203,7 +204,7 @@ void MapView::SetCameraNow(WorldPoint a_centre, double a_dZoom, std::optional<La
     m_target = a_exact ? *a_exact : MapProjection::Unproject(m_centre);
     m_camera.target = m_target;
     m_camera.zoom = static_cast<float>(m_dZoom);
-    Changed();
+    Changed(false);
 }
 
 void MapView::BeginMotion(Motion a_motion, CameraMoveReason a_reason) {
@@ -279,13 +280,13 @@ void MapView::Dismiss() {
 void MapView::SetMyLocationEnabled(bool a_bOn) {
     if (!Alive("SetMyLocationEnabled") || m_bMyLocation == a_bOn) return;
     m_bMyLocation = a_bOn;
-    Changed();
+    Changed(false);
 }
 
 void MapView::SetMyLocationButtonEnabled(bool a_bOn) {
     if (!Alive("SetMyLocationButtonEnabled") || m_bMyLocationButton == a_bOn) return;
     m_bMyLocationButton = a_bOn;
-    Changed();
+    Changed(false);
 }
 
 void MapView::SetRotateGesturesEnabled(bool a_bOn) {
@@ -399,14 +400,14 @@ void MapView::SetPosition(const std::string& a_strId, LatLng a_at) {
 void MapView::SetTitle(const std::string& a_strId, std::string a_strTitle) {
     if (MapMarker* m = Find(a_strId, "SetTitle")) {
         m->options.title = std::move(a_strTitle);
-        if (m_strOpenWindow == a_strId) Changed();
+        if (m_strOpenWindow == a_strId) Changed(false);
     }
 }
 
 void MapView::SetSnippet(const std::string& a_strId, std::string a_strSnippet) {
     if (MapMarker* m = Find(a_strId, "SetSnippet")) {
         m->options.snippet = std::move(a_strSnippet);
-        if (m_strOpenWindow == a_strId) Changed();
+        if (m_strOpenWindow == a_strId) Changed(false);
     }
 }
 
@@ -453,13 +454,13 @@ void MapView::ShowInfoWindow(const std::string& a_strId) {
     if (!m) return;
     if (m->options.title.empty() && m->options.snippet.empty()) return;
     m_strOpenWindow = a_strId;
-    Changed();
+    Changed(false);
 }
 
 void MapView::HideInfoWindow() {
     if (!Alive("HideInfoWindow") || m_strOpenWindow.empty()) return;
     m_strOpenWindow.clear();
-    Changed();
+    Changed(false);
 }
 
 void MapView::SetTileSource(std::shared_ptr<MapTileSource> a_source) {
@@ -470,6 +471,38 @@ void MapView::SetTileSource(std::shared_ptr<MapTileSource> a_source) {
 }
 
 // Input.
+
+void MapView::DragBegin(double a_x, double a_y) {
+    m_strDragged.clear();
+    if (m_bDismissed || !m_bVisible) return;
+    if (const MapMarker* m = m_markers.HitTest(Viewport(), a_x, a_y); m && m->options.draggable) {
+        m_strDragged = m->id;
+        return;
+    }
+    GestureBegin();
+}
+
+void MapView::DragBy(double a_dx, double a_dy) {
+    if (m_strDragged.empty()) {
+        GesturePan(a_dx, a_dy);
+        return;
+    }
+    MapMarker* m = m_markers.Find(m_strDragged);
+    if (m_bDismissed || !m_bVisible || !m || !m->shown()) return;
+    const double s = MapProjection::Scale(m_dZoom);
+    // Kept inside the world, so that the position stays one the view draws.
+    const WorldPoint at = ClampWorld(
+        {std::clamp(m->world.x + a_dx / s, 0.0, MapProjection::kWorldSize), m->world.y + a_dy / s});
+    m->world = at;
+    m->options.position = MapProjection::Unproject(at);
+    m_markers.PlacesChanged();
+    Changed();
+}
+
+void MapView::DragEnd() {
+    if (m_strDragged.empty()) GestureEnd();
+    m_strDragged.clear();
+}
 
 void MapView::GestureBegin() {
     if (m_bDismissed || !m_bVisible) return;
@@ -528,7 +561,7 @@ void MapView::Tap(double a_x, double a_y) {
     }
     if (!m_strOpenWindow.empty()) {
         m_strOpenWindow.clear();
-        Changed();
+        Changed(false);
     }
 }
 
@@ -558,7 +591,7 @@ void MapView::CentreAndOpen(const std::string& a_strId) {
     if (!m->options.title.empty() || !m->options.snippet.empty()) m_strOpenWindow = a_strId;
     StartAnimation(m->world, m_dZoom, kDefaultAnimationMs / 1000.0, CameraMoveReason::ViewAnimation,
                    m->options.position);
-    Changed();
+    Changed(false);
 }
 
 }  // namespace vesko::phone

@@ -131,7 +131,8 @@ private:
     void LogOnce(const std::string& a_strCause, const std::string& a_strLine) const;
     void Build();
     void Place();
-    void Changed();
+    // a_bScene: what lies under the overlays changed (not only the camera, the window or the switches).
+    void Changed(bool a_bScene = true);
     void Queue(std::function<void()> a_event);
 
     // Frame work, from the canvas's update.
@@ -148,6 +149,10 @@ private:
     MapViewport Viewport() const;
 
     // Input from the canvas, in the rectangle's pixels (top-left, y down).
+    // A one-finger drag: from a draggable marker under the press it moves that marker, otherwise it pans.
+    void DragBegin(double a_x, double a_y);
+    void DragBy(double a_dx, double a_dy);
+    void DragEnd();
     void GestureBegin();
     void GesturePan(double a_dx, double a_dy);
     void GestureZoomAbout(double a_x, double a_y, double a_dZoomDelta);
@@ -180,6 +185,7 @@ private:
     int m_nCircleSeq = 0;
     MapMarkers m_markers;
     std::string m_strOpenWindow;
+    std::string m_strDragged;  // the marker a drag moves
 
     Motion m_motion = Motion::None;
     double m_dLastWheel = 0;
@@ -198,6 +204,7 @@ private:
     int m_nLastScreenWidth = -1;
     int m_nLastScreenHeight = -1;
     int m_nMarkerSeq = 0;
+    int m_nSceneVersion = 0;
     MapIcons m_icons;
 
     engine::Ref<engine::Object> m_root;

@@ -58,6 +58,8 @@ std::vector<MapViewProbe::Marker> MapViewProbe::Markers(const MapView& a_view) {
         p.infoWindowAnchor = m.options.infoWindowAnchor;
         p.title = m.options.title;
         p.snippet = m.options.snippet;
+        p.draggable = m.options.draggable;
+        p.flat = m.options.flat;
         p.zIndex = m.options.zIndex;
         p.visible = m.options.visible;
         p.drawable = m.drawable;

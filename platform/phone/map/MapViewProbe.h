@@ -32,6 +32,8 @@ public:
         float zIndex = 0;
         bool visible = true;
         bool drawable = true;
+        bool draggable = false;
+        bool flat = false;  // stored only: the view never tilts or rotates
     };
     struct Circle {
         std::string id;

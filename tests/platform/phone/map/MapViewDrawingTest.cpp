@@ -296,3 +296,47 @@ TEST(MapViewDrawingTest, BadMarkersAndCirclesAreKeptButNotDrawn) {
     EXPECT_DOUBLE_EQ(w.map->Camera().target.lat, MapProjection::kMaxLatitude);
     EXPECT_FLOAT_EQ(w.map->Camera().zoom, 20);
 }
+
+TEST(MapViewDrawingTest, PansFarAndZoomsDrawEveryMarkerWhereTheCameraPutsIt) {
+    struct Case {
+        const char* name;
+        double dx, dy;  // pixels the camera moves at zoom 14
+        float zoom;
+        LatLng from = MapWorld::kSeoul;
+    };
+    // Near the world's north-west corner a zoom moves the view's corner by few pixels of the world.
+    const LatLng corner{85.0507, -179.995};
+    const Case cases[] = {
+        {"a little east", 3, 0, 14}, {"far east", 430, 0, 14},
+        {"far west", -430, 0, 14},   {"far south", 0, 430, 14},
+        {"far north", 0, -430, 14},  {"a zoom in", 0, 0, 15},
+        {"a zoom out", 0, 0, 13},    {"a zoom in at the world's corner", 0, 0, 15, corner},
+    };
+    for (const Case& c : cases) {
+        DrawnMapWorld w(1000, 1000, {0, 0, 1000, 1000}, 14, c.from);
+        // A square every 100 pixels, over the view and as far again around it.
+        const MapViewport start(c.from, 14, 1000, 1000);
+        for (int i = -5; i < 15; ++i)
+            for (int j = -5; j < 15; ++j) {
+                MarkerOptions o;
+                o.position = start.ToLatLng(50 + 100 * i, 50 + 100 * j);
+                o.icon = MarkerIcon::FromTexture(Solid(10, 10, {30, 60, 230, 255}));
+                o.anchor = IconAnchor{0.5f, 0.5f};
+                w.map->AddMarker(o);
+            }
+        w.Settle();
+        w.map->MoveCamera(start.ToLatLng(500 + c.dx, 500 + c.dy), c.zoom);
+        w.te.StepFrame();
+        int shown = 0, missing = 0;
+        for (const auto& m : MapViewProbe::Markers(*w.map)) {
+            double x, y;
+            MapViewProbe::PixelOf(*w.map, m.position, x, y);
+            if (!m.drawable || x < 10 || y < 10 || x > 990 || y > 990) continue;
+            if (x < 300 && y > 900) continue;  // under the scale bar
+            ++shown;
+            if (!Bluish(w.MapPixel(x, y))) ++missing;
+        }
+        EXPECT_GT(shown, 10) << c.name;
+        EXPECT_EQ(missing, 0) << c.name << ": markers not drawn where they lie";
+    }
+}

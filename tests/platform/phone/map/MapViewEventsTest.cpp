@@ -280,3 +280,64 @@ TEST(MapViewEventsTest, AnOrientationChangeIsToldAtTheNextFrame) {
     w.te.StepFrames(3);
     EXPECT_EQ(told, 1);
 }
+
+TEST(MapViewEventsTest, ADragFromADraggableMarkerMovesItInsteadOfPanning) {
+    struct Case {
+        const char* name;
+        bool draggable;
+        bool coveredByAFixedOne;  // a marker that is not draggable lies on top of it
+        bool moves;
+        LatLng at = MapWorld::kSeoul;
+    };
+    const Case cases[] = {
+        {"draggable", true, false, true},
+        {"not draggable", false, false, false},
+        {"draggable under a fixed one", true, true, false},
+        {"draggable past the world's east edge", true, false, true, {37.53, 179.9995}},
+    };
+    for (const Case& c : cases) {
+        MapWorld w(400, 400, {0, 0, 400, 400}, 14, c.at);
+        w.te.StepFrame();
+        MarkerOptions o = Pin(c.at);
+        o.draggable = c.draggable;
+        o.flat = true;
+        const std::string id = w.map->AddMarker(o);
+        if (c.coveredByAFixedOne) {
+            MarkerOptions top = Pin(c.at);
+            top.zIndex = 1;
+            w.map->AddMarker(top);
+        }
+        w.te.StepFrame();
+        w.Take();
+        const LatLng camera = w.map->Camera().target;
+        // From the icon's middle (40 x 56 above the anchor at the view's middle): 100 right, 30 down.
+        w.ui.Press(w.ScreenOf(200, 172));
+        w.te.StepFrame();
+        w.ui.MoveTo(w.ScreenOf(260, 182));
+        w.te.StepFrame();
+        w.ui.MoveTo(w.ScreenOf(300, 202));
+        w.te.StepFrame();
+        w.ui.Release();
+        w.te.StepFrames(2);
+        const LatLng now = *w.map->MarkerPosition(id);
+        double x, y;
+        MapViewProbe::PixelOf(*w.map, now, x, y);
+        double edgeX, edgeY;
+        MapViewProbe::PixelOf(*w.map, {c.at.lat, 180}, edgeX, edgeY);
+        if (c.moves) {
+            EXPECT_TRUE(w.Take().empty()) << c.name << ": the camera stays";
+            EXPECT_EQ(w.map->Camera().target, camera) << c.name;
+            EXPECT_NEAR(x, std::min(300.0, edgeX), 1e-6) << c.name << ": the marker followed the finger";
+            EXPECT_NEAR(y, 230, 1e-6) << c.name;
+            EXPECT_LE(now.lng, 180) << c.name << ": a position the view draws";
+            EXPECT_TRUE(MapViewProbe::Markers(*w.map)[0].drawable) << c.name;
+            EXPECT_EQ(MapViewProbe::Markers(*w.map)[0].position, now);
+            EXPECT_TRUE(MapViewProbe::Markers(*w.map)[0].flat) << "flat is kept";
+        } else {
+            EXPECT_EQ(w.Take(), (Events{"started(1)", "idle"})) << c.name << ": a pan, and no tap at the end";
+            EXPECT_EQ(now, c.at) << c.name;
+            EXPECT_NEAR(x, 300, 1e-6) << c.name << ": carried with the map";
+            EXPECT_NEAR(y, 230, 1e-6) << c.name;
+        }
+    }
+}
