@@ -61,6 +61,15 @@ bool Fill(DBFever& a_db) {
     return true;
 }
 
+// A diary in the folder holding the benchmarks' period; false (the benchmark skipped) when filling fails.
+bool OpenFilled(DBFever& a_db, const test::TempDir& a_data, benchmark::State& a_state) {
+    a_db.OpenDiaryFile("bench.bytes",
+                       {a_data.Path(), test::TestEngine::SourceFolder() / "resources" / "assets"});
+    if (Fill(a_db)) return true;
+    a_state.SkipWithError("filling failed");
+    return false;
+}
+
 }  // namespace
 
 // The export of a 2,000-row period, from the call to the path on the main thread: the child, the list and
@@ -70,11 +79,7 @@ static void BM_ExportReportDetailData(benchmark::State& a_state) {
     test::DispatcherEngine de;
     test::TempDir data;
     DBFever db;
-    db.OpenDiaryFile("bench.bytes", {data.Path(), test::TestEngine::SourceFolder() / "resources" / "assets"});
-    if (!Fill(db)) {
-        a_state.SkipWithError("filling failed");
-        return;
-    }
+    if (!OpenFilled(db, data, a_state)) return;
     std::string path;
     for (auto _ : a_state) {
         auto answer = std::make_shared<std::optional<std::string>>();
@@ -95,11 +100,7 @@ BENCHMARK(BM_ExportReportDetailData)->Iterations(vesko::bench::FixedCount(20))->
 static void BM_GetReportDetailDataList(benchmark::State& a_state) {
     test::TempDir data;
     DBFever db;
-    db.OpenDiaryFile("bench.bytes", {data.Path(), test::TestEngine::SourceFolder() / "resources" / "assets"});
-    if (!Fill(db)) {
-        a_state.SkipWithError("filling failed");
-        return;
-    }
+    if (!OpenFilled(db, data, a_state)) return;
     int rows = 0;
     for (auto _ : a_state) {
         rows = db.GetReportDetailDataList(7, kFrom, kTo, 0, 99999999).Count();
