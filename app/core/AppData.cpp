@@ -5,6 +5,7 @@
 
 #include "app/core/DBFever.h"
 #include "app/core/DiaryRecordContext.h"
+#include "framework/core/data/HString.h"
 #include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/UiHooks.h"
@@ -19,12 +20,15 @@ std::unique_ptr<AppData>& instance() {
     return s;
 }
 
-// What a new diary record takes from the model. The selected child and its weight come with the data
-// caches; until then they answer no child and no weight.
+// What a new diary record takes from the model: the selected child of the data caches and its weight.
 class AppDataRecordContext final : public DiaryRecordContext {
 public:
-    int64_t SelBabyID() override { return 0; }
-    float SelBabyWeight() override { return 0; }
+    int64_t SelBabyID() override { return AppData::current().DataCache.SelBabyID(); }
+    float SelBabyWeight() override {
+        const HKeyValueDataNode::Ptr child = AppData::current().DataCache.SelBabyData();
+        const HKeyValueDataNode* weight = child ? child->FindChild("weight") : nullptr;
+        return weight ? HString::ToAtof(weight->Value()) : 0;
+    }
     double LocationLatitude() override { return 0; }
     double LocationLongitude() override { return 0; }
     bool IsTestMode() override { return AppData::current().option.IsTestMode(); }
@@ -51,6 +55,8 @@ AppData& AppData::current() {
     if (!s) s.reset(new AppData());
     return *s;
 }
+
+AppData* AppData::existing() { return instance().get(); }
 
 void AppData::ResetForTests() { instance().reset(); }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/AppDataCache.h"
 #include "app/core/AppValue.h"
 #include "app/core/OptionData.h"
 #include "app/core/ServerCache.h"
@@ -27,6 +28,8 @@ public:
     using UserData = vesko::UserData;
 
     static AppData& current();
+    // The model when it is built, else none; for hooks that must not build it.
+    static AppData* existing();
 
     HKeyValueDataDic Data;  // reading a set that is not loaded gives an empty tree
     OptionData option;
@@ -34,6 +37,7 @@ public:
     ServerCache serverCache;
     std::shared_ptr<DBFever> dbFever;  // unopened until a login opens it; held by whoever works on it
     UserData user;
+    AppDataCache DataCache;  // replaced by a new one at sign-out
 
     // Loads the data sets of the configuration's "LOAD_JSON_DATA" once per process; a second call completes
     // at once, even while the first is still loading.

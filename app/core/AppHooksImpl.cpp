@@ -1,5 +1,6 @@
 #include "app/core/AppHooksImpl.h"
 
+#include "app/core/AppData.h"
 #include "app/core/DataManager.h"
 #include "app/core/DeviceHooks.h"
 
@@ -36,6 +37,12 @@ void AppHooksImpl::AddPlayerPrefList(const std::string& a_strListName, const std
 engine::Task<std::string> AppHooksImpl::GetLocaleAsync() {
     std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
     co_return co_await device->GetLocaleAsync();
+}
+
+std::optional<double> AppHooksImpl::SelBabyAge() {
+    AppData* data = AppData::existing();
+    if (!data || !data->DataCache.SelBabyData()) return std::nullopt;
+    return data->DataCache.SelBabyAge();
 }
 
 }  // namespace vesko

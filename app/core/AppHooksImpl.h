@@ -19,7 +19,8 @@ public:
     void SetString(const std::string& a_strKey, const std::string& a_strValue,
                    const std::string& a_strCategory) override;
     void AddPlayerPrefList(const std::string& a_strListName, const std::string& a_strData) override;
-    std::optional<double> SelBabyAge() override { return m_neutral.SelBabyAge(); }
+    // None while the model is not built or no child is selected.
+    std::optional<double> SelBabyAge() override;
     engine::Task<std::string> GetLocaleAsync() override;
     OfflineFlags& Offline() override { return m_neutral.Offline(); }
 

@@ -1,0 +1,178 @@
+#include "app/core/AppDataCache.h"
+
+#include <climits>
+#include <optional>
+#include <utility>
+
+#include "app/core/AppData.h"
+#include "app/core/DBFever.h"
+#include "app/core/DataManager.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+
+namespace vesko {
+
+namespace {
+
+constexpr int32_t TYPE_FEVER = 1;
+constexpr int32_t TYPE_REDUCER = 2;
+constexpr int32_t TYPE_RESULT = 3;
+constexpr int32_t TYPE_MEMO = 4;
+constexpr int32_t TYPE_REPORT = 5;
+constexpr int32_t TYPE_WHEN_FEVER = 7;
+
+DBFever& Diary() { return *AppData::current().dbFever; }
+
+}  // namespace
+
+int64_t AppDataCache::SelBabyID() const { return DataManager::GetInt("SEL_BABY_ID", 0); }
+
+void AppDataCache::SetSelBabyID(int64_t a_nBabyID) {
+    // The settings keep an int; ids outside it cannot be selected and read as none.
+    const bool fits = a_nBabyID >= INT32_MIN && a_nBabyID <= INT32_MAX;
+    DataManager::SetInt("SEL_BABY_ID", fits ? static_cast<int32_t>(a_nBabyID) : 0);
+}
+
+HKeyValueData& AppDataCache::UpdateBabyListCache() {
+    SetBabyList(Diary().GetBabyItems("is_delete=0"));
+    return BabyList();
+}
+
+engine::Task<HKeyValueData> AppDataCache::UpdateBabyListCacheAsync() {
+    const std::shared_ptr<DBFever> diary = AppData::current().dbFever;
+    HKeyValueData list = co_await diary->GetBabyItemsAsync("is_delete=0");
+    SetBabyList(list);
+    co_return list;
+}
+
+HKeyValueDataNode::Ptr AppDataCache::GetBabyData(int64_t a_nBabyID) {
+    HKeyValueData& list = BabyList();
+    for (int i = 0; i < list.Count(); ++i) {
+        HKeyValueDataNode::Ptr row = list[i];
+        if (!row) continue;
+        const HKeyValueDataNode* id = row->FindChild("_id");
+        if (id && DBFever::ParseId(id->Value()) == a_nBabyID) return row;
+    }
+    return nullptr;
+}
+
+HKeyValueDataNode::Ptr AppDataCache::SelBabyData() {
+    if (HKeyValueDataNode::Ptr row = GetBabyData(SelBabyID())) return row;
+    HKeyValueData& list = BabyList();
+    if (list.Count() == 0) return nullptr;
+    HKeyValueDataNode::Ptr first = list[0];
+    if (!first) return nullptr;
+    const HKeyValueDataNode* id = first->FindChild("_id");
+    SetSelBabyID(id ? DBFever::ParseId(id->Value()).value_or(0) : 0);
+    return first;
+}
+
+double AppDataCache::SelBabyAge() {
+    const HKeyValueDataNode::Ptr child = SelBabyData();
+    if (!child) return 0;
+    const HKeyValueDataNode* birthday = child->FindChild("birthday");
+    // A child without a readable birthday counts as newborn rather than as born in year 0 (an adult).
+    const std::optional<DateTime> parsed = HString::TryParseDateTime(birthday ? birthday->Value() : "");
+    if (!parsed) return 0;
+    const DateTime born = *parsed;
+    const double days =
+        static_cast<double>(HTime::Now().ToLocalMilliseconds() - born.ToLocalMilliseconds()) / 86400000.0;
+    return days / 365.0;
+}
+
+void AppDataCache::ApplySelBabyDataToDB() {
+    if (const HKeyValueDataNode::Ptr child = SelBabyData()) Diary().UpdateBabyDataItem(*child);
+    UpdateBabyListCache();
+}
+
+HKeyValueData& AppDataCache::ListCache(HKeyValueDataDic& a_cache, int32_t a_nType,
+                                       const std::string& strCacheName, const std::string& a_strWhere,
+                                       const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    if (a_bForceUpdate || !a_cache.ContainsKey(strCacheName))
+        a_cache.Set(strCacheName, Diary().GetMDDataItems(a_nType, SelBabyID(), a_strWhere, a_strSortOrder));
+    return a_cache[strCacheName];
+}
+
+HKeyValueData& AppDataCache::ListCacheFrom(HKeyValueDataDic& a_cache, int32_t a_nType,
+                                           const std::string& strCacheName, const DateTime& a_dtFrom,
+                                           const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    if (a_bForceUpdate || !a_cache.ContainsKey(strCacheName)) {
+        // The bound is compared with the stored (percent-encoded) date text, and bound rather than spliced.
+        const DBFever::Where from("date>=?", {DBFever::StoredText(HString::ToDateTimeToA(a_dtFrom))});
+        a_cache.Set(strCacheName, Diary().GetMDDataItems(a_nType, SelBabyID(), from, a_strSortOrder));
+    }
+    return a_cache[strCacheName];
+}
+
+HKeyValueData& AppDataCache::GetFeverListCache(const std::string& strCacheName, const std::string& a_strWhere,
+                                               const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return ListCache(FeverListCache, TYPE_FEVER, strCacheName, a_strWhere, a_strSortOrder, a_bForceUpdate);
+}
+HKeyValueData& AppDataCache::GetReducerListCache(const std::string& strCacheName,
+                                                 const std::string& a_strWhere,
+                                                 const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return ListCache(ReducerListCache, TYPE_REDUCER, strCacheName, a_strWhere, a_strSortOrder,
+                     a_bForceUpdate);
+}
+HKeyValueData& AppDataCache::GetResultListCache(const std::string& strCacheName,
+                                                const std::string& a_strWhere,
+                                                const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return ListCache(ResultListCache, TYPE_RESULT, strCacheName, a_strWhere, a_strSortOrder, a_bForceUpdate);
+}
+HKeyValueData& AppDataCache::GetMemoListCache(const std::string& strCacheName, const std::string& a_strWhere,
+                                              const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return ListCache(MemoListCache, TYPE_MEMO, strCacheName, a_strWhere, a_strSortOrder, a_bForceUpdate);
+}
+HKeyValueData& AppDataCache::GetReportListCache(const std::string& strCacheName,
+                                                const std::string& a_strWhere,
+                                                const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return ListCache(ReportListCache, TYPE_REPORT, strCacheName, a_strWhere, a_strSortOrder, a_bForceUpdate);
+}
+HKeyValueData& AppDataCache::GetWhenFeverListCache(const std::string& strCacheName,
+                                                   const std::string& a_strWhere,
+                                                   const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return ListCache(WhenFeverListCache, TYPE_WHEN_FEVER, strCacheName, a_strWhere, a_strSortOrder,
+                     a_bForceUpdate);
+}
+
+HKeyValueData& AppDataCache::GetFeverListCache(const std::string& strCacheName, const DateTime& a_dtFrom,
+                                               const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return ListCacheFrom(FeverListCache, TYPE_FEVER, strCacheName, a_dtFrom, a_strSortOrder, a_bForceUpdate);
+}
+HKeyValueData& AppDataCache::GetFeverListCache(const std::string& strCacheName, int a_nHours,
+                                               const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return GetFeverListCache(strCacheName, HTime::Now().AddHours(-a_nHours), a_strSortOrder, a_bForceUpdate);
+}
+HKeyValueData& AppDataCache::GetWhenFeverListCache(const std::string& strCacheName, const DateTime& a_dtFrom,
+                                                   const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return ListCacheFrom(WhenFeverListCache, TYPE_WHEN_FEVER, strCacheName, a_dtFrom, a_strSortOrder,
+                         a_bForceUpdate);
+}
+HKeyValueData& AppDataCache::GetWhenFeverListCache(const std::string& strCacheName, int a_nHours,
+                                                   const std::string& a_strSortOrder, bool a_bForceUpdate) {
+    return GetWhenFeverListCache(strCacheName, HTime::Now().AddHours(-a_nHours), a_strSortOrder,
+                                 a_bForceUpdate);
+}
+
+engine::Task<HKeyValueData> AppDataCache::GetResultListCacheAsync(std::string strCacheName,
+                                                                  std::string a_strWhere,
+                                                                  std::string a_strSortOrder,
+                                                                  bool a_bForceUpdate) {
+    if (a_bForceUpdate || !ResultListCache.ContainsKey(strCacheName)) {
+        const std::shared_ptr<DBFever> diary = AppData::current().dbFever;
+        HKeyValueData rows = co_await diary->GetResultDataItemsAsync(SelBabyID(), a_strWhere, a_strSortOrder);
+        ResultListCache.Set(strCacheName, std::move(rows));
+    }
+    co_return ResultListCache[strCacheName];
+}
+
+void AppDataCache::ClearCache() {
+    FeverListCache.Claer();
+    ReducerListCache.Claer();
+    ResultListCache.Claer();
+    MemoListCache.Claer();
+    ReportListCache.Claer();
+    WhenFeverListCache.Claer();
+}
+
+}  // namespace vesko

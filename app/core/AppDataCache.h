@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/core/data/DateTime.h"
+#include "framework/core/data/HKeyValueData.h"
+#include "framework/core/data/HKeyValueDataDic.h"
+#include "platform/engine/Task.h"
+
+namespace vesko {
+
+// The signed-in user's cache between the screens and the diary: the children and the selected one, the
+// named trees of the screens ("Tmp" among them) and one cache of named query results per record type. The
+// trees answered are the cached objects themselves, so a caller that edits one edits the cache. A named
+// result keeps the rows of the child selected when it was filled until it is forced or cleared. Main thread.
+class AppDataCache : public HKeyValueDataDic {
+public:
+    // The selected child's id, kept in the settings ("SEL_BABY_ID"); 0 for none.
+    int64_t SelBabyID() const;
+    void SetSelBabyID(int64_t a_nBabyID);
+
+    // The live children by _id ascending, as last reloaded.
+    HKeyValueData& BabyList() { return (*this)["BabyList"]; }
+    void SetBabyList(HKeyValueData a_list) { Set("BabyList", std::move(a_list)); }
+    HKeyValueData& UpdateBabyListCache();
+    engine::Task<HKeyValueData> UpdateBabyListCacheAsync();
+
+    // The selected child; when the selection is not among the children the first child becomes selected.
+    // None without children.
+    HKeyValueDataNode::Ptr SelBabyData();
+    HKeyValueDataNode::Ptr GetBabyData(int64_t a_nBabyID);
+    // Years (of 365 days) since the selected child's birthday; 0 without a child.
+    double SelBabyAge();
+    bool SelBabyIsAdult() { return SelBabyAge() >= 18; }
+    // Saves the edited selected child as a local change and reloads the children.
+    void ApplySelBabyDataToDB();
+
+    HKeyValueData& Tmp() { return (*this)["Tmp"]; }
+
+    // The named result of the selected child's live rows of one type; queried when the name is new or the
+    // call forces it.
+    HKeyValueData& GetFeverListCache(const std::string& strCacheName, const std::string& a_strWhere,
+                                     const std::string& a_strSortOrder, bool a_bForceUpdate);
+    HKeyValueData& GetReducerListCache(const std::string& strCacheName, const std::string& a_strWhere,
+                                       const std::string& a_strSortOrder, bool a_bForceUpdate);
+    HKeyValueData& GetResultListCache(const std::string& strCacheName, const std::string& a_strWhere,
+                                      const std::string& a_strSortOrder, bool a_bForceUpdate);
+    HKeyValueData& GetMemoListCache(const std::string& strCacheName, const std::string& a_strWhere,
+                                    const std::string& a_strSortOrder, bool a_bForceUpdate);
+    HKeyValueData& GetReportListCache(const std::string& strCacheName, const std::string& a_strWhere,
+                                      const std::string& a_strSortOrder, bool a_bForceUpdate);
+    HKeyValueData& GetWhenFeverListCache(const std::string& strCacheName, const std::string& a_strWhere,
+                                         const std::string& a_strSortOrder, bool a_bForceUpdate);
+    // Rows dated from the moment on, or within the last hours.
+    HKeyValueData& GetFeverListCache(const std::string& strCacheName, const DateTime& a_dtFrom,
+                                     const std::string& a_strSortOrder, bool a_bForceUpdate);
+    HKeyValueData& GetFeverListCache(const std::string& strCacheName, int a_nHours,
+                                     const std::string& a_strSortOrder, bool a_bForceUpdate);
+    HKeyValueData& GetWhenFeverListCache(const std::string& strCacheName, const DateTime& a_dtFrom,
+                                         const std::string& a_strSortOrder, bool a_bForceUpdate);
+    HKeyValueData& GetWhenFeverListCache(const std::string& strCacheName, int a_nHours,
+                                         const std::string& a_strSortOrder, bool a_bForceUpdate);
+    // GetResultListCache with the query on a worker; a result stored meanwhile under the name is replaced.
+    engine::Task<HKeyValueData> GetResultListCacheAsync(std::string strCacheName, std::string a_strWhere,
+                                                        std::string a_strSortOrder, bool a_bForceUpdate);
+
+    // Empties the six query caches; the children, "Tmp" and the screens' trees stay.
+    void ClearCache();
+
+    HKeyValueDataDic FeverListCache;
+    HKeyValueDataDic ReducerListCache;
+    HKeyValueDataDic ResultListCache;
+    HKeyValueDataDic MemoListCache;
+    HKeyValueDataDic ReportListCache;
+    HKeyValueDataDic WhenFeverListCache;
+
+private:
+    HKeyValueData& ListCache(HKeyValueDataDic& a_cache, int32_t a_nType, const std::string& strCacheName,
+                             const std::string& a_strWhere, const std::string& a_strSortOrder,
+                             bool a_bForceUpdate);
+    HKeyValueData& ListCacheFrom(HKeyValueDataDic& a_cache, int32_t a_nType, const std::string& strCacheName,
+                                 const DateTime& a_dtFrom, const std::string& a_strSortOrder,
+                                 bool a_bForceUpdate);
+};
+
+}  // namespace vesko

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/AppDataCache.h"
+#include "app/core/AppHooksImpl.h"
+#include "app/core/DBFever.h"
+#include "app/core/DiaryRecordContext.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+#include "tests/app/core/AppDataFixture.h"
+
+using namespace vesko;
+
+namespace {
+
+// The model with user 12's diary open on a fixed clock the test moves.
+class AppDataCacheTest : public test::AppDataFixture {
+protected:
+    AppDataCacheTest() {
+        HTime::SetNow([this] { return m_now; });
+        AppData::current().dbFever->Init(
+            12, {world.engine.te().dataFolder(), test::TestEngine::SourceFolder() / "resources" / "assets"});
+    }
+    ~AppDataCacheTest() override { HTime::ResetNow(); }
+
+    static AppDataCache& cache() { return AppData::current().DataCache; }
+    static DBFever& diary() { return *AppData::current().dbFever; }
+
+    static void AddChild(int64_t a_nId, const std::string& a_strBirthday, bool a_bDeleted = false,
+                         const std::string& a_strWeight = "10.5") {
+        ASSERT_TRUE(diary().FromBabyDataString(
+            "{\"_id\":\"" + std::to_string(a_nId) + "\",\"name\":\"c" + std::to_string(a_nId) +
+            "\",\"birthday\":\"" + a_strBirthday + "\",\"weight\":\"" + a_strWeight + "\",\"is_delete\":\"" +
+            (a_bDeleted ? "1" : "0") + "\",\"last_update_de\":\"2026-01-01 00:00:00\"}"));
+    }
+    static void AddRecord(int64_t a_nId, int64_t a_nBabyID, int a_nType, const std::string& a_strDate) {
+        ASSERT_TRUE(diary().FromMDDataString("{\"_id\":\"" + std::to_string(a_nId) + "\",\"baby_id\":\"" +
+                                             std::to_string(a_nBabyID) + "\",\"type\":\"" +
+                                             std::to_string(a_nType) + "\",\"date\":\"" + a_strDate +
+                                             "\",\"last_update_de\":\"" + a_strDate + "\"}"));
+    }
+    static std::vector<std::string> Ids(HKeyValueData& a_rows) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < a_rows.Count(); ++i) ids.push_back(a_rows[i]->Key());
+        return ids;
+    }
+    static std::string Id(const HKeyValueDataNode::Ptr& a_row) {
+        return a_row ? (*a_row)["_id"].Value() : "none";
+    }
+
+    DateTime m_now{2026, 12, 18, 10, 15, 0};
+};
+
+}  // namespace
+
+TEST_F(AppDataCacheTest, TheSelectedChildFallsBackToTheFirstLiveChild) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> live;
+        std::vector<int64_t> deleted;
+        int stored;
+        std::string selected;
+        int storedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"no selection, two children", {9, 4}, {}, 0, "4", 4},
+        {"selection deleted", {4, 9}, {6}, 6, "4", 4},
+        {"selection kept", {4, 9}, {}, 9, "9", 9},
+        {"no child", {}, {6}, 6, "none", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppData::ResetForTests();
+        AppData::current().dbFever->OpenDiaryFile(
+            std::string(c.name) + ".bytes",
+            {world.engine.te().dataFolder(), test::TestEngine::SourceFolder() / "resources" / "assets"});
+        for (int64_t id : c.live) AddChild(id, "2024-05-01 00:00:00");
+        for (int64_t id : c.deleted) AddChild(id, "2024-05-01 00:00:00", true);
+        DataManager::SetInt("SEL_BABY_ID", c.stored);
+        cache().UpdateBabyListCache();
+        EXPECT_EQ(Id(cache().SelBabyData()), c.selected);
+        EXPECT_EQ(DataManager::GetInt("SEL_BABY_ID", -1), c.storedAfter);
+        if (c.live.empty()) {
+            EXPECT_EQ(cache().SelBabyAge(), 0);
+            EXPECT_FALSE(cache().SelBabyIsAdult());
+            EXPECT_FALSE(AppHooksImpl().SelBabyAge()) << "no age without a child";
+        }
+    }
+}
+
+TEST_F(AppDataCacheTest, AChildIsAdultFromExactlyEighteenYearsOf365Days) {
+    AddChild(1, HString::ToDateTimeToA(m_now.AddDays(-18 * 365)));
+    AddChild(2, HString::ToDateTimeToA(m_now.AddDays(-18 * 365).AddSeconds(1)));
+    AddChild(3, "not a date");
+    cache().UpdateBabyListCache();
+    struct Case {
+        int id;
+        bool adult;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}, Case{3, false}}) {
+        SCOPED_TRACE(c.id);
+        cache().SetSelBabyID(c.id);
+        EXPECT_EQ(cache().SelBabyIsAdult(), c.adult);
+    }
+    cache().SetSelBabyID(1);
+    EXPECT_DOUBLE_EQ(cache().SelBabyAge(), 18.0);
+    EXPECT_EQ(AppHooksImpl().SelBabyAge(), std::optional<double>(18.0)) << "the hook answers the model";
+}
+
+TEST_F(AppDataCacheTest, NewRecordsTakeTheSelectedChildAndItsWeight) {
+    AddChild(4, "2024-05-01 00:00:00", false, "11.5");
+    cache().UpdateBabyListCache();
+    cache().SetSelBabyID(4);
+    const auto context = DiaryRecordContext::Get();
+    EXPECT_EQ(context->SelBabyID(), 4);
+    EXPECT_FLOAT_EQ(context->SelBabyWeight(), 11.5f);
+    const HKeyValueDataNode::Ptr record = diary().NewMDDataItem(1);
+    EXPECT_EQ((*record)["baby_id"].Value(), "4");
+}
+
+TEST_F(AppDataCacheTest, AnEditedSelectedChildIsSavedAndReloaded) {
+    AddChild(4, "2024-05-01 00:00:00");
+    cache().UpdateBabyListCache();
+    (*cache().SelBabyData())["name"].SetValue("Mina's");
+    m_now = m_now.AddMinutes(1);
+    cache().ApplySelBabyDataToDB();
+    HKeyValueData stored = diary().GetBabyItems();
+    EXPECT_EQ((*stored[0])["name"].Value(), "Mina's");
+    EXPECT_EQ((*stored[0])["last_update_de"].Value(), HString::ToDateTimeToA(m_now));
+    EXPECT_EQ((*cache().SelBabyData())["name"].Value(), "Mina's");
+}
+
+TEST_F(AppDataCacheTest, TheChildrenReloadOnAWorker) {
+    AddChild(4, "2024-05-01 00:00:00");
+    AddChild(2, "2024-05-01 00:00:00", true);
+    HKeyValueData list = Await(cache().UpdateBabyListCacheAsync());
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(Id(cache().BabyList()[0]), "4");
+}
