@@ -42,7 +42,7 @@ protected:
                                              std::to_string(a_nType) + "\",\"date\":\"" + a_strDate +
                                              "\",\"last_update_de\":\"" + a_strDate + "\"}"));
     }
-    static std::vector<std::string> Ids(HKeyValueData& a_rows) {
+    static std::vector<std::string> Ids(HKeyValueData a_rows) {
         std::vector<std::string> ids;
         for (int i = 0; i < a_rows.Count(); ++i) ids.push_back(a_rows[i]->Key());
         return ids;
@@ -139,4 +139,68 @@ TEST_F(AppDataCacheTest, TheChildrenReloadOnAWorker) {
     HKeyValueData list = Await(cache().UpdateBabyListCacheAsync());
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(Id(cache().BabyList()[0]), "4");
+}
+
+TEST_F(AppDataCacheTest, ANamedResultKeepsTheRowsOfTheChildItWasFilledFor) {
+    AddChild(4, "2024-05-01 00:00:00");
+    AddChild(9, "2024-05-01 00:00:00");
+    AddRecord(100, 4, 1, "2026-12-17 08:00:00");
+    AddRecord(101, 9, 1, "2026-12-17 09:00:00");
+    AddRecord(102, 4, 2, "2026-12-17 10:00:00");
+    cache().SetSelBabyID(4);
+    EXPECT_EQ(Ids(cache().GetFeverListCache("A", "", "order by date desc", false)),
+              std::vector<std::string>{"100"});
+    cache().SetSelBabyID(9);
+    EXPECT_EQ(Ids(cache().GetFeverListCache("A", "", "order by date desc", false)),
+              std::vector<std::string>{"100"})
+        << "an entry is not tied to a child";
+    EXPECT_EQ(Ids(cache().GetFeverListCache("A", "", "order by date desc", true)),
+              std::vector<std::string>{"101"});
+    EXPECT_EQ(Ids(cache().GetReducerListCache("A", "", "order by date desc", false)),
+              std::vector<std::string>{})
+        << "each type has its own cache";
+
+    AddRecord(103, 9, 1, "2026-12-17 11:00:00");
+    EXPECT_EQ(cache().GetFeverListCache("A", "", "order by date desc", false).Count(), 1);
+    cache().Tmp()["pass"].SetValue("pw");
+    cache().ClearCache();
+    EXPECT_EQ(Ids(cache().GetFeverListCache("A", "", "order by date desc", false)),
+              (std::vector<std::string>{"103", "101"}));
+    EXPECT_EQ(cache().Tmp()["pass"].Value(), "pw") << "clearing keeps the scratch tree";
+    EXPECT_EQ(cache().BabyList().Count(), 0) << "and the children as they were (never loaded here)";
+
+    HKeyValueData results = Await(cache().GetResultListCacheAsync("R", "", "order by date desc", false));
+    EXPECT_EQ(results.Count(), 0);
+    AddRecord(104, 9, 3, "2026-12-17 12:00:00");
+    EXPECT_EQ(Await(cache().GetResultListCacheAsync("R", "", "order by date desc", false)).Count(), 0);
+    EXPECT_EQ(Ids(Await(cache().GetResultListCacheAsync("R", "", "order by date desc", true))),
+              std::vector<std::string>{"104"});
+    EXPECT_EQ(Ids(cache().GetResultListCache("R", "", "order by date desc", false)),
+              std::vector<std::string>{"104"})
+        << "the worker's result is the cached one";
+}
+
+TEST_F(AppDataCacheTest, TheDateFormsCompareWithTheStoredFormOfTheBound) {
+    AddChild(4, "2024-05-01 00:00:00");
+    cache().SetSelBabyID(4);
+    // Same day as the bound, earlier hour: a bound left unencoded (a space sorts before "%") would take it.
+    AddRecord(200, 4, 1, "2026-12-18 08:00:00");
+    AddRecord(201, 4, 1, "2026-12-18 09:15:00");
+    AddRecord(202, 4, 1, "2026-12-18 10:00:00");
+    AddRecord(203, 4, 7, "2026-12-18 09:00:00");
+    AddRecord(204, 4, 7, "2026-12-18 09:30:00");
+    const DateTime from{2026, 12, 18, 9, 15, 0};
+    EXPECT_EQ(Ids(cache().GetFeverListCache("F", from, "order by date asc", false)),
+              (std::vector<std::string>{"201", "202"}))
+        << "the bound is included";
+    EXPECT_EQ(Ids(cache().GetFeverListCache("H", 1, "order by date asc", false)),
+              (std::vector<std::string>{"201", "202"}))
+        << "the last hour before 10:15, its start included";
+    EXPECT_EQ(Ids(cache().GetWhenFeverListCache("W", from, "order by date asc", false)),
+              std::vector<std::string>{"204"});
+    EXPECT_EQ(Ids(cache().GetWhenFeverListCache("WH", 2, "order by date asc", false)),
+              (std::vector<std::string>{"203", "204"}));
+    AddRecord(205, 4, 1, "2026-12-18 10:10:00");
+    EXPECT_EQ(Ids(cache().GetFeverListCache("H", 1, "order by date asc", true)),
+              (std::vector<std::string>{"201", "202", "205"}));
 }
