@@ -9,6 +9,7 @@
 #include "app/core/DataManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/text/Language.h"
 
 namespace vesko {
 
@@ -22,6 +23,19 @@ constexpr int32_t TYPE_REPORT = 5;
 constexpr int32_t TYPE_WHEN_FEVER = 7;
 
 DBFever& Diary() { return *AppData::current().dbFever; }
+
+const char* const kPopupKey = "START_POPUP_MESSAGE";
+
+// A text that is no date reads as the earliest time.
+DateTime DateOrEarliest(const HKeyValueDataNode* a_node) {
+    if (!a_node) return DateTime::MinValue();
+    return HString::TryParseDateTime(a_node->Value()).value_or(DateTime::MinValue());
+}
+
+HKeyValueData LoadPopupQueue() {
+    const std::string text = DataManager::GetString(kPopupKey, "");
+    return text.empty() ? HKeyValueData() : HKeyValueData::FromJsonString(text);
+}
 
 }  // namespace
 
@@ -164,6 +178,94 @@ engine::Task<HKeyValueData> AppDataCache::GetResultListCacheAsync(std::string st
         ResultListCache.Set(strCacheName, std::move(rows));
     }
     co_return ResultListCache[strCacheName];
+}
+
+HKeyValueData& AppDataCache::GetHospitalFavorites(bool a_bRefresh) {
+    if (m_hospitalFavorites && !a_bRefresh) return *m_hospitalFavorites;
+    // Read without operator[], which would add empty members to the user record.
+    const HKeyValueDataNode* extra = AppData::current().user.FindChild("extra");
+    const HKeyValueDataNode* userText = extra ? extra->FindChild("hospital_fav") : nullptr;
+    const DateTime userTime = DateOrEarliest(extra ? extra->FindChild("hospital_fav_date") : nullptr);
+    DBFever& diary = Diary();
+    const DateTime diaryTime = diary.GetDateTime("HOSPITAL_FAVORITE_DATE", DateTime::MinValue());
+    std::string text;
+    if (diaryTime <= userTime) {
+        text = userText ? userText->Value() : "";
+        if (diaryTime < userTime) {
+            diary.SetString("HOSPITAL_FAVORITE", text);
+            diary.SetDateTime("HOSPITAL_FAVORITE_DATE", userTime);
+        }
+    } else {
+        text = diary.GetString("HOSPITAL_FAVORITE", "");
+    }
+    m_hospitalFavorites = text.empty() ? HKeyValueData() : HKeyValueData::FromJsonString(text);
+    return *m_hospitalFavorites;
+}
+
+void AppDataCache::SaveHospitalFavorites() {
+    if (!m_hospitalFavorites) return;
+    DBFever& diary = Diary();
+    const std::string text = m_hospitalFavorites->ToJsonString();
+    // Unchanged favourites are not stamped again, so the sync does not send them again.
+    if (text == diary.GetString("HOSPITAL_FAVORITE", "")) return;
+    diary.SetString("HOSPITAL_FAVORITE", text);
+    diary.SetDateTime("HOSPITAL_FAVORITE_DATE", HTime::Now());
+}
+
+void AppDataCache::AddStartPopupMessage(int a_nID, const DateTime& a_dtStart, const DateTime& a_dtEnd,
+                                        const std::string& a_strMessage, const std::string& a_strOpenViewName,
+                                        const std::string& a_strParams, const std::string& a_strBtnOK,
+                                        const std::string& a_strBtnCancel) {
+    if (a_dtEnd < HTime::Now()) return;
+    HKeyValueData queue = LoadPopupQueue();
+    int number = queue.Count();
+    while (queue.ContainsKey(std::to_string(number))) ++number;
+    HKeyValueDataNode& entry = queue[std::to_string(number)];
+    entry.SetChild("id", std::to_string(a_nID));
+    entry.SetChild("start_date", HString::ToDateTimeToA(a_dtStart));
+    entry.SetChild("end_date", HString::ToDateTimeToA(a_dtEnd));
+    entry.SetChild("message", a_strMessage);
+    entry.SetChild("btn_ok", a_strBtnOK.empty() ? Language::GetString("ok") : a_strBtnOK);
+    entry.SetChild("btn_cancel", a_strBtnCancel);
+    entry.SetChild("view_name", a_strOpenViewName);
+    entry.SetChild("params", a_strParams);
+    DataManager::SetString(kPopupKey, queue.ToJsonString());
+}
+
+HKeyValueDataNode::Ptr AppDataCache::GetStartPopupMessage(bool a_bPop) {
+    if (DataManager::GetString(kPopupKey, "").empty()) return nullptr;
+    HKeyValueData queue = LoadPopupQueue();
+    HKeyValueDataNode::Ptr answer;
+    for (int i = 0; i < queue.Count();) {
+        HKeyValueDataNode::Ptr entry = queue[i];
+        if (!entry || DateOrEarliest(entry->FindChild("end_date")) < HTime::Now()) {
+            queue.RemoveAt(i);
+            continue;
+        }
+        if (DateOrEarliest(entry->FindChild("start_date")) > HTime::Now()) {
+            ++i;
+            continue;
+        }
+        answer = entry;
+        if (a_bPop) queue.RemoveAt(i);
+        break;
+    }
+    DataManager::SetString(kPopupKey, queue.ToJsonString());
+    return answer;
+}
+
+void AppDataCache::DeleteStartPopupMessage(int a_nID) {
+    if (DataManager::GetString(kPopupKey, "").empty()) return;
+    HKeyValueData queue = LoadPopupQueue();
+    for (int i = 0; i < queue.Count();) {
+        HKeyValueDataNode::Ptr entry = queue[i];
+        const HKeyValueDataNode* id = entry ? entry->FindChild("id") : nullptr;
+        if (id && DBFever::ParseId(id->Value()) == a_nID)
+            queue.RemoveAt(i);
+        else
+            ++i;
+    }
+    DataManager::SetString(kPopupKey, queue.ToJsonString());
 }
 
 void AppDataCache::ClearCache() {

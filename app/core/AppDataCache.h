@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "framework/core/data/DateTime.h"
@@ -68,6 +69,24 @@ public:
     // Empties the six query caches; the children, "Tmp" and the screens' trees stay.
     void ClearCache();
 
+    // The favourite hospitals (hospital id to name), merged at the first request or a refresh from the user
+    // record and the diary: the diary copy wins only when strictly newer, and a strictly older diary copy is
+    // overwritten by the user's. Callers edit the answered tree and then save it.
+    HKeyValueData& GetHospitalFavorites(bool a_bRefresh);
+    // Stores the loaded favourites in the diary, stamped now, when their text changed.
+    void SaveHospitalFavorites();
+
+    // The start-popup queue, kept in the settings. An entry whose end has passed is not added; ids may
+    // repeat. An empty button text takes the text of "ok".
+    void AddStartPopupMessage(int a_nID, const DateTime& a_dtStart, const DateTime& a_dtEnd,
+                              const std::string& a_strMessage, const std::string& a_strOpenViewName,
+                              const std::string& a_strParams, const std::string& a_strBtnOK,
+                              const std::string& a_strBtnCancel);
+    // The first entry due now (ended ones are dropped on the way), removed when popped; none when none.
+    HKeyValueDataNode::Ptr GetStartPopupMessage(bool a_bPop);
+    // Removes every entry of the id.
+    void DeleteStartPopupMessage(int a_nID);
+
     HKeyValueDataDic FeverListCache;
     HKeyValueDataDic ReducerListCache;
     HKeyValueDataDic ResultListCache;
@@ -76,6 +95,8 @@ public:
     HKeyValueDataDic WhenFeverListCache;
 
 private:
+    std::optional<HKeyValueData> m_hospitalFavorites;
+
     HKeyValueData& ListCache(HKeyValueDataDic& a_cache, int32_t a_nType, const std::string& strCacheName,
                              const std::string& a_strWhere, const std::string& a_strSortOrder,
                              bool a_bForceUpdate);

@@ -204,3 +204,128 @@ TEST_F(AppDataCacheTest, TheDateFormsCompareWithTheStoredFormOfTheBound) {
     EXPECT_EQ(Ids(cache().GetFeverListCache("H", 1, "order by date asc", true)),
               (std::vector<std::string>{"201", "202", "205"}));
 }
+
+TEST_F(AppDataCacheTest, TheFavouritesTakeTheNewerCopyAndTheUserCopyOnATie) {
+    struct Case {
+        const char* name;
+        const char* userDate;  // "" for none
+        const char* diaryDate;
+        const char* answer;  // the "h" member of the answer, "" for an empty tree
+        const char* diaryTextAfter;
+        const char* diaryDateAfter;
+    };
+    const std::vector<Case> cases = {
+        {"user newer", "2026-12-18 10:00:00", "2026-12-18 09:00:00", "user", R"({"h":"user"})",
+         "2026-12-18 10:00:00"},
+        {"diary newer", "2026-12-18 09:00:00", "2026-12-18 10:00:00", "diary", R"({"h":"diary"})",
+         "2026-12-18 10:00:00"},
+        {"equal times", "2026-12-18 10:00:00", "2026-12-18 10:00:00", "user", R"({"h":"diary"})",
+         "2026-12-18 10:00:00"},
+        {"both absent", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppData::ResetForTests();
+        AppData::current().dbFever->OpenDiaryFile(
+            std::string(c.name) + ".bytes",
+            {world.engine.te().dataFolder(), test::TestEngine::SourceFolder() / "resources" / "assets"});
+        if (*c.userDate)
+            AppData::current().user.FromDataString(
+                std::string(
+                    R"({"_id":"12","extra":{"hospital_fav":"{\"h\":\"user\"}","hospital_fav_date":")") +
+                c.userDate + "\"}}");
+        if (*c.diaryDate) {
+            diary().SetString("HOSPITAL_FAVORITE", R"({"h":"diary"})");
+            diary().SetString("HOSPITAL_FAVORITE_DATE", c.diaryDate);
+        }
+        HKeyValueData& favorites = cache().GetHospitalFavorites(false);
+        if (*c.answer)
+            EXPECT_EQ(favorites["h"].Value(), c.answer);
+        else
+            EXPECT_EQ(favorites.Count(), 0);
+        EXPECT_EQ(diary().GetString("HOSPITAL_FAVORITE", ""), c.diaryTextAfter);
+        EXPECT_EQ(diary().GetString("HOSPITAL_FAVORITE_DATE", ""), c.diaryDateAfter);
+        EXPECT_EQ(&cache().GetHospitalFavorites(false), &favorites) << "loaded once";
+    }
+}
+
+TEST_F(AppDataCacheTest, FavouritesWithQuotesAndHangulSurviveASaveAndAreStampedOnlyWhenChanged) {
+    HKeyValueData& favorites = cache().GetHospitalFavorites(false);
+    favorites.SetChild("A1", R"(Kim's "Kids" Clinic)");
+    favorites.SetChild("B2", "서울아동병원");
+    cache().SaveHospitalFavorites();
+    const std::string stamp = diary().GetString("HOSPITAL_FAVORITE_DATE", "");
+    EXPECT_EQ(stamp, HString::ToDateTimeToA(m_now));
+    m_now = m_now.AddMinutes(5);
+    cache().SaveHospitalFavorites();
+    EXPECT_EQ(diary().GetString("HOSPITAL_FAVORITE_DATE", ""), stamp) << "an unchanged save writes nothing";
+
+    AppData::current().DataCache = AppDataCache();
+    HKeyValueData& again = cache().GetHospitalFavorites(false);
+    EXPECT_EQ(again["A1"].Value(), R"(Kim's "Kids" Clinic)");
+    EXPECT_EQ(again["B2"].Value(), "서울아동병원");
+    again.SetChild("C3", "x");
+    cache().SaveHospitalFavorites();
+    EXPECT_EQ(diary().GetString("HOSPITAL_FAVORITE_DATE", ""), HString::ToDateTimeToA(m_now));
+}
+
+TEST_F(AppDataCacheTest, TheStartPopupQueueShowsDueEntriesInOrder) {
+    const DateTime now = m_now;
+    cache().AddStartPopupMessage(1, now.AddDays(-2), now.AddSeconds(-1), "gone", "V", "{}", "Yes", "");
+    EXPECT_EQ(DataManager::GetString("START_POPUP_MESSAGE", ""), "") << "an end in the past is not stored";
+    EXPECT_FALSE(cache().GetStartPopupMessage(true));
+    EXPECT_EQ(DataManager::GetString("START_POPUP_MESSAGE", "none"), "none")
+        << "nothing stored, nothing written";
+
+    cache().AddStartPopupMessage(7, now.AddDays(1), now.AddDays(2), "later", "V", "{}", "Yes", "No");
+    cache().AddStartPopupMessage(5, now.AddHours(-1), now.AddHours(1), "A", "Home", R"({"k":"v"})", "", "");
+    cache().AddStartPopupMessage(6, now.AddHours(-1), now.AddHours(1), "B", "Home", "{}", "Go", "Later");
+    const std::string first =
+        R"({"0":{"id":"7","start_date":"2026-12-19 10:15:00","end_date":"2026-12-20 10:15:00",)"
+        R"("message":"later","btn_ok":"Yes","btn_cancel":"No","view_name":"V","params":"{}"},"1":{"id":"5",)";
+    EXPECT_EQ(DataManager::GetString("START_POPUP_MESSAGE", "").substr(0, first.size()), first);
+
+    HKeyValueDataNode::Ptr peek = cache().GetStartPopupMessage(false);
+    ASSERT_TRUE(peek);
+    EXPECT_EQ((*peek)["message"].Value(), "A") << "a start tomorrow is skipped today";
+    EXPECT_EQ((*peek)["btn_ok"].Value(), Language::GetString("ok"));
+    EXPECT_EQ((*peek)["params"].Value(), R"({"k":"v"})");
+    HKeyValueDataNode::Ptr a = cache().GetStartPopupMessage(true);
+    HKeyValueDataNode::Ptr b = cache().GetStartPopupMessage(true);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ((*a)["message"].Value(), "A");
+    EXPECT_EQ((*b)["message"].Value(), "B");
+    EXPECT_FALSE(cache().GetStartPopupMessage(true));
+
+    m_now = now.AddDays(1).AddMinutes(1);
+    HKeyValueDataNode::Ptr later = cache().GetStartPopupMessage(false);
+    ASSERT_TRUE(later);
+    EXPECT_EQ((*later)["message"].Value(), "later") << "shown tomorrow";
+    m_now = now.AddDays(3);
+    EXPECT_FALSE(cache().GetStartPopupMessage(false));
+    EXPECT_EQ(DataManager::GetString("START_POPUP_MESSAGE", ""), "{}") << "dropped after its end";
+}
+
+TEST_F(AppDataCacheTest, DeletingAnIdRemovesEachOfItsEntriesAndNewNamesSkipUsedOnes) {
+    const DateTime now = m_now;
+    for (int id : {3, 4, 3})
+        cache().AddStartPopupMessage(id, now, now.AddHours(1), "m" + std::to_string(id), "V", "{}", "OK", "");
+    cache().DeleteStartPopupMessage(3);
+    HKeyValueData queue = HKeyValueData::FromJsonString(DataManager::GetString("START_POPUP_MESSAGE", ""));
+    EXPECT_EQ(Ids(queue), std::vector<std::string>{"1"}) << "an id queued twice goes twice";
+
+    DataManager::DeleteKey("START_POPUP_MESSAGE");
+    for (int id : {1, 2, 3}) cache().AddStartPopupMessage(id, now, now.AddHours(1), "m", "V", "{}", "OK", "");
+    cache().DeleteStartPopupMessage(1);
+    cache().AddStartPopupMessage(9, now, now.AddHours(1), "m", "V", "{}", "OK", "");
+    queue = HKeyValueData::FromJsonString(DataManager::GetString("START_POPUP_MESSAGE", ""));
+    EXPECT_EQ(Ids(queue), (std::vector<std::string>{"1", "2", "3"}))
+        << "two entries left, \"2\" in use, so the next is \"3\"";
+
+    DataManager::SetString("START_POPUP_MESSAGE", "not json");
+    EXPECT_FALSE(cache().GetStartPopupMessage(true)) << "an unreadable queue reads as empty";
+    cache().AddStartPopupMessage(9, now, now.AddHours(1), "fresh", "V", "{}", "OK", "");
+    HKeyValueDataNode::Ptr fresh = cache().GetStartPopupMessage(true);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ((*fresh)["message"].Value(), "fresh");
+}
