@@ -39,6 +39,11 @@ HKeyValueData LoadPopupQueue() {
 
 }  // namespace
 
+AppDataCache::AppDataCache() {
+    static uint64_t s_nGenerations = 0;
+    m_nGeneration = ++s_nGenerations;
+}
+
 int64_t AppDataCache::SelBabyID() const { return DataManager::GetInt("SEL_BABY_ID", 0); }
 
 void AppDataCache::SetSelBabyID(int64_t a_nBabyID) {
@@ -54,8 +59,9 @@ HKeyValueData& AppDataCache::UpdateBabyListCache() {
 
 engine::Task<HKeyValueData> AppDataCache::UpdateBabyListCacheAsync() {
     const std::shared_ptr<DBFever> diary = AppData::current().dbFever;
+    const uint64_t generation = m_nGeneration;
     HKeyValueData list = co_await diary->GetBabyItemsAsync("is_delete=0");
-    SetBabyList(list);
+    if (generation == m_nGeneration) SetBabyList(list);
     co_return list;
 }
 
@@ -174,7 +180,9 @@ engine::Task<HKeyValueData> AppDataCache::GetResultListCacheAsync(std::string st
                                                                   bool a_bForceUpdate) {
     if (a_bForceUpdate || !ResultListCache.ContainsKey(strCacheName)) {
         const std::shared_ptr<DBFever> diary = AppData::current().dbFever;
+        const uint64_t generation = m_nGeneration;
         HKeyValueData rows = co_await diary->GetResultDataItemsAsync(SelBabyID(), a_strWhere, a_strSortOrder);
+        if (generation != m_nGeneration) co_return rows;
         ResultListCache.Set(strCacheName, std::move(rows));
     }
     co_return ResultListCache[strCacheName];

@@ -17,6 +17,8 @@ namespace vesko {
 // result keeps the rows of the child selected when it was filled until it is forced or cleared. Main thread.
 class AppDataCache : public HKeyValueDataDic {
 public:
+    AppDataCache();
+
     // The selected child's id, kept in the settings ("SEL_BABY_ID"); 0 for none.
     int64_t SelBabyID() const;
     void SetSelBabyID(int64_t a_nBabyID);
@@ -95,6 +97,9 @@ public:
     HKeyValueDataDic WhenFeverListCache;
 
 private:
+    // Which cache this is: a worker result that arrives after sign-out replaced the cache is answered but
+    // not stored, so the next user's cache never holds the previous user's rows.
+    uint64_t m_nGeneration;
     std::optional<HKeyValueData> m_hospitalFavorites;
 
     HKeyValueData& ListCache(HKeyValueDataDic& a_cache, int32_t a_nType, const std::string& strCacheName,

@@ -79,6 +79,7 @@ engine::Task<void> UserData::LogoutAsync() {
     UserID.clear();
     SessionKey.clear();
     Clear();
+    model.DataCache = AppDataCache();
     model.dbFever = std::make_shared<DBFever>();
     DataManager::SetInt("SEL_BABY_ID", 0);
     DataManager::SetEncryptedString("LAST_LOGIN_ID", "");

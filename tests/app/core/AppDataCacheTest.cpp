@@ -329,3 +329,33 @@ TEST_F(AppDataCacheTest, DeletingAnIdRemovesEachOfItsEntriesAndNewNamesSkipUsedO
     ASSERT_TRUE(fresh);
     EXPECT_EQ((*fresh)["message"].Value(), "fresh");
 }
+
+TEST_F(AppDataCacheTest, SignOutLeavesANewEmptyCacheAndKeepsTheQueue) {
+    AppData::current().user.FromDataString(R"({"_id":"12"})");
+    AddChild(4, "2024-05-01 00:00:00");
+    cache().UpdateBabyListCache();
+    cache().Tmp()["pass"].SetValue("pw");
+    cache().GetFeverListCache("A", "", "order by date desc", false);
+    cache().AddStartPopupMessage(1, m_now, m_now.AddHours(1), "m", "V", "{}", "OK", "");
+    EXPECT_TRUE(Await(AppData::current().user.LogoutAsync()));
+    EXPECT_EQ(cache().BabyList().Count(), 0);
+    EXPECT_FALSE(cache().Tmp().ContainsKey("pass"));
+    EXPECT_FALSE(cache().FeverListCache.ContainsKey("A"));
+    EXPECT_EQ(cache().SelBabyID(), 0);
+    EXPECT_TRUE(cache().GetStartPopupMessage(false)) << "the queue is a stored setting";
+}
+
+TEST_F(AppDataCacheTest, AWorkerResultArrivingAfterSignOutIsNotStoredInTheNewCache) {
+    AddChild(4, "2024-05-01 00:00:00");
+    cache().SetSelBabyID(4);
+    AddRecord(300, 4, 3, "2026-12-17 12:00:00");
+    auto results = test::StartTask(cache().GetResultListCacheAsync("R", "", "order by date desc", false));
+    auto children = test::StartTask(cache().UpdateBabyListCacheAsync());
+    AppData::current().DataCache = AppDataCache();
+    ASSERT_TRUE(world.StepUntilDone(results));
+    ASSERT_TRUE(world.StepUntilDone(children));
+    EXPECT_EQ(Ids(results->value), std::vector<std::string>{"300"}) << "the caller still gets its rows";
+    EXPECT_EQ(children->value.Count(), 1);
+    EXPECT_FALSE(cache().ResultListCache.ContainsKey("R"));
+    EXPECT_EQ(cache().BabyList().Count(), 0);
+}
