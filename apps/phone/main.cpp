@@ -3,6 +3,7 @@
 //
 // Exit codes: 0 a run that ended normally, 1 a data folder that cannot be used or a capture that cannot be
 // written, 2 bad options, 3 a start scene that cannot be built from the resources.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/HViewLoader.h"
+#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/TemplateInstance.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/DataFolder.h"
@@ -49,6 +51,35 @@ void BuildStartScene(vesko::engine::Engine&) {
     g_bStartBuilt = vesko::InstantiateTemplate<vesko::HViewLoader>(vesko::engine::TemplateRef{kStartScene},
                                                                    nullptr) != nullptr;
 }
+
+// Opens the screen or popup named on the command line (--open) once the start scene's loader has made the
+// navigation, so that a screen can be looked at without the road to it; an unknown name ends the run.
+class OpenOnStart : public vesko::engine::Component {
+public:
+    std::string name;
+    bool failed = false;
+
+    void Start() override { StartFrameTask(Open()); }
+
+private:
+    vesko::engine::FrameTask Open() {
+        while (!vesko::Navigation::current()) co_await vesko::engine::NextFrame{};
+        vesko::Navigation& navigation = *vesko::Navigation::current();
+        auto named = [&](const auto& a_templates) {
+            return std::any_of(a_templates.begin(), a_templates.end(),
+                               [&](const auto& a_t) { return vesko::TemplateRootName(a_t) == name; });
+        };
+        if (named(navigation.ChildViews)) {
+            navigation.PushView(name);
+        } else if (named(navigation.ChildPopups)) {
+            navigation.PushPopup(name);
+        } else {
+            std::fprintf(stderr, "vesko: no screen or popup is named '%s' in the navigation\n", name.c_str());
+            failed = true;
+            if (g_engine) g_engine->RequestQuit();
+        }
+    }
+};
 
 // Why the start scene could not be built, in one line: the template's first error, which names the file or
 // template that is missing or broken.
@@ -134,12 +165,19 @@ int main(int argc, char** argv) {
         return kExitStart;
     }
     ReportMissingTexts(engine.resources());
+    OpenOnStart* opener = nullptr;
+    if (!options->open.empty()) {
+        opener = Object::Create("OpenOnStart")->AddComponent<OpenOnStart>();
+        opener->name = options->open;
+    }
 
     int result = 0;
     if (options->frames > 0) {
         HeadlessHost host(engine, virtualClock);
         host.RunFrames(options->frames);
-        if (!options->capture.empty() && !SaveScreenPng(options->capture)) {
+        if (opener && opener->failed) {
+            // Nothing asked for was shown: no capture.
+        } else if (!options->capture.empty() && !SaveScreenPng(options->capture)) {
             std::fprintf(stderr, "vesko: cannot write the capture %s\n", options->capture.string().c_str());
             result = 1;
         }
@@ -159,6 +197,7 @@ int main(int argc, char** argv) {
             host.RunUntilQuit();
         }
     }
+    if (opener && opener->failed) result = kExitOptions;
     engine.NotifyQuit();
     g_engine = nullptr;
     return result;

@@ -8,7 +8,8 @@ namespace vesko::engine {
 
 std::string HostUsage(std::string_view a_program) {
     return std::string("usage: ") + std::string(a_program) +
-           " [--headless] [--frames N] [--data-dir DIR] [--resources DIR] [--capture FILE.png] [--help]\n"
+           " [--headless] [--frames N] [--data-dir DIR] [--resources DIR] [--capture FILE.png] [--open NAME]"
+           " [--help]\n"
            "  --headless        run without a window\n"
            "  --frames N        with --headless: run N frames on the virtual clock, then exit\n"
            "  --data-dir DIR    the application data folder, kept private (default: under the XDG data "
@@ -16,7 +17,8 @@ std::string HostUsage(std::string_view a_program) {
            "  --resources DIR   the packaged resources folder (default: the installed one beside the "
            "program,\n"
            "                    else the source tree's)\n"
-           "  --capture FILE    with --frames: write the last frame as PNG\n";
+           "  --capture FILE    with --frames: write the last frame as PNG\n"
+           "  --open NAME       open the named screen or popup once the start scene is up\n";
 }
 
 std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_argv, std::string& a_error) {
@@ -44,7 +46,7 @@ std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_arg
                 return std::nullopt;
             }
             o.frames = n;
-        } else if (arg == "--data-dir" || arg == "--resources" || arg == "--capture") {
+        } else if (arg == "--data-dir" || arg == "--resources" || arg == "--capture" || arg == "--open") {
             auto v = value(arg);
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -54,6 +56,7 @@ std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_arg
             if (arg == "--data-dir") o.dataFolder = std::string(*v);
             if (arg == "--resources") o.resourcesFolder = std::string(*v);
             if (arg == "--capture") o.capture = std::string(*v);
+            if (arg == "--open") o.open = std::string(*v);
         } else {
             a_error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;

@@ -16,6 +16,7 @@ struct HostOptions {
     std::filesystem::path dataFolder;
     std::filesystem::path resourcesFolder;
     std::filesystem::path capture;
+    std::string open;  // a screen or popup to open once the start scene is up
     bool help = false;
 };
 

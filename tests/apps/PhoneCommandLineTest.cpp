@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/media/ImageCodec.h"
+#include "platform/engine/media/Texture2D.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnusedDisplay.h"
 
@@ -316,4 +319,35 @@ TEST(PhoneCommandLineTest, AnUnreachableDisplayRunsHeadlessWithAWarning) {
     EXPECT_TRUE(warned) << err;
     EXPECT_EQ(Wait(pid), 0) << "a stopped headless run ends normally\n" << err;
     EXPECT_NE(err.find("cannot reach the display (DISPLAY " + display), std::string::npos) << err;
+}
+
+TEST(PhoneCommandLineTest, OpenShowsTheNamedScreenOrPopupAndRefusesAnUnknownName) {
+    struct Case {
+        const char* name;
+        int exitCode;
+        bool captured;
+        bool panelAtTheCentre;  // a popup's panel covers the middle of the screen; the empty start does not
+    };
+    const Case cases[] = {
+        {"", 0, true, false},
+        {"PopupQuit", 0, true, true},
+        {"NoSuchScreen", 2, false, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path png = dir / "frame.png";
+        std::vector<std::string> more{"--frames", "60", "--capture", png.string()};
+        if (*c.name) more.insert(more.end(), {"--open", c.name});
+        const RunResult r = Headless(dir, kSourceResources, more);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        EXPECT_EQ(fs::exists(png), c.captured) << c.name;
+        if (c.exitCode == 2) {
+            EXPECT_EQ(r.LinesWith("no screen or popup is named 'NoSuchScreen'"), 1) << r.err;
+        }
+        if (!c.captured) continue;
+        const auto frame = vesko::engine::ImageCodec::DecodeFile(png);
+        ASSERT_TRUE(frame) << c.name;
+        const vesko::engine::Color centre = frame->GetPixel(frame->width() / 2, frame->height() / 2);
+        EXPECT_EQ(std::max({centre.r, centre.g, centre.b}) > 0.5f, c.panelAtTheCentre) << c.name;
+    }
 }
