@@ -40,32 +40,6 @@ public:
     virtual void Call(std::string_view a_func, const std::optional<std::string>& a_arg) = 0;
 };
 
-// Which side an engine's calls reach. One per engine, so every test engine has its own.
-class NativeSideSlot {
-public:
-    explicit NativeSideSlot(engine::Engine& a_engine) : m_engine(a_engine) {}
-    static NativeSideSlot& Of(engine::Engine& a_engine);
-
-    void Install(std::shared_ptr<NativeSide> a_side) { m_side = std::move(a_side); }
-    const std::shared_ptr<NativeSide>& side() const { return m_side; }
-    // False when no side is installed (the call is dropped and logged once).
-    bool Call(std::string_view a_func, const std::optional<std::string>& a_arg);
-
-private:
-    engine::Engine& m_engine;
-    std::shared_ptr<NativeSide> m_side;
-    bool m_bLoggedMissing = false;
-};
-
-// The integer extras of the intent that started the application (home-screen widget links). On a desktop
-// they come from the host option --intent-extra NAME=INT.
-class LaunchIntent {
-public:
-    static int GetIntExtra(std::string_view a_name, int a_default);
-    static void SetIntExtras(std::map<std::string, int, std::less<>> a_extras);
-    static void Clear();
-};
-
 // What the Android side shows with the phone's own dialogs; the application installs one (its wheel popups
 // and toasts play them here). Each picker answers exactly once with the answer's "value" text: a JSON object
 // {"rc":"1",...fields} or {"rc":"0"}.
@@ -77,6 +51,40 @@ public:
     virtual void OpenTimePicker(const std::string& a_requestJson,
                                 std::function<void(std::string)> a_answer) = 0;
     virtual void ShowToast(const std::string& a_message, int a_durationMs) = 0;
+};
+
+// Which side an engine's calls reach. One per engine, so every test engine has its own.
+class NativeSideSlot {
+public:
+    explicit NativeSideSlot(engine::Engine& a_engine) : m_engine(a_engine) {}
+    static NativeSideSlot& Of(engine::Engine& a_engine);
+
+    void Install(std::shared_ptr<NativeSide> a_side) { m_side = std::move(a_side); }
+    const std::shared_ptr<NativeSide>& side() const { return m_side; }
+    // False when no side is installed (the call is dropped and logged once).
+    bool Call(std::string_view a_func, const std::optional<std::string>& a_arg);
+
+    // The application's dialogs that the side shows its pickers and toasts with; none: pickers answer
+    // {"rc":"0"} and toasts are only logged.
+    void SetDialogPresenter(std::shared_ptr<NativeDialogPresenter> a_presenter) {
+        m_presenter = std::move(a_presenter);
+    }
+    const std::shared_ptr<NativeDialogPresenter>& dialogPresenter() const { return m_presenter; }
+
+private:
+    engine::Engine& m_engine;
+    std::shared_ptr<NativeSide> m_side;
+    std::shared_ptr<NativeDialogPresenter> m_presenter;
+    bool m_bLoggedMissing = false;
+};
+
+// The integer extras of the intent that started the application (home-screen widget links). On a desktop
+// they come from the host option --intent-extra NAME=INT.
+class LaunchIntent {
+public:
+    static int GetIntExtra(std::string_view a_name, int a_default);
+    static void SetIntExtras(std::map<std::string, int, std::less<>> a_extras);
+    static void Clear();
 };
 
 }  // namespace vesko::phone
