@@ -29,6 +29,8 @@ public:
     std::vector<engine::Ref<HSpriteSelector>> ChildSpriteSelector;
 
     int SelectorIndex() const { return _SelectedIndex; }
+    // The same index under the name the application's screens read it by.
+    int SelectedIndex() const { return _SelectedIndex; }
     // Ignored outside the colours. Children that lead back to a selector already selecting stop there.
     void Select(int a_nIndex);
     // Colours every target with the selected colour.

@@ -182,6 +182,7 @@ TEST(HColorSelectorTest, ColoursTheTargetsAndPassesTheIndexToTheChildren) {
     EXPECT_EQ(image->color(), green) << "two colours: index 2 is ignored";
     EXPECT_EQ(icon->sprite(), sprites["Images/p1"]) << "and never reaches the child";
     EXPECT_EQ(child->SelectorIndex, 1);
+    EXPECT_EQ(colours->SelectedIndex(), 1) << "the ignored index is not remembered";
 
     image->SetColor(editor);
     colours->UpdateItem();
