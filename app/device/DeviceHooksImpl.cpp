@@ -1,6 +1,7 @@
 #include "app/device/DeviceHooksImpl.h"
 
 #include "app/core/DataManager.h"
+#include "app/device/AlarmManager.h"
 #include "app/device/NativeManager.h"
 
 namespace vesko {
@@ -16,9 +17,9 @@ engine::Task<std::string> DeviceHooksImpl::GetLocaleAsync() { return NativeManag
 
 engine::Task<bool> DeviceHooksImpl::InitTopicsAsync(bool) { co_return false; }
 
-void DeviceHooksImpl::CancelAllAlarms(int64_t) {}
+void DeviceHooksImpl::CancelAllAlarms(int64_t a_nBabyID) { AlarmManager::CancelAllAlarms(a_nBabyID); }
 
-void DeviceHooksImpl::CancelAllBabyAlarms() {}
+void DeviceHooksImpl::CancelAllBabyAlarms() { AlarmManager::CancelAllBabyAlarms(); }
 
 void DeviceHooksImpl::SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) {
     NativeManager::SetNativeAppData(a_strKey, a_strValue);
