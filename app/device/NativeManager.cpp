@@ -43,7 +43,10 @@ std::string ShortestText(T a_value) {
     return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
 }
 
+// A JSON object; the tree reader alone would take any text around an object, or none, as one.
 std::optional<HKeyValueData> ParseObject(std::string_view a_text) {
+    const size_t first = a_text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || a_text[first] != '{') return std::nullopt;
     HKeyValueData data;
     if (!data.SetJsonString(a_text)) return std::nullopt;
     return data;
