@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,15 @@ public:
     virtual ~ExtAdBannerListener() = default;
     virtual void DisableExtBanner() = 0;
     virtual void OnExtBannerVisible() = 0;
+};
+
+// Where the bridge keeps its reminder rows: the signed-in user's diary (md_alarm) unless a test installs
+// another. Each answers, on the main thread, whether the change was stored.
+class AlarmRowStore {
+public:
+    virtual ~AlarmRowStore() = default;
+    virtual engine::Task<bool> InsertAsync(HKeyValueData a_row) = 0;
+    virtual engine::Task<bool> DeleteAsync(int64_t a_nAlarmID) = 0;
 };
 
 // The application's single road to its Android side: a static facade whose operations write one request and
@@ -111,7 +121,8 @@ public:
     static engine::Task<void> WaitAlarmQueueAsync();
     static size_t PendingAlarmRequests();
 
-    static void FinishApp();
+    // True when the request was sent.
+    static bool FinishApp();
     static void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb);
     static void OpenDatePicker(DateTime a_dateDefault, DateTime a_dateMax, DateCallback a_cb);
     static void OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb);
@@ -126,6 +137,9 @@ public:
     static void ShowExtEndAd(const std::string& a_strApiKey, const std::string& a_strAppId,
                              const std::string& a_strPackageName, const std::string& a_strImeID,
                              double a_dImeBid, DataCallback a_cb);
+
+    // None puts the diary back.
+    static void SetAlarmRowStore(std::shared_ptr<AlarmRowStore> a_store);
 
     // The ad manager registers itself here (none: the banner entries do nothing).
     static void SetExtAdBannerListener(std::weak_ptr<ExtAdBannerListener> a_listener);
@@ -161,8 +175,10 @@ private:
     static engine::Task<void> OnInit();
     static void QueueAlarmRequest(std::shared_ptr<AlarmRequest> a_request);
     static engine::Task<void> RunAlarmQueue();
-    static engine::Task<void> RunSetAlarm(const AlarmRequest& a_request);
-    static engine::Task<void> RunCancelAlarm(int a_nAlarmID);
+    // Each answers whether the request finished (false: a row change failed, nothing sent).
+    static engine::Task<bool> RunSetAlarm(std::shared_ptr<AlarmRequest> a_request);
+    static engine::Task<bool> RunCancelAlarm(int a_nAlarmID);
+    static std::shared_ptr<AlarmRowStore> AlarmRows();
     static std::shared_ptr<ExtAdBannerListener> Listener();
 
     static inline engine::Ref<NativeManager> m_instance;
@@ -178,6 +194,9 @@ private:
     // Kept after it runs: one end ad may report more than one status.
     static inline DataCallback m_cbShowExtEndAd;
     static inline std::weak_ptr<ExtAdBannerListener> m_extAdListener;
+    static inline std::shared_ptr<AlarmRowStore> m_alarmRows;
+    static inline std::deque<std::shared_ptr<AlarmRequest>> m_alarmQueue;
+    static inline bool m_bAlarmQueueRunning = false;
 };
 VESKO_COMPONENT(NativeManager);
 
