@@ -19,7 +19,9 @@
 #include "platform/engine/Platform.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/app/core/AppDataFixture.h"
+#include "tests/support/FakeAppHooks.h"
 #include "tests/support/ScriptedNativeSide.h"
+#include "tests/support/TestEngine.h"
 #include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;
@@ -491,4 +493,45 @@ TEST_F(AlarmManagerTest, CancellingAllOfAChildLeavesItsHospitalReminder) {
     EXPECT_EQ(Sent(), cancelsOf(17) + cancelsOf(40)) << "every kind, child by child in list order";
     EXPECT_EQ(Rows(), (std::vector<std::string>{"80017 " + At(later) + " hospital",
                                                 "80040 " + At(later) + " hospital"}));
+}
+
+// A missing text would arm a silent, empty reminder (and show no toast), so every packaged table carries each
+// reminder text with the placeholders that the reminders fill.
+TEST(AlarmTextsTest, EveryPackagedTableHasTheReminderTextsWithTheirPlaceholders) {
+    struct Key {
+        const char* key;
+        std::vector<const char*> marks;
+    };
+    const Key keys[] = {
+        {"alret_fever_2h", {"[name]"}},
+        {"alret_reducer_2h", {"[name]"}},
+        {"alret_reducer_1h", {"[name]"}},
+        {"alret_over_m", {"[name]"}},
+        {"vaccination_check_1", {"[h]"}},
+        {"vaccination_check_2", {"[h]"}},
+        {"covid_alarm_msg1", {"[name]"}},
+        {"covid_vaccine_alarm_msg1", {"[name]", "[n]"}},
+        {"covid_vaccine_alarm_msg2", {"[name]", "[n]"}},
+        {"covid_vaccine_alarm_msg3", {}},
+        {"covid_vaccine_alarm_msg4", {}},
+        {"fever_alarm_toast_msg1", {}},
+        {"fever_alarm_toast_msg2", {}},
+        {"fever_alarm_toast_msg3", {}},
+    };
+    test::ScopedAppHooks hooks;
+    test::ScopedFixtureTexts texts(test::TestEngine::SourceFolder() / "resources");
+    for (int type : {0, 1}) {
+        for (const char* locale : {"kr", "us"}) {
+            Language::ResetForTests();
+            hooks.fake().ints["LANGUAGE_TYPE"] = type;
+            Language::SetLocale(locale);
+            for (const Key& k : keys) {
+                const std::string text = Language::GetString(k.key);
+                EXPECT_FALSE(text.empty()) << k.key << " in " << type << "_" << locale;
+                for (const char* mark : k.marks)
+                    EXPECT_NE(text.find(mark), std::string::npos) << k.key << " in " << type << "_" << locale;
+            }
+        }
+    }
+    Language::ResetForTests();
 }
