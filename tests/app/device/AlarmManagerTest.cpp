@@ -267,6 +267,15 @@ TEST_F(AlarmManagerTest, VaccinationChecksCountFromTheBaseAndAStaleBaseClearsThe
         EXPECT_EQ(Setting("LATEST_ALARM_VACCINATION_DATE_17"), vaccinated);
     }
     {
+        SCOPED_TRACE("a base exactly 30 hours ago");
+        const DateTime base = m_now.AddHours(-30);
+        AlarmManager::SetVaccinationAlarm(base, 17, HString::ToAtoDateTime(vaccinated));
+        const Transcript sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent[1], Set(30017, 17, 1, "ko first check 30h", m_now))
+            << "the 30-hour check falls due this very moment, and a time equal to now still goes";
+    }
+    {
         SCOPED_TRACE("a base 61 hours ago");
         AlarmManager::SetVaccinationAlarm(m_now.AddHours(-61), 17, HString::ToAtoDateTime(vaccinated));
         EXPECT_EQ(Sent(), Transcript{});
