@@ -42,6 +42,14 @@ TEST_F(NativeManagerTest, CallbackIdsCountFromOneAndAnAnswerReachesOnlyItsOwnCal
     EXPECT_TRUE(first.empty());
 }
 
+TEST_F(NativeManagerTest, EveryAnswerToAKeptIdRunsItsCallback) {
+    side->Answer("GetBatterySaveMode", "1", When::Twice);
+    std::vector<std::string> got;
+    NativeManager::GetBatterySaveMode([&](std::string a_value) { got.push_back(a_value); });
+    StepPasses(2);
+    EXPECT_EQ(got, (std::vector<std::string>{"1", "1"}));
+}
+
 TEST_F(NativeManagerTest, BadAnswersAreLoggedAndDropped) {
     int calls = 0;
     NativeManager::GetLocale([&](std::string) { ++calls; });
