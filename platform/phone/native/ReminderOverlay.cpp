@@ -100,6 +100,8 @@ bool ReminderOverlay::Build() {
     m_btnDismiss.Reset(btn);
     alarm->SetActive(false);
     m_alarm.Reset(alarm);
+    // A banner that comes while an alarm card is up shows above its dimming.
+    banner->SetAsLastSibling();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/ui/UiSystem.h"
 #include "tests/platform/phone/native/AndroidWorld.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 using vesko::engine::LogCapture;
 using vesko::engine::LogLevel;
@@ -167,8 +168,8 @@ TEST(AndroidSideTest, NativeAppDataIsStoredInItsOwnFileAndSurvivesARestart) {
 TEST(AndroidSideTest, AStoreThatCannotBeOpenedKeepsEverythingInMemoryAndSaysSo) {
     LogCapture log;
     // A folder where the file should be: SQLite cannot open it.
-    AndroidWorld w(
-        [](vesko::phone::AndroidSideOptions& o) { o.storeFile = std::filesystem::temp_directory_path(); });
+    vesko::test::TempDir folder;
+    AndroidWorld w([&](vesko::phone::AndroidSideOptions& o) { o.storeFile = folder.Path(); });
     EXPECT_FALSE(w.side->store().persistent());
     EXPECT_EQ(log.Count(LogLevel::Error, "cannot use its store"), 1);
     w.Call("SetNativeAppData", R"({"key":"is_test","value":"1"})");
