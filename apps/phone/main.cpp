@@ -113,7 +113,8 @@ void ReportMissingTexts(const vesko::engine::Resources& a_resources) {
 // have none.
 std::string AndroidSideText(std::string_view a_key) {
     std::string text = vesko::Language::GetString(a_key);
-    if (text.empty() && a_key == "APP_NAME") text = "vesko";
+    // A table that lacks the name still titles its reminders.
+    if (text.empty() && a_key == "APP_NAME") text = "Vesko";
     return text;
 }
 
