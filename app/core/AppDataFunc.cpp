@@ -56,14 +56,6 @@ const std::string& MemberText(const HKeyValueDataNode& a_row, const char* a_szKe
     return member ? member->Value() : empty;
 }
 
-// A reading's value in the unit, converted through its own unit text ("C" Celsius, anything else Fahrenheit).
-float ReadingIn(const HKeyValueDataNode& a_row, int a_nUnit) {
-    const int unit = MemberText(a_row, "data_2") == "C" ? 0 : 1;
-    return AppDataFunc::TempConvertor::Create()
-        .Set(HString::ToAtof(MemberText(a_row, "data_1")), unit)
-        .Get(a_nUnit);
-}
-
 // The app value as a JSON tree; an absent value gives an empty tree (read without creating the member).
 HKeyValueData AppValueJson(AppData& a_model, const char* a_szKey) {
     const HKeyValueDataNode* value = a_model.appValue.FindChild(a_szKey);
@@ -149,7 +141,7 @@ float AppDataFunc::GetAvgFever(HKeyValueData a_readings, int a_nUnit) {
         const std::optional<DateTime> date = HString::TryParseDateTime(MemberText(*row, "date"));
         // A record without a readable date would weigh as if it lay two thousand years away.
         if (!date) continue;
-        readings.push_back({ReadingIn(*row, a_nUnit), *date});
+        readings.push_back({ReadingTemp(*row, a_nUnit), *date});
     }
     if (readings.empty()) return 0;
     if (readings.size() == 1) return readings.front().value;
@@ -171,6 +163,11 @@ float AppDataFunc::GetAvgFever(HKeyValueData a_readings, int a_nUnit) {
     return static_cast<float>(sum / hours);
 }
 
+float AppDataFunc::ReadingTemp(const HKeyValueDataNode& a_row, int a_nUnit) {
+    const int unit = MemberText(a_row, "data_2") == "C" ? 0 : 1;
+    return TempConvertor::Create().Set(HString::ToAtof(MemberText(a_row, "data_1")), unit).Get(a_nUnit);
+}
+
 HKeyValueData AppDataFunc::GetFeverListAboveTemp(const std::string& a_strCondition, float a_fTemp,
                                                  int a_nUnit) {
     HKeyValueData rows =
@@ -178,7 +175,7 @@ HKeyValueData AppDataFunc::GetFeverListAboveTemp(const std::string& a_strConditi
     HKeyValueData above;
     for (int i = 0; i < rows.Count(); ++i) {
         const HKeyValueDataNode::Ptr row = rows[i];
-        if (row && ReadingIn(*row, a_nUnit) >= a_fTemp) above.SetChild(row->Key(), row->AllocClone());
+        if (row && ReadingTemp(*row, a_nUnit) >= a_fTemp) above.SetChild(row->Key(), row->AllocClone());
     }
     return above;
 }

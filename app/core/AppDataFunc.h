@@ -94,6 +94,9 @@ public:
     // neighbouring pair weighs its mean by the hours between them. 0 for no record; the plain mean when all
     // share one time. A record whose date cannot be read is left out.
     static float GetAvgFever(HKeyValueData a_readings, int a_nUnit);
+    // A temperature record's value (data_1) in the unit, converted through its own unit text (data_2: "C"
+    // Celsius, any other Fahrenheit); a value that is no number reads as 0.
+    static float ReadingTemp(const HKeyValueDataNode& a_row, int a_nUnit);
     // A new tree of the selected child's temperature records matching the condition (forced, newest first)
     // whose value in the unit is at least the threshold, keys kept.
     static HKeyValueData GetFeverListAboveTemp(const std::string& a_strCondition, float a_fTemp, int a_nUnit);
