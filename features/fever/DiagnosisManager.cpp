@@ -135,6 +135,8 @@ void DiagnosisManager::SendDiagnosis(int a_nPos, const DateTime& a_dtTime, Resul
     AppDataCache& cache = m_appData.DataCache;
     data.fever_pos = a_nPos;
     data.fever_unit = m_appData.option.UnitTemp() == 0 ? "C" : "F";
+    // Settles the selection first: a stored child id that is gone falls back to the first child.
+    const HKeyValueDataNode::Ptr child = cache.SelBabyData();
 
     // The newest reading of each window at the position, windows without one leaving no gap.
     const std::string atPosition = " and data_4='" + std::to_string(a_nPos) + "'";
@@ -157,7 +159,6 @@ void DiagnosisManager::SendDiagnosis(int a_nPos, const DateTime& a_dtTime, Resul
     if (temps.size() > 1) data.prevTemp = temps[1];
     if (temps.size() > 2) data.prevprevTemp = temps[2];
 
-    const HKeyValueDataNode::Ptr child = cache.SelBabyData();
     if (child) {
         if (const std::optional<DateTime> born =
                 HString::TryParseDateTime(DiagnosisQuery::Member(*child, "birthday")))

@@ -78,6 +78,7 @@ TEST_F(DiagnosisManagerTest, TheNewestReadingOfEachWindowAtThePosition) {
          37.8f,
          0},
         {"an armpit request", {{"10:00:00", "38.4"}, {"09:00:00", "39.0", 1}}, 1, 1, 39.0f, 0, 0},
+        {"a value that is no number reads as 0", {{"10:00:00", "warm"}}, 0, 1, 0, 0, 0},
         {"Fahrenheit readings travel in Celsius", {{"10:00:00", "100.4", 0, "F"}}, 0, 1, 38.0f, 0, 0},
         {"older than four hours is in no window",
          {{"10:00:00", "38.4"}, {"06:00:00", "39.9"}},
@@ -132,6 +133,16 @@ TEST_F(DiagnosisManagerTest, FieldsOfTheChildAndTheUnit) {
     EXPECT_EQ(data.fever_unit, "F");
     EXPECT_EQ(data.date, "2026-12-18 10:05:01");
     EXPECT_EQ(data.baby_id, 7);
+}
+
+TEST_F(DiagnosisManagerTest, ASelectionThatIsGoneFallsBackToTheFirstChild) {
+    AddReadings({{"10:00:00", "38.5"}});
+    model().DataCache.SetSelBabyID(99);
+    auto outcome = Send();
+    EXPECT_EQ(manager().feverData().baby_id, 7);
+    EXPECT_FLOAT_EQ(manager().feverData().temp, 38.5f);
+    ASSERT_TRUE(world.StepUntil([&] { return outcome->called; }));
+    EXPECT_EQ(Queue().size(), 1u);
 }
 
 TEST_F(DiagnosisManagerTest, NoReadingAnswersAtOnceAndQueuesNothing) {
