@@ -260,6 +260,7 @@ TEST_F(ApiManagerTest, OfflineEveryFormAnswersEmptyAtOnceWithoutARequest) {
         {"delete", AsTask([](ApiManager& a) { return a.DeleteFiles("./Files/PHOTO/a.jpg"); }), false},
     };
     world.fake().offline.OFFLINE_MODE = true;
+    device().holdLocale = true;  // an answer that waited for the locale would come too late
     for (const auto& c : cases) {
         std::shared_ptr<Answers> answers = Start([&](auto cb) { c.call(api(), cb); });
         if (c.callbackForm) {
@@ -269,6 +270,7 @@ TEST_F(ApiManagerTest, OfflineEveryFormAnswersEmptyAtOnceWithoutARequest) {
         EXPECT_EQ(answers->count, 1) << c.name;
         EXPECT_EQ(answers->last, "") << c.name;
     }
+    device().holdLocale = false;
     world.engine.StepPasses(5);
     EXPECT_EQ(server.loopback().RequestCount(), 0u);
     EXPECT_EQ(world.fake().strings.count("PlayerPrefList/FAILED_CALL_LIST"), 0u)
@@ -368,14 +370,13 @@ TEST_F(ApiManagerTest, LaunchFlagsCompareTheStoredDatesAndAreStoredBeforeSending
         for (const char* key : {"LAST_LAUNCH_YEAR", "LAST_LAUNCH_MONTH", "LAST_LAUNCH_DAY"})
             DataManager::DeleteKey(key);
         for (const auto& [key, value] : c.stored) DataManager::SetString(key, value);
-        const size_t before = server.Calls("AppLaunch").size();
         bool answered = false;
         api().AppLaunch([&](std::string, std::any) { answered = true; });
         EXPECT_EQ(DataManager::GetString("LAST_LAUNCH_YEAR"), "2026")
             << c.name << ": stored before the reply";
         EXPECT_EQ(DataManager::GetString("LAST_LAUNCH_MONTH"), "202612") << c.name;
         EXPECT_EQ(DataManager::GetString("LAST_LAUNCH_DAY"), "20261218") << c.name;
-        ASSERT_TRUE(world.StepUntil([&] { return server.Calls("AppLaunch").size() > before; })) << c.name;
+        ASSERT_TRUE(world.StepUntil([&] { return server.loopback().HeldCount() == 1; })) << c.name;
         const ApiCall call = server.Calls("AppLaunch").back();
         EXPECT_EQ(call.fields,
                   WithCommon({{"f", "AppLaunch"}, {"fly", c.fly}, {"flm", c.flm}, {"flt", c.flt}}))
@@ -450,19 +451,25 @@ TEST_F(ApiManagerTest, AViewCountWithoutAPositiveIdAnswersEmptyAtOnceAndSendsNot
 
 TEST_F(ApiManagerTest, SignUpWithoutIdOrPasswordSendsNothingAndNeverCallsBack) {
     const std::pair<const char*, const char*> cases[] = {{"newmom", ""}, {"", "pw"}, {"", ""}};
+    std::vector<std::shared_ptr<Answers>> answersSeen;
     for (const auto& [id, pw] : cases) {
         auto answers = Start([&](auto cb) { api().SignUp(id, pw, "a@example.com", "kr", "010", cb); });
-        world.engine.StepPasses(20);
-        EXPECT_EQ(answers->count, 0) << "id '" << id << "', password '" << pw << "'";
+        answersSeen.push_back(answers);
     }
-    EXPECT_EQ(server.loopback().RequestCount(), 0u);
+    // A call made afterwards has its answer once anything sent before it would have arrived.
+    Run([&](auto cb) { api().FindID("a@example.com", cb); });
+    world.engine.StepPasses(5);
+    for (const auto& answers : answersSeen) EXPECT_EQ(answers->count, 0);
+    EXPECT_EQ(server.Calls().size(), 1u);
+    EXPECT_TRUE(server.Calls("SignUp_V2").empty());
 }
 
 TEST_F(ApiManagerTest, DeviceInfoUpdateSendsBothCallsUnlessNobodyIsSignedIn) {
     SignIn(0, "", "");
     api().UpdateDeviceInfo();
-    world.engine.StepPasses(20);
-    EXPECT_EQ(server.loopback().RequestCount(), 0u) << "nobody signed in";
+    Run([&](auto cb) { api().GetFeverMap(cb); });
+    world.engine.StepPasses(5);
+    EXPECT_EQ(server.Calls().size(), 1u) << "nobody signed in";
 
     SignIn(-1, "guest", "gk");
     DataManager::SetPushToken("push-token-1");
@@ -472,7 +479,8 @@ TEST_F(ApiManagerTest, DeviceInfoUpdateSendsBothCallsUnlessNobodyIsSignedIn) {
     held.hold = true;
     server.Override("UpdateDeviceInfo", held);
     api().UpdateDeviceInfo();
-    ASSERT_TRUE(world.StepUntil([&] { return server.Calls().size() == 2; }));
+    ASSERT_TRUE(
+        world.StepUntil([&] { return server.Calls().size() == 3 && server.loopback().HeldCount() == 1; }));
     const ApiCall first = server.Calls("UpdateDeviceInfo").at(0);
     const ApiCall second = server.Calls("UpdateDeviceInfo_V2").at(0);
     EXPECT_TRUE(first.encrypted && second.encrypted);
@@ -487,6 +495,8 @@ TEST_F(ApiManagerTest, DeviceInfoUpdateSendsBothCallsUnlessNobodyIsSignedIn) {
                                          {"os", "aos"},
                                          {"device_token", "push-token-1"},
                                          {"is_ad_agree", "Y"}}));
+    // The second call's fixture reply (device 41) is handled while the first is still held.
+    ASSERT_TRUE(world.StepUntil([&] { return DataManager::GetDeviceNo() == 41; }));
     server.loopback().Release();
     ASSERT_TRUE(world.StepUntil([&] { return DataManager::GetDeviceNo() == 5; }));
 }
