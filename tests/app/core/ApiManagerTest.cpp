@@ -233,6 +233,20 @@ TEST_F(ApiManagerTest, TheTestModeAndTheSignedInUserAreReadWhenTheCallIsBuilt) {
     EXPECT_EQ(calls[0].Field("data_list"), "{}");
 }
 
+TEST_F(ApiManagerTest, ALargeRecordListArrivesWhole) {
+    HKeyValueData rows;
+    for (int i = 1; i <= 200; ++i)
+        rows.SetChild(std::to_string(-i), std::string(200, static_cast<char>('a' + i % 26)));
+    const std::string json = rows.ToJsonString();
+    ASSERT_GT(json.size(), 40000u);
+    EXPECT_FALSE(Run([&](auto cb) {
+                     engine::Spawn(api().InsertMDDataListAsync(rows), std::function<void(std::string)>(cb));
+                 }).empty());
+    const auto calls = server.Calls("InsertDataList_V2");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Field("data_list"), json);
+}
+
 TEST_F(ApiManagerTest, OfflineEveryFormAnswersEmptyAtOnceWithoutARequest) {
     struct Case {
         const char* name;
