@@ -59,9 +59,8 @@ void OnUpdateDeviceInfoResponse(const std::string& a_strReply) {
 }  // namespace
 
 ApiManager& ApiManager::current() {
-    static ApiManager* instance =
-        new ApiManager();  // lives until the process ends, like the other singletons
-    return *instance;
+    static ApiManager instance;
+    return instance;
 }
 
 void ApiManager::AddCommonFields(Dictionary& a_fields) {

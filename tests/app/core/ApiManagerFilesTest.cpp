@@ -9,6 +9,7 @@
 #include "app/core/AppData.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/net/HApiManager.h"
+#include "framework/core/text/Config.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "tests/app/core/ApiManagerFixture.h"
@@ -226,6 +227,26 @@ TEST_F(ApiManagerFilesTest, ThePublicServicesSendTheirQueriesInPlain) {
     Run([&](auto cb) { api().GetDustMap("1,2&token=forged#x", cb); });
     const RecordedRequest forged = server.RequestsTo(AppServer::kDustMapPath).back();
     EXPECT_EQ(forged.query, (Fields{{"latlng", "1,2&token=forged#x"}, {"token", AppServer::kAirToken}}));
+}
+
+TEST_F(ApiManagerFilesTest, TheTestConfigurationPointsEveryServerAtTheLoopbackServer) {
+    const std::pair<const char*, std::string> keys[] = {
+        {"API_URL", server.loopback().Url(AppServer::kApiPath)},
+        {"FILE_API_URL", server.loopback().Url(AppServer::kFilePath)},
+        {"DIAGNOSIS_URL", server.loopback().Url(AppServer::kDiagnosisPath)},
+        {"API_NODE_URL", server.loopback().Url(AppServer::kNodePath)},
+        {ApiManager::kMaskStockHostKey, server.loopback().Url(AppServer::kMaskPath)},
+        {ApiManager::kAirQualityHostKey, server.loopback().Url(AppServer::kAirPath)},
+        {ApiManager::kAirQualityTokenKey, AppServer::kAirToken},
+        {"ENCRYPT_SECRET_KEY", AppServer::kFieldKey},
+        {"APP_VER", "0.1.0"},
+    };
+    for (const auto& [key, value] : keys) EXPECT_EQ(Config::GetString(key), value) << key;
+    EXPECT_TRUE(Config::GetNode("LOAD_JSON_DATA")) << "the packaged members stay";
+    EXPECT_TRUE(fs::exists(config->folder() / "String/array.xml"));
+    Reconfigure({{"API_VER", "7"}});
+    EXPECT_EQ(Config::GetString("API_VER"), "7");
+    EXPECT_EQ(Config::GetString("API_URL"), server.loopback().Url(AppServer::kApiPath));
 }
 
 TEST_F(ApiManagerFilesTest, APublicServiceWithoutAHostAnswersEmptyAtOnce) {

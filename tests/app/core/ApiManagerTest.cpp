@@ -202,6 +202,8 @@ TEST_F(ApiManagerTest, EachServerFunctionSendsItsFieldsInOrderUnderTheFieldKey) 
          false},
     };
     device().locale = "jp";
+    HApiManager::DEBUG_MODE = true;
+    engine::LogCapture log;
     for (const auto& row : rows) {
         const size_t before = server.Calls().size();
         const std::string reply = Run([&](ApiManager::StringCallback a_cb) { row.call(api(), a_cb); });
@@ -214,7 +216,14 @@ TEST_F(ApiManagerTest, EachServerFunctionSendsItsFieldsInOrderUnderTheFieldKey) 
         if (row.common) expected = WithCommon(expected);
         EXPECT_EQ(calls[0].fields, expected) << row.function;
         EXPECT_TRUE(calls[0].encrypted) << row.function << ": every value under the field key";
+        EXPECT_TRUE(log.Contains(std::string(row.function) + " Request =>")) << row.function;
+        for (const auto& [name, value] : row.own) {
+            if (value.size() >= 4) {
+                EXPECT_FALSE(log.Contains(value)) << row.function << ": " << name << " traced";
+            }
+        }
     }
+    EXPECT_FALSE(log.Contains("<response>")) << "no reply body traced";
     EXPECT_FALSE(world.fake().offline.OFFLINE_MODE);
 }
 
