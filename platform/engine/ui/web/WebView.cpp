@@ -355,7 +355,11 @@ bool WebView::ClickLinkWithText(const std::string& a_strText) {
         return tag && std::string(tag) == "a" && e->get_attr("href") && Trimmed(TextOf(e)) == a_strText;
     });
     if (!el) return false;
-    const litehtml::position p = el->get_placement();
+    // An inline link has no box of its own; its first word has one.
+    litehtml::position p = el->get_placement();
+    const litehtml::element::ptr word =
+        FindElement(el, [](const litehtml::element::ptr& e) { return e->get_children_count() == 0; });
+    if (word) p = word->get_placement();
     Click(p.x + std::max(1, p.width / 2), p.y + std::max(1, p.height / 2));
     return true;
 }
