@@ -18,7 +18,6 @@ html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, framese
 noframes, ol, p, ul, center, dir, hr, menu, pre, article, aside, figcaption, figure, footer, header, main,
 nav, section, details, summary { display: block; }
 head, script, style, title, link, meta, noscript, template, base, param, area, datalist { display: none; }
-html { background-color: #ffffff; }
 body { margin: 8px; color: #000000; line-height: 1.4; }
 p, blockquote, figure, dl, ul, ol, pre { margin-top: 1em; margin-bottom: 1em; }
 blockquote, figure { margin-left: 40px; margin-right: 40px; }

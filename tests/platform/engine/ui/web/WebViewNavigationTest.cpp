@@ -171,7 +171,7 @@ TEST(WebViewNavigationTest, StyleSheetsAreFetchedOnceWithinTheirBounds) {
     WebWorld w;
     std::string head;
     for (int i = 0; i < 20; ++i) head += "<link rel='stylesheet' href='s" + std::to_string(i) + ".css'>";
-    w.Page("http://pages.test/s0.css", "body { background: #00ff00; }");
+    w.Page("http://pages.test/s0.css", "div { height: 50px; background: #00ff00; }");
     w.Page("http://pages.test/s1.css", "div { height: " + std::string(300 << 10, ' ') + "90px; }");
     w.Page("http://pages.test/a.html",
            "<html><head>" + head + "</head><body style='margin:0'><div></div></body></html>");
@@ -179,8 +179,8 @@ TEST(WebViewNavigationTest, StyleSheetsAreFetchedOnceWithinTheirBounds) {
     w.view->LoadUrl("http://pages.test/a.html");
     w.Settle();
     EXPECT_EQ(w.fetched.size(), 1u + 16u) << "the page and at most 16 style sheets";
-    EXPECT_PIXEL_NEAR(w.AtFromTop(200, 300), (Color32{0, 255, 0, 255}), "the first sheet applies");
-    EXPECT_EQ(w.view->contentHeight() < 90, true) << "the sheet over 256 KB is left out";
+    EXPECT_PIXEL_NEAR(w.AtFromTop(200, 25), (Color32{0, 255, 0, 255}), "the first sheet applies");
+    EXPECT_EQ(w.view->contentHeight(), 50) << "the sheet over 256 KB is left out";
     EXPECT_EQ(log.Count("more than 16 style sheets"), 1);
     EXPECT_EQ(log.Count("left out"), 2);
 }
