@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/core/net/WebPageFetch.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/screens/TemplateInstance.h"
+#include "framework/ui/screens/ViewPushMessage.h"
+#include "framework/ui/screens/ViewWeb.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "platform/engine/Platform.h"
+#include "platform/engine/SystemOpener.h"
+#include "platform/engine/media/PngCodec.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Input.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/web/WebView.h"
+#include "tests/framework/ui/screens/ViewScene.h"
+#include "tests/support/FakeAppHooks.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/NetworkWorld.h"
+#include "tests/support/TempDir.h"
+
+using namespace vesko::test::ui;
+using vesko::HView;
+using vesko::Navigation;
+using vesko::ViewPushMessage;
+using vesko::ViewWeb;
+using vesko::test::LoopbackServer;
+using vesko::test::ScopedAppHooks;
+using vesko::test::ScopedReachability;
+using vesko::test::ScriptedReply;
+using vesko::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Color32 kRed{255, 0, 0, 255};
+
+std::string Png(Color32 a_c, int a_nW, int a_nH) {
+    auto t = Texture2D::Create(a_nW, a_nH, TextureFormat::RGBA32);
+    for (int y = 0; y < a_nH; ++y)
+        for (int x = 0; x < a_nW; ++x) t->SetPixel(x, y, ToColor(a_c));
+    t->Apply();
+    const std::vector<uint8_t> bytes = PngCodec::Encode(*t);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+ScriptedReply Html(std::string a_body) { return {200, std::move(a_body), "text/html; charset=utf-8"}; }
+
+// The packaged navigation over a main screen, drawn headless, with a loopback server for pages and an
+// opener that writes each address it is given as a line of its own.
+struct WebScreenWorld : ScreenWorld {
+    ScopedAppHooks app;
+    ScopedReachability reach;
+    LoopbackServer server{{}};
+    TempDir dir;
+    fs::path opened = dir / "opened.txt";
+    ViewScene main{false, "Main"};
+    Navigation* nav = nullptr;
+
+    WebScreenWorld() {
+        de.te().engine().Extension<RenderSystem>();
+        const fs::path script =
+            dir.Write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
+        fs::permissions(script, fs::perms::owner_all);
+        SetOpenerCommand(script.string());
+        nav = vesko::InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
+        StepFrame();
+        nav->PushView(main.view);
+        StepPasses(3);
+    }
+    ~WebScreenWorld() { SetOpenerCommand(""); }
+
+    bool StepUntil(const std::function<bool()>& a_condition) { return de.StepUntil(a_condition); }
+    // Steps until the screen's page has loaded (or failed), then a few frames more for the drawing.
+    bool Loaded(vesko::StockWebScreen* a_screen) {
+        const bool done = StepUntil([&] {
+            return a_screen->IsInit() && !a_screen->m_bLoading && Web(a_screen)->GetProgress() != 10 &&
+                   Web(a_screen)->GetProgress() != 50;
+        });
+        StepPasses(3);
+        return done;
+    }
+    static WebView* Web(vesko::StockWebScreen* a_screen) { return a_screen->WebView.Get(); }
+    std::vector<std::string> Opened() const {
+        std::vector<std::string> lines;
+        if (!fs::exists(opened)) return lines;
+        const std::string text = TempDir::Read(opened);
+        for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+            lines.push_back(text.substr(start, nl - start));
+        return lines;
+    }
+    bool WaitOpened(size_t a_n) {
+        return StepUntil([&] { return Opened().size() >= a_n; });
+    }
+    std::string TopName() {
+        HView* v = nav->GetCurView();
+        return v ? v->object().name() : "none";
+    }
+    Color32 AtFromTop(int a_nX, int a_nY) {
+        return de.te().engine().Extension<RenderSystem>().screenTarget()->GetPixel(a_nX, 1920 - 1 - a_nY);
+    }
+};
+
+}  // namespace
+
+TEST(WebScreensTest, TheBrowserMarkerOpensTheCleanAddressAndClosesWithoutALoad) {
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string opened;
+    };
+    WebScreenWorld w;
+    const std::string page = w.server.Url("/p");
+    const Case cases[] = {
+        {"query marker", page + "?LOAD=BROWSER", page},
+        {"after a parameter", page + "?a=1&LOAD=BROWSER", page + "?a=1"},
+        {"both", page + "?LOAD=BROWSER&LOAD=BROWSER?LOAD=BROWSER", page},
+    };
+    size_t n = 0;
+    for (const Case& c : cases) {
+        for (bool message : {false, true}) {
+            if (message)
+                w.nav->PushMessageView("text", c.url, "Title");
+            else
+                w.nav->PushWebView(c.url, "<p>html</p>", "Title", false, false);
+            w.StepPasses(4);
+            ASSERT_TRUE(w.WaitOpened(++n)) << c.name;
+            EXPECT_EQ(w.Opened().back(), c.opened) << c.name;
+            EXPECT_EQ(w.TopName(), "Main") << c.name << (message ? " (message)" : " (web)") << ": closed";
+        }
+    }
+    EXPECT_EQ(w.server.RequestCount(), 0u) << "nothing was loaded";
+}
+
+TEST(WebScreensTest, AnAddressWinsOverHtmlAndThePictureShowsOnceItArrives) {
+    WebScreenWorld w;
+    w.server.Reply("/a.html", Html("<body style='margin:0'><img src='pic.png'><p id='t'>page a</p>"
+                                   "<a href='b.html'>to b</a></body>"));
+    w.server.Reply("/b.html", Html("<body style='margin:0'><img src='pic.png'><p>page b</p></body>"));
+    w.server.Reply("/pic.png", {200, Png(kRed, 40, 20), "image/png"});
+    ViewWeb* web = w.nav->PushWebView(w.server.Url("/a.html"), "<p>ignored</p>", "", false, false);
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(w.Loaded(web));
+    WebView* view = WebScreenWorld::Web(web);
+    EXPECT_EQ(view->url(), w.server.Url("/a.html"));
+    EXPECT_EQ(view->html().find("ignored"), std::string::npos);
+    ASSERT_TRUE(w.StepUntil([&] { return w.server.RequestCount("/pic.png") == 1; }));
+    const int top = view->margins().top;
+    ASSERT_TRUE(w.StepUntil([&] { return w.AtFromTop(20, top + 10) == kRed; }))
+        << "the picture below the bar";
+    EXPECT_TRUE(view->IsVisible());
+
+    ASSERT_TRUE(view->ClickLinkWithText("to b"));
+    ASSERT_TRUE(w.Loaded(web));
+    EXPECT_EQ(view->url(), w.server.Url("/b.html"));
+    ASSERT_TRUE(w.StepUntil([&] { return w.AtFromTop(20, top + 10) == kRed; }))
+        << "the picture on the second page";
+    EXPECT_EQ(w.server.RequestCount("/pic.png"), 1u) << "from the cache, without a request";
+    for (const auto& r : w.server.Requests())
+        if (r.path.ends_with(".html")) {
+            EXPECT_EQ(r.Header("User-Agent").value_or(""), vesko::kWebViewUserAgent) << r.path;
+        }
+}
+
+TEST(WebScreensTest, TheBackKeyStepsBackOnlyWhenThePageHistoryMayBeUsed) {
+    for (bool pageBack : {false, true}) {
+        WebScreenWorld w;
+        w.server.Reply("/a.html", Html("<a href='b.html'>to b</a>"));
+        w.server.Reply("/b.html", Html("<p>b</p>"));
+        ViewWeb* web = w.nav->PushWebView(w.server.Url("/a.html"), "", "T", pageBack, false);
+        ASSERT_TRUE(w.Loaded(web));
+        ASSERT_TRUE(WebScreenWorld::Web(web)->ClickLinkWithText("to b"));
+        ASSERT_TRUE(w.Loaded(web));
+        w.ui.Key(KeyCode::Escape);
+        w.StepPasses(3);
+        if (!pageBack) {
+            EXPECT_EQ(w.TopName(), "Main") << "closed after a followed link";
+            continue;
+        }
+        ASSERT_TRUE(w.Loaded(web));
+        EXPECT_EQ(w.TopName().rfind("ViewWeb", 0), 0u) << w.TopName();
+        EXPECT_EQ(WebScreenWorld::Web(web)->url(), w.server.Url("/a.html")) << "back first";
+        w.ui.Key(KeyCode::Escape);
+        w.StepPasses(3);
+        EXPECT_EQ(w.TopName(), "Main") << "then closed";
+    }
+}
+
+TEST(WebScreensTest, MarginsKeepThePageUnderTheBarAndAboveTheBanner) {
+    struct Case {
+        const char* name;
+        bool ad;
+        float marginTop, marginBottom;
+        int top, bottom;  // 1080 x 1920 screen: the bar and the banner are 160 of 1920
+    };
+    const Case cases[] = {
+        {"no ad", false, 0, 0, 160, 0},
+        {"ad", true, 0, 0, 160, 160},
+        {"insets", true, 60.5f, 30, 220, 190},
+    };
+    for (const Case& c : cases) {
+        WebScreenWorld w;
+        ViewWeb* web = w.nav->CreateWebView();
+        ASSERT_NE(web, nullptr);
+        HView* view = web->object().GetComponent<HView>();
+        vesko::HDicMark* root = view->RootViewMark(0);
+        ASSERT_NE(root, nullptr);
+        root->Params.SetFloat("MarginTop", c.marginTop);
+        root->Params.SetFloat("MarginBottom", c.marginBottom);
+        vesko::HParams bag;
+        bag.SetString("LoadHtml", "<p>x</p>").SetBool("ShowAd", c.ad);
+        w.nav->PushView(view, std::move(bag));
+        ASSERT_TRUE(w.Loaded(web)) << c.name;
+        const RectOffset m = WebScreenWorld::Web(web)->margins();
+        EXPECT_EQ(m.left, 0) << c.name;
+        EXPECT_EQ(m.right, 0) << c.name;
+        EXPECT_EQ(m.top, c.top) << c.name;
+        EXPECT_EQ(m.bottom, c.bottom) << c.name;
+        EXPECT_EQ(web->DicMarks["AdBannerArea"]->object().activeSelf(), c.ad) << c.name;
+    }
+}
