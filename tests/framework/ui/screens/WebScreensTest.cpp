@@ -17,6 +17,7 @@
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/Text.h"
@@ -226,4 +227,100 @@ TEST(WebScreensTest, MarginsKeepThePageUnderTheBarAndAboveTheBanner) {
         EXPECT_EQ(m.bottom, c.bottom) << c.name;
         EXPECT_EQ(web->DicMarks["AdBannerArea"]->object().activeSelf(), c.ad) << c.name;
     }
+}
+
+TEST(WebScreensTest, TheViewShowsOnlyOnceLoadedAndWhileTheScreenIsNotCovered) {
+    WebScreenWorld w;
+    w.server.Reply("/slow.html", {200, "<p>slow</p>", "text/html", {}, {}, true});
+    ViewWeb* web = w.nav->PushWebView(w.server.Url("/slow.html"), "", "", false, false);
+    w.StepPasses(3);
+    WebView* view = WebScreenWorld::Web(web);
+    ASSERT_TRUE(w.server.WaitForHeld(1));
+    EXPECT_FALSE(view->IsVisible()) << "hidden until the first page has loaded";
+    EXPECT_TRUE(web->m_bLoading);
+    w.server.Release();
+    ASSERT_TRUE(w.Loaded(web));
+    EXPECT_TRUE(view->IsVisible());
+    vesko::HPopup* popup = w.nav->PushPopup("PopupDefault");
+    ASSERT_NE(popup, nullptr);
+    w.StepPasses(3);
+    EXPECT_FALSE(view->IsVisible()) << "hidden under a popup";
+    w.nav->PopPopup(popup);
+    w.StepPasses(3);
+    EXPECT_TRUE(view->IsVisible()) << "shown again when it closes";
+}
+
+TEST(WebScreensTest, TheBarFollowsTheProgressWhileLoading) {
+    WebScreenWorld w;
+    w.server.Reply("/slow.html", {200, "<p>slow</p>", "text/html", {}, {}, true});
+    ViewWeb* web = w.nav->PushWebView(w.server.Url("/slow.html"), "", "", false, false);
+    w.StepPasses(3);
+    ASSERT_TRUE(w.server.WaitForHeld(1));
+    Image* bar = web->ProgressBar.Get();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->object().activeSelf()) << "shown while loading";
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 0.1f) << "the request is out";
+    w.server.Release();
+    ASSERT_TRUE(w.Loaded(web));
+    EXPECT_FALSE(bar->object().activeSelf()) << "hidden once loaded";
+
+    web->UseProgressBar = false;
+    w.server.Reply("/b.html", {200, "<p>b</p>", "text/html", {}, {}, true});
+    web->LoadUrl(w.server.Url("/b.html"));
+    w.StepPasses(3);
+    EXPECT_FALSE(bar->object().activeSelf()) << "a screen without the bar never shows it";
+    w.server.Release();
+}
+
+TEST(WebScreensTest, TheMessageScreenShowsItsTitleOnlyWhenGivenAndItsLinkOpensTheBrowser) {
+    struct Case {
+        const char* name;
+        std::string title, url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"title and link", "Notice", "/m.html", true},
+        {"no title, no link", "", "", false},
+    };
+    for (const Case& c : cases) {
+        WebScreenWorld w;
+        w.server.Reply("/m.html", Html("<p>linked</p>"));
+        ViewPushMessage* message = w.nav->PushMessageView(
+            "Take the medicine", c.url.empty() ? "" : w.server.Url("/m.html"), c.title);
+        ASSERT_NE(message, nullptr);
+        w.StepPasses(3);
+        const std::string templateTitle = "";
+        EXPECT_EQ(message->Texts["TextTitle"]->text(), c.title.empty() ? templateTitle : c.title) << c.name;
+        EXPECT_EQ(message->Texts["TextMessage"]->text(), "Take the medicine") << c.name;
+        message->Buttons["BtnLink"]->onClick().Invoke();
+        if (c.opens) {
+            ASSERT_TRUE(w.WaitOpened(1)) << c.name;
+            EXPECT_EQ(w.Opened(), std::vector<std::string>{w.server.Url("/m.html")}) << c.name;
+            ASSERT_TRUE(w.Loaded(message));
+            EXPECT_TRUE(WebScreenWorld::Web(message)->IsVisible())
+                << c.name << ": the linked page below the bar";
+        } else {
+            w.StepPasses(10);
+            EXPECT_TRUE(w.Opened().empty()) << c.name << ": the link button does nothing";
+            EXPECT_EQ(w.server.RequestCount(), 0u) << c.name;
+            EXPECT_FALSE(WebScreenWorld::Web(message)->IsVisible()) << c.name;
+        }
+        message->Buttons["BtnBack"]->onClick().Invoke();
+        w.StepPasses(3);
+        EXPECT_EQ(w.TopName(), "Main") << c.name << ": the back button closes";
+    }
+}
+
+TEST(WebScreensTest, AFailedPageOnlyEndsTheProgressDisplay) {
+    WebScreenWorld w;
+    std::vector<std::string> errors;
+    ViewWeb* web = w.nav->PushWebView(w.server.Url("/missing.html"), "", "", false, false);
+    w.StepFrame();
+    web->onHttpError.AddListener([&](std::string a_strText) { errors.push_back(a_strText); });
+    ASSERT_TRUE(w.Loaded(web));
+    EXPECT_EQ(errors, std::vector<std::string>{"404"});
+    EXPECT_FALSE(web->ProgressBar.Get()->object().activeSelf());
+    EXPECT_FALSE(WebScreenWorld::Web(web)->IsVisible()) << "the view stays hidden";
+    EXPECT_EQ(w.server.RequestCount("/missing.html"), 1u) << "no retry";
+    EXPECT_EQ(w.nav->GetPopupCount(), 0) << "no message";
 }
