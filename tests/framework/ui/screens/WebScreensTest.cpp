@@ -324,3 +324,54 @@ TEST(WebScreensTest, AFailedPageOnlyEndsTheProgressDisplay) {
     EXPECT_EQ(w.server.RequestCount("/missing.html"), 1u) << "no retry";
     EXPECT_EQ(w.nav->GetPopupCount(), 0) << "no message";
 }
+
+TEST(WebScreensTest, HeadlessCapturesShowTheTextAndPictureOfALoopbackPageAndTheTermsPage) {
+    const fs::path folder = fs::path(VESKO_BINARY_DIR) / "captures";
+    fs::create_directories(folder);
+    auto ink = [](const Texture2D& a_t, int a_nX0, int a_nY0, int a_nX1, int a_nY1) {
+        int n = 0;
+        for (int y = a_nY0; y < a_nY1; ++y)
+            for (int x = a_nX0; x < a_nX1; ++x) {
+                const Color32 c = ToColor32(a_t.GetPixel(x, y));
+                n += c.r + c.g + c.b < 3 * 100;
+            }
+        return n;
+    };
+    {
+        WebScreenWorld w;
+        w.server.Reply("/article.html",
+                       Html("<body style='margin:24px;font-size:40px'><h1>건강 소식</h1>"
+                            "<img src='pic.png' width='400' height='200'><p>아이의 열이 날 때 확인할 것들.</p></body>"));
+        w.server.Reply("/pic.png", {200, Png(kRed, 40, 20), "image/png"});
+        ViewWeb* web = w.nav->PushWebView(w.server.Url("/article.html"), "", "Article", false, false);
+        ASSERT_TRUE(w.Loaded(web));
+        ASSERT_TRUE(w.StepUntil([&] { return w.AtFromTop(100, 400) == kRed; }));
+        const fs::path file = folder / "ViewWeb_loopback.png";
+        ASSERT_TRUE(SaveScreenPng(file));
+        const std::string bytes = TempDir::Read(file);
+        auto shot = PngCodec::Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        ASSERT_TRUE(shot);
+        ASSERT_EQ(shot->width(), 1080);
+        // Rows of the decoded picture run from the bottom, as the screen's.
+        const int top = 1920 - 1;
+        EXPECT_EQ(ToColor32(shot->GetPixel(100, top - 400)), kRed) << "the picture, scaled into its 400 x 200 box";
+        EXPECT_GT(ink(*shot, 24, top - 300, 600, top - 180), 200) << "the heading under the bar";
+        EXPECT_GT(ink(*shot, 24, top - 560, 1000, top - 420), 200) << "the paragraph under the picture";
+    }
+    {
+        WebScreenWorld w;
+        const std::string terms = TempDir::Read(fs::path(VESKO_SOURCE_DIR) / "resources" / "web" / "terms.html");
+        ViewWeb* web = w.nav->PushWebView("", terms, "이용약관", false, false);
+        ASSERT_TRUE(w.Loaded(web));
+        EXPECT_EQ(WebScreenWorld::Web(web)->caption(), "서비스 이용약관");
+        const fs::path file = folder / "ViewWeb_terms.png";
+        ASSERT_TRUE(SaveScreenPng(file));
+        const std::string bytes = TempDir::Read(file);
+        auto shot = PngCodec::Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        ASSERT_TRUE(shot);
+        const int top = 1920 - 1;
+        EXPECT_GT(ink(*shot, 24, top - 260, 1056, top - 170), 200) << "the heading";
+        EXPECT_GT(ink(*shot, 24, top - 1400, 1056, top - 300), 2000) << "the articles";
+        EXPECT_GT(ink(*shot, 300, top - 150, 780, top - 10), 100) << "the title in the bar";
+    }
+}
