@@ -192,6 +192,31 @@ std::string Serialize(const GumboNode* a_root) {
     return out;
 }
 
+// The deepest pile of start tags less end tags in the text, without parsing: void and self-closed tags,
+// comments and declarations do not count. An upper bound of the tree's depth for well-formed pages.
+int NaiveDepth(std::string_view a_html) {
+    int depth = 0, deepest = 0;
+    for (size_t i = a_html.find('<'); i != std::string_view::npos; i = a_html.find('<', i + 1)) {
+        if (i + 1 >= a_html.size()) break;
+        const char next = a_html[i + 1];
+        if (next == '/') {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(next))) continue;
+        const size_t end = a_html.find('>', i);
+        if (end == std::string_view::npos) break;
+        if (a_html[end - 1] == '/') continue;
+        size_t nameEnd = i + 1;
+        while (nameEnd < end && std::isalnum(static_cast<unsigned char>(a_html[nameEnd]))) ++nameEnd;
+        std::string name(a_html.substr(i + 1, nameEnd - i - 1));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (IsVoid(gumbo_tag_enum(name.c_str()))) continue;
+        deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
+}
+
 }  // namespace
 
 std::string ValidUtf8(std::string_view a_text, bool* a_bReplaced) {
@@ -254,8 +279,9 @@ PreparedHtml PrepareHtml(std::string_view a_html) {
     prepared.html = ValidUtf8(a_html, &replaced);
     if (replaced) prepared.notes.push_back("bytes that are not UTF-8 were replaced");
 
-    // Nesting needs a tag per level: a text with fewer tags cannot be too deep.
-    if (std::count(prepared.html.begin(), prepared.html.end(), '<') <= kMaxWebNestingDepth) return prepared;
+    // Nesting needs a start tag per level: a text whose start tags, less its end tags, never pile up to
+    // half the bound cannot be too deep (the half leaves room for elements the parser adds or reopens).
+    if (NaiveDepth(prepared.html) <= kMaxWebNestingDepth / 2) return prepared;
     GumboOutput* output =
         gumbo_parse_with_options(&kGumboDefaultOptions, prepared.html.data(), prepared.html.size());
     if (!output) return prepared;

@@ -83,7 +83,13 @@ WebView::WebView(const WebView& a_other)
 
 WebView::~WebView() {
     m_life->view = nullptr;
+    FreeTiles();
     m_doc.reset();
+}
+
+void WebView::FreeTiles() const {
+    for (Tile& t : m_tiles) cairo_surface_destroy(t.surface);
+    m_tiles.clear();
 }
 
 const std::string& WebView::url() const {
@@ -117,8 +123,9 @@ void WebView::SetMargins(int a_nLeft, int a_nTop, int a_nRight, int a_nBottom) {
     MarkDirty();
 }
 
-void WebView::MarkDirty() {
+void WebView::MarkDirty(bool a_bContent) {
     m_bDirty = true;
+    if (a_bContent) m_bTilesStale = true;
     SetVerticesDirty();
 }
 
@@ -311,7 +318,7 @@ void WebView::ScrollTo(float a_fY) {
     const float y = std::clamp(std::isfinite(a_fY) ? a_fY : 0.f, 0.f, most);
     if (y == m_fScrollY) return;
     m_fScrollY = y;
-    MarkDirty();
+    MarkDirty(false);
 }
 
 void WebView::OnBeginDrag(PointerEventData&) {}
@@ -443,20 +450,53 @@ void WebView::Paint(cairo_t* a_cr, Rect a_rect, Color) const {
             // The view is opaque: a page without a background of its own shows on white.
             cairo_set_source_rgb(pc, 1, 1, 1);
             cairo_paint(pc);
-            if (m_doc && m_nLayoutWidth > 0) {
-                cairo_translate(pc, x, y);
-                const double k = w / m_nLayoutWidth;
-                cairo_scale(pc, k, k);
-                const litehtml::position clip(0, 0, m_nLayoutWidth, static_cast<int>(std::ceil(h / k)));
-                m_doc->draw(reinterpret_cast<litehtml::uint_ptr>(pc), 0, -static_cast<int>(m_fScrollY),
-                            &clip);
-            }
+            if (m_doc && m_nLayoutWidth > 0) DrawPage(pc, x, y, w, h);
         }
         cairo_destroy(pc);
         m_bDirty = false;
         ++m_nRedraws;
     }
     m_picture.Blit(a_cr, a_rect, 1.f);
+}
+
+void WebView::DrawPage(cairo_t* a_cr, double a_fX, double a_fY, double a_fW, double a_fH) const {
+    const double k = a_fW / m_nLayoutWidth;
+    if (m_bTilesStale || k != m_fTileScale) {
+        FreeTiles();
+        m_fTileScale = k;
+        m_bTilesStale = false;
+    }
+    const int first = static_cast<int>(m_fScrollY) / kTileHeight;
+    const int last = static_cast<int>(m_fScrollY + a_fH / k) / kTileHeight;
+    // Tiles far from the view are dropped; the ones beside it stay for the way back.
+    std::erase_if(m_tiles, [&](const Tile& a_t) {
+        const int index = a_t.top / kTileHeight;
+        const bool far = index < first - 1 || index > last + 1;
+        if (far) cairo_surface_destroy(a_t.surface);
+        return far;
+    });
+    const int tileW = static_cast<int>(std::ceil(m_nLayoutWidth * k));
+    const int tileH = static_cast<int>(std::ceil(kTileHeight * k));
+    for (int index = first; index <= last; ++index) {
+        const int top = index * kTileHeight;
+        if (top >= m_nContentHeight && index > first) break;
+        auto it =
+            std::find_if(m_tiles.begin(), m_tiles.end(), [&](const Tile& a_t) { return a_t.top == top; });
+        if (it == m_tiles.end()) {
+            Tile tile{top, cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tileW, tileH)};
+            cairo_t* tc = cairo_create(tile.surface);
+            cairo_set_source_rgb(tc, 1, 1, 1);
+            cairo_paint(tc);
+            cairo_scale(tc, k, k);
+            const litehtml::position clip(0, 0, m_nLayoutWidth, kTileHeight);
+            m_doc->draw(reinterpret_cast<litehtml::uint_ptr>(tc), 0, -top, &clip);
+            cairo_destroy(tc);
+            m_tiles.push_back(tile);
+            it = m_tiles.end() - 1;
+        }
+        cairo_set_source_surface(a_cr, it->surface, a_fX, a_fY + (top - m_fScrollY) * k);
+        cairo_paint(a_cr);
+    }
 }
 
 void WebView::DescribeKind(KindBuilder<WebView>& a_b) { a_b.Base<Graphic>(); }

@@ -73,6 +73,7 @@ public:
     WebView();
     WebView(const WebView& a_other);
     ~WebView() override;
+    WebView& operator=(const WebView&) = delete;
 
     void Init(PageCallback a_onMessage, PageCallback a_onError, PageCallback a_onHttpError,
               PageCallback a_onLoaded, PageCallback a_onStarted);
@@ -141,7 +142,12 @@ private:
     bool ScrollToFragment(const std::string& a_strId);
     void ScrollTo(float a_fY);
     void Click(int a_nX, int a_nY);
-    void MarkDirty();
+    // Something shown changed: drawn again at the next render. Only a change of what the page shows (not a
+    // scroll) draws its tiles again.
+    void MarkDirty(bool a_bContent = true);
+    // Draws the page's visible part into the picture's context, from tiles of the page drawn on demand.
+    void DrawPage(cairo_t* a_cr, double a_fX, double a_fY, double a_fW, double a_fH) const;
+    void FreeTiles() const;
     // The widget's rectangle on the screen (y up): left, bottom, right, top.
     Rect ScreenRect() const;
 
@@ -165,6 +171,18 @@ private:
     int m_nContentHeight = 0;
     float m_fScrollY = 0;
     float m_fWorldWidth = 0;
+
+    // Strips of the laid-out page at device scale, kTileHeight page pixels high, so that a scroll copies what
+    // was drawn and draws only the strips that come into view: litehtml walks the whole document for any
+    // draw.
+    struct Tile {
+        int top = 0;  // page pixels
+        cairo_surface_t* surface = nullptr;
+    };
+    static constexpr int kTileHeight = 1024;
+    mutable std::vector<Tile> m_tiles;
+    mutable double m_fTileScale = 0;
+    mutable bool m_bTilesStale = true;
 
     mutable bool m_bDirty = true;
     mutable int m_nRedraws = 0;
