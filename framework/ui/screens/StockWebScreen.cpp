@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/core/net/WebPageFetch.h"
+#include "framework/core/resources/WebPageFetch.h"
 #include "framework/ui/popups/ClosePopup.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Engine.h"

@@ -588,7 +588,7 @@ void WebDocumentContainer::set_base_url(const litehtml::tchar_t* base_url) {
 }
 
 void WebDocumentContainer::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) {
-    if (m_hooks.anchorClick) m_hooks.anchorClick(ResolveWebAddress(m_strBaseUrl, Str(url)));
+    if (m_hooks.anchorClick) m_hooks.anchorClick(Str(url), ResolveWebAddress(m_strBaseUrl, Str(url)));
 }
 
 void WebDocumentContainer::SetStyleSheet(const std::string& a_strUrl, std::string a_strText) {

@@ -35,8 +35,8 @@ public:
         // An address the rule refused; a_strWhat says where it came from ("picture", "style sheet", ...).
         std::function<void(const std::string& a_strWhat, const std::string& a_strRef, const WebTarget&)>
             refused;
-        // A link the user followed, already resolved (a fetch, a fragment or a refusal).
-        std::function<void(const WebTarget&)> anchorClick;
+        // A link the user followed, as written and resolved (a fetch, a fragment or a refusal).
+        std::function<void(const std::string& a_strRef, const WebTarget&)> anchorClick;
     };
 
     WebDocumentContainer();

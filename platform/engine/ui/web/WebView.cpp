@@ -209,7 +209,9 @@ Task<void> WebView::LoadAsync(std::shared_ptr<Life> a_life, uint64_t a_nGenerati
         };
         hooks.refused = [view](const std::string& a_strWhat, const std::string& a_strRef,
                                const WebTarget& a_t) { view->Refuse(a_strWhat, a_strRef, a_t); };
-        hooks.anchorClick = [view](const WebTarget& a_t) { view->m_pendingClicks.push_back(a_t); };
+        hooks.anchorClick = [view](const std::string& a_strRef, const WebTarget& a_t) {
+            view->m_pendingClicks.emplace_back(a_strRef, a_t);
+        };
         v->m_container->SetHooks(std::move(hooks));
         v->m_container->SetPageUrl(a_entry.url.empty() ? a_entry.base : a_entry.url);
         v->m_container->SetLanguage(LanguageSource() ? LanguageSource()() : std::string("en"));
@@ -287,7 +289,7 @@ void WebView::Refuse(const std::string& a_strWhat, const std::string& a_strRef, 
 
 // ---- Links and scrolling ----
 
-void WebView::FollowLink(const WebTarget& a_target) {
+void WebView::FollowLink(const std::string& a_strRef, const WebTarget& a_target) {
     switch (a_target.kind) {
         case WebTarget::Kind::Fragment:
             ScrollToFragment(a_target.fragment);
@@ -296,7 +298,7 @@ void WebView::FollowLink(const WebTarget& a_target) {
             Navigate({a_target.url, "", "", a_target.fragment}, true);
             break;
         case WebTarget::Kind::Refused:
-            Refuse("link", a_target.reason, a_target);
+            Refuse("link", a_strRef, a_target);
             break;
     }
 }
@@ -349,9 +351,9 @@ void WebView::Click(int a_nX, int a_nY) {
     m_doc->on_lbutton_down(a_nX, a_nY, a_nX, clientY, boxes);
     m_doc->on_lbutton_up(a_nX, a_nY, a_nX, clientY, boxes);
     // A followed link replaces the document, which must not happen inside its own handler.
-    std::vector<WebTarget> clicks;
+    std::vector<std::pair<std::string, WebTarget>> clicks;
     clicks.swap(m_pendingClicks);
-    for (const WebTarget& t : clicks) FollowLink(t);
+    for (const auto& [ref, target] : clicks) FollowLink(ref, target);
     if (!boxes.empty()) MarkDirty();
 }
 

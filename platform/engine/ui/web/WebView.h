@@ -138,7 +138,7 @@ private:
     void FinishLoad(const Entry& a_entry);
     void FailLoad(bool a_bHttp, const std::string& a_strText);
     void Refuse(const std::string& a_strWhat, const std::string& a_strRef, const WebTarget& a_target);
-    void FollowLink(const WebTarget& a_target);
+    void FollowLink(const std::string& a_strRef, const WebTarget& a_target);
     bool ScrollToFragment(const std::string& a_strId);
     void ScrollTo(float a_fY);
     void Click(int a_nX, int a_nY);
@@ -164,7 +164,7 @@ private:
     std::set<std::string> m_refused;  // per page: one line and one event for each refused address
     std::unique_ptr<WebDocumentContainer> m_container;
     std::shared_ptr<litehtml::document> m_doc;  // made on m_container, released before it
-    std::vector<WebTarget> m_pendingClicks;
+    std::vector<std::pair<std::string, WebTarget>> m_pendingClicks;  // as written, resolved
     bool m_bRelayout = false;
     int m_nLayoutWidth = 0;
     int m_nViewHeight = 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/net/WebPageFetch.h"
+#include "framework/core/resources/WebPageFetch.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/TemplateInstance.h"
 #include "framework/ui/screens/ViewPushMessage.h"

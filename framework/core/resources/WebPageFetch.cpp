@@ -1,4 +1,4 @@
-#include "framework/core/net/WebPageFetch.h"
+#include "framework/core/resources/WebPageFetch.h"
 
 #include <atomic>
 #include <memory>
