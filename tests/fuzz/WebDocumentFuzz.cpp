@@ -17,7 +17,9 @@ using namespace vesko;
 
 namespace {
 
-bool IsWeb(const std::string& a_url) { return a_url.rfind("http://", 0) == 0 || a_url.rfind("https://", 0) == 0; }
+bool IsWeb(const std::string& a_url) {
+    return a_url.rfind("http://", 0) == 0 || a_url.rfind("https://", 0) == 0;
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* a_data, std::size_t a_
     container.SetHooks(hooks);
     container.SetPageUrl("http://fuzz.test/dir/page.html");
     container.SetClientSize(width, 600);
-    auto doc = litehtml::document::createFromString(prepared.html.c_str(), &container, &engine::WebMasterContext());
+    auto doc =
+        litehtml::document::createFromString(prepared.html.c_str(), &container, &engine::WebMasterContext());
     for (const std::string& sheet : container.missingStyleSheets())
         if (!IsWeb(sheet)) fuzz::Fail("a style sheet that is not http or https was asked for");
     if (container.missingStyleSheets().size() > engine::WebDocumentContainer::kMaxStyleSheets)

@@ -339,9 +339,10 @@ TEST(WebScreensTest, HeadlessCapturesShowTheTextAndPictureOfALoopbackPageAndTheT
     };
     {
         WebScreenWorld w;
-        w.server.Reply("/article.html",
-                       Html("<body style='margin:24px;font-size:40px'><h1>건강 소식</h1>"
-                            "<img src='pic.png' width='400' height='200'><p>아이의 열이 날 때 확인할 것들.</p></body>"));
+        w.server.Reply(
+            "/article.html",
+            Html("<body style='margin:24px;font-size:40px'><h1>건강 소식</h1>"
+                 "<img src='pic.png' width='400' height='200'><p>아이의 열이 날 때 확인할 것들.</p></body>"));
         w.server.Reply("/pic.png", {200, Png(kRed, 40, 20), "image/png"});
         ViewWeb* web = w.nav->PushWebView(w.server.Url("/article.html"), "", "Article", false, false);
         ASSERT_TRUE(w.Loaded(web));
@@ -354,13 +355,15 @@ TEST(WebScreensTest, HeadlessCapturesShowTheTextAndPictureOfALoopbackPageAndTheT
         ASSERT_EQ(shot->width(), 1080);
         // Rows of the decoded picture run from the bottom, as the screen's.
         const int top = 1920 - 1;
-        EXPECT_EQ(ToColor32(shot->GetPixel(100, top - 400)), kRed) << "the picture, scaled into its 400 x 200 box";
+        EXPECT_EQ(ToColor32(shot->GetPixel(100, top - 400)), kRed)
+            << "the picture, scaled into its 400 x 200 box";
         EXPECT_GT(ink(*shot, 24, top - 300, 600, top - 180), 200) << "the heading under the bar";
         EXPECT_GT(ink(*shot, 24, top - 560, 1000, top - 420), 200) << "the paragraph under the picture";
     }
     {
         WebScreenWorld w;
-        const std::string terms = TempDir::Read(fs::path(VESKO_SOURCE_DIR) / "resources" / "web" / "terms.html");
+        const std::string terms =
+            TempDir::Read(fs::path(VESKO_SOURCE_DIR) / "resources" / "web" / "terms.html");
         ViewWeb* web = w.nav->PushWebView("", terms, "이용약관", false, false);
         ASSERT_TRUE(w.Loaded(web));
         EXPECT_EQ(WebScreenWorld::Web(web)->caption(), "서비스 이용약관");
