@@ -124,6 +124,7 @@ TEST(WebScreensTest, TheBrowserMarkerOpensTheCleanAddressAndClosesWithoutALoad) 
         {"query marker", page + "?LOAD=BROWSER", page},
         {"after a parameter", page + "?a=1&LOAD=BROWSER", page + "?a=1"},
         {"both", page + "?LOAD=BROWSER&LOAD=BROWSER?LOAD=BROWSER", page},
+        {"not a web address", "javascript:alert(1)?LOAD=BROWSER", ""},
     };
     size_t n = 0;
     for (const Case& c : cases) {
@@ -133,8 +134,13 @@ TEST(WebScreensTest, TheBrowserMarkerOpensTheCleanAddressAndClosesWithoutALoad) 
             else
                 w.nav->PushWebView(c.url, "<p>html</p>", "Title", false, false);
             w.StepPasses(4);
-            ASSERT_TRUE(w.WaitOpened(++n)) << c.name;
-            EXPECT_EQ(w.Opened().back(), c.opened) << c.name;
+            if (c.opened.empty()) {
+                w.StepPasses(10);
+                EXPECT_EQ(w.Opened().size(), n) << c.name << ": only http and https go to the browser";
+            } else {
+                ASSERT_TRUE(w.WaitOpened(++n)) << c.name;
+                EXPECT_EQ(w.Opened().back(), c.opened) << c.name;
+            }
             EXPECT_EQ(w.TopName(), "Main") << c.name << (message ? " (message)" : " (web)") << ": closed";
         }
     }
@@ -377,4 +383,21 @@ TEST(WebScreensTest, HeadlessCapturesShowTheTextAndPictureOfALoopbackPageAndTheT
         EXPECT_GT(ink(*shot, 24, top - 1400, 1056, top - 300), 2000) << "the articles";
         EXPECT_GT(ink(*shot, 300, top - 150, 780, top - 10), 100) << "the title in the bar";
     }
+}
+
+TEST(WebScreensTest, TheFetcherCutsALongPageAndReportsAnErrorStatus) {
+    WebScreenWorld w;
+    w.server.Reply("/long.html", Html(std::string(5000, 'a')));
+    auto cut = vesko::test::StartTask(vesko::FetchWebPageAsync(w.server.Url("/long.html"), 1000));
+    ASSERT_TRUE(w.StepUntil([&] { return cut->done; }));
+    EXPECT_TRUE(cut->value.ok);
+    EXPECT_TRUE(cut->value.cut);
+    EXPECT_EQ(cut->value.body, std::string(1000, 'a'));
+    auto whole = vesko::test::StartTask(vesko::FetchWebPageAsync(w.server.Url("/long.html"), 5000));
+    ASSERT_TRUE(w.StepUntil([&] { return whole->done; }));
+    EXPECT_FALSE(whole->value.cut) << "a body of exactly the limit is whole";
+    auto missing = vesko::test::StartTask(vesko::FetchWebPageAsync(w.server.Url("/none.html"), 1000));
+    ASSERT_TRUE(w.StepUntil([&] { return missing->done; }));
+    EXPECT_FALSE(missing->value.ok);
+    EXPECT_EQ(missing->value.status, 404);
 }

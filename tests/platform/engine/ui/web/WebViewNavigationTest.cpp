@@ -88,13 +88,17 @@ TEST(WebViewNavigationTest, AFragmentScrollsToItsElementAndAPageWithoutABaseFetc
     EXPECT_EQ(w.view->historySize(), 1u) << "a fragment adds no page";
 
     WebWorld bare;
-    bare.Show("<p><img src='/x.png'><a href='page.html'>go</a></p>", "");
+    bare.Show(
+        "<p><img src='/x.png'><img src='file:///etc/passwd'><img src='data:image/png;base64,AAAA'>"
+        "<img src='/x.png'><a href='page.html'>go</a></p>",
+        "");
     EXPECT_TRUE(bare.pictureRequests.empty());
-    EXPECT_EQ(bare.Count("error"), 1) << "the picture's address is refused";
+    EXPECT_EQ(bare.Count("error"), 3) << "each refused picture address once";
     ASSERT_TRUE(bare.view->ClickLinkWithText("go"));
     bare.Settle();
     EXPECT_TRUE(bare.fetched.empty());
-    EXPECT_EQ(bare.Count("error"), 2);
+    EXPECT_EQ(bare.Count("error"), 4);
+    EXPECT_EQ(bare.events.back().second, "page.html") << "the error names the link as written";
 }
 
 TEST(WebViewNavigationTest, HistoryGoesBackToThePageBefore) {
@@ -216,4 +220,22 @@ TEST(WebViewNavigationTest, BadInputShowsWhatItCanAndLogsOncePerCause) {
             EXPECT_EQ(log.Count(c.logged), 2) << c.name << ": once per page";
         }
     }
+}
+
+TEST(WebViewNavigationTest, MediaRulesFollowTheViewsWidth) {
+    for (int width : {300, 600}) {
+        WebWorld w(width, 400);
+        w.Show(
+            "<style>div { height: 40px; } @media (max-width: 400px) { .narrow { background: #ff0000; } }"
+            "@media print { .narrow { background: #0000ff; } }</style>"
+            "<body style='margin:0'><div class='narrow'></div></body>");
+        EXPECT_EQ(w.AtFromTop(10, 20) == (Color32{255, 0, 0, 255}), width == 300) << width;
+        EXPECT_NE(w.AtFromTop(10, 20), (Color32{0, 0, 255, 255})) << "a screen, not print";
+    }
+}
+
+TEST(WebViewNavigationTest, NegativeMarginsAreNone) {
+    WebWorld w;
+    w.view->SetMargins(-5, -10, -1, -100);
+    EXPECT_EQ(w.view->margins(), (RectOffset{0, 0, 0, 0}));
 }
