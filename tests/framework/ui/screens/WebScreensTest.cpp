@@ -241,7 +241,7 @@ TEST(WebScreensTest, TheViewShowsOnlyOnceLoadedAndWhileTheScreenIsNotCovered) {
     ViewWeb* web = w.nav->PushWebView(w.server.Url("/slow.html"), "", "", false, false);
     w.StepPasses(3);
     WebView* view = WebScreenWorld::Web(web);
-    ASSERT_TRUE(w.server.WaitForHeld(1));
+    ASSERT_TRUE(w.StepUntil([&] { return w.server.HeldCount() == 1; }));
     EXPECT_FALSE(view->IsVisible()) << "hidden until the first page has loaded";
     EXPECT_TRUE(web->m_bLoading);
     w.server.Release();
@@ -261,7 +261,7 @@ TEST(WebScreensTest, TheBarFollowsTheProgressWhileLoading) {
     w.server.Reply("/slow.html", {200, "<p>slow</p>", "text/html", {}, {}, true});
     ViewWeb* web = w.nav->PushWebView(w.server.Url("/slow.html"), "", "", false, false);
     w.StepPasses(3);
-    ASSERT_TRUE(w.server.WaitForHeld(1));
+    ASSERT_TRUE(w.StepUntil([&] { return w.server.HeldCount() == 1; }));
     Image* bar = web->ProgressBar.Get();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->object().activeSelf()) << "shown while loading";
@@ -269,6 +269,17 @@ TEST(WebScreensTest, TheBarFollowsTheProgressWhileLoading) {
     w.server.Release();
     ASSERT_TRUE(w.Loaded(web));
     EXPECT_FALSE(bar->object().activeSelf()) << "hidden once loaded";
+
+    w.server.Reply("/styled.html", Html("<link rel='stylesheet' href='s.css'><p>styled</p>"));
+    w.server.Reply("/s.css", {200, "p { color: red; }", "text/css", {}, {}, true});
+    web->LoadUrl(w.server.Url("/styled.html"));
+    ASSERT_TRUE(w.StepUntil([&] { return w.server.HeldCount() == 1; }));
+    w.StepPasses(3);
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 0.5f) << "the page is in, its style sheet is awaited";
+    EXPECT_TRUE(bar->object().activeSelf());
+    w.server.Release();
+    ASSERT_TRUE(w.Loaded(web));
+    EXPECT_FALSE(bar->object().activeSelf());
 
     web->UseProgressBar = false;
     w.server.Reply("/b.html", {200, "<p>b</p>", "text/html", {}, {}, true});
