@@ -220,6 +220,10 @@ TEST(WebViewNavigationTest, BadInputShowsWhatItCanAndLogsOncePerCause) {
             EXPECT_EQ(log.Count(c.logged), 2) << c.name << ": once per page";
         }
     }
+    WebWorld empty;
+    empty.Show("");
+    EXPECT_EQ(empty.Count("loaded"), 1) << "an empty text is an empty page";
+    EXPECT_EQ(empty.view->contentHeight() < 20, true);
 }
 
 TEST(WebViewNavigationTest, MediaRulesFollowTheViewsWidth) {
