@@ -127,21 +127,27 @@ void BM_WebViewScrollFrame(benchmark::State& a_state) {
     PointerEventData toTop;
     toTop.scrollDelta = {0, 1e6f};
     const float end = static_cast<float>(view->contentHeight() - view->viewHeight());
-    double slowest = 0;
+    double slowest = 0, first = -1;
     for (auto _ : a_state) {
         const auto start = std::chrono::steady_clock::now();
         view->OnDrag(drag);
-        if (view->scrollY() >= end) view->OnScroll(toTop);
+        const bool jump = view->scrollY() >= end;
+        if (jump) view->OnScroll(toTop);
         view->Paint(cr, rt->rect(), Color::White());
         cairo_surface_flush(surface);
-        slowest = std::max(
-            slowest,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // The first frame and the jump back to the top draw every strip in view; the rest is scrolling.
+        if (first < 0)
+            first = ms;
+        else if (!jump)
+            slowest = std::max(slowest, ms);
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     Object::Destroy(o);
-    a_state.counters["slowest_ms"] = slowest;
+    a_state.counters["first_ms"] = first;
+    a_state.counters["slowest_scroll_ms"] = slowest;
 }
 
 }  // namespace
