@@ -422,10 +422,18 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
         }
     }
 
-    // Markers, bottom first; icons on whole pixels so that each is a plain copy.
+    // Markers, bottom first; icons on whole pixels so that each is a plain copy. Where the context maps
+    // them to whole device pixels unscaled, the compositor draws them all at once.
     const double s = vp.scale();
     const WorldPoint origin = vp.ToWorld(0, 0);
     const double ox = origin.x * s, oy = origin.y * s;
+    cairo_matrix_t mx;
+    cairo_get_matrix(a_cr, &mx);
+    cairo_surface_t* target = cairo_get_target(a_cr);
+    const bool composite = mx.xx == 1 && mx.yy == 1 && mx.xy == 0 && mx.yx == 0 &&
+                           mx.x0 == std::round(mx.x0) && mx.y0 == std::round(mx.y0) &&
+                           MapIconCompositor::CanDrawInto(target);
+    m_compositor.Clear();
     for (int i : a_view.m_markers.DrawOrder()) {
         const MapMarker& m = a_view.m_markers.all()[i];
         if (!m.shown()) continue;
@@ -435,10 +443,16 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
         top = std::round(top - oy);
         const int w = m.icon->width(), h = m.icon->height();
         if (left + w < 0 || top + h < 0 || left > vp.width() || top > vp.height()) continue;
+        if (composite) {
+            m_compositor.Add(m.icon->PictureWithAlpha(m.options.alpha), static_cast<int>(left + mx.x0),
+                             static_cast<int>(top + mx.y0));
+            continue;
+        }
         cairo_set_source_surface(a_cr, m.icon->WithAlpha(m.options.alpha), left, top);
         cairo_rectangle(a_cr, left, top, w, h);
         cairo_fill(a_cr);
     }
+    if (composite) m_compositor.Draw(target);
 }
 
 void MapCanvas::DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {

@@ -8,6 +8,7 @@
 #include "platform/engine/ui/DevicePicture.h"
 #include "platform/engine/ui/EventHandlers.h"
 #include "platform/engine/ui/PaintedGraphic.h"
+#include "platform/phone/map/MapIconCompositor.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -97,6 +98,7 @@ private:
         int width = 0, height = 0;
     };
     mutable ScenePicture m_scene;
+    mutable MapIconCompositor m_compositor;
     int m_nTileVersion = 0;
 
     struct Tile {
