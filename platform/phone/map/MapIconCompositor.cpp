@@ -6,6 +6,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #endif
 
 namespace vesko::phone {
@@ -49,6 +52,13 @@ std::vector<std::pair<int16_t, int16_t>> MapIconCompositor::OpaqueRows(cairo_sur
         int first = 0, last = w;
         while (first < w && row[first] == 0) ++first;
         while (last > first && row[last - 1] == 0) --last;
+        if (last > first) {
+            // Widened over transparent pixels, which blend to nothing, to whole groups of four where the
+            // picture is wide enough, so that the vector blend has no pixel-by-pixel tail.
+            const int wide = std::min(w, (last - first + 3) & ~3);
+            last = std::min(w, first + wide);
+            first = last - wide;
+        }
         rows[y] = {static_cast<int16_t>(first), static_cast<int16_t>(last)};
     }
     return rows;
@@ -76,30 +86,83 @@ void MapIconCompositor::OverRowPlain(uint32_t* a_dst, const uint32_t* a_src, int
     for (int i = 0; i < a_n; ++i) a_dst[i] = Over(a_src[i], a_dst[i]);
 }
 
-void MapIconCompositor::OverRow(uint32_t* a_dst, const uint32_t* a_src, int a_n) {
-    int i = 0;
 #if defined(__SSE2__)
+namespace {
+
+// Four pixels, with the pixel library's rounding: d * (255 - a) / 255 added to s with saturation.
+inline __m128i Over4(__m128i a_s, __m128i a_d) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i x80 = _mm_set1_epi16(0x80), x101 = _mm_set1_epi16(0x101), xff = _mm_set1_epi16(0xff);
+    const __m128i sLo = _mm_unpacklo_epi8(a_s, zero), sHi = _mm_unpackhi_epi8(a_s, zero);
+    const __m128i aLo =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i aHi =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i dLo = _mm_unpacklo_epi8(a_d, zero), dHi = _mm_unpackhi_epi8(a_d, zero);
+    const __m128i mLo =
+        _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(dLo, _mm_xor_si128(aLo, xff)), x80), x101);
+    const __m128i mHi =
+        _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(dHi, _mm_xor_si128(aHi, xff)), x80), x101);
+    return _mm_adds_epu8(a_s, _mm_packus_epi16(mLo, mHi));
+}
+
+inline void OverRowSse2(uint32_t* a_dst, const uint32_t* a_src, int a_n) {
+    int i = 0;
     for (; i + 4 <= a_n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a_src + i));
-        const int alpha = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi32(s, 24), zero));
-        if (alpha == 0xffff) continue;  // all four transparent
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a_dst + i));
-        const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
-        const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-        const __m128i aLo =
-            _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i aHi =
-            _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i mLo =
-            _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(dLo, _mm_xor_si128(aLo, xff)), x80), x101);
-        const __m128i mHi =
-            _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(dHi, _mm_xor_si128(aHi, xff)), x80), x101);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a_dst + i), _mm_adds_epu8(s, _mm_packus_epi16(mLo, mHi)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a_dst + i), Over4(s, d));
     }
+    for (; i < a_n; ++i) a_dst[i] = Over(a_src[i], a_dst[i]);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VESKO_MAP_AVX2 1
+// Eight pixels at a time where the processor has the wider registers; the same arithmetic per lane.
+__attribute__((target("avx2"))) void OverRowAvx2(uint32_t* a_dst, const uint32_t* a_src, int a_n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x80 = _mm256_set1_epi16(0x80), x101 = _mm256_set1_epi16(0x101),
+                  xff = _mm256_set1_epi16(0xff);
+    int i = 0;
+    // Each pixel's alpha as two-byte words, picked straight from the source bytes.
+    const __m256i alphaLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3,
+                                             -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i alphaHi = _mm256_add_epi8(alphaLo, _mm256_set1_epi16(8));
+    for (; i + 8 <= a_n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a_src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a_dst + i));
+        const __m256i iaLo = _mm256_xor_si256(_mm256_shuffle_epi8(s, alphaLo), xff);
+        const __m256i iaHi = _mm256_xor_si256(_mm256_shuffle_epi8(s, alphaHi), xff);
+        const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+        const __m256i mLo = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(dLo, iaLo), x80), x101);
+        const __m256i mHi = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(dHi, iaHi), x80), x101);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a_dst + i),
+                            _mm256_adds_epu8(s, _mm256_packus_epi16(mLo, mHi)));
+    }
+    OverRowSse2(a_dst + i, a_src + i, a_n - i);
+}
 #endif
-    OverRowPlain(a_dst + i, a_src + i, a_n - i);
+
+}  // namespace
+#endif
+
+namespace {
+using RowBlend = void (*)(uint32_t*, const uint32_t*, int);
+RowBlend PickRowBlend() {
+#if defined(VESKO_MAP_AVX2)
+    if (__builtin_cpu_supports("avx2")) return &OverRowAvx2;
+#endif
+#if defined(__SSE2__)
+    return [](uint32_t* a_dst, const uint32_t* a_src, int a_n) { OverRowSse2(a_dst, a_src, a_n); };
+#else
+    return &MapIconCompositor::OverRowPlain;
+#endif
+}
+const RowBlend g_rowBlend = PickRowBlend();
+}  // namespace
+
+void MapIconCompositor::OverRow(uint32_t* a_dst, const uint32_t* a_src, int a_n) {
+    g_rowBlend(a_dst, a_src, a_n);
 }
 
 void MapIconCompositor::Draw(cairo_surface_t* a_surface) {
@@ -143,22 +206,36 @@ void MapIconCompositor::Draw(cairo_surface_t* a_surface) {
             for (int b = b0; b <= b1; ++b) m_byBand[fill[b]++] = i;
     }
 
-    for (int b = 0; b < bands; ++b) {
+    auto drawBand = [&](int b) {
         const int bandTop = b * kBandRows, bandBottom = std::min(height, bandTop + kBandRows);
         for (int k = m_bandStart[b]; k < m_bandStart[b + 1]; ++k) {
             const Item& it = m_items[m_byBand[k]];
             const Picture& p = it.picture;
             const int y0 = std::max(bandTop, it.y), y1 = std::min(bandBottom, it.y + p.height);
-            for (int y = y0; y < y1; ++y) {
-                const int row = y - it.y;
-                const auto [first, last] = (*p.rows)[row];
-                const int x0 = std::max(it.x + first, 0), x1 = std::min(it.x + last, width);
-                if (x0 >= x1) continue;
-                OverRow(data + static_cast<size_t>(y) * stride + x0,
-                        p.pixels + static_cast<size_t>(row) * p.stride + (x0 - it.x), x1 - x0);
+            const auto* rows = p.rows->data();
+            uint32_t* dst = data + static_cast<size_t>(y0) * stride;  // the row; columns from it.x
+            const uint32_t* src = p.pixels + static_cast<size_t>(y0 - it.y) * p.stride;
+            if (it.x >= 0 && it.x + p.width <= width) {
+                for (int y = y0; y < y1; ++y, dst += stride, src += p.stride) {
+                    const auto [first, last] = rows[y - it.y];
+                    g_rowBlend(dst + it.x + first, src + first, last - first);
+                }
+                continue;
+            }
+            // Cut at a side: the columns inside, still in whole groups where the picture allows.
+            const int lo = std::max(0, -it.x), hi = std::min(p.width, width - it.x);
+            for (int y = y0; y < y1; ++y, dst += stride, src += p.stride) {
+                const auto [first, last] = rows[y - it.y];
+                const int x0 = std::max<int>(first, lo), x1 = std::min<int>(last, hi);
+                if (x0 < x1) g_rowBlend(dst + it.x + x0, src + x0, x1 - x0);
             }
         }
-    }
+    };
+    // Thousands of pictures are shared out by bands; a few are drawn here.
+    if (m_items.size() >= kShareFrom)
+        m_workers.Run(bands, drawBand);
+    else
+        for (int b = 0; b < bands; ++b) drawBand(b);
     cairo_surface_mark_dirty(a_surface);
     m_items.clear();
 }

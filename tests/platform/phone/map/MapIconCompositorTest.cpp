@@ -146,19 +146,33 @@ TEST(MapIconCompositorTest, TheVectorBlendMatchesThePlainOneAtEveryLength) {
     }
 }
 
-// The rows' columns skip the fully transparent ends only.
-TEST(MapIconCompositorTest, RowsSkipOnlyTransparentEnds) {
-    Surface s = Make(CAIRO_FORMAT_ARGB32, 6, 3);
-    cairo_surface_flush(s.get());
-    const int stride = cairo_image_surface_get_stride(s.get()) / 4;
-    uint32_t* p = Pixels(s.get());
-    std::fill(p, p + 3 * stride, 0u);
-    p[1] = p[4] = 0x10101010u;        // row 0: columns 1 to 4, a gap inside kept
-    p[2 * stride + 5] = 0xff000000u;  // row 2: the last column
-    cairo_surface_mark_dirty(s.get());
-    const auto rows = MapIconCompositor::OpaqueRows(s.get());
-    using R = std::pair<int16_t, int16_t>;
-    EXPECT_EQ(rows, (std::vector<R>{{1, 5}, {6, 6}, {5, 6}}));
+// The rows' columns leave out transparent ends and are widened over them to whole groups of four, never
+// past the picture's sides.
+TEST(MapIconCompositorTest, RowsCoverWhatIsNotTransparentInGroupsOfFour) {
+    struct Case {
+        const char* name;
+        int width;
+        std::vector<int> opaqueColumns;
+        std::pair<int16_t, int16_t> expected;
+    };
+    const Case cases[] = {
+        {"a gap inside is kept", 6, {1, 4}, {1, 5}},
+        {"a transparent row", 6, {}, {6, 6}},
+        {"widened leftwards at the right side", 6, {5}, {2, 6}},
+        {"widened rightwards", 9, {2, 3}, {2, 6}},
+        {"narrower than a group", 3, {1}, {0, 3}},
+    };
+    for (const auto& c : cases) {
+        Surface s = Make(CAIRO_FORMAT_ARGB32, c.width, 1);
+        cairo_surface_flush(s.get());
+        uint32_t* p = Pixels(s.get());
+        std::fill(p, p + c.width, 0u);
+        for (int x : c.opaqueColumns) p[x] = 0x10101010u;
+        cairo_surface_mark_dirty(s.get());
+        const auto rows = MapIconCompositor::OpaqueRows(s.get());
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        EXPECT_EQ(rows[0], c.expected) << c.name;
+    }
 }
 
 // A target the compositor cannot write into is left alone, and a picture without its rows is not added.
