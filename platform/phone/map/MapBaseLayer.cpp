@@ -234,6 +234,22 @@ std::shared_ptr<const MapBaseLayer> MapBaseLayer::WaitLoaded(const engine::Resou
     return LoadFor(a_resources).get();
 }
 
+bool MapBaseLayer::ReadStarted(const engine::Resources& a_resources) {
+    std::lock_guard lock(g_loadMutex);
+    return Loads().count(a_resources.Root().string()) != 0;
+}
+
+bool MapBaseLayer::Reading(const engine::Resources& a_resources) {
+    std::shared_future<std::shared_ptr<const MapBaseLayer>> f;
+    {
+        std::lock_guard lock(g_loadMutex);
+        auto it = Loads().find(a_resources.Root().string());
+        if (it == Loads().end()) return false;
+        f = it->second.future;
+    }
+    return f.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 bool MapBaseLayer::IsLand(LatLng a_at) const {
     if (!(a_at.lat >= m_dSouth && a_at.lat < m_dNorth && a_at.lng >= m_dWest && a_at.lng < m_dEast))
         return false;

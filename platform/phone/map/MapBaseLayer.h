@@ -34,6 +34,9 @@ public:
     // is read (and for good when it cannot be). WaitLoaded blocks until the read has ended.
     static std::shared_ptr<const MapBaseLayer> Shared(const engine::Resources& a_resources);
     static std::shared_ptr<const MapBaseLayer> WaitLoaded(const engine::Resources& a_resources);
+    // Whether the read of the packaged resources' layer has been started, and whether it is still going.
+    static bool ReadStarted(const engine::Resources& a_resources);
+    static bool Reading(const engine::Resources& a_resources);
 
     ~MapBaseLayer();
     MapBaseLayer(const MapBaseLayer&) = delete;

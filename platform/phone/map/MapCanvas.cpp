@@ -151,6 +151,12 @@ void MapCanvas::StoreTile(int a_z, int a_x, int a_y, std::shared_ptr<const engin
 void MapCanvas::Update() {
     auto view = m_view.lock();
     if (!view) return;
+    // A drawing asked for another one (a zoom frame, a base layer still being read): asked here, since a
+    // change noted while the frame is drawn counts as drawn.
+    if (m_bRedrawNext) {
+        m_bRedrawNext = false;
+        MarkDirty();
+    }
     UpdatePinch();
     if (engine::Engine* e = engine::Engine::current()) view->Tick(e->time());
     view->Deliver();
@@ -376,7 +382,7 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         if (zooming && DrawScaledBase(a_cr, a_vp, kx, ky)) {
             DrawContent(a_cr, a_view, a_vp);
             p.sceneVersion = -1;
-            m_bDirty = true;
+            m_bRedrawNext = true;
             return;
         }
         p.width = w + 2 * kSceneMargin;
@@ -482,7 +488,7 @@ void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
     if (engine::Engine* e = engine::Engine::current(); e && !m_base) {
         m_base = MapBaseLayer::Shared(e->resources());
         // Until the worker has read it, the plain background; the view looks again at its next frames.
-        if (!m_base) const_cast<MapCanvas*>(this)->m_bDirty = true;
+        if (!m_base && MapBaseLayer::Reading(e->resources())) m_bRedrawNext = true;
     }
     DrawScene(a_cr, a_view, vp);
     DrawOverlays(a_cr, a_view, vp);

@@ -86,6 +86,7 @@ private:
 
     std::weak_ptr<MapView> m_view;
     mutable bool m_bDirty = true;
+    mutable bool m_bRedrawNext = false;
     mutable int m_nRedraws = 0;
     // Opaque: the map covers its rectangle with land and sea.
     mutable engine::DevicePicture m_picture{true};
