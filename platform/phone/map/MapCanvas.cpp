@@ -545,9 +545,11 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
     cairo_matrix_t mx;
     cairo_get_matrix(a_cr, &mx);
     cairo_surface_t* target = cairo_get_target(a_cr);
+    double offsetX = 0, offsetY = 0;
+    if (target) cairo_surface_get_device_offset(target, &offsetX, &offsetY);
     const bool composite = mx.xx == 1 && mx.yy == 1 && mx.xy == 0 && mx.yx == 0 &&
-                           mx.x0 == std::round(mx.x0) && mx.y0 == std::round(mx.y0) &&
-                           MapIconCompositor::CanDrawInto(target);
+                           mx.x0 == std::round(mx.x0) && mx.y0 == std::round(mx.y0) && offsetX == 0 &&
+                           offsetY == 0 && MapIconCompositor::CanDrawInto(target);
     m_compositor.Clear();
     for (int i : a_view.m_markers.DrawOrder()) {
         const MapMarker& m = a_view.m_markers.all()[i];
