@@ -83,6 +83,23 @@ void ZoomFrames(benchmark::State& a_state, float a_fZoom) {
     a_state.counters["redraws"] = MapViewProbe::Redraws(*w.map);
 }
 
+// The frame after a pinch, when the zoom holds and everything is drawn again exactly at the new zoom (the
+// zoom frame before it is not timed).
+void SettleFrames(benchmark::State& a_state, float a_fZoom) {
+    MapBenchWorld w(a_fZoom);
+    for (const auto& m : Spread()) w.map->AddMarker(m);
+    w.te.StepFrame();
+    int frame = 0;
+    for (auto _ : a_state) {
+        a_state.PauseTiming();
+        w.map->MoveCamera(kCentre, a_fZoom + 0.05f * (frame++ % 2));
+        w.te.StepFrame();
+        a_state.ResumeTiming();
+        w.te.StepFrame();
+    }
+    a_state.counters["redraws"] = MapViewProbe::Redraws(*w.map);
+}
+
 }  // namespace
 
 // A full-screen map with 5,000 markers (most of them in view), base layer on, while it pans.
@@ -98,6 +115,12 @@ static void BM_MapZoomFrame5000MarkersZoom10(benchmark::State& a_state) { ZoomFr
 BENCHMARK(BM_MapZoomFrame5000MarkersZoom10)->Unit(benchmark::kMillisecond);
 static void BM_MapZoomFrame5000MarkersZoom14(benchmark::State& a_state) { ZoomFrames(a_state, 14); }
 BENCHMARK(BM_MapZoomFrame5000MarkersZoom14)->Unit(benchmark::kMillisecond);
+
+// The frame that ends a pinch at each.
+static void BM_MapSettleFrame5000MarkersZoom10(benchmark::State& a_state) { SettleFrames(a_state, 10); }
+BENCHMARK(BM_MapSettleFrame5000MarkersZoom10)->Unit(benchmark::kMillisecond);
+static void BM_MapSettleFrame5000MarkersZoom14(benchmark::State& a_state) { SettleFrames(a_state, 14); }
+BENCHMARK(BM_MapSettleFrame5000MarkersZoom14)->Unit(benchmark::kMillisecond);
 
 // The base layer alone into a 1080 x 1920 picture: over the whole region at zoom 7, and around the centre at
 // zoom 10 (most coastline in view) and 14.

@@ -15,7 +15,7 @@ namespace vesko::phone {
 class MapBandWorkers {
 public:
     // At most this many helpers, fewer on a machine with fewer cores.
-    explicit MapBandWorkers(int a_nMaxHelpers = 3);
+    explicit MapBandWorkers(int a_nMaxHelpers = 5);
     ~MapBandWorkers();
     MapBandWorkers(const MapBandWorkers&) = delete;
     MapBandWorkers& operator=(const MapBandWorkers&) = delete;

@@ -43,7 +43,7 @@ public:
     MapBaseLayer& operator=(const MapBaseLayer&) = delete;
 
     // Fills the land and strokes the lines that fall in the viewport; a_cr is in the viewport's pixels, over
-    // a background of the sea colour.
+    // a background of the sea colour. Several threads may draw at once, each into a context of its own.
     void Draw(cairo_t* a_cr, const MapViewport& a_view, engine::Color32 a_sea) const;
     // Whether the mask counts the point as land (tests and probes).
     bool IsLand(LatLng a_at) const;

@@ -412,16 +412,31 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
             b.top = top - my;
             b.width = w + 2 * mx;
             b.height = h + 2 * my;
-            const double bw = b.width / kx, bh = b.height / ky;
-            const WorldPoint middle{(b.left / kx + bw / 2) / s, (b.top / ky + bh / 2) / s};
-            cairo_t* cr = cairo_create(b.surface.get());
-            cairo_scale(cr, kx, ky);
-            Source(cr, kSea);
-            cairo_paint(cr);
-            if (m_base)
-                m_base->Draw(cr, MapViewport(MapProjection::Unproject(middle), a_vp.zoom(), bw, bh), kSea);
-            cairo_destroy(cr);
+            // The largest picture a frame draws: by bands at once, each band a view of its own rows.
             cairo_surface_flush(b.surface.get());
+            unsigned char* data = cairo_image_surface_get_data(b.surface.get());
+            const int stride = cairo_image_surface_get_stride(b.surface.get());
+            const int bands = (b.height + kBaseBandRows - 1) / kBaseBandRows;
+            const double bw = b.width / kx;
+            m_compositor.workers().Run(bands, [&](int a_band) {
+                const int top = a_band * kBaseBandRows, rows = std::min(kBaseBandRows, b.height - top);
+                cairo_surface_t* into = cairo_image_surface_create_for_data(
+                    data + static_cast<size_t>(top) * stride, CAIRO_FORMAT_RGB24, b.width, rows, stride);
+                cairo_t* cr = cairo_create(into);
+                cairo_scale(cr, kx, ky);
+                Source(cr, kSea);
+                cairo_paint(cr);
+                if (m_base) {
+                    const WorldPoint middle{(b.left / kx + bw / 2) / s,
+                                            ((b.top + top) / ky + rows / ky / 2) / s};
+                    m_base->Draw(
+                        cr, MapViewport(MapProjection::Unproject(middle), a_vp.zoom(), bw, rows / ky), kSea);
+                }
+                cairo_destroy(cr);
+                cairo_surface_finish(into);
+                cairo_surface_destroy(into);
+            });
+            cairo_surface_mark_dirty(b.surface.get());
         }
         p.surface = Picture(std::move(p.surface), p.width, p.height);
         cairo_t* cr = cairo_create(p.surface.get());
