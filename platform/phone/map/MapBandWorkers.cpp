@@ -1,6 +1,7 @@
 #include "platform/phone/map/MapBandWorkers.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace vesko::phone {
 
@@ -55,7 +56,13 @@ void MapBandWorkers::Run(int a_nBands, const std::function<void(int)>& a_work) {
     }
     {
         std::lock_guard lock(m_mutex);
-        while (static_cast<int>(m_threads.size()) < m_nMaxHelpers) m_threads.emplace_back([this] { Help(); });
+        while (static_cast<int>(m_threads.size()) < m_nMaxHelpers) {
+            try {
+                m_threads.emplace_back([this] { Help(); });
+            } catch (const std::system_error&) {
+                m_nMaxHelpers = static_cast<int>(m_threads.size());  // the system has no more: fewer hands
+            }
+        }
         m_work = &a_work;
         m_nBands = a_nBands;
         m_nNext = 0;
