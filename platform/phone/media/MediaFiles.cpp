@@ -66,7 +66,7 @@ std::vector<MediaFile> MediaFiles::List(const fs::path& a_folder, std::string_vi
             continue;
         }
         if (entry.is_directory(typeEc)) {
-            if (entry.is_symlink(typeEc) || it.depth() + 1 > kMaxDepth) it.disable_recursion_pending();
+            if (it.depth() + 1 > kMaxDepth) it.disable_recursion_pending();
             continue;
         }
         if (!entry.is_regular_file(typeEc) || !Matches(a_strMimeType, entry.path())) continue;

@@ -9,6 +9,7 @@
 #include "platform/phone/media/Album.h"
 #include "platform/phone/permissions/Permissions.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
 
@@ -115,9 +116,17 @@ TEST(AlbumTest, RefusalsWriteNothing) {
     }
 }
 
-TEST(AlbumTest, AFolderThatCannotBeMadeAnswersNone) {
+TEST(AlbumTest, AFolderThatCannotBeMadeOrAFullDiskAnswersNoneAndLeavesNoFile) {
     AlbumWorld w;
     w.home.Write("Pictures", "a file where the folder should be");
     EXPECT_FALSE(w.album().Save(*w.image, "Vesko", "a.jpg"));
     EXPECT_EQ(w.Files(), std::vector<std::string>{"Pictures"});
+
+    AlbumWorld full;
+    auto big = Texture2D::Create(256, 256, TextureFormat::RGB24);
+    {
+        vesko::test::ScopedFileSizeLimit limit(64);
+        EXPECT_FALSE(full.album().Save(*big, "Vesko", "a.png"));
+    }
+    EXPECT_TRUE(full.Files().empty()) << "no partial picture and no temporary file";
 }
