@@ -28,6 +28,7 @@
 #include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/templates/Templates.h"
+#include "platform/phone/location/LocationService.h"
 #include "platform/phone/native/AndroidSide.h"
 #include "platform/phone/native/NativeSide.h"
 
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
     vesko::phone::NativeSideSlot::Of(engine).Install(
         std::make_shared<vesko::phone::AndroidSide>(engine, std::move(sideOptions)));
     vesko::InstallDeviceServices(engine);  // the Android side's dialogs and the device hooks
+    vesko::phone::LocationService::Of(engine).UseHostLocation(options->location);
     engine.RegisterScene("Start", BuildStartScene);
     engine.LoadSceneNow("Start");
     if (!g_bStartBuilt) {
