@@ -2,7 +2,8 @@
 // headless otherwise, and writes the last frame of a fixed headless run when asked.
 //
 // Exit codes: 0 a run that ended normally, 1 a data folder that cannot be used or a capture that cannot be
-// written, 2 bad options, 3 a start scene that cannot be built from the resources.
+// written, 2 bad options (a missing --nfc-message file among them), 3 a start scene that cannot be built from
+// the resources.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "platform/engine/templates/Templates.h"
 #include "platform/phone/native/AndroidSide.h"
 #include "platform/phone/native/NativeSide.h"
+#include "platform/phone/nfc/NfcReader.h"
 
 namespace {
 
@@ -173,6 +175,7 @@ int main(int argc, char** argv) {
     vesko::phone::NativeSideSlot::Of(engine).Install(
         std::make_shared<vesko::phone::AndroidSide>(engine, std::move(sideOptions)));
     vesko::InstallDeviceServices(engine);  // the Android side's dialogs and the device hooks
+    for (const auto& file : options->nfcMessages) vesko::phone::NfcReader::Of(engine).AddMessageFile(file);
     engine.RegisterScene("Start", BuildStartScene);
     engine.LoadSceneNow("Start");
     if (!g_bStartBuilt) {

@@ -11,7 +11,7 @@ std::string HostUsage(std::string_view a_program) {
            " [--headless] [--frames N] [--data-dir DIR] [--resources DIR] [--capture FILE.png] [--open NAME]"
            "\n       " +
            std::string(a_program.size(), ' ') +
-           " [--intent-extra NAME=INT]... [--help]\n"
+           " [--intent-extra NAME=INT]... [--nfc-message FILE]... [--help]\n"
            "  --headless        run without a window\n"
            "  --frames N        with --headless: run N frames on the virtual clock, then exit\n"
            "  --data-dir DIR    the application data folder, kept private (default: under the XDG data "
@@ -22,7 +22,9 @@ std::string HostUsage(std::string_view a_program) {
            "  --capture FILE    with --frames: write the last frame as PNG\n"
            "  --open NAME       open the named screen or popup once the start scene is up\n"
            "  --intent-extra NAME=INT\n"
-           "                    an integer extra of the starting intent (widget links); repeatable\n";
+           "                    an integer extra of the starting intent (widget links); repeatable\n"
+           "  --nfc-message FILE\n"
+           "                    an NDEF message file read as a tag held to the phone; repeatable\n";
 }
 
 std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_argv, std::string& a_error) {
@@ -75,6 +77,16 @@ std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_arg
                 return std::nullopt;
             }
             o.intentExtras.insert_or_assign(std::string(name), n);
+        } else if (arg == "--nfc-message") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            std::error_code ec;
+            const std::filesystem::path file{std::string(*v)};
+            if (v->empty() || !std::filesystem::is_regular_file(file, ec)) {
+                a_error = "--nfc-message needs an existing file, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.nfcMessages.push_back(file);
         } else {
             a_error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;

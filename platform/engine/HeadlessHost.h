@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -21,6 +22,8 @@ struct HostOptions {
     std::string open;  // a screen or popup to open once the start scene is up
     // --intent-extra NAME=INT, repeatable: the integer extras of the intent that started the phone edition.
     std::map<std::string, int, std::less<>> intentExtras;
+    // --nfc-message FILE, repeatable: NDEF message files the phone edition's NFC reader reads once it reads.
+    std::vector<std::filesystem::path> nfcMessages;
     bool help = false;
 };
 
