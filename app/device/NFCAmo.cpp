@@ -2,11 +2,6 @@
 
 #include <climits>
 #include <cmath>
-#include <string>
-
-#include "framework/core/text/Language.h"
-#include "framework/ui/navigation/Navigation.h"
-#include "platform/engine/Log.h"
 
 namespace vesko {
 
@@ -16,17 +11,13 @@ constexpr int kMaxChannel = 4084;
 constexpr int kMaxChannel3Drift = 29;
 constexpr int kMinVoltRef = 2559;
 constexpr int kMaxVoltRef = 3128;
-constexpr float kToastSeconds = 3.0f;
 
 int U16(std::span<const uint8_t> a_payload, size_t a_offset) {
     return static_cast<int>(a_payload[a_offset]) << 8 | static_cast<int>(a_payload[a_offset + 1]);
 }
 
-float Fail(const char* a_strToastKey, const char* a_strDebugLine) {
-    if (a_strDebugLine) engine::Log::Info(a_strDebugLine);
-    if (Navigation* nav = Navigation::current())
-        nav->ShowToast(Language::GetString(a_strToastKey), kToastSeconds, UIToast::TOAST_POS::POS_BOTTOM);
-    return -1.0f;
+NFCAmo::Decoded Fail(const char* a_strToastKey, const char* a_strDebugLine) {
+    return {-1.0f, a_strToastKey, a_strDebugLine};
 }
 
 }  // namespace
@@ -37,8 +28,8 @@ void NFCAmo::ResetWorkingValues() {
     calcVal_b = 0.0f;
 }
 
-float NFCAmo::GetTemperature(std::span<const uint8_t> a_payload) {
-    if (a_payload.size() < kPayloadSize) return -1.0f;
+NFCAmo::Decoded NFCAmo::Decode(std::span<const uint8_t> a_payload) {
+    if (a_payload.size() < kPayloadSize) return {};
     const uint8_t sensor = a_payload[2];
     const int temp_raw = U16(a_payload, 11);
     const int volt_ref = U16(a_payload, 13);
@@ -52,7 +43,7 @@ float NFCAmo::GetTemperature(std::span<const uint8_t> a_payload) {
 
     if (sensor == 'a' || sensor == 'A') {
         const float t = static_cast<float>(temp_raw) * 175.0f / 65535.0f - 45.0f;
-        if (t > 0) return t;
+        if (t > 0) return {t, nullptr, nullptr};
         return Fail("error_nfc_02", nullptr);
     }
     if (adc_ch2 > kMaxChannel || adc_ch3 > kMaxChannel) return Fail("error_nfc_01", "센서 불량 오류");
@@ -76,7 +67,7 @@ float NFCAmo::GetTemperature(std::span<const uint8_t> a_payload) {
         return Fail("error_nfc_03", "NFC 통신장애 (전압 불안정)");
     if (2.0 * (volt_sense + 1) * 1.25 / volt_ref >= 3.7)
         return Fail("error_nfc_03", "NFC 통신장애 (전압 불안정 #2)");
-    return CalcThermistor(adc_ch2);
+    return {CalcThermistor(adc_ch2), nullptr, nullptr};
 }
 
 int NFCAmo::Calibration_R(int adc, int R_Cal_val) {

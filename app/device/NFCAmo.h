@@ -29,9 +29,19 @@ public:
     static inline float calcDefineVal_C = -0.228468f;
     static inline float calcDefineVal_D = -1.766901f;
 
+    // What a decode found: the temperature, or -1 with the error toast's text key and the debug line (none
+    // for a short payload; no debug line for the digital sensor's error).
+    struct Decoded {
+        float temp = -1.0f;
+        const char* toastKey = nullptr;
+        const char* debugLine = nullptr;
+    };
+
     // Degrees Celsius, or -1 after an error toast; a payload shorter than kPayloadSize answers -1 unread and
     // without a toast of its own.
     static float GetTemperature(std::span<const uint8_t> a_payload);
+    // GetTemperature without the toast and the debug line.
+    static Decoded Decode(std::span<const uint8_t> a_payload);
     // The corrected channel reading, at most 4095 (no lower bound).
     static int Calibration_R(int adc, int R_Cal_val);
     // The thermistor temperature of the corrected channel-2 reading.

@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "app/device/NFCAmo.h"
+#include "app/device/NFCReading.h"
 #include "app/device/NFCReceivers.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/text/Language.h"
@@ -17,61 +16,6 @@
 namespace vesko {
 
 namespace {
-
-// A positive decimal as its significant digits and the number of them before the point: 0.D x 10^point.
-struct Decimal {
-    std::string digits;
-    int point = 0;
-
-    // Keeps a_nKeep digits, rounding half up on the first digit dropped.
-    void Round(int a_nKeep) {
-        if (a_nKeep < 0) a_nKeep = -1;
-        if (static_cast<int>(digits.size()) <= a_nKeep) return;
-        const bool up = a_nKeep >= 0 && digits[static_cast<size_t>(a_nKeep)] >= '5';
-        if (a_nKeep <= 0) {
-            digits = up ? "1" : "";
-            if (up) ++point;
-            return;
-        }
-        digits.resize(static_cast<size_t>(a_nKeep));
-        if (!up) return;
-        int i = a_nKeep - 1;
-        while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
-        if (i >= 0) {
-            ++digits[static_cast<size_t>(i)];
-        } else {
-            digits = "1";
-            ++point;
-        }
-    }
-
-    // The text with one decimal.
-    std::string F1() const {
-        if (digits.empty()) return "0.0";
-        auto digitAt = [&](int a_n) {
-            return a_n >= 0 && a_n < static_cast<int>(digits.size()) ? digits[a_n] : '0';
-        };
-        std::string text;
-        if (point <= 0) text = "0";
-        for (int n = 0; n < point; ++n) text += digitAt(n);
-        text += '.';
-        text += digitAt(point);
-        return text;
-    }
-};
-
-// The exact decimal value of a positive finite float.
-Decimal Exact(float a_f) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%.60e", static_cast<double>(a_f));
-    Decimal d;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') d.digits += *p;
-    d.point = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-    return d;
-}
 
 std::string Joined(const std::vector<std::string>& a_items) {
     std::string out;
@@ -197,7 +141,7 @@ void NFCManager::OnProcMimeMedia(const phone::NdefRecord& a_record) {
             nav->AddToast(Language::GetString("error_nfc_03"), kToastSeconds, UIToast::TOAST_POS::POS_BOTTOM);
         return;
     }
-    OnTempReceived(RoundReading(result));
+    OnTempReceived(RoundNfcReading(result));
     NFCReceivers::CloseGuidePrompt();
 }
 
@@ -215,19 +159,6 @@ void NFCManager::OnTempReceived(float a_fTemp) {
     m_bPopupShowing = true;
     // A popup that cannot be made never answers; the next reading tries again.
     if (!nav->PushPopup(POPUP_NAME, std::move(params), true)) m_bPopupShowing = false;
-}
-
-float NFCManager::RoundReading(float a_fResult) {
-    const float s = a_fResult + 0.05f;
-    if (!std::isfinite(s)) return s;
-    const bool negative = s < 0;
-    Decimal d = Exact(std::fabs(s));
-    d.Round(7);
-    d.Round(d.point + 1);
-    const std::string text = d.F1();
-    float value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return negative ? -value : value;
 }
 
 }  // namespace vesko

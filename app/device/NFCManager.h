@@ -52,10 +52,6 @@ public:
     void OnProcMimeMedia(const phone::NdefRecord& a_record);
     void OnTempReceived(float a_fTemp);
 
-    // A decoded reading as delivered: plus 0.05, written with 7 significant digits, then with one decimal,
-    // halves away from zero at both steps, and read back.
-    static float RoundReading(float a_fResult);
-
 private:
     static void DebugLine(const std::string& a_strLine);
     phone::NfcReader* Reader(bool a_bCreate) const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/device/NFCManager.h"
+#include "app/device/NFCReading.h"
 #include "app/device/NFCReceivers.h"
 #include "platform/engine/Log.h"
 #include "tests/app/device/NfcWorld.h"
@@ -265,5 +266,5 @@ TEST(NFCManagerTest, ReadingsAreRoundedUpToTheNextTenth) {
         {9.99f, 10.0f},
         {99.96f, 100.0f},
     };
-    for (const Case& c : cases) EXPECT_EQ(NFCManager::RoundReading(c.result), c.delivered) << c.result;
+    for (const Case& c : cases) EXPECT_EQ(RoundNfcReading(c.result), c.delivered) << c.result;
 }
