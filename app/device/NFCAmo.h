@@ -7,27 +7,27 @@
 namespace vesko {
 
 // Turns the thermometer patch's binary payload into degrees Celsius, or shows why it cannot with a toast.
-// Multi-byte fields are unsigned big-endian. The settings never change; the three working values are
+// Multi-byte fields are unsigned big-endian. The settings are constants; the three working values are
 // overwritten by each decode. Main thread only.
 class NFCAmo {
 public:
     static constexpr size_t kPayloadSize = 28;
 
-    static inline bool Flag_Ch2Cal = true;
-    static inline bool Flag_Ch2Offset = true;
-    static inline bool Flag_Ch3Cal = true;
-    static inline bool Flag_Ch3Offset = true;
-    static inline float calcVal_a = -0.02375f;
-    static inline float calcVal_K = 77.0798f;
-    static inline float calcVal_ch2_C = 38.0f;
-    static inline float DEFINE_ch2Ref = 1674.0f;
+    static constexpr bool Flag_Ch2Cal = true;
+    static constexpr bool Flag_Ch2Offset = true;
+    static constexpr bool Flag_Ch3Cal = true;
+    static constexpr bool Flag_Ch3Offset = true;
+    static constexpr float calcVal_a = -0.02375f;
+    static constexpr float calcVal_K = 77.0798f;
+    static constexpr float calcVal_ch2_C = 38.0f;
+    static constexpr float DEFINE_ch2Ref = 1674.0f;
     static inline float calcVal_ch2Ref = 1674.0f;
     static inline float calcVal_ch3Ref = 2240.0f;
     static inline float calcVal_b = 0.0f;
-    static inline float calcDefineVal_A = -0.000214f;
-    static inline float calcDefineVal_B = 0.015412f;
-    static inline float calcDefineVal_C = -0.228468f;
-    static inline float calcDefineVal_D = -1.766901f;
+    static constexpr float calcDefineVal_A = -0.000214f;
+    static constexpr float calcDefineVal_B = 0.015412f;
+    static constexpr float calcDefineVal_C = -0.228468f;
+    static constexpr float calcDefineVal_D = -1.766901f;
 
     // What a decode found: the temperature, or -1 with the error toast's text key and the debug line (none
     // for a short payload; no debug line for the digital sensor's error).
