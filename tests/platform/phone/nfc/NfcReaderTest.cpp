@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -157,4 +158,23 @@ TEST(NfcReaderTest, ANamedMessageFileIsReadOnceAndKept) {
     EXPECT_EQ(events[1], "read 4");
     EXPECT_TRUE(fs::exists(file)) << "only the inbox's files are deleted";
     EXPECT_EQ(log.Count(vesko::engine::LogLevel::Warning, "gone.ndef is not read: it does not exist"), 1);
+}
+
+TEST(NfcReaderTest, AFileOfAShortAndALongRecordIsReadAndEveryCutOfItRefused) {
+    ReaderWorld w;
+    const Bytes whole =
+        NdefMessageBytes({{2, "app/amo.dntp.data", Bytes(28, 3)}, {4, "vesko.org:x", Bytes(300, 4)}});
+    for (size_t n = 0; n <= whole.size(); ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%04zu.ndef", n);
+        w.Drop(name, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
+    }
+    LogCapture log;
+    w.te.StepFrame();
+    const auto events = w.Take();
+    ASSERT_EQ(events.size(), 2 * (whole.size() + 1));
+    for (size_t n = 0; n < whole.size(); ++n) EXPECT_TRUE(events[2 * n + 1].starts_with("failed ")) << n;
+    EXPECT_EQ(events.back(), "read 3") << "the whole file";
+    EXPECT_EQ(log.Count(vesko::engine::LogLevel::Warning, "is refused"), static_cast<int>(whole.size()));
+    EXPECT_TRUE(fs::is_empty(w.reader().inboxFolder()));
 }
