@@ -1,5 +1,7 @@
 #include "platform/phone/nfc/NdefMessage.h"
 
+#include <algorithm>
+
 namespace vesko::phone {
 
 namespace {
@@ -89,6 +91,8 @@ std::optional<NdefMessage> ParseNdefMessage(std::span<const uint8_t> a_bytes, st
     }
     Cursor in(a_bytes);
     NdefMessage message;
+    // A record takes at least 3 bytes; a patch record about 48.
+    message.records.reserve(std::min<size_t>(a_bytes.size() / 48 + 1, 256));
     for (size_t index = 0;; ++index) {
         uint8_t header = 0;
         uint8_t typeLength = 0;
