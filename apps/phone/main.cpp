@@ -2,7 +2,8 @@
 // headless otherwise, and writes the last frame of a fixed headless run when asked.
 //
 // Exit codes: 0 a run that ended normally, 1 a data folder that cannot be used or a capture that cannot be
-// written, 2 bad options, 3 a start scene that cannot be built from the resources.
+// written, 2 bad options (a missing --nfc-message file among them), 3 a start scene that cannot be built from
+// the resources.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include "platform/phone/location/LocationService.h"
 #include "platform/phone/native/AndroidSide.h"
 #include "platform/phone/native/NativeSide.h"
+#include "platform/phone/nfc/NfcReader.h"
 
 namespace {
 
@@ -175,6 +177,7 @@ int main(int argc, char** argv) {
         std::make_shared<vesko::phone::AndroidSide>(engine, std::move(sideOptions)));
     vesko::InstallDeviceServices(engine);  // the Android side's dialogs and the device hooks
     vesko::phone::LocationService::Of(engine).UseHostLocation(options->location);
+    for (const auto& file : options->nfcMessages) vesko::phone::NfcReader::Of(engine).AddMessageFile(file);
     engine.RegisterScene("Start", BuildStartScene);
     engine.LoadSceneNow("Start");
     if (!g_bStartBuilt) {

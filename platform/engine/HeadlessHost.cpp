@@ -12,7 +12,7 @@ std::string HostUsage(std::string_view a_program) {
            " [--headless] [--frames N] [--data-dir DIR] [--resources DIR] [--capture FILE.png] [--open NAME]"
            "\n       " +
            std::string(a_program.size(), ' ') +
-           " [--intent-extra NAME=INT]... [--location LAT,LON] [--help]\n"
+           " [--intent-extra NAME=INT]... [--location LAT,LON] [--nfc-message FILE]... [--help]\n"
            "  --headless        run without a window\n"
            "  --frames N        with --headless: run N frames on the virtual clock, then exit\n"
            "  --data-dir DIR    the application data folder, kept private (default: under the XDG data "
@@ -26,7 +26,9 @@ std::string HostUsage(std::string_view a_program) {
            "                    an integer extra of the starting intent (widget links); repeatable\n"
            "  --location LAT,LON\n"
            "                    the device's position in decimal degrees (37.5665,126.978); without it the\n"
-           "                    location service is switched off\n";
+           "                    location service is switched off\n"
+           "  --nfc-message FILE\n"
+           "                    an NDEF message file read as a tag held to the phone; repeatable\n";
 }
 
 std::optional<HostLocation> ParseHostLocation(std::string_view a_text) {
@@ -105,6 +107,16 @@ std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_arg
                     std::string(*v) + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--nfc-message") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            std::error_code ec;
+            const std::filesystem::path file{std::string(*v)};
+            if (v->empty() || !std::filesystem::is_regular_file(file, ec)) {
+                a_error = "--nfc-message needs an existing file, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.nfcMessages.push_back(file);
         } else {
             a_error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -30,6 +31,8 @@ struct HostOptions {
     std::map<std::string, int, std::less<>> intentExtras;
     // --location LAT,LON: where the desktop's location service puts the device; none: location switched off.
     std::optional<HostLocation> location;
+    // --nfc-message FILE, repeatable: NDEF message files the phone edition's NFC reader reads once it reads.
+    std::vector<std::filesystem::path> nfcMessages;
     bool help = false;
 };
 

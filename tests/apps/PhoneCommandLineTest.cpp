@@ -409,3 +409,18 @@ TEST(PhoneCommandLineTest, AReminderDueWhileClosedFiresOnceAtTheNextStart) {
     EXPECT_TRUE(
         vesko::phone::NativeStore(data / vesko::phone::AndroidSide::kStoreFileName).reminders().empty());
 }
+
+// A message file named on the command line reaches the phone edition's NFC reader; a missing one is a bad
+// option.
+TEST(PhoneCommandLineTest, NfcMessageFilesMustExistAndAreRead) {
+    TempDir dir;
+    const fs::path empty = dir / "empty.ndef";
+    std::ofstream(empty).flush();
+    const RunResult missing =
+        Headless(dir, kSourceResources, {"--nfc-message", (dir / "gone.ndef").string()});
+    EXPECT_EQ(missing.exitCode, 2) << missing.err;
+    EXPECT_EQ(missing.LinesWith("--nfc-message needs an existing file"), 1) << missing.err;
+    const RunResult read = Headless(dir, kSourceResources, {"--nfc-message", empty.string()});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.LinesWith("empty.ndef is refused: the message is empty"), 1) << read.err;
+}

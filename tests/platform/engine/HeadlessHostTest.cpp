@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/HeadlessHost.h"
+#include "tests/support/TempDir.h"
 
 using namespace vesko::engine;
 
@@ -138,4 +140,34 @@ TEST(HeadlessHostTest, LocationIsLatitudeCommaLongitudeOnTheGlobe) {
     std::string error;
     const char* missing[] = {"vesko", "--location"};
     EXPECT_FALSE(ParseHostOptions(2, missing, error).has_value()) << "a missing value";
+}
+
+TEST(HeadlessHostTest, NfcMessageFilesMustExist) {
+    vesko::test::TempDir dir;
+    const std::string file = (dir.Path() / "patch.ndef").string();
+    std::ofstream(file).put('x');
+    const std::string folder = dir.Path().string();
+    struct Case {
+        std::vector<const char*> args;
+        size_t files;
+    };
+    const Case cases[] = {
+        {{"vesko", "--nfc-message", file.c_str()}, 1},
+        {{"vesko", "--nfc-message", file.c_str(), "--nfc-message", file.c_str()}, 2},
+        {{"vesko", "--nfc-message", "/no/such/patch.ndef"}, 0},
+        {{"vesko", "--nfc-message", folder.c_str()}, 0},
+        {{"vesko", "--nfc-message", ""}, 0},
+        {{"vesko", "--nfc-message"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto o = ParseHostOptions(static_cast<int>(c.args.size()), c.args.data(), error);
+        const std::string line = c.args.size() > 2 ? c.args[2] : "(no value)";
+        ASSERT_EQ(o.has_value(), c.files > 0) << line << " " << error;
+        if (o) {
+            EXPECT_EQ(o->nfcMessages.size(), c.files) << line;
+        } else {
+            EXPECT_NE(error.find("--nfc-message needs"), std::string::npos) << line << " -> " << error;
+        }
+    }
 }
