@@ -34,12 +34,6 @@ public:
     bool IsTestMode() override { return AppData::current().option.IsTestMode(); }
 };
 
-void ReplaceAll(std::string& a_strText, const std::string& a_strFrom, const std::string& a_strTo) {
-    for (size_t at = a_strText.find(a_strFrom); at != std::string::npos;
-         at = a_strText.find(a_strFrom, at + a_strTo.size()))
-        a_strText.replace(at, a_strFrom.size(), a_strTo);
-}
-
 bool Contains(const std::string& a_strText, const char* a_szPart) {
     return a_strText.find(a_szPart) != std::string::npos;
 }
@@ -87,16 +81,16 @@ engine::Task<void> AppData::InitJsonData() {
 engine::Task<std::optional<HKeyValueData>> AppData::LoadJsonData(std::string a_strName,
                                                                  std::string a_strUrl) {
     std::string path = a_strUrl;
-    ReplaceAll(path, "[cc]", Language::LANGUAGE_PREFIX());
+    HString::ReplaceAll(path, "[cc]", Language::LANGUAGE_PREFIX());
     std::optional<HKeyValueData> data;
     if (Contains(path, "Res:")) {
-        ReplaceAll(path, "Res:", "");
+        HString::ReplaceAll(path, "Res:", "");
         data = HKeyValueData::LoadJsonStringFromResource(path);
     } else if (Contains(path, "AppValue:")) {
-        ReplaceAll(path, "AppValue:", "");
+        HString::ReplaceAll(path, "AppValue:", "");
         const HKeyValueDataNode* value = appValue.FindChild(path);
         std::string url = value ? value->Value() : "";
-        ReplaceAll(url, "[cc]", Language::LANGUAGE_PREFIX());
+        HString::ReplaceAll(url, "[cc]", Language::LANGUAGE_PREFIX());
         if (!url.empty()) data = co_await HKeyValueData::LoadJsonStringFromUrlAsync(url);
     } else if (Contains(path, "http://") || Contains(path, "https://")) {
         data = co_await HKeyValueData::LoadJsonStringFromUrlAsync(path);

@@ -3,6 +3,9 @@
 #include <mutex>
 #include <utility>
 
+#include "framework/ui/UiHooks.h"
+#include "platform/engine/Engine.h"
+
 namespace vesko {
 
 namespace {
@@ -22,6 +25,16 @@ Installed& installed() {
 engine::Task<std::string> NeutralDeviceHooks::GetLocaleAsync() { co_return std::string(); }
 
 engine::Task<bool> NeutralDeviceHooks::InitTopicsAsync(bool) { co_return false; }
+
+void NeutralDeviceHooks::FinishApp() { NeutralUiHooks().FinishApp(); }
+
+void NeutralDeviceHooks::OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) {
+    NeutralUiHooks().OpenDatePicker(a_dateDefault, std::move(a_cb));
+}
+
+void NeutralDeviceHooks::OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) {
+    NeutralUiHooks().OpenTimePicker(a_dateDefault, std::move(a_cb));
+}
 
 std::shared_ptr<DeviceHooks> DeviceHooks::Get() {
     auto& s = installed();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "framework/core/data/DateTime.h"
 #include "platform/engine/Task.h"
 
 namespace vesko {
@@ -12,8 +14,8 @@ namespace vesko {
 // What the application core needs of the device services above it (the native bridge, the push component).
 // The application controller installs the device layer's implementation at start; until then, and in tests
 // that install nothing, a neutral one answers: the locale "" at once, no push component, no reminders to
-// cancel, no native side to tell. Tests install a recording fake. Every operation is called on the main
-// thread.
+// cancel, no native side to tell, the engine's own quit and the framework's wheel pickers. Tests install a
+// recording fake. Every operation is called on the main thread.
 class DeviceHooks {
 public:
     virtual ~DeviceHooks() = default;
@@ -37,6 +39,13 @@ public:
     // Hands one value to the native side's app data ("is_alram_on", "setup_volume", "is_test", ...).
     virtual void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) = 0;
 
+    // Finishes the application (the native side's quit, or the engine's own where there is none).
+    virtual void FinishApp() = 0;
+    using DateCallback = std::function<void(bool a_bOk, DateTime a_date)>;
+    // The phone's date and time dialogs, answered once on the main thread as the view stack's entries say.
+    virtual void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) = 0;
+    virtual void OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) = 0;
+
     // The installed hooks, or the neutral ones. Hold the answer for as long as you use it.
     static std::shared_ptr<DeviceHooks> Get();
     // Installs hooks (none puts the neutral ones back) and answers the ones installed before.
@@ -52,6 +61,10 @@ public:
     void CancelAllAlarms(int64_t) override {}
     void CancelAllBabyAlarms() override {}
     void SetNativeAppData(const std::string&, const std::string&) override {}
+    // The engine's quit and the framework's wheel popups.
+    void FinishApp() override;
+    void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) override;
+    void OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) override;
 };
 
 }  // namespace vesko

@@ -2,6 +2,7 @@
 
 #include "app/core/AppData.h"
 #include "app/core/DataManager.h"
+#include "app/core/DeviceHooks.h"
 #include "framework/core/resources/HSoundManager.h"
 
 namespace vesko {
@@ -10,6 +11,21 @@ void UiHooksImpl::PlayButtonSound(engine::Button*) {
     // Nothing plays without the sound manager; the click is loaded only when one would play it.
     if (!HSoundManager::current()) return;
     HSoundManager::PlayDefaultButtonSound(DataManager::GetDefaultButtonSound());
+}
+
+void UiHooksImpl::FinishApp() {
+    std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
+    device->FinishApp();
+}
+
+void UiHooksImpl::OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) {
+    std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
+    device->OpenDatePicker(a_dateDefault, std::move(a_cb));
+}
+
+void UiHooksImpl::OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) {
+    std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
+    device->OpenTimePicker(a_dateDefault, std::move(a_cb));
 }
 
 PlatformFlags UiHooksImpl::Platform() {

@@ -6,7 +6,8 @@ namespace vesko {
 
 // The application's answers to the user-interface framework: each member forwards to the class that owns
 // it, and a member whose owner is not built yet answers as the neutral hooks do. Owned here: the platform
-// flags, the button sound and the flag and date-time settings (DataManager), the server lists (AppData).
+// flags, the button sound and the flag and date-time settings (DataManager), the server lists (AppData),
+// quitting and the phone's pickers (the device hooks).
 class UiHooksImpl final : public UiHooks {
 public:
     void ReportStatistics(const std::string& a_strName, const std::string& a_strCategory,
@@ -20,13 +21,10 @@ public:
     void HideAdmobBanner() override { m_neutral.HideAdmobBanner(); }
     void HideExtAdBanner() override { m_neutral.HideExtAdBanner(); }
     void RefreshBanner(bool a_bIgnoreAdmob) override { m_neutral.RefreshBanner(a_bIgnoreAdmob); }
-    void FinishApp() override { m_neutral.FinishApp(); }
-    void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) override {
-        m_neutral.OpenDatePicker(a_dateDefault, std::move(a_cb));
-    }
-    void OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) override {
-        m_neutral.OpenTimePicker(a_dateDefault, std::move(a_cb));
-    }
+    // Through the device hooks: the native bridge once the device layer is installed.
+    void FinishApp() override;
+    void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) override;
+    void OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) override;
     PlatformFlags Platform() override;
     void SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory) override;
     void SetDateTime(const std::string& a_strKey, DateTime a_value,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/device/DeviceServices.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/text/Language.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     engine.Extension<RenderSystem>();  // every host draws, so that a capture has a frame to write
     InstallPackagedSpriteLoader(engine);
+    vesko::InstallDeviceServices(engine);  // the Android side's dialogs and the device hooks
     engine.RegisterScene("Start", BuildStartScene);
     engine.LoadSceneNow("Start");
     if (!g_bStartBuilt) {

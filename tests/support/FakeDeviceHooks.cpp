@@ -24,6 +24,16 @@ engine::Task<bool> FakeDeviceHooks::InitTopicsAsync(bool a_bForceUpdate) {
     co_return true;
 }
 
+void FakeDeviceHooks::OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) {
+    pickerCalls.emplace_back('D', a_dateDefault);
+    if (pickerAnswer && a_cb) a_cb(pickerAnswer->first, pickerAnswer->second);
+}
+
+void FakeDeviceHooks::OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) {
+    pickerCalls.emplace_back('T', a_dateDefault);
+    if (pickerAnswer && a_cb) a_cb(pickerAnswer->first, pickerAnswer->second);
+}
+
 ScopedDeviceHooks::ScopedDeviceHooks()
     : m_fake(std::make_shared<FakeDeviceHooks>()), m_previous(DeviceHooks::Install(m_fake)) {}
 

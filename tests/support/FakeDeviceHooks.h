@@ -26,6 +26,10 @@ public:
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override {
         nativeAppData.emplace_back(a_strKey, a_strValue);
     }
+    void FinishApp() override { ++finishAppCalls; }
+    // Recorded with their defaults; answered at once with pickerAnswer when it is set, else never.
+    void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) override;
+    void OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) override;
 
     std::string locale = "kr";
     bool holdLocale = false;  // while set, GetLocaleAsync waits (checking once per frame)
@@ -37,6 +41,9 @@ public:
     std::vector<int64_t> cancelAllAlarmsCalls;  // the child of each call, in order
     int cancelAllBabyAlarmsCalls = 0;
     std::vector<std::pair<std::string, std::string>> nativeAppData;  // key and value of each call, in order
+    int finishAppCalls = 0;
+    std::vector<std::pair<char, DateTime>> pickerCalls;  // 'D' date or 'T' time, with the default
+    std::optional<std::pair<bool, DateTime>> pickerAnswer;
 };
 
 // Installs a FakeDeviceHooks for its lifetime and puts the previous hooks back afterwards.

@@ -86,6 +86,8 @@ public:
     static bool IsNumberString(std::string_view a_strString);
     // The text without every character that is not an ASCII letter or digit.
     static std::string ReplaceToIDString(std::string_view a_strString);
+    // Every occurrence of a_strFrom (not empty) replaced, left to right; replaced text is not searched again.
+    static void ReplaceAll(std::string& a_strText, std::string_view a_strFrom, std::string_view a_strTo);
     static bool ISContainNumberChar(std::string_view a_string);
     static bool ISContainAlphabetChar(std::string_view a_string);
     // One of the 23 characters " ~ ! @ # $ % ^ & * ( ) = + | \ / : ; ? < > '.

@@ -126,6 +126,13 @@ std::string HString::ReplaceToIDString(std::string_view a_strString) {
     return out;
 }
 
+void HString::ReplaceAll(std::string& a_strText, std::string_view a_strFrom, std::string_view a_strTo) {
+    if (a_strFrom.empty()) return;
+    for (size_t at = a_strText.find(a_strFrom); at != std::string::npos;
+         at = a_strText.find(a_strFrom, at + a_strTo.size()))
+        a_strText.replace(at, a_strFrom.size(), a_strTo);
+}
+
 bool HString::ISContainNumberChar(std::string_view a_string) {
     for (char c : a_string)
         if (IsAsciiDigit(static_cast<unsigned char>(c))) return true;

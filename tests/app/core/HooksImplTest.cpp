@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/core/AppHooksImpl.h"
 #include "app/core/DataManager.h"
 #include "app/core/UiHooksImpl.h"
@@ -63,4 +66,25 @@ TEST(HooksImplTest, MembersWithoutAnOwnerYetAnswerNeutrally) {
     ui.HideAdmobBanner();
     ui.RefreshBanner(true);
     ui.PlayButtonSound(nullptr);  // no sound manager: nothing plays, nothing fails
+}
+
+TEST(HooksImplTest, QuittingAndThePhonesPickersGoToTheDeviceHooks) {
+    TestEngine te;
+    ScopedDeviceHooks device;
+    device.fake().pickerAnswer = std::make_pair(true, DateTime(2024, 2, 29, 8, 30, 10));
+    UiHooksImpl ui;
+    ui.FinishApp();
+    EXPECT_EQ(device.fake().finishAppCalls, 1);
+    EXPECT_FALSE(te.engine().quitRequested()) << "the device side decides how to quit";
+    std::vector<std::pair<bool, DateTime>> got;
+    ui.OpenDatePicker(DateTime(2024, 1, 5, 8, 30, 10),
+                      [&](bool a_ok, DateTime a_d) { got.emplace_back(a_ok, a_d); });
+    ui.OpenTimePicker(DateTime(2024, 1, 6), [&](bool a_ok, DateTime a_d) { got.emplace_back(a_ok, a_d); });
+    EXPECT_EQ(device.fake().pickerCalls,
+              (std::vector<std::pair<char, DateTime>>{{'D', DateTime(2024, 1, 5, 8, 30, 10)},
+                                                      {'T', DateTime(2024, 1, 6)}}));
+    EXPECT_EQ(got.size(), 2u);
+
+    NeutralDeviceHooks().FinishApp();
+    EXPECT_TRUE(te.engine().quitRequested()) << "without a device layer the engine quits";
 }

@@ -160,6 +160,28 @@ TEST(HStringCheckTest, FiltersKeepTheirCharacters) {
     }
 }
 
+TEST(HStringCheckTest, ReplaceAllReplacesEveryOccurrenceOnce) {
+    struct Case {
+        const char* text;
+        const char* from;
+        const char* to;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"[name] and [name]", "[name]", "Mia", "Mia and Mia"},
+        {"day [n]", "[n]", "[n][n]", "day [n][n]"},  // the replacement is not searched again
+        {"aaa", "aa", "b", "ba"},
+        {"no mark", "[h]", "24", "no mark"},
+        {"keep", "", "x", "keep"},  // an empty pattern would never end
+        {"", "[h]", "24", ""},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        HString::ReplaceAll(text, c.from, c.to);
+        EXPECT_EQ(text, c.expected) << c.text << " with " << c.from;
+    }
+}
+
 TEST(HStringCheckTest, ObjectParticleFollowsTheFinalConsonant) {
     struct Case {
         const char* word;

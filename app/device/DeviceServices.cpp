@@ -1,0 +1,16 @@
+#include "app/device/DeviceServices.h"
+
+#include <memory>
+
+#include "app/device/DeviceDialogPresenter.h"
+#include "app/device/DeviceHooksImpl.h"
+#include "platform/phone/native/NativeSide.h"
+
+namespace vesko {
+
+void InstallDeviceServices(engine::Engine& a_engine) {
+    phone::NativeSideSlot::Of(a_engine).SetDialogPresenter(std::make_shared<DeviceDialogPresenter>());
+    DeviceHooks::Install(std::make_shared<DeviceHooksImpl>());
+}
+
+}  // namespace vesko
