@@ -28,6 +28,8 @@
 #include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/templates/Templates.h"
+#include "platform/phone/native/AndroidSide.h"
+#include "platform/phone/native/NativeSide.h"
 
 namespace {
 
@@ -107,6 +109,14 @@ void ReportMissingTexts(const vesko::engine::Resources& a_resources) {
     if (!missing.empty()) Log::Error("no string table " + missing + in + "; their texts read empty");
 }
 
+// The Android side's texts come from the string tables; its reminders need a title even where the tables
+// have none.
+std::string AndroidSideText(std::string_view a_key) {
+    std::string text = vesko::Language::GetString(a_key);
+    if (text.empty() && a_key == "APP_NAME") text = "vesko";
+    return text;
+}
+
 std::filesystem::path ResourcesFolder(const vesko::engine::HostOptions& a_options) {
     if (!a_options.resourcesFolder.empty()) return a_options.resourcesFolder;
     return vesko::engine::FindResourcesFolder(vesko::engine::ExecutableFolder(), VESKO_INSTALLED_RESOURCES,
@@ -127,6 +137,7 @@ int main(int argc, char** argv) {
         std::fputs(HostUsage("vesko").c_str(), stdout);
         return 0;
     }
+    vesko::phone::LaunchIntent::SetIntExtras(options->intentExtras);
     EngineOptions engineOptions;
     VirtualClock* virtualClock = nullptr;
     if (options->frames > 0) {
@@ -156,6 +167,10 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     engine.Extension<RenderSystem>();  // every host draws, so that a capture has a frame to write
     InstallPackagedSpriteLoader(engine);
+    vesko::phone::AndroidSideOptions sideOptions;
+    sideOptions.text = AndroidSideText;
+    vesko::phone::NativeSideSlot::Of(engine).Install(
+        std::make_shared<vesko::phone::AndroidSide>(engine, std::move(sideOptions)));
     vesko::InstallDeviceServices(engine);  // the Android side's dialogs and the device hooks
     engine.RegisterScene("Start", BuildStartScene);
     engine.LoadSceneNow("Start");

@@ -9,7 +9,7 @@ namespace vesko::engine {
 std::string HostUsage(std::string_view a_program) {
     return std::string("usage: ") + std::string(a_program) +
            " [--headless] [--frames N] [--data-dir DIR] [--resources DIR] [--capture FILE.png] [--open NAME]"
-           " [--help]\n"
+           " [--intent-extra NAME=INT]... [--help]\n"
            "  --headless        run without a window\n"
            "  --frames N        with --headless: run N frames on the virtual clock, then exit\n"
            "  --data-dir DIR    the application data folder, kept private (default: under the XDG data "
@@ -18,7 +18,9 @@ std::string HostUsage(std::string_view a_program) {
            "program,\n"
            "                    else the source tree's)\n"
            "  --capture FILE    with --frames: write the last frame as PNG\n"
-           "  --open NAME       open the named screen or popup once the start scene is up\n";
+           "  --open NAME       open the named screen or popup once the start scene is up\n"
+           "  --intent-extra NAME=INT\n"
+           "                    an integer extra of the starting intent (widget links); repeatable\n";
 }
 
 std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_argv, std::string& a_error) {
@@ -57,6 +59,20 @@ std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_arg
             if (arg == "--resources") o.resourcesFolder = std::string(*v);
             if (arg == "--capture") o.capture = std::string(*v);
             if (arg == "--open") o.open = std::string(*v);
+        } else if (arg == "--intent-extra") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            const size_t eq = v->find('=');
+            const std::string_view name = v->substr(0, eq);
+            const std::string_view number =
+                eq == std::string_view::npos ? std::string_view() : v->substr(eq + 1);
+            int n = 0;
+            auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+            if (name.empty() || number.empty() || ec != std::errc() || p != number.data() + number.size()) {
+                a_error = "--intent-extra needs NAME=INT with a whole number, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.intentExtras.insert_or_assign(std::string(name), n);
         } else {
             a_error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,8 @@ struct HostOptions {
     std::filesystem::path resourcesFolder;
     std::filesystem::path capture;
     std::string open;  // a screen or popup to open once the start scene is up
+    // --intent-extra NAME=INT, repeatable: the integer extras of the intent that started the phone edition.
+    std::map<std::string, int, std::less<>> intentExtras;
     bool help = false;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/engine/HeadlessHost.h"
@@ -58,4 +60,39 @@ TEST(HeadlessHostTest, VirtualFramesFollowTheTargetRateWithoutDrift) {
     engine.RequestQuit();
     host.RunFrames(10);
     EXPECT_EQ(engine.frameCount(), 360) << "a quit request ends the run";
+}
+
+TEST(HeadlessHostTest, IntentExtrasAreNamedWholeNumbers) {
+    struct Case {
+        std::vector<const char*> args;
+        std::map<std::string, int, std::less<>> extras;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"vesko"}, {}, true},
+        {{"vesko", "--intent-extra", "call_id=3"}, {{"call_id", 3}}, true},
+        {{"vesko", "--intent-extra", "call_widget=1", "--intent-extra", "SelectBabyWidget=-17"},
+         {{"SelectBabyWidget", -17}, {"call_widget", 1}},
+         true},
+        {{"vesko", "--intent-extra", "call_id=1", "--intent-extra", "call_id=2"}, {{"call_id", 2}}, true},
+        {{"vesko", "--intent-extra", "call_id=x"}, {}, false},
+        {{"vesko", "--intent-extra", "call_id=3.5"}, {}, false},
+        {{"vesko", "--intent-extra", "call_id="}, {}, false},
+        {{"vesko", "--intent-extra", "call_id"}, {}, false},
+        {{"vesko", "--intent-extra", "=3"}, {}, false},
+        {{"vesko", "--intent-extra", "call_id=99999999999"}, {}, false},
+        {{"vesko", "--intent-extra"}, {}, false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto o = ParseHostOptions(static_cast<int>(c.args.size()), c.args.data(), error);
+        std::string line;
+        for (auto* a : c.args) line += std::string(a) + " ";
+        ASSERT_EQ(o.has_value(), c.ok) << line << error;
+        if (c.ok) {
+            EXPECT_EQ(o->intentExtras, c.extras) << line;
+        } else {
+            EXPECT_NE(error.find("--intent-extra needs"), std::string::npos) << line << " -> " << error;
+        }
+    }
 }
