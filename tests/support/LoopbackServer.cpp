@@ -145,7 +145,16 @@ LoopbackServer::LoopbackServer(Options a_options)
             std::lock_guard guard(m_lock);
             m_requests.push_back(request);
             const auto it = m_handlers.find(request.path);
-            if (it != m_handlers.end()) script = it->second;
+            if (it != m_handlers.end()) {
+                script = it->second;
+            } else {
+                size_t longest = 0;
+                for (const auto& [prefix, prefixHandler] : m_prefixHandlers)
+                    if (request.path.rfind(prefix, 0) == 0 && prefix.size() >= longest) {
+                        longest = prefix.size();
+                        script = prefixHandler;
+                    }
+            }
         }
         m_changed.notify_all();
         ScriptedReply reply;
@@ -201,6 +210,11 @@ void LoopbackServer::Reply(const std::string& a_path, ScriptedReply a_reply) {
 void LoopbackServer::Handle(const std::string& a_path, Handler a_handler) {
     std::lock_guard guard(m_lock);
     m_handlers[a_path] = std::move(a_handler);
+}
+
+void LoopbackServer::HandlePrefix(const std::string& a_prefix, Handler a_handler) {
+    std::lock_guard guard(m_lock);
+    m_prefixHandlers[a_prefix] = std::move(a_handler);
 }
 
 RecordedRequest LoopbackServer::Record(const void* a_request) {
