@@ -120,6 +120,7 @@ void AppManager::OnCacheFallback() {
 }
 
 void AppManager::OnLaunchResponse(std::string a_strReply) {
+    if (DEBUG_MODE) engine::Log::Info("AppManager: launch reply \"" + a_strReply.substr(0, 300) + "\"");
     if (m_bServerDataInit) return;
     HString::ReplaceAll(a_strReply, "\r\n", "");
     if (a_strReply.empty()) {
