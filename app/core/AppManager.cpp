@@ -68,6 +68,8 @@ void AppManager::Awake() {
     }
     AppData::current();  // builds the model and loads the stored options
     s_current.Reset(this);
+    // Only the controller's own object outlives the start scene, not the scene it came with.
+    if (object().parent()) object().SetParent(nullptr, false);
     if (engine::Engine::isPlaying()) engine::Object::DontDestroyOnLoad(&object());
     m_previousAppHooks = AppHooks::Install(std::make_shared<AppHooksImpl>());
     m_previousUiHooks = UiHooks::Install(std::make_shared<UiHooksImpl>());
@@ -205,16 +207,15 @@ engine::FrameTask AppManager::OnServerDataInitProc(std::string a_strReply) {
 }
 
 void AppManager::ShowAlertThenFinish(const std::string& a_strMessage) {
-    Navigation* nav = Navigation::current();
-    const bool shown = nav && nav->PushPopupAlert(
-                                  a_strMessage,
-                                  [](PopupAlert::ResultCode, const HParams&) {
-                                      const std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
-                                      device->FinishApp();
-                                  },
-                                  "", Language::GetString("BTN_OK"));
-    // Without an alert to answer the application would wait for nothing.
-    if (!shown) DeviceHooks::Get()->FinishApp();
+    if (Navigation* nav = Navigation::current()) {
+        nav->PushPopupAlert(
+            a_strMessage,
+            [](PopupAlert::ResultCode, const HParams&) {
+                const std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
+                device->FinishApp();
+            },
+            "", Language::GetString("BTN_OK"));
+    }
 }
 
 engine::FrameTask AppManager::RequestFirstRunPermissions() {

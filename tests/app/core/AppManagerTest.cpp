@@ -2,6 +2,7 @@
 // resume.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "app/core/AppData.h"
@@ -77,6 +78,20 @@ TEST_F(AppManagerTest, ASecondControllerDestroysItselfAndTheFirstStays) {
     EXPECT_EQ(device().initNativeBridgeCalls, 1);
     EXPECT_EQ(server.Calls("AppLaunch").size(), 1u) << "the second one never starts";
     EXPECT_EQ(&AppHooks::Get()->Offline(), &AppManager::s_offlineFlags) << "the first one's hooks stay";
+}
+
+TEST_F(AppManagerTest, OnlyTheControllersOwnObjectOutlivesItsScene) {
+    engine().RegisterScene("Next", [](engine::Engine&) {});
+    if (!Navigation::current()) InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
+    engine::Object* scene = engine::Object::Create("StartScene");
+    engine::Object* own = engine::Object::Create("AppManager", scene);
+    const engine::Ref<engine::Object> sceneRef(scene);
+    app = own->AddComponent<AppManager>();
+    EXPECT_EQ(own->parent(), nullptr);
+    engine().LoadScene("Next");
+    world.engine.StepPasses(3);
+    EXPECT_EQ(sceneRef.Get(), nullptr) << "the start scene went";
+    EXPECT_EQ(AppManager::current(), app);
 }
 
 TEST_F(AppManagerTest, InitIsSetWhileTheLocaleIsAwaitedAndTheLaunchWaitsForIt) {
@@ -209,6 +224,36 @@ TEST_F(AppManagerTest, TheAnsweredPermissionPopupIsNotShownAgain) {
     StepVirtual(2);
     EXPECT_EQ(Navigation::current()->GetPopupCount(), 0);
     EXPECT_TRUE(permissions().Requests().empty()) << "no permission request at start";
+}
+
+TEST_F(AppManagerTest, WhatTheStartShowsWaitsForTheViewStack) {
+    struct Row {
+        const char* what;
+        bool offline;
+        const char* popup;
+    };
+    const Row rows[] = {
+        {"an empty reply before the view stack exists (no server address)", false, "PopupAlert"},
+        {"the offline start's init", true, "PopupPermission"},
+    };
+    config.reset();
+    config.emplace(server, std::map<std::string, std::string>{{"API_URL", ""}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Restart();
+        engine::Platform::SetInternetReachabilityOverride(
+            row.offline ? engine::NetworkReachability::NotReachable
+                        : engine::NetworkReachability::ViaLocalAreaNetwork);
+        app = engine::Object::Create("AppManager")->AddComponent<AppManager>();
+        world.engine.StepPasses(10);
+        EXPECT_EQ(Navigation::current(), nullptr);
+        EXPECT_FALSE(AppManager::AppLaunchApiCalled);
+        InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
+        world.engine.StepPasses(5);
+        EXPECT_EQ(TopPopupName().rfind(row.popup, 0), 0u) << TopPopupName();
+        EXPECT_EQ(AppManager::AppLaunchApiCalled, row.offline);
+    }
+    engine::Platform::SetInternetReachabilityOverride(engine::NetworkReachability::ViaLocalAreaNetwork);
 }
 
 TEST_F(AppManagerTest, ResumeClearsOfflineModeOnlyWhenReachableAndNoMaintenance) {
