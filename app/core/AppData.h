@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/AppDataCache.h"
+#include "app/core/AppDataFunc.h"
 #include "app/core/AppValue.h"
 #include "app/core/OptionData.h"
 #include "app/core/ServerCache.h"
@@ -38,6 +39,7 @@ public:
     std::shared_ptr<DBFever> dbFever;  // unopened until a login opens it; held by whoever works on it
     UserData user;
     AppDataCache DataCache;  // replaced by a new one at sign-out
+    AppDataFunc DataFunc;    // the health formulas; holds nothing
 
     // Loads the data sets of the configuration's "LOAD_JSON_DATA" once per process; a second call completes
     // at once, even while the first is still loading.

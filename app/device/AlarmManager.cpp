@@ -1,6 +1,7 @@
 #include "app/device/AlarmManager.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 

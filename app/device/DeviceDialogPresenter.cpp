@@ -104,7 +104,7 @@ void DeviceDialogPresenter::ShowToast(const std::string& a_message, int a_durati
         engine::Log::Info("native dialogs: toast without a navigation: " + a_message);
         return;
     }
-    nav->ShowToast(a_message, static_cast<float>(a_durationMs > 0 ? a_durationMs : 0) / 1000.0f);
+    nav->ShowToast(a_message, static_cast<float>(a_durationMs) / 1000.0f);
 }
 
 }  // namespace vesko

@@ -9,6 +9,8 @@ namespace vesko::engine {
 std::string HostUsage(std::string_view a_program) {
     return std::string("usage: ") + std::string(a_program) +
            " [--headless] [--frames N] [--data-dir DIR] [--resources DIR] [--capture FILE.png] [--open NAME]"
+           "\n       " +
+           std::string(a_program.size(), ' ') +
            " [--intent-extra NAME=INT]... [--help]\n"
            "  --headless        run without a window\n"
            "  --frames N        with --headless: run N frames on the virtual clock, then exit\n"

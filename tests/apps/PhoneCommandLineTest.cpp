@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Clock.h"
 #include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
+#include "platform/phone/native/AndroidSide.h"
+#include "platform/phone/native/NativeStore.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnusedDisplay.h"
 
@@ -350,6 +355,45 @@ TEST(PhoneCommandLineTest, OpenShowsTheNamedScreenOrPopupAndRefusesAnUnknownName
         const vesko::engine::Color centre = frame->GetPixel(frame->width() / 2, frame->height() / 2);
         EXPECT_EQ(std::max({centre.r, centre.g, centre.b}) > 0.5f, c.panelAtTheCentre) << c.name;
     }
+}
+
+TEST(PhoneCommandLineTest, IntentExtrasMustBeNamedWholeNumbers) {
+    struct Case {
+        const char* extra;
+        int exitCode;
+    };
+    const Case cases[] = {{"call_widget=1", 0}, {"call_widget=one", 2}, {"=1", 2}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const RunResult r = Headless(dir, kSourceResources, {"--intent-extra", c.extra});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.extra << ": " << r.err;
+        EXPECT_EQ(r.LinesWith("--intent-extra needs NAME=INT"), c.exitCode == 2 ? 1 : 0) << r.err;
+    }
+}
+
+// The program installs the Android side: a reminder that fell due while it was closed fires at the start,
+// once, and leaves the store.
+TEST(PhoneCommandLineTest, AReminderDueWhileClosedFiresOnceAtTheNextStart) {
+    TempDir dir;
+    const fs::path data = dir / "data";
+    fs::create_directory(data);
+    fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
+    const auto t = vesko::engine::ToLocal(std::chrono::system_clock::now() - std::chrono::minutes(10));
+    char due[32];
+    std::snprintf(due, sizeof due, "%04d-%02d-%02d %02d:%02d:00", t.year, t.month, t.day, t.hour, t.minute);
+    {
+        vesko::phone::NativeStore store(data / vesko::phone::AndroidSide::kStoreFileName);
+        ASSERT_TRUE(store.persistent());
+        store.PutReminder({17, "17", "1", "Time to measure again", due, true, false, false});
+    }
+    const RunResult first = Headless(dir, kSourceResources);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.LinesWith(std::string("reminder 17 fired late: it was due at ") + due), 1) << first.err;
+    const RunResult second = Headless(dir, kSourceResources);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.LinesWith("reminder 17"), 0) << second.err;
+    EXPECT_TRUE(
+        vesko::phone::NativeStore(data / vesko::phone::AndroidSide::kStoreFileName).reminders().empty());
 }
 
 // The check a user runs (scripts/run --headless --frames 300 --data-dir DIR --capture first.png): on a fresh

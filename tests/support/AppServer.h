@@ -22,7 +22,7 @@ class ScopedFixtureTexts;
 struct ApiCall {
     std::string function;                                     // the decrypted "f"
     std::vector<std::pair<std::string, std::string>> fields;  // every field, "f" included, decrypted
-    bool encrypted = false;  // every value came under the field key (none in plain)
+    bool encrypted = false;  // every value came under the field key (none in plain); set in the journal
 
     std::vector<std::string> Names() const;
     std::optional<std::string> Field(std::string_view a_name) const;
@@ -72,6 +72,8 @@ public:
     void ClearOverride(const std::string& a_strFunction);
     // The fixture reply of the function; none for a function without one.
     static std::optional<std::string> DefaultReply(const std::string& a_strFunction);
+    // tests/fixtures/server/<name>.txt without its last line break (the other services' default replies).
+    static std::optional<std::string> FixtureText(const std::string& a_strName);
     // The journal of the function endpoint, in arrival order; only that function's calls with a name.
     std::vector<ApiCall> Calls() const;
     std::vector<ApiCall> Calls(std::string_view a_strFunction) const;
@@ -108,9 +110,8 @@ private:
     ScriptedReply ServeFiles(const RecordedRequest& a_request);
     ScriptedReply ServeDiagnosis(const RecordedRequest& a_request);
     ScriptedReply ServePublic(PublicService a_service, const RecordedRequest& a_request);
-    // tests/fixtures/server/<name>.txt without its last line break.
-    static std::optional<std::string> FixtureText(const std::string& a_strName);
-    ApiCall ReadCall(const RecordedRequest& a_request) const;
+    // The cipher check re-encrypts every value, so only the journal asks for it.
+    ApiCall ReadCall(const RecordedRequest& a_request, bool a_bCheckCipher) const;
     // The path below the file root, when it stays inside it.
     std::optional<std::filesystem::path> InsideRoot(const std::filesystem::path& a_relative) const;
 

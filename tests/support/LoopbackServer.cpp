@@ -167,7 +167,31 @@ LoopbackServer::LoopbackServer(Options a_options)
     };
     const httplib::Server::Handler route = handler;
     m_server->Get(".*", route);
-    m_server->Post(".*", route);
+    // POST bodies are read by the route itself: the library's own reading refuses URL-encoded forms above 8
+    // KB, and the application's uploads are far larger.
+    m_server->Post(".*", [handler](const httplib::Request& a_req, httplib::Response& a_res,
+                                   const httplib::ContentReader& a_reader) {
+        httplib::Request req = a_req;
+        if (req.is_multipart_form_data()) {
+            std::vector<httplib::MultipartFormData> parts;
+            a_reader(
+                [&](const httplib::MultipartFormData& a_part) {
+                    parts.push_back(a_part);
+                    return true;
+                },
+                [&](const char* a_data, size_t a_size) {
+                    if (!parts.empty()) parts.back().content.append(a_data, a_size);
+                    return true;
+                });
+            for (auto& part : parts) req.files.emplace(part.name, std::move(part));
+        } else {
+            a_reader([&](const char* a_data, size_t a_size) {
+                req.body.append(a_data, a_size);
+                return true;
+            });
+        }
+        handler(req, a_res);
+    });
     m_server->Put(".*", route);
     m_server->Delete(".*", route);
     m_server->set_logger([this](const httplib::Request&, const httplib::Response&) {

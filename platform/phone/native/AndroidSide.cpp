@@ -126,8 +126,10 @@ void AndroidSide::Deliver() {
     for (auto& [entry, text] : messages) {
         if (!SendNativeMessage(m_engine, entry, text) && !m_bLoggedUndelivered) {
             m_bLoggedUndelivered = true;
-            Log::Warning("Android side: no \"NativeManager\" object takes its messages; " + text +
-                         " and later ones dropped");
+            // Without the text: an answer may carry a stored value.
+            Log::Warning(
+                "Android side: no \"NativeManager\" object takes its messages; this one and later "
+                "ones dropped");
         }
     }
 }
@@ -195,8 +197,7 @@ void AndroidSide::Call(std::string_view a_func, const std::optional<std::string>
             auto key = request->find("key");
             auto value = request->find("value");
             if (key == request->end() || value == request->end()) {
-                Log::Warning("Android side: SetNativeAppData without \"key\" and \"value\" ignored: " +
-                             *a_arg);
+                Log::Warning("Android side: SetNativeAppData without \"key\" and \"value\" ignored");
             } else {
                 m_store.SetText(key->second, value->second);
             }
@@ -226,14 +227,16 @@ std::optional<NativeFields> AndroidSide::Request(std::string_view a_func,
         Log::Warning("Android side: " + func + " without its text ignored");
         return std::nullopt;
     }
+    // The stored texts may be an account's: those requests are never logged as they are.
+    const std::string shown = func.find("NativeAppData") == std::string::npos ? ": " + *a_arg : "";
     std::string why;
     auto fields = ParseNativeFields(*a_arg, why);
     if (!fields) {
-        Log::Warning("Android side: " + func + " ignored, its text is " + why + ": " + *a_arg);
+        Log::Warning("Android side: " + func + " ignored, its text is " + why + shown);
         return std::nullopt;
     }
     if (a_bNeedsCbid && !fields->contains("cbid")) {
-        Log::Warning("Android side: " + func + " without \"cbid\" cannot be answered: " + *a_arg);
+        Log::Warning("Android side: " + func + " without \"cbid\" cannot be answered" + shown);
         return std::nullopt;
     }
     return fields;

@@ -52,7 +52,11 @@ constexpr Color kAccent{0.96f, 0.45f, 0.33f, 1};
 }  // namespace
 
 ReminderOverlay::~ReminderOverlay() {
-    if (Object* root = m_root.Get()) Object::Destroy(root);
+    if (Object* root = m_root.Get()) {
+        // Destruction waits for the end of the frame; until then the button must not reach this object.
+        root->SetActive(false);
+        Object::Destroy(root);
+    }
 }
 
 bool ReminderOverlay::Build() {

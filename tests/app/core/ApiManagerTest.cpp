@@ -202,6 +202,8 @@ TEST_F(ApiManagerTest, EachServerFunctionSendsItsFieldsInOrderUnderTheFieldKey) 
          false},
     };
     device().locale = "jp";
+    HApiManager::DEBUG_MODE = true;
+    engine::LogCapture log;
     for (const auto& row : rows) {
         const size_t before = server.Calls().size();
         const std::string reply = Run([&](ApiManager::StringCallback a_cb) { row.call(api(), a_cb); });
@@ -214,7 +216,14 @@ TEST_F(ApiManagerTest, EachServerFunctionSendsItsFieldsInOrderUnderTheFieldKey) 
         if (row.common) expected = WithCommon(expected);
         EXPECT_EQ(calls[0].fields, expected) << row.function;
         EXPECT_TRUE(calls[0].encrypted) << row.function << ": every value under the field key";
+        EXPECT_TRUE(log.Contains(std::string(row.function) + " Request =>")) << row.function;
+        for (const auto& [name, value] : row.own) {
+            if (value.size() >= 4) {
+                EXPECT_FALSE(log.Contains(value)) << row.function << ": " << name << " traced";
+            }
+        }
     }
+    EXPECT_FALSE(log.Contains("<response>")) << "no reply body traced";
     EXPECT_FALSE(world.fake().offline.OFFLINE_MODE);
 }
 
@@ -231,6 +240,20 @@ TEST_F(ApiManagerTest, TheTestModeAndTheSignedInUserAreReadWhenTheCallIsBuilt) {
     EXPECT_EQ(calls[0].Field("user_sn"), "-1");
     EXPECT_EQ(calls[0].Field("ssk"), "");
     EXPECT_EQ(calls[0].Field("data_list"), "{}");
+}
+
+TEST_F(ApiManagerTest, ALargeRecordListArrivesWhole) {
+    HKeyValueData rows;
+    for (int i = 1; i <= 200; ++i)
+        rows.SetChild(std::to_string(-i), std::string(200, static_cast<char>('a' + i % 26)));
+    const std::string json = rows.ToJsonString();
+    ASSERT_GT(json.size(), 40000u);
+    EXPECT_FALSE(Run([&](auto cb) {
+                     engine::Spawn(api().InsertMDDataListAsync(rows), std::function<void(std::string)>(cb));
+                 }).empty());
+    const auto calls = server.Calls("InsertDataList_V2");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Field("data_list"), json);
 }
 
 TEST_F(ApiManagerTest, OfflineEveryFormAnswersEmptyAtOnceWithoutARequest) {
@@ -260,6 +283,7 @@ TEST_F(ApiManagerTest, OfflineEveryFormAnswersEmptyAtOnceWithoutARequest) {
         {"delete", AsTask([](ApiManager& a) { return a.DeleteFiles("./Files/PHOTO/a.jpg"); }), false},
     };
     world.fake().offline.OFFLINE_MODE = true;
+    device().holdLocale = true;  // an answer that waited for the locale would come too late
     for (const auto& c : cases) {
         std::shared_ptr<Answers> answers = Start([&](auto cb) { c.call(api(), cb); });
         if (c.callbackForm) {
@@ -269,6 +293,7 @@ TEST_F(ApiManagerTest, OfflineEveryFormAnswersEmptyAtOnceWithoutARequest) {
         EXPECT_EQ(answers->count, 1) << c.name;
         EXPECT_EQ(answers->last, "") << c.name;
     }
+    device().holdLocale = false;
     world.engine.StepPasses(5);
     EXPECT_EQ(server.loopback().RequestCount(), 0u);
     EXPECT_EQ(world.fake().strings.count("PlayerPrefList/FAILED_CALL_LIST"), 0u)
@@ -368,14 +393,13 @@ TEST_F(ApiManagerTest, LaunchFlagsCompareTheStoredDatesAndAreStoredBeforeSending
         for (const char* key : {"LAST_LAUNCH_YEAR", "LAST_LAUNCH_MONTH", "LAST_LAUNCH_DAY"})
             DataManager::DeleteKey(key);
         for (const auto& [key, value] : c.stored) DataManager::SetString(key, value);
-        const size_t before = server.Calls("AppLaunch").size();
         bool answered = false;
         api().AppLaunch([&](std::string, std::any) { answered = true; });
         EXPECT_EQ(DataManager::GetString("LAST_LAUNCH_YEAR"), "2026")
             << c.name << ": stored before the reply";
         EXPECT_EQ(DataManager::GetString("LAST_LAUNCH_MONTH"), "202612") << c.name;
         EXPECT_EQ(DataManager::GetString("LAST_LAUNCH_DAY"), "20261218") << c.name;
-        ASSERT_TRUE(world.StepUntil([&] { return server.Calls("AppLaunch").size() > before; })) << c.name;
+        ASSERT_TRUE(world.StepUntil([&] { return server.loopback().HeldCount() == 1; })) << c.name;
         const ApiCall call = server.Calls("AppLaunch").back();
         EXPECT_EQ(call.fields,
                   WithCommon({{"f", "AppLaunch"}, {"fly", c.fly}, {"flm", c.flm}, {"flt", c.flt}}))
@@ -450,19 +474,25 @@ TEST_F(ApiManagerTest, AViewCountWithoutAPositiveIdAnswersEmptyAtOnceAndSendsNot
 
 TEST_F(ApiManagerTest, SignUpWithoutIdOrPasswordSendsNothingAndNeverCallsBack) {
     const std::pair<const char*, const char*> cases[] = {{"newmom", ""}, {"", "pw"}, {"", ""}};
+    std::vector<std::shared_ptr<Answers>> answersSeen;
     for (const auto& [id, pw] : cases) {
         auto answers = Start([&](auto cb) { api().SignUp(id, pw, "a@example.com", "kr", "010", cb); });
-        world.engine.StepPasses(20);
-        EXPECT_EQ(answers->count, 0) << "id '" << id << "', password '" << pw << "'";
+        answersSeen.push_back(answers);
     }
-    EXPECT_EQ(server.loopback().RequestCount(), 0u);
+    // A call made afterwards has its answer once anything sent before it would have arrived.
+    Run([&](auto cb) { api().FindID("a@example.com", cb); });
+    world.engine.StepPasses(5);
+    for (const auto& answers : answersSeen) EXPECT_EQ(answers->count, 0);
+    EXPECT_EQ(server.Calls().size(), 1u);
+    EXPECT_TRUE(server.Calls("SignUp_V2").empty());
 }
 
 TEST_F(ApiManagerTest, DeviceInfoUpdateSendsBothCallsUnlessNobodyIsSignedIn) {
     SignIn(0, "", "");
     api().UpdateDeviceInfo();
-    world.engine.StepPasses(20);
-    EXPECT_EQ(server.loopback().RequestCount(), 0u) << "nobody signed in";
+    Run([&](auto cb) { api().GetFeverMap(cb); });
+    world.engine.StepPasses(5);
+    EXPECT_EQ(server.Calls().size(), 1u) << "nobody signed in";
 
     SignIn(-1, "guest", "gk");
     DataManager::SetPushToken("push-token-1");
@@ -472,7 +502,8 @@ TEST_F(ApiManagerTest, DeviceInfoUpdateSendsBothCallsUnlessNobodyIsSignedIn) {
     held.hold = true;
     server.Override("UpdateDeviceInfo", held);
     api().UpdateDeviceInfo();
-    ASSERT_TRUE(world.StepUntil([&] { return server.Calls().size() == 2; }));
+    ASSERT_TRUE(
+        world.StepUntil([&] { return server.Calls().size() == 3 && server.loopback().HeldCount() == 1; }));
     const ApiCall first = server.Calls("UpdateDeviceInfo").at(0);
     const ApiCall second = server.Calls("UpdateDeviceInfo_V2").at(0);
     EXPECT_TRUE(first.encrypted && second.encrypted);
@@ -487,6 +518,8 @@ TEST_F(ApiManagerTest, DeviceInfoUpdateSendsBothCallsUnlessNobodyIsSignedIn) {
                                          {"os", "aos"},
                                          {"device_token", "push-token-1"},
                                          {"is_ad_agree", "Y"}}));
+    // The second call's fixture reply (device 41) is handled while the first is still held.
+    ASSERT_TRUE(world.StepUntil([&] { return DataManager::GetDeviceNo() == 41; }));
     server.loopback().Release();
     ASSERT_TRUE(world.StepUntil([&] { return DataManager::GetDeviceNo() == 5; }));
 }

@@ -42,6 +42,14 @@ TEST_F(NativeManagerTest, CallbackIdsCountFromOneAndAnAnswerReachesOnlyItsOwnCal
     EXPECT_TRUE(first.empty());
 }
 
+TEST_F(NativeManagerTest, EveryAnswerToAKeptIdRunsItsCallback) {
+    side->Answer("GetBatterySaveMode", "1", When::Twice);
+    std::vector<std::string> got;
+    NativeManager::GetBatterySaveMode([&](std::string a_value) { got.push_back(a_value); });
+    StepPasses(2);
+    EXPECT_EQ(got, (std::vector<std::string>{"1", "1"}));
+}
+
 TEST_F(NativeManagerTest, BadAnswersAreLoggedAndDropped) {
     int calls = 0;
     NativeManager::GetLocale([&](std::string) { ++calls; });
@@ -92,10 +100,32 @@ TEST_F(NativeManagerTest, TwoLocaleCallsBeforeTheFirstAnswerEachSend) {
     StepPasses(3);
     EXPECT_FALSE(a->has_value()) << "a getter waits for its answer";
     side->Reply(1, "kr");
-    side->Reply(2, "kr");
+    side->Reply(2, "");
     StepPasses(3);
     EXPECT_EQ(a->value_or("-"), "kr");
-    EXPECT_EQ(b->value_or("-"), "kr");
+    EXPECT_EQ(b->value_or("-"), "kr") << "a later empty answer leaves the cached locale";
+    EXPECT_EQ(Await(NativeManager::GetLocaleAsync()), "kr");
+    EXPECT_EQ(side->CountOf("GetLocale"), 2u);
+}
+
+TEST_F(NativeManagerTest, ALaterUselessAnswerLeavesACachedNumber) {
+    side->Answer("GetSDKInt", "", When::Never);
+    side->Answer("GetStatusBarHeight", "", When::Never);
+    auto sdk = std::make_shared<std::vector<int>>();
+    auto bar = std::make_shared<std::vector<int>>();
+    for (int i = 0; i < 2; ++i) {
+        engine::Spawn(NativeManager::GetSDKIntAsync(),
+                      std::function<void(int)>([sdk](int v) { sdk->push_back(v); }));
+        engine::Spawn(NativeManager::GetStatusBarHeightAsync(),
+                      std::function<void(int)>([bar](int v) { bar->push_back(v); }));
+    }
+    side->Reply(1, "34");  // GetSDKInt
+    side->Reply(2, "63");  // GetStatusBarHeight
+    side->Reply(3, "0");
+    side->Reply(4, "x");
+    StepPasses(3);
+    EXPECT_EQ(*sdk, (std::vector<int>{34, 34}));
+    EXPECT_EQ(*bar, (std::vector<int>{63, 63}));
 }
 
 TEST_F(NativeManagerTest, IntegerGettersReadTextsThatAreNoNumberAsZeroAndCacheOnlyUsefulAnswers) {

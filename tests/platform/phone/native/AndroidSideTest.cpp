@@ -132,6 +132,21 @@ TEST(AndroidSideTest, RequestsThatCannotBeAnsweredAreLogged) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "unknown native function \"NoSuchFunction\""), 1);
 }
 
+TEST(AndroidSideTest, StoredTextsNeverReachTheLog) {
+    LogCapture log;
+    AndroidWorld w;
+    w.Call("SetNativeAppData", R"({"key":"pass","value":"hunter2")");  // cut short
+    w.Call("SetNativeAppData", R"({"value":"hunter2"})");
+    w.Call("SetNativeAppData", R"({"key":"pass","value":"hunter2"})");
+    vesko::engine::Object::Destroy(w.te.engine().Find(vesko::phone::NATIVE_MESSAGE_OBJECT));
+    w.te.StepFrame();
+    w.Call("GetNativeAppData",
+           R"({"class":"NativeManager","func":"OnNativeResponse","key":"pass","cbid":"1"})");
+    w.te.StepFrame();
+    EXPECT_EQ(log.Count(LogLevel::Warning, "no \"NativeManager\" object"), 1) << "the answer was dropped";
+    EXPECT_EQ(log.Count("hunter2"), 0);
+}
+
 TEST(AndroidSideTest, TheLocaleComesFromTheHostAndCanBeSet) {
     vesko::test::ScopedEnv env;
     env.Set("LC_ALL", std::nullopt).Set("LC_MESSAGES", std::nullopt).Set("LANG", "ko_KR.UTF-8");

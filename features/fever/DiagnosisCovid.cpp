@@ -1,0 +1,136 @@
+// The companion-mode block of the assessment request, from the child's test (101) and daily (102) records.
+
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "app/core/AppData.h"
+#include "app/core/DBFever.h"
+#include "features/fever/DiagnosisManager.h"
+#include "features/fever/DiagnosisQuery.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+
+namespace vesko {
+
+namespace {
+
+constexpr int32_t kTestRecord = 101;
+constexpr int32_t kDailyRecord = 102;
+constexpr const char* kNewestFirst = "order by date desc";
+constexpr const char* kNewestOnly = "order by date desc limit 0, 1";
+
+std::string DateOnly(const DateTime& a_dtTime) { return HString::ToDateTimeToA(a_dtTime).substr(0, 10); }
+
+// Row values and bounds are bound in their stored form, never spliced into the condition.
+DBFever::Where Condition(std::string a_strText, std::initializer_list<std::string> a_values) {
+    SqlParams params;
+    for (const std::string& value : a_values) params.push_back(DBFever::StoredText(value));
+    return DBFever::Where(std::move(a_strText), std::move(params));
+}
+
+const char* YesNo(bool a_bYes) { return a_bYes ? "Y" : "N"; }
+
+// A date member lying at least the days before now.
+bool DaysBefore(const HKeyValueDataNode& a_row, const char* a_szKey, const DateTime& a_dtNow, int a_nDays) {
+    const std::optional<DateTime> date = HString::TryParseDateTime(DiagnosisQuery::Member(a_row, a_szKey));
+    return date && *date <= a_dtNow.AddDays(-a_nDays);
+}
+
+// The mean severity of the daily records: the number after the first "-" of each "id-degree[-extra]" item.
+float MeanSymptomScore(HKeyValueData a_rows) {
+    int sum = 0;
+    for (int i = 0; i < a_rows.Count(); ++i) {
+        const HKeyValueDataNode::Ptr row = a_rows[i];
+        if (!row) continue;
+        const std::string& symptoms = DiagnosisQuery::Member(*row, "data_6");
+        for (size_t begin = 0; begin < symptoms.size();) {
+            const size_t end = std::min(symptoms.find(',', begin), symptoms.size());
+            const std::string item = symptoms.substr(begin, end - begin);
+            const size_t dash = item.find('-');
+            if (dash != std::string::npos) {
+                const size_t degreeEnd = std::min(item.find('-', dash + 1), item.size());
+                sum += HString::ToAtoi(item.substr(dash + 1, degreeEnd - dash - 1), 0);
+            }
+            begin = end + 1;
+        }
+    }
+    return static_cast<float>(sum) / static_cast<float>(a_rows.Count());
+}
+
+}  // namespace
+
+HKeyValueData DiagnosisManager::BuildCovidBlock(int64_t a_nBabyID, int a_nPos, const DateTime& a_dtTime) {
+    DBFever& diary = *m_appData.dbFever;
+    const DateTime now = HTime::Now();
+    HKeyValueData block;
+    HKeyValueData daily =
+        diary.GetMDDataItems(kDailyRecord, a_nBabyID,
+                             Condition("date>=?", {HString::ToDateTimeToA(now.AddDays(-14))}), kNewestFirst);
+    const HKeyValueDataNode::Ptr newestDaily = daily[0];
+    if (!newestDaily) return block;
+
+    block.SetChild("102", newestDaily->AllocClone());
+    if (const HKeyValueDataNode::Ptr second = daily[1]) block.SetChild("102-1", second->AllocClone());
+    HKeyValueData test = diary.GetMDDataItems(kTestRecord, a_nBabyID, {}, kNewestOnly);
+    if (const HKeyValueDataNode::Ptr newestTest = test[0]) block.SetChild("101", newestTest->AllocClone());
+    block.SetChild("P002", HString::ToFtoa(GetAvgTemp(a_nPos, a_dtTime, 48)));
+
+    bool anySymptom = false;
+    for (int i = 0; i < daily.Count(); ++i) {
+        const HKeyValueDataNode::Ptr row = daily[i];
+        if (row && !DiagnosisQuery::Member(*row, "data_6").empty()) anySymptom = true;
+    }
+    block.SetChild("P003", std::string(anySymptom ? "1" : "0") + "/" + std::to_string(daily.Count()));
+
+    const std::string fortnight = DateOnly(now.AddDays(-14));
+    HKeyValueData positive =
+        diary.GetMDDataItems(kTestRecord, a_nBabyID, "data_1='1' and data_2='1'", kNewestOnly);
+    if (const HKeyValueDataNode::Ptr r = positive[0]) {
+        const std::string& testDate = DiagnosisQuery::Member(*r, "data_3");
+        HKeyValueData confirmed = diary.GetMDDataItems(
+            kTestRecord, a_nBabyID,
+            Condition("data_1='1' and (data_2='0' OR data_2='10') and data_3>? and data_3>=?",
+                      {testDate.substr(0, 10), fortnight}),
+            kNewestOnly);
+        block.SetChild("P001", YesNo(confirmed.Count() > 0));
+        block.SetChild("P005", "Y");
+        const std::optional<DateTime> tested = HString::TryParseDateTime(testDate);
+        if (tested && *tested < now.AddDays(-7)) {
+            HKeyValueData symptomatic = diary.GetMDDataItems(
+                kDailyRecord, a_nBabyID,
+                Condition("date>=? and data_6<>''", {HString::ToDateTimeToA(now.AddDays(-7))}), kNewestOnly);
+            block.SetChild("P007", YesNo(symptomatic.Count() == 0));
+        }
+    } else {
+        block.SetChild("P001", "N");
+        block.SetChild("P005", "N");
+    }
+
+    HKeyValueData recentPositive =
+        diary.GetMDDataItems(kTestRecord, a_nBabyID,
+                             Condition("data_1='1' and data_2='1' and data_3>=?", {fortnight}), kNewestOnly);
+    const HKeyValueDataNode::Ptr s = recentPositive[0];
+    block.SetChild("P004", YesNo(s != nullptr));
+    if (s) {
+        HKeyValueData symptomatic = diary.GetMDDataItems(
+            kDailyRecord, a_nBabyID,
+            Condition("date>? and data_6<>''", {DiagnosisQuery::Member(*s, "data_3")}), kNewestOnly);
+        block.SetChild("P006", YesNo(symptomatic.Count() == 0));
+    }
+
+    if (m_feverData.temp > 38.0f) block.SetChild("P008", HString::ToFtoa(GetAvgTemp(a_nPos, a_dtTime, 72)));
+    HKeyValueData lastDays =
+        diary.GetMDDataItems(kDailyRecord, a_nBabyID,
+                             Condition("date>=?", {HString::ToDateTimeToA(now.AddDays(-3))}), kNewestFirst);
+    if (lastDays.Count() > 0) block.SetChild("P011", HString::ToFtoa(MeanSymptomScore(lastDays)));
+
+    if (HString::ToAtoi(DiagnosisQuery::Member(*newestDaily, "data_1"), 0) == 1)
+        block.SetChild("P009", YesNo(DaysBefore(*newestDaily, "data_2", now, 14)));
+    if (HString::ToAtoi(DiagnosisQuery::Member(*newestDaily, "data_3"), 0) == 1)
+        block.SetChild("P010", YesNo(DaysBefore(*newestDaily, "data_5", now, 14)));
+    return block;
+}
+
+}  // namespace vesko
