@@ -371,6 +371,20 @@ TEST(PhoneCommandLineTest, IntentExtrasMustBeNamedWholeNumbers) {
     }
 }
 
+TEST(PhoneCommandLineTest, LocationMustBeALatitudeAndALongitudeOnTheGlobe) {
+    struct Case {
+        const char* location;
+        int exitCode;
+    };
+    const Case cases[] = {{"37.5665,126.978", 0}, {"95,0", 2}, {"37.5", 2}, {"north,east", 2}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const RunResult r = Headless(dir, kSourceResources, {"--location", c.location});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.location << ": " << r.err;
+        EXPECT_EQ(r.LinesWith("--location needs LAT,LON"), c.exitCode == 2 ? 1 : 0) << r.err;
+    }
+}
+
 // The program installs the Android side: a reminder that fell due while it was closed fires at the start,
 // once, and leaves the store.
 TEST(PhoneCommandLineTest, AReminderDueWhileClosedFiresOnceAtTheNextStart) {
