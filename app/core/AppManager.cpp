@@ -25,6 +25,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Platform.h"
+#include "platform/phone/location/Compass.h"
 #include "platform/phone/permissions/Permissions.h"
 
 namespace vesko {
@@ -81,8 +82,8 @@ void AppManager::Awake() {
     Colors::Init();
     Arrays::Init();
     // Windowed, and the screen's sleep time-out stays the device's: a desktop host has nothing to change.
-    // The bridge switches the compass on where the device has one.
     DeviceHooks::Get()->InitNativeBridge();
+    if (engine::Engine* eng = engine::Engine::current()) phone::Compass::Of(*eng).SetEnabled(true);
     SetAppDebugMode(AppData::current().option.IsTestMode());
 }
 

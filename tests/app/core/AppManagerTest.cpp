@@ -18,6 +18,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Platform.h"
 #include "platform/engine/Ref.h"
+#include "platform/phone/location/Compass.h"
 #include "tests/app/core/AppManagerFixture.h"
 
 using namespace vesko;
@@ -53,6 +54,7 @@ TEST_F(AppManagerTest, CreationBringsUpTheServicesAndInstallsTheApplicationsHook
     EXPECT_FALSE(AppManager::Init) << "the start task begins when the engine starts the component";
     EXPECT_NE(HProcManager::current(), nullptr);
     EXPECT_EQ(device().initNativeBridgeCalls, 1);
+    EXPECT_TRUE(phone::Compass::Of(engine()).enabled());
     EXPECT_EQ(&AppHooks::Get()->Offline(), &AppManager::s_offlineFlags);
     EXPECT_TRUE(UiHooks::Get()->IsAppDebugMode()) << "the stored test mode switches the tracing on";
     EXPECT_TRUE(DataManager::DEBUG_MODE);
