@@ -234,10 +234,11 @@ engine::Task<bool> AppManager::CheckPermission(std::vector<std::string> a_strPer
     request->bShowPopup = a_bShowPopup;
     engine::Ref<AppManager> self(this);
     StartFrameTask(RequestPermissions(request));
-    if (!request->bDone) co_await WaitUntilAsync([request] { return request->bDone; });
-    // The wait also ends when the controller goes; nothing of it may be touched then.
+    // The request ends with the controller too; nothing of the controller may be touched then.
+    while (!request->bDone && self.Get()) co_await engine::NextFrame{};
     if (AppManager* app = self.Get()) app->m_bCheckingPermission = false;
-    co_return request->bDone && request->bResult;
+    const bool result = request->bDone && request->bResult;
+    co_return result;
 }
 
 engine::FrameTask AppManager::RequestPermissions(std::shared_ptr<PermissionRequest> a_request) {
