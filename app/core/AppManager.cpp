@@ -96,7 +96,8 @@ void AppManager::Start() {
 engine::FrameTask AppManager::OnInit() {
     // Held for the whole wait, so that hooks installed meanwhile do not pull the answering object away.
     const std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
-    const std::string locale = co_await device->GetLocaleAsync();
+    auto request = device->GetLocaleAsync();  // awaited as a named task: no temporary lives across the wait
+    const std::string locale = co_await request;
 
     if (!DataManager::GetBool(kWeightUnitSet, false)) {
         // Written with the next save of the options.
@@ -221,9 +222,11 @@ void AppManager::ShowAlertThenFinish(const std::string& a_strMessage) {
 
 engine::FrameTask AppManager::RequestFirstRunPermissions() {
     DataManager::SetBool(kPermissionPopupShown, true);
-    co_await CheckPermission(AndroidPermissionsDefault, false);
+    auto defaults = CheckPermission(AndroidPermissionsDefault, false);
+    co_await defaults;
     co_await engine::Seconds{0.02};
-    co_await CheckPermission(AndroidPermissionsLocation, false);
+    auto location = CheckPermission(AndroidPermissionsLocation, false);
+    co_await location;
 }
 
 engine::Task<bool> AppManager::CheckPermission(std::vector<std::string> a_strPermissions, bool a_bShowPopup) {
