@@ -331,10 +331,10 @@ TEST(PhoneCommandLineTest, OpenShowsTheNamedScreenOrPopupAndRefusesAnUnknownName
         const char* name;
         int exitCode;
         bool captured;
-        bool panelAtTheCentre;  // a popup's panel covers the middle of the screen; the empty start does not
+        bool panelAtTheCentre;  // a popup's panel, or the light start screen, at the middle of the screen
     };
     const Case cases[] = {
-        {"", 0, true, false},
+        {"", 0, true, true},
         {"PopupQuit", 0, true, true},
         {"NoSuchScreen", 2, false, false},
     };
@@ -423,4 +423,24 @@ TEST(PhoneCommandLineTest, NfcMessageFilesMustExistAndAreRead) {
     const RunResult read = Headless(dir, kSourceResources, {"--nfc-message", empty.string()});
     EXPECT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(read.LinesWith("empty.ndef is refused: the message is empty"), 1) << read.err;
+}
+
+// The check a user runs (scripts/run --headless --frames 300 --data-dir DIR --capture first.png): on a fresh
+// folder the capture shows the permission popup over the dimmed start screen. With the placeholder server
+// the launch reply is an error text, or at the latest the ten-second time-out, both well inside 300 frames.
+TEST(PhoneCommandLineTest, AFreshStartCapturesThePermissionPopupOverTheStartScreen) {
+    TempDir dir;
+    const fs::path png = dir / "first.png";
+    const RunResult r = RunProgram(kProgram, {"--headless", "--frames", "300", "--data-dir",
+                                              (dir / "data").string(), "--capture", png.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto frame = vesko::engine::ImageCodec::DecodeFile(png);
+    ASSERT_TRUE(frame);
+    const auto brightness = [&](float a_x, float a_y) {
+        const vesko::engine::Color c =
+            frame->GetPixel(static_cast<int>(frame->width() * a_x), static_cast<int>(frame->height() * a_y));
+        return std::max({c.r, c.g, c.b});
+    };
+    EXPECT_GT(brightness(0.5f, 0.5f), 0.9f) << "the popup's panel";
+    EXPECT_LT(brightness(0.05f, 0.05f), 0.6f) << "the start screen under the popup's dimming";
 }
