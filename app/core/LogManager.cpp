@@ -325,6 +325,7 @@ engine::FrameTask LogManager::OnSendLogToServer() {
     while (!IsDestroyed() && m_bSendLogToServer) {
         if (m_dbLog && m_bCheckLogDB) {
             m_bCheckLogDB = false;
+            ++m_nBatchesQueued;
             auto done = std::make_shared<bool>(false);
             RunNextFrameOnMainThread([this, done] { StartFrameTask(SendBatch(done)); });
             while (!*done) co_await engine::NextFrame{};
@@ -334,12 +335,12 @@ engine::FrameTask LogManager::OnSendLogToServer() {
 }
 
 engine::FrameTask LogManager::SendBatch(std::shared_ptr<bool> a_done) {
-    ++m_nBatchCount;
     try {
         co_await RunBatch();
     } catch (const std::exception& e) {
         Log::Exception(std::string("LogManager: the log upload failed: ") + e.what());
     }
+    ++m_nBatchCount;
     *a_done = true;
 }
 

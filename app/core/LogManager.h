@@ -73,7 +73,8 @@ public:
 
     bool IsSendingLogToServer() const { return m_bSendLogToServer; }
     bool IsCheckLogDB() const { return m_bCheckLogDB; }
-    // Batches started since creation.
+    // Upload batches queued, and ended whatever their outcome, since creation.
+    int BatchesQueued() const { return m_nBatchesQueued; }
     int BatchCount() const { return m_nBatchCount; }
     // Entries written since creation (each after its insert succeeded).
     int WrittenCount() const { return m_nWrittenCount; }
@@ -121,6 +122,7 @@ private:
     // Taken from the inbox, waiting for the database and the view stack; main thread.
     std::vector<Report> m_ltWaiting;
     int m_nLogSubscription = 0;
+    int m_nBatchesQueued = 0;
     int m_nBatchCount = 0;
     int m_nWrittenCount = 0;
 };

@@ -38,9 +38,13 @@ public:
         }
         if (!sql.empty()) RunSql(Path(), sql);
     }
-    void Insert(const std::string& a_strMessage, const std::string& a_strRegDt) const {
-        RunSql(Path(), "insert into Log(Type, Message, Extra, RegDt) values ('Error', '" + a_strMessage +
-                           "', '{}', '" + a_strRegDt + "');");
+    // The message goes in as SQL text: quotes doubled.
+    void Insert(const std::string& a_strMessage, const std::string& a_strRegDt,
+                const std::string& a_strType = "Error") const {
+        if (!std::filesystem::exists(Path())) Prefill(0);
+        RunSql(Path(), "insert into Log(Type, Message, Extra, RegDt) values ('" + a_strType + "', '" +
+                           a_strMessage + "', '{\"UserNo\":\"77\",\"AppVer\":\"0.1.0\"}', '" + a_strRegDt +
+                           "');");
     }
     // One text per entry, in LogNo order.
     std::vector<std::string> Column(const std::string& a_strExpression) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/AppData.h"
+#include "app/core/AppManager.h"
 #include "app/core/LogManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -27,13 +28,17 @@ namespace {
 
 class LogManagerTest : public test::ApiManagerFixture {
 protected:
-    LogManagerTest() : files(world.engine.te().dataFolder()) { Log::SetConsoleEnabled(false); }
+    LogManagerTest() : files(world.engine.te().dataFolder()) {
+        AppManager::ResetForTests();
+        Log::SetConsoleEnabled(false);
+    }
     ~LogManagerTest() override {
         if (LogManager* keeper = LogManager::existing()) {
             engine::Object::Destroy(&keeper->object());
             world.engine.StepFrame();
         }
         Log::SetConsoleEnabled(true);
+        AppManager::ResetForTests();
     }
 
     LogManager& Keeper() {
