@@ -11,6 +11,8 @@ find_package(libjpeg-turbo CONFIG REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(date CONFIG REQUIRED)
 find_package(fmt CONFIG REQUIRED)
+# The web view's HTML and CSS layout; its imported target links gumbo.
+find_package(litehtml CONFIG REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
@@ -18,7 +20,7 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 add_library(vesko_deps_engine INTERFACE)
 target_link_libraries(vesko_deps_engine INTERFACE
   Threads::Threads SQLite::SQLite3 simdjson::simdjson fmt::fmt PNG::PNG libjpeg-turbo::turbojpeg SDL2::SDL2
-  PkgConfig::PANGOCAIRO PkgConfig::CAIRO)
+  PkgConfig::PANGOCAIRO PkgConfig::CAIRO litehtml)
 
 add_library(vesko_deps_core INTERFACE)
 target_link_libraries(vesko_deps_core INTERFACE
@@ -27,6 +29,7 @@ target_link_libraries(vesko_deps_core INTERFACE
 if(VESKO_BUILD_TESTS)
   find_package(GTest CONFIG REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  find_package(nlohmann_json 3.11 CONFIG REQUIRED)  # the test servers edit the packaged configuration
 endif()
 if(VESKO_BUILD_BENCH)
   find_package(benchmark CONFIG REQUIRED)

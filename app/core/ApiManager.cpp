@@ -1,6 +1,7 @@
 #include "app/core/ApiManager.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -51,7 +52,7 @@ std::string UserNoText() { return HString::ToItoa(AppData::current().user.UserNo
 void OnUpdateDeviceInfoResponse(const std::string& a_strReply) {
     if (HString::ParsingXml(a_strReply, "rc").ToAtoi() != 1) return;
     const std::string deviceNo = HString::ParsingXml(a_strReply, "DeviceNo").Str();
-    constexpr int kUnreadable = -2147483647 - 1;
+    constexpr int kUnreadable = std::numeric_limits<int>::min();
     const int number = HString::ToAtoi(deviceNo, kUnreadable);
     if (number != kUnreadable) DataManager::SetDeviceNo(number);
 }

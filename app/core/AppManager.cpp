@@ -26,6 +26,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Platform.h"
+#include "platform/phone/location/Compass.h"
 #include "platform/phone/permissions/Permissions.h"
 
 namespace vesko {
@@ -69,6 +70,8 @@ void AppManager::Awake() {
     }
     AppData::current();  // builds the model and loads the stored options
     s_current.Reset(this);
+    // Only the controller's own object outlives the start scene, not the scene it came with.
+    if (object().parent()) object().SetParent(nullptr, false);
     if (engine::Engine::isPlaying()) engine::Object::DontDestroyOnLoad(&object());
     m_previousAppHooks = AppHooks::Install(std::make_shared<AppHooksImpl>());
     m_previousUiHooks = UiHooks::Install(std::make_shared<UiHooksImpl>());
@@ -81,8 +84,8 @@ void AppManager::Awake() {
     Colors::Init();
     Arrays::Init();
     // Windowed, and the screen's sleep time-out stays the device's: a desktop host has nothing to change.
-    // The bridge switches the compass on where the device has one.
     DeviceHooks::Get()->InitNativeBridge();
+    if (engine::Engine* eng = engine::Engine::current()) phone::Compass::Of(*eng).SetEnabled(true);
     SetAppDebugMode(AppData::current().option.IsTestMode());
 }
 
@@ -122,6 +125,7 @@ void AppManager::OnCacheFallback() {
 }
 
 void AppManager::OnLaunchResponse(std::string a_strReply) {
+    if (DEBUG_MODE) engine::Log::Info("AppManager: launch reply \"" + a_strReply.substr(0, 300) + "\"");
     if (m_bServerDataInit) return;
     HString::ReplaceAll(a_strReply, "\r\n", "");
     if (a_strReply.empty()) {
@@ -206,16 +210,15 @@ engine::FrameTask AppManager::OnServerDataInitProc(std::string a_strReply) {
 }
 
 void AppManager::ShowAlertThenFinish(const std::string& a_strMessage) {
-    Navigation* nav = Navigation::current();
-    const bool shown = nav && nav->PushPopupAlert(
-                                  a_strMessage,
-                                  [](PopupAlert::ResultCode, const HParams&) {
-                                      const std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
-                                      device->FinishApp();
-                                  },
-                                  "", Language::GetString("BTN_OK"));
-    // Without an alert to answer the application would wait for nothing.
-    if (!shown) DeviceHooks::Get()->FinishApp();
+    if (Navigation* nav = Navigation::current()) {
+        nav->PushPopupAlert(
+            a_strMessage,
+            [](PopupAlert::ResultCode, const HParams&) {
+                const std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
+                device->FinishApp();
+            },
+            "", Language::GetString("BTN_OK"));
+    }
 }
 
 engine::FrameTask AppManager::RequestFirstRunPermissions() {

@@ -39,8 +39,7 @@ public:
     // Hands one value to the native side's app data ("is_alram_on", "setup_volume", "is_test", ...).
     virtual void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) = 0;
 
-    // Starts the native bridge (and the compass where the device has one); the controller calls it once at
-    // creation.
+    // Starts the native bridge; the controller calls it once at creation.
     virtual void InitNativeBridge() = 0;
 
     // Finishes the application (the native side's quit, or the engine's own where there is none).

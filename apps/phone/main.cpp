@@ -23,6 +23,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/host/WindowHost.h"
 #include "platform/engine/render/ReadPixels.h"
+#include "platform/phone/location/LocationService.h"
 #include "platform/phone/native/NativeSide.h"
 
 namespace {
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     vesko::HResLoader::SweepStaleTempFiles();  // what killed writers of earlier runs left
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    vesko::phone::LocationService::Of(engine).UseHostLocation(options->location);
     const bool started = vesko::StartPhoneEdition(engine);
     if (!started) {
         std::fprintf(stderr, "vesko: the start scene cannot be built from '%s': %s\n",

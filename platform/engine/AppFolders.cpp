@@ -77,5 +77,7 @@ std::filesystem::path UserFolder(const char* a_key, const char* a_fallback) {
 
 std::filesystem::path DesktopFolder() { return UserFolder("XDG_DESKTOP_DIR", "Desktop"); }
 std::filesystem::path DocumentsFolder() { return UserFolder("XDG_DOCUMENTS_DIR", "Documents"); }
+std::filesystem::path PicturesFolder() { return UserFolder("XDG_PICTURES_DIR", "Pictures"); }
+std::filesystem::path VideosFolder() { return UserFolder("XDG_VIDEOS_DIR", "Videos"); }
 
 }  // namespace vesko::engine

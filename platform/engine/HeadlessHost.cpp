@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace vesko::engine {
@@ -11,7 +12,7 @@ std::string HostUsage(std::string_view a_program) {
            " [--headless] [--frames N] [--data-dir DIR] [--resources DIR] [--capture FILE.png] [--open NAME]"
            "\n       " +
            std::string(a_program.size(), ' ') +
-           " [--intent-extra NAME=INT]... [--help]\n"
+           " [--intent-extra NAME=INT]... [--location LAT,LON] [--help]\n"
            "  --headless        run without a window\n"
            "  --frames N        with --headless: run N frames on the virtual clock, then exit\n"
            "  --data-dir DIR    the application data folder, kept private (default: under the XDG data "
@@ -22,7 +23,26 @@ std::string HostUsage(std::string_view a_program) {
            "  --capture FILE    with --frames: write the last frame as PNG\n"
            "  --open NAME       open the named screen or popup once the start scene is up\n"
            "  --intent-extra NAME=INT\n"
-           "                    an integer extra of the starting intent (widget links); repeatable\n";
+           "                    an integer extra of the starting intent (widget links); repeatable\n"
+           "  --location LAT,LON\n"
+           "                    the device's position in decimal degrees (37.5665,126.978); without it the\n"
+           "                    location service is switched off\n";
+}
+
+std::optional<HostLocation> ParseHostLocation(std::string_view a_text) {
+    auto number = [](std::string_view a_part) -> std::optional<double> {
+        double d = 0;
+        auto [p, ec] = std::from_chars(a_part.data(), a_part.data() + a_part.size(), d);
+        if (a_part.empty() || ec != std::errc() || p != a_part.data() + a_part.size() || !std::isfinite(d))
+            return std::nullopt;
+        return d;
+    };
+    const size_t comma = a_text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto lat = number(a_text.substr(0, comma));
+    const auto lon = number(a_text.substr(comma + 1));
+    if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180) return std::nullopt;
+    return HostLocation{*lat, *lon};
 }
 
 std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_argv, std::string& a_error) {
@@ -75,6 +95,16 @@ std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_arg
                 return std::nullopt;
             }
             o.intentExtras.insert_or_assign(std::string(name), n);
+        } else if (arg == "--location") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            o.location = ParseHostLocation(*v);
+            if (!o.location) {
+                a_error =
+                    "--location needs LAT,LON in degrees (latitude -90..90, longitude -180..180), not '" +
+                    std::string(*v) + "'";
+                return std::nullopt;
+            }
         } else {
             a_error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;

@@ -331,10 +331,10 @@ TEST(PhoneCommandLineTest, OpenShowsTheNamedScreenOrPopupAndRefusesAnUnknownName
         const char* name;
         int exitCode;
         bool captured;
-        bool panelAtTheCentre;  // a popup's panel covers the middle of the screen; the empty start does not
+        bool panelAtTheCentre;  // a popup's panel, or the light start screen, at the middle of the screen
     };
     const Case cases[] = {
-        {"", 0, true, false},
+        {"", 0, true, true},
         {"PopupQuit", 0, true, true},
         {"NoSuchScreen", 2, false, false},
     };
@@ -371,6 +371,20 @@ TEST(PhoneCommandLineTest, IntentExtrasMustBeNamedWholeNumbers) {
     }
 }
 
+TEST(PhoneCommandLineTest, LocationMustBeALatitudeAndALongitudeOnTheGlobe) {
+    struct Case {
+        const char* location;
+        int exitCode;
+    };
+    const Case cases[] = {{"37.5665,126.978", 0}, {"95,0", 2}, {"37.5", 2}, {"north,east", 2}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const RunResult r = Headless(dir, kSourceResources, {"--location", c.location});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.location << ": " << r.err;
+        EXPECT_EQ(r.LinesWith("--location needs LAT,LON"), c.exitCode == 2 ? 1 : 0) << r.err;
+    }
+}
+
 // The program installs the Android side: a reminder that fell due while it was closed fires at the start,
 // once, and leaves the store.
 TEST(PhoneCommandLineTest, AReminderDueWhileClosedFiresOnceAtTheNextStart) {
@@ -394,4 +408,24 @@ TEST(PhoneCommandLineTest, AReminderDueWhileClosedFiresOnceAtTheNextStart) {
     EXPECT_EQ(second.LinesWith("reminder 17"), 0) << second.err;
     EXPECT_TRUE(
         vesko::phone::NativeStore(data / vesko::phone::AndroidSide::kStoreFileName).reminders().empty());
+}
+
+// The check a user runs (scripts/run --headless --frames 300 --data-dir DIR --capture first.png): on a fresh
+// folder the capture shows the permission popup over the dimmed start screen. With the placeholder server
+// the launch reply is an error text, or at the latest the ten-second time-out, both well inside 300 frames.
+TEST(PhoneCommandLineTest, AFreshStartCapturesThePermissionPopupOverTheStartScreen) {
+    TempDir dir;
+    const fs::path png = dir / "first.png";
+    const RunResult r = RunProgram(kProgram, {"--headless", "--frames", "300", "--data-dir",
+                                              (dir / "data").string(), "--capture", png.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto frame = vesko::engine::ImageCodec::DecodeFile(png);
+    ASSERT_TRUE(frame);
+    const auto brightness = [&](float a_x, float a_y) {
+        const vesko::engine::Color c =
+            frame->GetPixel(static_cast<int>(frame->width() * a_x), static_cast<int>(frame->height() * a_y));
+        return std::max({c.r, c.g, c.b});
+    };
+    EXPECT_GT(brightness(0.5f, 0.5f), 0.9f) << "the popup's panel";
+    EXPECT_LT(brightness(0.05f, 0.05f), 0.6f) << "the start screen under the popup's dimming";
 }

@@ -144,13 +144,14 @@ std::optional<std::string> AppServer::FixtureText(const std::string& a_strName) 
     return text;
 }
 
-ApiCall AppServer::ReadCall(const RecordedRequest& a_request) const {
+ApiCall AppServer::ReadCall(const RecordedRequest& a_request, bool a_bCheckCipher) const {
     ApiCall call;
-    call.encrypted = !a_request.fields.empty();
+    call.encrypted = a_bCheckCipher && !a_request.fields.empty();
     for (const auto& [name, value] : a_request.fields) {
         const std::string plain = a_request.Decrypted(name).value_or("");
         call.fields.emplace_back(name, plain);
-        if (value.empty() || HString::EncryptAES256(plain, kFieldKey) != value) call.encrypted = false;
+        if (call.encrypted && (value.empty() || HString::EncryptAES256(plain, kFieldKey) != value))
+            call.encrypted = false;
     }
     call.function = call.Field("f").value_or("");
     return call;
@@ -158,7 +159,7 @@ ApiCall AppServer::ReadCall(const RecordedRequest& a_request) const {
 
 std::vector<ApiCall> AppServer::Calls() const {
     std::vector<ApiCall> calls;
-    for (const auto& request : RequestsTo(kApiPath)) calls.push_back(ReadCall(request));
+    for (const auto& request : RequestsTo(kApiPath)) calls.push_back(ReadCall(request, true));
     return calls;
 }
 
@@ -170,7 +171,7 @@ std::vector<ApiCall> AppServer::Calls(std::string_view a_strFunction) const {
 }
 
 ScriptedReply AppServer::ServeApi(const RecordedRequest& a_request) {
-    const ApiCall call = ReadCall(a_request);
+    const ApiCall call = ReadCall(a_request, false);
     ApiHandler handler;
     {
         std::lock_guard guard(m_lock);

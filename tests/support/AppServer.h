@@ -22,7 +22,7 @@ class ScopedFixtureTexts;
 struct ApiCall {
     std::string function;                                     // the decrypted "f"
     std::vector<std::pair<std::string, std::string>> fields;  // every field, "f" included, decrypted
-    bool encrypted = false;  // every value came under the field key (none in plain)
+    bool encrypted = false;  // every value came under the field key (none in plain); set in the journal
 
     std::vector<std::string> Names() const;
     std::optional<std::string> Field(std::string_view a_name) const;
@@ -115,7 +115,8 @@ private:
     ScriptedReply ServeFiles(const RecordedRequest& a_request);
     ScriptedReply ServeDiagnosis(const RecordedRequest& a_request);
     ScriptedReply ServePublic(PublicService a_service, const RecordedRequest& a_request);
-    ApiCall ReadCall(const RecordedRequest& a_request) const;
+    // The cipher check re-encrypts every value, so only the journal asks for it.
+    ApiCall ReadCall(const RecordedRequest& a_request, bool a_bCheckCipher) const;
     // The path below the file root, when it stays inside it.
     std::optional<std::filesystem::path> InsideRoot(const std::filesystem::path& a_relative) const;
 

@@ -5,6 +5,8 @@
 
 #include "platform/phone/map/MapBaseLayer.h"
 #include "platform/phone/map/MapCanvas.h"
+#include "platform/phone/map/MapIconCompositor.h"
+#include "platform/phone/map/MapIcons.h"
 #include "platform/phone/map/MapMarkers.h"
 #include "platform/phone/map/MapView.h"
 #include "platform/phone/map/MapViewProbe.h"
@@ -65,14 +67,34 @@ void PanFrames(benchmark::State& a_state, float a_fZoom) {
     a_state.counters["redraws"] = MapViewProbe::Redraws(*w.map);
 }
 
-// Frames of a pinch: every frame a small zoom step, so everything is drawn again.
+// Frames of a pinch: every frame a new zoom, 0.01 of a level from the last, in by a quarter of a level,
+// out to a quarter below and back, so that no frame reuses the last one's picture.
 void ZoomFrames(benchmark::State& a_state, float a_fZoom) {
     MapBenchWorld w(a_fZoom);
     for (const auto& m : Spread()) w.map->AddMarker(m);
     w.te.StepFrame();
     int frame = 0;
     for (auto _ : a_state) {
-        w.map->MoveCamera(kCentre, a_fZoom + 0.01f * (frame++ % 2));
+        const int step = frame++ % 100;
+        const int offset = step < 25 ? step : step < 75 ? 50 - step : step - 100;
+        w.map->MoveCamera(kCentre, a_fZoom + 0.01f * offset);
+        w.te.StepFrame();
+    }
+    a_state.counters["redraws"] = MapViewProbe::Redraws(*w.map);
+}
+
+// The frame after a pinch, when the zoom holds and everything is drawn again exactly at the new zoom (the
+// zoom frame before it is not timed).
+void SettleFrames(benchmark::State& a_state, float a_fZoom) {
+    MapBenchWorld w(a_fZoom);
+    for (const auto& m : Spread()) w.map->AddMarker(m);
+    w.te.StepFrame();
+    int frame = 0;
+    for (auto _ : a_state) {
+        a_state.PauseTiming();
+        w.map->MoveCamera(kCentre, a_fZoom + 0.05f * (frame++ % 2));
+        w.te.StepFrame();
+        a_state.ResumeTiming();
         w.te.StepFrame();
     }
     a_state.counters["redraws"] = MapViewProbe::Redraws(*w.map);
@@ -93,6 +115,12 @@ static void BM_MapZoomFrame5000MarkersZoom10(benchmark::State& a_state) { ZoomFr
 BENCHMARK(BM_MapZoomFrame5000MarkersZoom10)->Unit(benchmark::kMillisecond);
 static void BM_MapZoomFrame5000MarkersZoom14(benchmark::State& a_state) { ZoomFrames(a_state, 14); }
 BENCHMARK(BM_MapZoomFrame5000MarkersZoom14)->Unit(benchmark::kMillisecond);
+
+// The frame that ends a pinch at each.
+static void BM_MapSettleFrame5000MarkersZoom10(benchmark::State& a_state) { SettleFrames(a_state, 10); }
+BENCHMARK(BM_MapSettleFrame5000MarkersZoom10)->Unit(benchmark::kMillisecond);
+static void BM_MapSettleFrame5000MarkersZoom14(benchmark::State& a_state) { SettleFrames(a_state, 14); }
+BENCHMARK(BM_MapSettleFrame5000MarkersZoom14)->Unit(benchmark::kMillisecond);
 
 // The base layer alone into a 1080 x 1920 picture: over the whole region at zoom 7, and around the centre at
 // zoom 10 (most coastline in view) and 14.
@@ -173,3 +201,23 @@ static void BM_MapGridRebuild5000(benchmark::State& a_state) {
     }
 }
 BENCHMARK(BM_MapGridRebuild5000)->Unit(benchmark::kMillisecond);
+
+// 4,000 marker icons composited into a 1080 x 1920 picture, as a frame at zoom 10 draws them.
+static void BM_MapIconCompositor4000(benchmark::State& a_state) {
+    vesko::test::RenderWorld w(16, 16);
+    MapIcons icons;
+    const auto icon = icons.ByName(&w.te.engine().resources(), "map_marker_red.png");
+    const MapIconCompositor::Picture picture = icon->PictureWithAlpha(0.88f);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1080, 1920);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> x(-20, 1080), y(-30, 1920);
+    std::vector<std::pair<int, int>> at(4000);
+    for (auto& p : at) p = {x(rng), y(rng)};
+    MapIconCompositor compositor;
+    for (auto _ : a_state) {
+        for (const auto& [px, py] : at) compositor.Add(picture, px, py);
+        compositor.Draw(s);
+    }
+    cairo_surface_destroy(s);
+}
+BENCHMARK(BM_MapIconCompositor4000)->Unit(benchmark::kMillisecond);

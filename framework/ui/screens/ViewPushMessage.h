@@ -2,19 +2,25 @@
 
 #include <string>
 
-#include "framework/ui/screens/StockScreen.h"
+#include "framework/ui/screens/StockWebScreen.h"
 
 namespace vesko {
 
-// The message screen that the navigation's PushMessageView pushes. So far it only takes its arguments: the
-// title, the message, the address behind it, whether the back key may step back in a page's history, and
-// the safe-area margins of its root view.
-class ViewPushMessage : public StockPageScreen {
+// The message screen that the navigation's PushMessageView pushes: a title (the template's when the bag's is
+// empty), the message, a link button that opens the address in the system browser, and the linked page in
+// the web view under the title bar once it has loaded.
+class ViewPushMessage : public StockWebScreen {
 public:
     std::string m_strMessage;
 
     ViewPushMessage() = default;
-    ViewPushMessage(const ViewPushMessage& a_other) : StockPageScreen(a_other) {}
+    ViewPushMessage(const ViewPushMessage& a_other) : StockWebScreen(a_other) {}
+
+    void SetTitle(const std::string& a_strTitle) { SetTitleText(a_strTitle); }
+    void SetMessage(const std::string& a_strMessage);
+    // Goes back one page when the page has history; nothing otherwise.
+    void OnBtnBack();
+    void OnBtnLink();
 
 protected:
     void ReadBag(const HParams& a_params) override;

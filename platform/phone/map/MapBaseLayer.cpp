@@ -234,6 +234,22 @@ std::shared_ptr<const MapBaseLayer> MapBaseLayer::WaitLoaded(const engine::Resou
     return LoadFor(a_resources).get();
 }
 
+bool MapBaseLayer::ReadStarted(const engine::Resources& a_resources) {
+    std::lock_guard lock(g_loadMutex);
+    return Loads().count(a_resources.Root().string()) != 0;
+}
+
+bool MapBaseLayer::Reading(const engine::Resources& a_resources) {
+    std::shared_future<std::shared_ptr<const MapBaseLayer>> f;
+    {
+        std::lock_guard lock(g_loadMutex);
+        auto it = Loads().find(a_resources.Root().string());
+        if (it == Loads().end()) return false;
+        f = it->second.future;
+    }
+    return f.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 bool MapBaseLayer::IsLand(LatLng a_at) const {
     if (!(a_at.lat >= m_dSouth && a_at.lat < m_dNorth && a_at.lng >= m_dWest && a_at.lng < m_dEast))
         return false;
@@ -265,10 +281,15 @@ void MapBaseLayer::Draw(cairo_t* a_cr, const MapViewport& a_view, engine::Color3
             cairo_set_source_rgb(a_cr, kLandR, kLandG, kLandB);
             cairo_translate(a_cr, x0, y0);
             cairo_scale(a_cr, sx, sy);
-            cairo_pattern_t* p = cairo_pattern_create_for_surface(m_mask);
+            // A picture of its own over the mask's pixels, so that views drawn on other threads share none.
+            cairo_surface_t* mask = cairo_image_surface_create_for_data(
+                cairo_image_surface_get_data(m_mask), CAIRO_FORMAT_A8, m_nColumns, m_nRows,
+                cairo_image_surface_get_stride(m_mask));
+            cairo_pattern_t* p = cairo_pattern_create_for_surface(mask);
             cairo_pattern_set_filter(p, sx < 1 ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
             cairo_mask(a_cr, p);
             cairo_pattern_destroy(p);
+            cairo_surface_destroy(mask);
         } else {
             const int c0 = std::clamp(static_cast<int>(std::floor((tl.x - m_maskTopLeft.x) / cellX)) - 1, 0,
                                       m_nColumns - 1);

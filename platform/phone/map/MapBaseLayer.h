@@ -34,13 +34,16 @@ public:
     // is read (and for good when it cannot be). WaitLoaded blocks until the read has ended.
     static std::shared_ptr<const MapBaseLayer> Shared(const engine::Resources& a_resources);
     static std::shared_ptr<const MapBaseLayer> WaitLoaded(const engine::Resources& a_resources);
+    // Whether the read of the packaged resources' layer has been started, and whether it is still going.
+    static bool ReadStarted(const engine::Resources& a_resources);
+    static bool Reading(const engine::Resources& a_resources);
 
     ~MapBaseLayer();
     MapBaseLayer(const MapBaseLayer&) = delete;
     MapBaseLayer& operator=(const MapBaseLayer&) = delete;
 
     // Fills the land and strokes the lines that fall in the viewport; a_cr is in the viewport's pixels, over
-    // a background of the sea colour.
+    // a background of the sea colour. Several threads may draw at once, each into a context of its own.
     void Draw(cairo_t* a_cr, const MapViewport& a_view, engine::Color32 a_sea) const;
     // Whether the mask counts the point as land (tests and probes).
     bool IsLand(LatLng a_at) const;

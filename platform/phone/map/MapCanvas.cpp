@@ -151,6 +151,12 @@ void MapCanvas::StoreTile(int a_z, int a_x, int a_y, std::shared_ptr<const engin
 void MapCanvas::Update() {
     auto view = m_view.lock();
     if (!view) return;
+    // A drawing asked for another one (a zoom frame, a base layer still being read): asked here, since a
+    // change noted while the frame is drawn counts as drawn.
+    if (m_bRedrawNext) {
+        m_bRedrawNext = false;
+        MarkDirty();
+    }
     UpdatePinch();
     if (engine::Engine* e = engine::Engine::current()) view->Tick(e->time());
     view->Deliver();
@@ -280,6 +286,82 @@ void MapCanvas::SurfaceRelease::operator()(cairo_surface_t* a_surface) const {
     cairo_surface_destroy(a_surface);
 }
 
+MapCanvas::SurfacePtr MapCanvas::Picture(SurfacePtr a_kept, int a_nWidth, int a_nHeight) {
+    if (a_kept && cairo_image_surface_get_width(a_kept.get()) == a_nWidth &&
+        cairo_image_surface_get_height(a_kept.get()) == a_nHeight)
+        return a_kept;
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, a_nWidth, a_nHeight));
+}
+
+bool MapCanvas::DrawScaledBase(cairo_t* a_cr, const MapViewport& a_vp, double a_kx, double a_ky) const {
+    const ScenePicture& b = m_basePicture;
+    if (!b.surface || b.layer != m_base.get() || b.scaleX != a_kx || b.scaleY != a_ky ||
+        b.zoom == a_vp.zoom())
+        return false;
+    // Device pixels of the base picture per device pixel of the view.
+    const double r = MapProjection::Scale(b.zoom) / a_vp.scale();
+    if (!(r >= 1 / kMaxBaseStretch && r <= kMaxBaseStretch)) return false;
+    const WorldPoint corner = a_vp.ToWorld(0, 0);
+    const double sb = MapProjection::Scale(b.zoom);
+    const double x0 = corner.x * sb * a_kx - b.left, y0 = corner.y * sb * a_ky - b.top;
+    const double x1 = x0 + a_vp.width() * a_kx * r, y1 = y0 + a_vp.height() * a_ky * r;
+    if (x0 < 0 || y0 < 0 || x1 > b.width || y1 > b.height) return false;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, a_kx * r, 0, 0, a_ky * r, x0, y0);
+    auto fill = [&](cairo_t* a_into, cairo_surface_t* a_from) {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(a_from);
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_set_operator(a_into, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source(a_into, pattern);
+        cairo_rectangle(a_into, 0, 0, a_vp.width(), a_vp.height());
+        cairo_fill(a_into);
+        cairo_pattern_destroy(pattern);
+    };
+    cairo_surface_t* target = cairo_get_target(a_cr);
+    double offsetX = 0, offsetY = 0;
+    if (target) cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (!MapIconCompositor::CanDrawInto(target) || offsetX != 0 || offsetY != 0) {
+        cairo_save(a_cr);
+        fill(a_cr, b.surface.get());
+        cairo_restore(a_cr);
+        return true;
+    }
+    // A full-screen smooth enlargement is the frame's largest cost: its bands are drawn at once, each
+    // through pictures of its own over the same pixels.
+    cairo_matrix_t device;
+    cairo_get_matrix(a_cr, &device);
+    cairo_surface_flush(target);
+    cairo_surface_flush(b.surface.get());
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target), width = cairo_image_surface_get_width(target),
+              height = cairo_image_surface_get_height(target);
+    unsigned char* from = cairo_image_surface_get_data(b.surface.get());
+    const int fromStride = cairo_image_surface_get_stride(b.surface.get());
+    const int fromWidth = cairo_image_surface_get_width(b.surface.get()),
+              fromHeight = cairo_image_surface_get_height(b.surface.get());
+    const int bands = (height + kBaseBandRows - 1) / kBaseBandRows;
+    m_compositor.workers().Run(bands, [&](int a_band) {
+        const int top = a_band * kBaseBandRows, rows = std::min(kBaseBandRows, height - top);
+        cairo_surface_t* into = cairo_image_surface_create_for_data(data + static_cast<size_t>(top) * stride,
+                                                                    format, width, rows, stride);
+        cairo_surface_t* source =
+            cairo_image_surface_create_for_data(from, CAIRO_FORMAT_RGB24, fromWidth, fromHeight, fromStride);
+        cairo_t* cr = cairo_create(into);
+        cairo_translate(cr, 0, -top);
+        cairo_transform(cr, &device);
+        fill(cr, source);
+        cairo_destroy(cr);
+        cairo_surface_destroy(source);
+        cairo_surface_finish(into);
+        cairo_surface_destroy(into);
+    });
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
 void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const {
     cairo_matrix_t m;
     cairo_get_matrix(a_cr, &m);
@@ -289,32 +371,80 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
     const double left = std::round(corner.x * s * kx), top = std::round(corner.y * s * ky);
     const int w = static_cast<int>(std::ceil(a_vp.width() * kx)),
               h = static_cast<int>(std::ceil(a_vp.height() * ky));
+    const bool zooming = m_dLastZoom != a_vp.zoom();
+    m_dLastZoom = a_vp.zoom();
     ScenePicture& p = m_scene;
     if (!p.surface || p.zoom != a_vp.zoom() || p.scaleX != kx || p.scaleY != ky || p.layer != m_base.get() ||
         p.sceneVersion != a_view.m_nSceneVersion || p.tileVersion != m_nTileVersion || left < p.left ||
         top < p.top || left + w > p.left + p.width || top + h > p.top + p.height) {
-        // While the zoom changes (a pinch, an animation) the next frame will not reuse the margin.
-        const int margin = p.surface && p.zoom != a_vp.zoom() ? 0 : kSceneMargin;
-        p.width = w + 2 * margin;
-        p.height = h + 2 * margin;
-        if (!p.surface || cairo_image_surface_get_width(p.surface.get()) != p.width ||
-            cairo_image_surface_get_height(p.surface.get()) != p.height)
-            p.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height));
+        // While the zoom changes every frame, the base layer is the picture of the last settled zoom scaled,
+        // and the rest is drawn over it; once the zoom holds for a frame, all is drawn again.
+        if (zooming && DrawScaledBase(a_cr, a_vp, kx, ky)) {
+            DrawContent(a_cr, a_view, a_vp);
+            p.sceneVersion = -1;
+            m_bRedrawNext = true;
+            return;
+        }
+        p.width = w + 2 * kSceneMargin;
+        p.height = h + 2 * kSceneMargin;
         p.zoom = a_vp.zoom();
         p.scaleX = kx;
         p.scaleY = ky;
         p.layer = m_base.get();
         p.sceneVersion = a_view.m_nSceneVersion;
-        p.left = left - margin;
-        p.top = top - margin;
-        cairo_t* cr = cairo_create(p.surface.get());
-        cairo_scale(cr, kx, ky);
+        p.left = left - kSceneMargin;
+        p.top = top - kSceneMargin;
         const double vw = p.width / kx, vh = p.height / ky;
         const WorldPoint centre{(p.left / kx + vw / 2) / s, (p.top / ky + vh / 2) / s};
         const MapViewport around(MapProjection::Unproject(centre), a_vp.zoom(), vw, vh);
-        Source(cr, kSea);
+        // The base layer alone is kept too, with a wider margin, for the frames of a zoom out.
+        ScenePicture& b = m_basePicture;
+        if (b.zoom != p.zoom || b.scaleX != kx || b.scaleY != ky || b.layer != p.layer || p.left < b.left ||
+            p.top < b.top || p.left + p.width > b.left + b.width || p.top + p.height > b.top + b.height) {
+            const int mx = std::max(kSceneMargin, static_cast<int>(std::ceil(w * kBaseMargin)));
+            const int my = std::max(kSceneMargin, static_cast<int>(std::ceil(h * kBaseMargin)));
+            b.surface = Picture(std::move(b.surface), w + 2 * mx, h + 2 * my);
+            b.zoom = p.zoom;
+            b.scaleX = kx;
+            b.scaleY = ky;
+            b.layer = p.layer;
+            b.left = left - mx;
+            b.top = top - my;
+            b.width = w + 2 * mx;
+            b.height = h + 2 * my;
+            // The largest picture a frame draws: by bands at once, each band a view of its own rows.
+            cairo_surface_flush(b.surface.get());
+            unsigned char* data = cairo_image_surface_get_data(b.surface.get());
+            const int stride = cairo_image_surface_get_stride(b.surface.get());
+            const int bands = (b.height + kBaseBandRows - 1) / kBaseBandRows;
+            const double bw = b.width / kx;
+            m_compositor.workers().Run(bands, [&](int a_band) {
+                const int top = a_band * kBaseBandRows, rows = std::min(kBaseBandRows, b.height - top);
+                cairo_surface_t* into = cairo_image_surface_create_for_data(
+                    data + static_cast<size_t>(top) * stride, CAIRO_FORMAT_RGB24, b.width, rows, stride);
+                cairo_t* cr = cairo_create(into);
+                cairo_scale(cr, kx, ky);
+                Source(cr, kSea);
+                cairo_paint(cr);
+                if (m_base) {
+                    const WorldPoint middle{(b.left / kx + bw / 2) / s,
+                                            ((b.top + top) / ky + rows / ky / 2) / s};
+                    m_base->Draw(
+                        cr, MapViewport(MapProjection::Unproject(middle), a_vp.zoom(), bw, rows / ky), kSea);
+                }
+                cairo_destroy(cr);
+                cairo_surface_finish(into);
+                cairo_surface_destroy(into);
+            });
+            cairo_surface_mark_dirty(b.surface.get());
+        }
+        p.surface = Picture(std::move(p.surface), p.width, p.height);
+        cairo_t* cr = cairo_create(p.surface.get());
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, b.surface.get(), b.left - p.left, b.top - p.top);
         cairo_paint(cr);
-        if (m_base) m_base->Draw(cr, around, kSea);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_scale(cr, kx, ky);
         DrawContent(cr, a_view, around);
         cairo_destroy(cr);
         cairo_surface_flush(p.surface.get());
@@ -373,7 +503,7 @@ void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
     if (engine::Engine* e = engine::Engine::current(); e && !m_base) {
         m_base = MapBaseLayer::Shared(e->resources());
         // Until the worker has read it, the plain background; the view looks again at its next frames.
-        if (!m_base) const_cast<MapCanvas*>(this)->m_bDirty = true;
+        if (!m_base && MapBaseLayer::Reading(e->resources())) m_bRedrawNext = true;
     }
     DrawScene(a_cr, a_view, vp);
     DrawOverlays(a_cr, a_view, vp);
@@ -422,10 +552,20 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
         }
     }
 
-    // Markers, bottom first; icons on whole pixels so that each is a plain copy.
+    // Markers, bottom first; icons on whole pixels so that each is a plain copy. Where the context maps
+    // them to whole device pixels unscaled, the compositor draws them all at once.
     const double s = vp.scale();
     const WorldPoint origin = vp.ToWorld(0, 0);
     const double ox = origin.x * s, oy = origin.y * s;
+    cairo_matrix_t mx;
+    cairo_get_matrix(a_cr, &mx);
+    cairo_surface_t* target = cairo_get_target(a_cr);
+    double offsetX = 0, offsetY = 0;
+    if (target) cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const bool composite = mx.xx == 1 && mx.yy == 1 && mx.xy == 0 && mx.yx == 0 &&
+                           mx.x0 == std::round(mx.x0) && mx.y0 == std::round(mx.y0) && offsetX == 0 &&
+                           offsetY == 0 && MapIconCompositor::CanDrawInto(target);
+    m_compositor.Clear();
     for (int i : a_view.m_markers.DrawOrder()) {
         const MapMarker& m = a_view.m_markers.all()[i];
         if (!m.shown()) continue;
@@ -435,10 +575,16 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
         top = std::round(top - oy);
         const int w = m.icon->width(), h = m.icon->height();
         if (left + w < 0 || top + h < 0 || left > vp.width() || top > vp.height()) continue;
+        if (composite) {
+            m_compositor.Add(m.icon->PictureWithAlpha(m.options.alpha), static_cast<int>(left + mx.x0),
+                             static_cast<int>(top + mx.y0));
+            continue;
+        }
         cairo_set_source_surface(a_cr, m.icon->WithAlpha(m.options.alpha), left, top);
         cairo_rectangle(a_cr, left, top, w, h);
         cairo_fill(a_cr);
     }
+    if (composite) m_compositor.Draw(target);
 }
 
 void MapCanvas::DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {

@@ -8,6 +8,7 @@
 #include "platform/engine/ui/DevicePicture.h"
 #include "platform/engine/ui/EventHandlers.h"
 #include "platform/engine/ui/PaintedGraphic.h"
+#include "platform/phone/map/MapIconCompositor.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -37,6 +38,10 @@ public:
     static constexpr double kDoubleTapSeconds = 0.3;
     static constexpr double kDoubleTapSlop = 40;  // pixels
     static constexpr int kSceneMargin = 160;      // device pixels kept around the view for pans
+    static constexpr double kMaxBaseStretch = 2;  // of the kept base layer in the frames of a zoom
+    // The kept base layer's margin, of the view's size on each side: enough for half a level out.
+    static constexpr double kBaseMargin = 0.21;
+    static constexpr int kBaseBandRows = 128;
 
     MapCanvas() = default;
     // A copy (a layout capture copies the screen under it) belongs to no view and draws nothing; its pictures
@@ -71,6 +76,8 @@ private:
     // device pixels from a picture of the view and a margin around it, so that a pan only copies; drawn
     // again when the scene, the zoom or the scale changed or the view left it.
     void DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
+    // The kept base layer scaled to a new zoom, when it covers the view and is not stretched too far.
+    bool DrawScaledBase(cairo_t* a_cr, const MapViewport& a_vp, double a_kx, double a_ky) const;
     void DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
     // The location dot, the information window, the my-location button and the scale bar.
     void DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
@@ -79,6 +86,7 @@ private:
 
     std::weak_ptr<MapView> m_view;
     mutable bool m_bDirty = true;
+    mutable bool m_bRedrawNext = false;
     mutable int m_nRedraws = 0;
     // Opaque: the map covers its rectangle with land and sea.
     mutable engine::DevicePicture m_picture{true};
@@ -87,8 +95,11 @@ private:
     struct SurfaceRelease {
         void operator()(cairo_surface_t* a_surface) const;
     };
+    using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+    // The kept surface when it has the size, else a new one.
+    static SurfacePtr Picture(SurfacePtr a_kept, int a_nWidth, int a_nHeight);
     struct ScenePicture {
-        std::unique_ptr<cairo_surface_t, SurfaceRelease> surface;
+        SurfacePtr surface;
         double zoom = -1, scaleX = 0, scaleY = 0;
         const MapBaseLayer* layer = nullptr;
         int sceneVersion = -1, tileVersion = -1;
@@ -97,6 +108,10 @@ private:
         int width = 0, height = 0;
     };
     mutable ScenePicture m_scene;
+    // The base layer (sea, land, lines) of the last scene drawn in full.
+    mutable ScenePicture m_basePicture;
+    mutable double m_dLastZoom = -1;
+    mutable MapIconCompositor m_compositor;
     int m_nTileVersion = 0;
 
     struct Tile {

@@ -46,21 +46,30 @@ MapIconImage::MapIconImage(cairo_surface_t* a_surface, std::string a_strName, bo
 }
 
 MapIconImage::~MapIconImage() {
+    for (auto& [step, f] : m_faded)
+        if (f.surface != m_surface) cairo_surface_destroy(f.surface);
     cairo_surface_destroy(m_surface);
-    for (auto& [step, s] : m_faded) cairo_surface_destroy(s);
 }
 
-cairo_surface_t* MapIconImage::WithAlpha(float a_fAlpha) const {
+const MapIconImage::Faded& MapIconImage::FadedCopy(float a_fAlpha) const {
     const int step = static_cast<int>(std::lround(std::clamp(a_fAlpha, 0.f, 1.f) * 255));
-    if (step >= 255) return m_surface;
     if (auto it = m_faded.find(step); it != m_faded.end()) return it->second;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_nWidth, m_nHeight);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_surface(cr, m_surface, 0, 0);
-    cairo_paint_with_alpha(cr, step / 255.0);
-    cairo_destroy(cr);
-    m_faded.emplace(step, s);
-    return s;
+    cairo_surface_t* s = m_surface;
+    if (step < 255) {
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_nWidth, m_nHeight);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_surface(cr, m_surface, 0, 0);
+        cairo_paint_with_alpha(cr, step / 255.0);
+        cairo_destroy(cr);
+    }
+    return m_faded.emplace(step, Faded{s, MapIconCompositor::OpaqueRows(s)}).first->second;
+}
+
+cairo_surface_t* MapIconImage::WithAlpha(float a_fAlpha) const { return FadedCopy(a_fAlpha).surface; }
+
+MapIconCompositor::Picture MapIconImage::PictureWithAlpha(float a_fAlpha) const {
+    const Faded& f = FadedCopy(a_fAlpha);
+    return MapIconCompositor::PictureOf(f.surface, f.rows);
 }
 
 std::shared_ptr<const MapIconImage> MapIcons::Plain() {

@@ -4,8 +4,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/engine/media/Color.h"
+#include "platform/phone/map/MapIconCompositor.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -27,6 +29,8 @@ public:
     cairo_surface_t* surface() const { return m_surface; }
     // The picture with the opacity multiplied in (kept per opacity step), so that drawing is a plain copy.
     cairo_surface_t* WithAlpha(float a_fAlpha) const;
+    // The same picture for the compositor.
+    MapIconCompositor::Picture PictureWithAlpha(float a_fAlpha) const;
     int width() const { return m_nWidth; }
     int height() const { return m_nHeight; }
     const std::string& name() const { return m_strName; }
@@ -39,7 +43,13 @@ private:
     bool m_bPlain;
     int m_nWidth = 0;
     int m_nHeight = 0;
-    mutable std::map<int, cairo_surface_t*> m_faded;
+    struct Faded {
+        cairo_surface_t* surface;
+        std::vector<std::pair<int16_t, int16_t>> rows;
+    };
+    // By opacity step; 255 is the picture itself.
+    const Faded& FadedCopy(float a_fAlpha) const;
+    mutable std::map<int, Faded> m_faded;
 };
 
 // The pictures of one view's markers: packaged images by file name, loaded once and shared by the markers

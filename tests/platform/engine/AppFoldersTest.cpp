@@ -71,3 +71,33 @@ TEST(AppFoldersTest, UserDirsFileComesFromXdgConfigHome) {
         .Set("XDG_DOCUMENTS_DIR", std::nullopt);
     EXPECT_EQ(DocumentsFolder(), home / "Papers");
 }
+
+TEST(AppFoldersTest, PicturesAndVideosFolders) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> picturesEnv;
+        const char* userDirs;  // nullptr: no file
+        std::string pictures;  // "~" stands for the home folder
+        std::string videos;
+    };
+    const Case cases[] = {
+        {"nothing set", std::nullopt, nullptr, "~/Pictures", "~/Videos"},
+        {"file", std::nullopt, "XDG_PICTURES_DIR=\"$HOME/사진\"\nXDG_VIDEOS_DIR=\"/srv/films\"\n", "~/사진",
+         "/srv/films"},
+        {"environment wins", "/env/pics", "XDG_PICTURES_DIR=\"$HOME/사진\"\n", "/env/pics", "~/Videos"},
+    };
+    for (const auto& c : cases) {
+        TempDir home;
+        if (c.userDirs) home.Write(".config/user-dirs.dirs", c.userDirs);
+        ScopedEnv env;
+        env.Set("HOME", home.Path().string())
+            .Set("XDG_CONFIG_HOME", std::nullopt)
+            .Set("XDG_PICTURES_DIR", c.picturesEnv)
+            .Set("XDG_VIDEOS_DIR", std::nullopt);
+        auto expand = [&](const std::string& a_p) {
+            return a_p[0] == '~' ? fs::path(home.Path().string() + a_p.substr(1)) : fs::path(a_p);
+        };
+        EXPECT_EQ(PicturesFolder(), expand(c.pictures)) << c.name;
+        EXPECT_EQ(VideosFolder(), expand(c.videos)) << c.name;
+    }
+}

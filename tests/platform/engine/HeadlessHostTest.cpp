@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,4 +96,46 @@ TEST(HeadlessHostTest, IntentExtrasAreNamedWholeNumbers) {
             EXPECT_NE(error.find("--intent-extra needs"), std::string::npos) << line << " -> " << error;
         }
     }
+}
+
+TEST(HeadlessHostTest, LocationIsLatitudeCommaLongitudeOnTheGlobe) {
+    struct Case {
+        const char* value;  // nullptr: the option left out
+        std::optional<HostLocation> location;
+        bool ok;
+    };
+    const Case cases[] = {
+        {nullptr, std::nullopt, true},
+        {"37.5665,126.978", HostLocation{37.5665, 126.978}, true},
+        {"-33.9,-70", HostLocation{-33.9, -70}, true},
+        {"90,180", HostLocation{90, 180}, true},
+        {"-90,-180", HostLocation{-90, -180}, true},
+        {"90.001,0", std::nullopt, false},
+        {"0,180.5", std::nullopt, false},
+        {"37.5", std::nullopt, false},
+        {"37.5,", std::nullopt, false},
+        {",127", std::nullopt, false},
+        {"37.5, 127", std::nullopt, false},
+        {"37.5,127,3", std::nullopt, false},
+        {"nan,0", std::nullopt, false},
+        {"0,inf", std::nullopt, false},
+        {"north,east", std::nullopt, false},
+        {"", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args{"vesko"};
+        if (c.value) args.insert(args.end(), {"--location", c.value});
+        std::string error;
+        auto o = ParseHostOptions(static_cast<int>(args.size()), args.data(), error);
+        const char* name = c.value ? c.value : "(none)";
+        ASSERT_EQ(o.has_value(), c.ok) << name << ": " << error;
+        if (c.ok) {
+            EXPECT_EQ(o->location, c.location) << name;
+        } else {
+            EXPECT_NE(error.find("--location needs"), std::string::npos) << name << " -> " << error;
+        }
+    }
+    std::string error;
+    const char* missing[] = {"vesko", "--location"};
+    EXPECT_FALSE(ParseHostOptions(2, missing, error).has_value()) << "a missing value";
 }

@@ -25,6 +25,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/framework/ScreenFixture.h"
+#include "tests/support/framework/StartSceneFixture.h"
 
 using namespace vesko::test::ui;
 using vesko::CameraCapture;
@@ -508,6 +509,7 @@ TEST(CameraCaptureTest, TheStartSceneHoldsACaptureCameraThatCapturesLayouts) {
     sw.de.te().engine().Extension<RenderSystem>();
     auto* loader = vesko::InstantiateTemplate<vesko::HViewLoader>({"Start/StartScene"}, nullptr);
     ASSERT_NE(loader, nullptr);
+    WithoutTheApplication(sw.de.te().engine());
     sw.StepFrame();
     CameraCapture* capture = CameraCapture::current();
     ASSERT_NE(capture, nullptr);

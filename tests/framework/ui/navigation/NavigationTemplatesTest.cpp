@@ -9,6 +9,7 @@
 #include "platform/engine/templates/Templates.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/support/framework/NavigationFixture.h"
+#include "tests/support/framework/StartSceneFixture.h"
 
 using namespace vesko::test::ui;
 using vesko::HViewLoader;
@@ -23,7 +24,10 @@ TEST(NavigationTemplatesTest, TheStartSceneMakesTheNavigationWithItsOverlaysAndK
     e.RegisterScene("Next", [](Engine&) {});
     HViewLoader* loader = vesko::InstantiateTemplate<HViewLoader>({"Start/StartScene"}, nullptr);
     ASSERT_NE(loader, nullptr);
-    EXPECT_TRUE(loader->LoadViews.empty()) << "no start screens until the application's own exist";
+    WithoutTheApplication(e);
+    ASSERT_EQ(loader->LoadViews.size(), 1u);
+    EXPECT_EQ(loader->LoadViews[0].path, "View/ViewStart")
+        << "the start screen, once a controller has started";
     w.StepFrame();
     Navigation* nav = Navigation::current();
     ASSERT_NE(nav, nullptr);

@@ -82,24 +82,25 @@ HView* ViewOf(Script* a_script) {
 }  // namespace
 
 TEST(StockScreensTest, EachCallPushesItsScreenWithItsBag) {
+    // Unreachable loopback addresses: the screens load what they are given.
     StockWorld w;
-    vesko::ViewWeb* web = w.nav->PushWebView("https://example.org/page", "<p>hi</p>", "Notice", false, true);
+    vesko::ViewWeb* web = w.nav->PushWebView("http://127.0.0.1:1/page", "<p>hi</p>", "Notice", false, true);
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(w.nav->GetCurView(), ViewOf(web));
     w.StepFrame();
     EXPECT_TRUE(web->IsInit());
-    EXPECT_EQ(web->m_strLoadUrl, "https://example.org/page");
+    EXPECT_EQ(web->m_strLoadUrl, "http://127.0.0.1:1/page");
     EXPECT_EQ(web->m_strLoadHtml, "<p>hi</p>");
     EXPECT_EQ(web->m_strTitle, "Notice");
     EXPECT_FALSE(web->m_bWebPageBack);
     EXPECT_TRUE(web->m_bShowAd);
 
     vesko::ViewPushMessage* message =
-        w.nav->PushMessageView("Take the medicine", "https://example.org/m", "Reminder");
+        w.nav->PushMessageView("Take the medicine", "http://127.0.0.1:1/m", "Reminder");
     ASSERT_NE(message, nullptr);
     w.StepFrame();
     EXPECT_EQ(message->m_strMessage, "Take the medicine");
-    EXPECT_EQ(message->m_strLoadUrl, "https://example.org/m");
+    EXPECT_EQ(message->m_strLoadUrl, "http://127.0.0.1:1/m");
     EXPECT_EQ(message->m_strTitle, "Reminder");
     EXPECT_TRUE(message->m_bWebPageBack) << "the default";
 
