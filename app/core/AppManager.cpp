@@ -9,6 +9,7 @@
 #include "app/core/AppHooksImpl.h"
 #include "app/core/DataManager.h"
 #include "app/core/DeviceHooks.h"
+#include "app/core/LogManager.h"
 #include "app/core/UiHooksImpl.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HString.h"
@@ -76,6 +77,7 @@ void AppManager::Awake() {
     m_previousUiHooks = UiHooks::Install(std::make_shared<UiHooksImpl>());
     m_bHooksInstalled = true;
 
+    LogManager::Init();
     HProcManager::Init();
     DataManager::shared();
     Language::Init(false);

@@ -183,6 +183,16 @@ ScriptedReply AppServer::ServeApi(const RecordedRequest& a_request) {
     return Text("", 404);
 }
 
+void AppServer::ScriptWriteLogs(bool a_bAccept) {
+    Override("WriteLogs", Text(a_bAccept ? "<rc>1</rc>" : "<rc>0</rc>"));
+}
+
+std::vector<std::string> AppServer::LogBatches() const {
+    std::vector<std::string> batches;
+    for (const auto& call : Calls("WriteLogs")) batches.push_back(call.Field("logData").value_or(""));
+    return batches;
+}
+
 void AppServer::SetSession(int a_nUserNo, std::string a_strSessionKey) {
     std::lock_guard guard(m_lock);
     m_sessions[a_nUserNo] = std::move(a_strSessionKey);

@@ -78,6 +78,11 @@ public:
     std::vector<ApiCall> Calls() const;
     std::vector<ApiCall> Calls(std::string_view a_strFunction) const;
 
+    // The log upload ("WriteLogs"): accepted ("<rc>1</rc>", the fixture's answer) or refused ("<rc>0</rc>")
+    // from now on, and the decrypted "logData" of every call, in arrival order.
+    void ScriptWriteLogs(bool a_bAccept);
+    std::vector<std::string> LogBatches() const;
+
     // The file server. Uploads and deletes are refused unless "ssk" is the session of "uno".
     void SetSession(int a_nUserNo, std::string a_strSessionKey);
     const std::filesystem::path& FileRoot() const { return m_files.Path(); }

@@ -24,6 +24,7 @@ TEST(DbTemplateTest, TheCommittedTemplatesAreWhatTheirSchemasMake) {
     };
     const Case cases[] = {
         {"dataFever.sql", "dataFever.bytes"},
+        {"dataLog.sql", "dataLog.bytes"},
     };
     for (const auto& c : cases) {
         TempDir dir;
