@@ -252,3 +252,36 @@ TEST_F(DataSyncUploadTest, APhotoIsReadOnlyFromAFileOfTheDataFolder) {
         --id;
     }
 }
+
+TEST_F(DataSyncUploadTest, TheDiaryRenumbersAChildOnlyToAServerIdAndNeverLosesIt) {
+    NewChildWithRecords();
+    struct Case {
+        const char* name;
+        const char* id;
+    };
+    const Case refused[] = {{"no id", ""}, {"id 0", "0"}, {"a local id", "-8"}, {"a text", "x1"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        HKeyValueData row;
+        row.SetChild("_id", c.id);
+        EXPECT_FALSE(diary().RenumberBaby(-3, row));
+        EXPECT_EQ(Column("select _id from md_baby"), (Strings{"-3"}));
+    }
+
+    test::RunSql(diary().GetDBPath(),
+                 "CREATE TRIGGER refuse BEFORE UPDATE ON md_data BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    HKeyValueData row;
+    row.SetChild("_id", "57");
+    row.SetChild("name", "c-3");
+    EXPECT_FALSE(diary().RenumberBaby(-3, row));
+    EXPECT_EQ(Column("select _id from md_baby order by _id"), (Strings{"-3", "57"}))
+        << "the old child stays while its records could not move";
+    EXPECT_EQ(Column("select baby_id from md_data"), (Strings{"-3", "-3"}));
+}
+
+TEST_F(DataSyncUploadTest, TableColumnsNameOnlyTheDiarysOwnTables) {
+    const std::vector<std::string> columns = diary().TableColumns("md_baby");
+    EXPECT_NE(std::find(columns.begin(), columns.end(), "url_baby_photo"), columns.end());
+    for (const char* table : {"md_baby') union select 1 --", "", "md data"})
+        EXPECT_TRUE(diary().TableColumns(table).empty()) << table;
+}
