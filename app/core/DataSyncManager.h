@@ -93,7 +93,7 @@ private:
     // address the file server gave.
     engine::Task<void> UploadPhotoAsync(HKeyValueDataNode::Ptr a_child);
     // The server's copy of a child in place of the local row; reminders re-keyed when the id changes.
-    engine::Task<void> ApplyChildReplyAsync(HKeyValueDataNode::Ptr a_child, const std::string& a_strReply);
+    engine::Task<void> ApplyChildReplyAsync(HKeyValueDataNode::Ptr a_child, std::string a_strReply);
     DataSyncView& View();
 
     AppData& m_appData;

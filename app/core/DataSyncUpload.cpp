@@ -62,7 +62,7 @@ engine::Task<void> DataSyncManager::UploadPhotoAsync(HKeyValueDataNode::Ptr a_ch
 }
 
 engine::Task<void> DataSyncManager::ApplyChildReplyAsync(HKeyValueDataNode::Ptr a_child,
-                                                         const std::string& a_strReply) {
+                                                         std::string a_strReply) {
     const std::string oldText = DataSyncRows::Member(*a_child, "_id");
     const int64_t oldId = DBFever::ParseId(oldText).value_or(0);
     HKeyValueData response = DataSyncRows::Response(a_strReply);
