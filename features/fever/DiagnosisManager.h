@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "framework/core/data/DateTime.h"
@@ -81,6 +82,8 @@ private:
 
     AppData& m_appData;
     FeverData m_feverData;
+    // A request is being stored in the queue.
+    std::shared_ptr<bool> m_storing = std::make_shared<bool>(false);
 };
 
 }  // namespace vesko
