@@ -14,6 +14,7 @@ public:
     engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
     void CancelAllAlarms(int64_t a_nBabyID) override;
     void CancelAllBabyAlarms() override;
+    void RekeyBabyAlarms(int64_t a_nOldBabyID, int64_t a_nNewBabyID, HKeyValueData a_alarmRows) override;
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override;
     // NativeManager::Init.
     void InitNativeBridge() override;
