@@ -145,7 +145,16 @@ LoopbackServer::LoopbackServer(Options a_options)
             std::lock_guard guard(m_lock);
             m_requests.push_back(request);
             const auto it = m_handlers.find(request.path);
-            if (it != m_handlers.end()) script = it->second;
+            if (it != m_handlers.end()) {
+                script = it->second;
+            } else {
+                size_t longest = 0;
+                for (const auto& [prefix, prefixHandler] : m_prefixHandlers)
+                    if (request.path.rfind(prefix, 0) == 0 && prefix.size() >= longest) {
+                        longest = prefix.size();
+                        script = prefixHandler;
+                    }
+            }
         }
         m_changed.notify_all();
         ScriptedReply reply;
@@ -158,7 +167,31 @@ LoopbackServer::LoopbackServer(Options a_options)
     };
     const httplib::Server::Handler route = handler;
     m_server->Get(".*", route);
-    m_server->Post(".*", route);
+    // POST bodies are read by the route itself: the library's own reading refuses URL-encoded forms above 8
+    // KB, and the application's uploads are far larger.
+    m_server->Post(".*", [handler](const httplib::Request& a_req, httplib::Response& a_res,
+                                   const httplib::ContentReader& a_reader) {
+        httplib::Request req = a_req;
+        if (req.is_multipart_form_data()) {
+            std::vector<httplib::MultipartFormData> parts;
+            a_reader(
+                [&](const httplib::MultipartFormData& a_part) {
+                    parts.push_back(a_part);
+                    return true;
+                },
+                [&](const char* a_data, size_t a_size) {
+                    if (!parts.empty()) parts.back().content.append(a_data, a_size);
+                    return true;
+                });
+            for (auto& part : parts) req.files.emplace(part.name, std::move(part));
+        } else {
+            a_reader([&](const char* a_data, size_t a_size) {
+                req.body.append(a_data, a_size);
+                return true;
+            });
+        }
+        handler(req, a_res);
+    });
     m_server->Put(".*", route);
     m_server->Delete(".*", route);
     m_server->set_logger([this](const httplib::Request&, const httplib::Response&) {
@@ -201,6 +234,11 @@ void LoopbackServer::Reply(const std::string& a_path, ScriptedReply a_reply) {
 void LoopbackServer::Handle(const std::string& a_path, Handler a_handler) {
     std::lock_guard guard(m_lock);
     m_handlers[a_path] = std::move(a_handler);
+}
+
+void LoopbackServer::HandlePrefix(const std::string& a_prefix, Handler a_handler) {
+    std::lock_guard guard(m_lock);
+    m_prefixHandlers[a_prefix] = std::move(a_handler);
 }
 
 RecordedRequest LoopbackServer::Record(const void* a_request) {

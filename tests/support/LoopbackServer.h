@@ -88,6 +88,9 @@ public:
     // Answers every request to the path (any method); a later call replaces the script.
     void Reply(const std::string& a_path, ScriptedReply a_reply);
     void Handle(const std::string& a_path, Handler a_handler);
+    // Answers every request whose path begins with the prefix and has no script of its own; the longest
+    // matching prefix wins.
+    void HandlePrefix(const std::string& a_prefix, Handler a_handler);
 
     std::vector<RecordedRequest> Requests() const;
     size_t RequestCount() const;
@@ -118,6 +121,7 @@ private:
     mutable std::condition_variable m_changed;
     std::string m_strKey;
     std::map<std::string, Handler, std::less<>> m_handlers;
+    std::map<std::string, Handler, std::less<>> m_prefixHandlers;
     std::vector<RecordedRequest> m_requests;
     size_t m_nHeld = 0;
     size_t m_nReplies = 0;

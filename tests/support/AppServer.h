@@ -1,0 +1,132 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempDir.h"
+
+namespace vesko::test {
+
+class ScopedFixtureTexts;
+
+// One call on the function endpoint as the server read it: its fields decrypted, in the order they came.
+struct ApiCall {
+    std::string function;                                     // the decrypted "f"
+    std::vector<std::pair<std::string, std::string>> fields;  // every field, "f" included, decrypted
+    bool encrypted = false;  // every value came under the field key (none in plain)
+
+    std::vector<std::string> Names() const;
+    std::optional<std::string> Field(std::string_view a_name) const;
+};
+
+// The application's servers on a loopback server: the function endpoint ("API_URL", dispatching on the
+// decrypted "f" to a per-test override or to the function's reply in tests/fixtures/server/), the file
+// server ("FILE_API_URL": files kept under a folder of the test's own, each request checked against the
+// session of its user number), the assessment service ("DIAGNOSIS_URL": scripted code strings) and the
+// public mask-stock and air-quality services. Handlers run on the server's threads; everything here may be
+// called from the test's thread at any time.
+class AppServer {
+public:
+    using ApiHandler = std::function<ScriptedReply(const ApiCall&)>;
+    enum class PublicService { MaskStock, DustMap, DustInfo };
+
+    static constexpr const char* kFieldKey = "app-server-field-key";
+    static constexpr const char* kAirToken = "0123456789abcdef0123456789abcdef01234567";
+    static constexpr const char* kApiPath = "/api/";
+    static constexpr const char* kFilePath = "/file/";
+    static constexpr const char* kDiagnosisPath = "/diagnosis/";
+    static constexpr const char* kNodePath = "/node/";
+    static constexpr const char* kMaskPath = "/mask";
+    static constexpr const char* kAirPath = "/air";
+    static constexpr const char* kMaskStoresPath = "/mask/corona19-masks/v1/storesByGeo/json/";
+    static constexpr const char* kDustMapPath = "/air/map/bounds/";
+    static constexpr const char* kDustInfoPrefix = "/air/feed/geo:";
+
+    explicit AppServer(LoopbackServer& a_server);
+    AppServer(const AppServer&) = delete;
+    AppServer& operator=(const AppServer&) = delete;
+
+    LoopbackServer& loopback() { return m_server; }
+
+    // The packaged configuration with every server address, the public hosts, the air-quality token and the
+    // field key pointing at this server (in "COMMON"; the mode sections no longer name them).
+    // a_members replace or add further "COMMON" members (texts).
+    std::string ConfigJson(const std::map<std::string, std::string>& a_members = {}) const;
+    // A resources folder for FolderEngine: the packaged String and Data folders with ConfigJson as the
+    // configuration.
+    void WriteResources(const std::filesystem::path& a_folder,
+                        const std::map<std::string, std::string>& a_members = {}) const;
+
+    // The function endpoint. An override answers every later call of that function.
+    void Override(const std::string& a_strFunction, ScriptedReply a_reply);
+    void Override(const std::string& a_strFunction, ApiHandler a_handler);
+    void ClearOverride(const std::string& a_strFunction);
+    // The fixture reply of the function; none for a function without one.
+    static std::optional<std::string> DefaultReply(const std::string& a_strFunction);
+    // tests/fixtures/server/<name>.txt without its last line break (the other services' default replies).
+    static std::optional<std::string> FixtureText(const std::string& a_strName);
+    // The journal of the function endpoint, in arrival order; only that function's calls with a name.
+    std::vector<ApiCall> Calls() const;
+    std::vector<ApiCall> Calls(std::string_view a_strFunction) const;
+
+    // The file server. Uploads and deletes are refused unless "ssk" is the session of "uno".
+    void SetSession(int a_nUserNo, std::string a_strSessionKey);
+    const std::filesystem::path& FileRoot() const { return m_files.Path(); }
+    // The address a stored file is reported under: the server's address + "/Files/" + directory + name.
+    std::string FileUrl(const std::string& a_strRelative) const;
+
+    // The assessment service answers the codes in order, the last one again and again.
+    void ScriptDiagnosis(std::vector<std::string> a_codes);
+
+    void OverridePublic(PublicService a_service, ScriptedReply a_reply);
+
+    // Every request to one of the server's paths (no query), in arrival order.
+    std::vector<RecordedRequest> RequestsTo(std::string_view a_path) const;
+    std::vector<RecordedRequest> RequestsUnder(std::string_view a_prefix) const;
+
+private:
+    ScriptedReply ServeApi(const RecordedRequest& a_request);
+    ScriptedReply ServeFiles(const RecordedRequest& a_request);
+    ScriptedReply ServeDiagnosis(const RecordedRequest& a_request);
+    ScriptedReply ServePublic(PublicService a_service, const RecordedRequest& a_request);
+    ApiCall ReadCall(const RecordedRequest& a_request) const;
+    // The path below the file root, when it stays inside it.
+    std::optional<std::filesystem::path> InsideRoot(const std::filesystem::path& a_relative) const;
+
+    LoopbackServer& m_server;
+    TempDir m_files;
+    std::filesystem::path m_root;  // m_files, resolved
+
+    mutable std::mutex m_lock;
+    std::map<std::string, ApiHandler> m_overrides;
+    std::map<int, std::string> m_sessions;
+    std::vector<std::string> m_diagnosisCodes;
+    size_t m_nDiagnosisNext = 0;
+    std::map<PublicService, ScriptedReply> m_public;
+};
+
+// The configuration of an AppServer in place of the packaged one while it lives (the engine's afterwards).
+class ScopedAppServerConfig {
+public:
+    explicit ScopedAppServerConfig(const AppServer& a_server,
+                                   const std::map<std::string, std::string>& a_members = {});
+    ~ScopedAppServerConfig();
+    ScopedAppServerConfig(const ScopedAppServerConfig&) = delete;
+    ScopedAppServerConfig& operator=(const ScopedAppServerConfig&) = delete;
+    const std::filesystem::path& folder() const { return m_folder.Path(); }
+
+private:
+    TempDir m_folder;
+    std::unique_ptr<ScopedFixtureTexts> m_texts;
+};
+
+}  // namespace vesko::test
