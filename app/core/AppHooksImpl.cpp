@@ -1,6 +1,7 @@
 #include "app/core/AppHooksImpl.h"
 
 #include "app/core/AppData.h"
+#include "app/core/AppManager.h"
 #include "app/core/DataManager.h"
 #include "app/core/DeviceHooks.h"
 
@@ -38,6 +39,8 @@ engine::Task<std::string> AppHooksImpl::GetLocaleAsync() {
     std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
     co_return co_await device->GetLocaleAsync();
 }
+
+OfflineFlags& AppHooksImpl::Offline() { return AppManager::s_offlineFlags; }
 
 std::optional<double> AppHooksImpl::SelBabyAge() {
     AppData* data = AppData::existing();

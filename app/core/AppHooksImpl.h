@@ -6,7 +6,7 @@ namespace vesko {
 
 // The application's answers to the framework core: each member forwards to the class that owns it, and a
 // member whose owner is not built yet answers as the neutral hooks do. Owned here: the settings store
-// (DataManager) and the device locale (the device hooks).
+// (DataManager), the device locale (the device hooks) and the offline flags (AppManager).
 class AppHooksImpl final : public AppHooks {
 public:
     int32_t GetInt(const std::string& a_strKey, int32_t a_nDefaultValue,
@@ -22,10 +22,8 @@ public:
     // None while the model is not built or no child is selected.
     std::optional<double> SelBabyAge() override;
     engine::Task<std::string> GetLocaleAsync() override;
-    OfflineFlags& Offline() override { return m_neutral.Offline(); }
-
-private:
-    NeutralAppHooks m_neutral;
+    // The controller's flags (AppManager::OFFLINE_MODE), which live for the whole process.
+    OfflineFlags& Offline() override;
 };
 
 }  // namespace vesko

@@ -39,6 +39,10 @@ public:
     // Hands one value to the native side's app data ("is_alram_on", "setup_volume", "is_test", ...).
     virtual void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) = 0;
 
+    // Starts the native bridge (and the compass where the device has one); the controller calls it once at
+    // creation.
+    virtual void InitNativeBridge() = 0;
+
     // Finishes the application (the native side's quit, or the engine's own where there is none).
     virtual void FinishApp() = 0;
     using DateCallback = std::function<void(bool a_bOk, DateTime a_date)>;
@@ -61,6 +65,7 @@ public:
     void CancelAllAlarms(int64_t) override {}
     void CancelAllBabyAlarms() override {}
     void SetNativeAppData(const std::string&, const std::string&) override {}
+    void InitNativeBridge() override {}
     // The engine's quit and the framework's wheel popups.
     void FinishApp() override;
     void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) override;

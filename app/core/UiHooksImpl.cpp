@@ -1,6 +1,7 @@
 #include "app/core/UiHooksImpl.h"
 
 #include "app/core/AppData.h"
+#include "app/core/AppManager.h"
 #include "app/core/DataManager.h"
 #include "app/core/DeviceHooks.h"
 #include "framework/core/resources/HSoundManager.h"
@@ -12,6 +13,10 @@ void UiHooksImpl::PlayButtonSound(engine::Button*) {
     if (!HSoundManager::current()) return;
     HSoundManager::PlayDefaultButtonSound(DataManager::GetDefaultButtonSound());
 }
+
+bool UiHooksImpl::IsAppDebugMode() { return AppManager::DEBUG_MODE; }
+
+bool UiHooksImpl::IsAppManagerInit() { return AppManager::Init; }
 
 void UiHooksImpl::FinishApp() {
     std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();

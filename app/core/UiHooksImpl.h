@@ -15,8 +15,9 @@ public:
         m_neutral.ReportStatistics(a_strName, a_strCategory, a_nAmount);
     }
     void PlayButtonSound(engine::Button* a_button) override;
-    bool IsAppDebugMode() override { return m_neutral.IsAppDebugMode(); }
-    bool IsAppManagerInit() override { return m_neutral.IsAppManagerInit(); }
+    // The controller's debug switch and start flag.
+    bool IsAppDebugMode() override;
+    bool IsAppManagerInit() override;
     bool IsAppManagerHInit() override { return m_neutral.IsAppManagerHInit(); }
     void HideAdmobBanner() override { m_neutral.HideAdmobBanner(); }
     void HideExtAdBanner() override { m_neutral.HideExtAdBanner(); }

@@ -25,6 +25,8 @@ void DeviceHooksImpl::SetNativeAppData(const std::string& a_strKey, const std::s
     NativeManager::SetNativeAppData(a_strKey, a_strValue);
 }
 
+void DeviceHooksImpl::InitNativeBridge() { NativeManager::Init(); }
+
 void DeviceHooksImpl::FinishApp() {
     if (!NativeManager::FinishApp()) NeutralDeviceHooks().FinishApp();
 }

@@ -15,6 +15,8 @@ public:
     void CancelAllAlarms(int64_t a_nBabyID) override;
     void CancelAllBabyAlarms() override;
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override;
+    // NativeManager::Init; a desktop has no compass to switch on.
+    void InitNativeBridge() override;
     // The native side's quit; where nothing reaches a native side, the engine's own.
     void FinishApp() override;
     // The native pickers on Android with the bridge's switch on; the framework's wheel popups elsewhere.

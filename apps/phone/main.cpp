@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/device/DeviceServices.h"
-#include "framework/core/dispatch/HProcManager.h"
+#include "apps/phone/PhoneStart.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/text/Language.h"
-#include "framework/ui/navigation/HViewLoader.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/TemplateInstance.h"
 #include "platform/engine/Clock.h"
@@ -25,10 +23,6 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/host/WindowHost.h"
 #include "platform/engine/render/ReadPixels.h"
-#include "platform/engine/render/RenderSystem.h"
-#include "platform/engine/render/Sprites.h"
-#include "platform/engine/templates/Templates.h"
-#include "platform/phone/native/AndroidSide.h"
 #include "platform/phone/native/NativeSide.h"
 
 namespace {
@@ -36,23 +30,11 @@ namespace {
 constexpr int kExitDataFolder = 1;
 constexpr int kExitOptions = 2;
 constexpr int kExitStart = 3;
-constexpr const char* kStartScene = "Start/StartScene";
 
 vesko::engine::Engine* g_engine = nullptr;
-bool g_bStartBuilt = false;
 
 void OnSignal(int) {
     if (g_engine) g_engine->RequestQuit();
-}
-
-// The loader of the start scene makes the navigation (with its overlays) and opens the first screens once the
-// application controller has started; the screens are set in the scene's template.
-void BuildStartScene(vesko::engine::Engine&) {
-    // The dispatcher lives from start-up to quit; the application controller will make it here once it
-    // exists.
-    vesko::HProcManager::Init();
-    g_bStartBuilt = vesko::InstantiateTemplate<vesko::HViewLoader>(vesko::engine::TemplateRef{kStartScene},
-                                                                   nullptr) != nullptr;
 }
 
 // Opens the screen or popup named on the command line (--open) once the start scene's loader has made the
@@ -84,14 +66,6 @@ private:
     }
 };
 
-// Why the start scene could not be built, in one line: the template's first error, which names the file or
-// template that is missing or broken.
-std::string StartSceneProblem() {
-    const std::vector<std::string> errors = vesko::engine::Templates::Load(kStartScene);
-    if (!errors.empty()) return errors.front();
-    return std::string(kStartScene) + " has no view loader at its root";
-}
-
 // A missing configuration or string table does not stop the start (every key then reads empty), but it is
 // said once, here, rather than never.
 void ReportMissingTexts(const vesko::engine::Resources& a_resources) {
@@ -107,15 +81,6 @@ void ReportMissingTexts(const vesko::engine::Resources& a_resources) {
         }
     }
     if (!missing.empty()) Log::Error("no string table " + missing + in + "; their texts read empty");
-}
-
-// The Android side's texts come from the string tables; its reminders need a title even where the tables
-// have none.
-std::string AndroidSideText(std::string_view a_key) {
-    std::string text = vesko::Language::GetString(a_key);
-    // A table that lacks the name still titles its reminders.
-    if (text.empty() && a_key == "APP_NAME") text = "Vesko";
-    return text;
 }
 
 std::filesystem::path ResourcesFolder(const vesko::engine::HostOptions& a_options) {
@@ -166,18 +131,10 @@ int main(int argc, char** argv) {
     vesko::HResLoader::SweepStaleTempFiles();  // what killed writers of earlier runs left
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    engine.Extension<RenderSystem>();  // every host draws, so that a capture has a frame to write
-    InstallPackagedSpriteLoader(engine);
-    vesko::phone::AndroidSideOptions sideOptions;
-    sideOptions.text = AndroidSideText;
-    vesko::phone::NativeSideSlot::Of(engine).Install(
-        std::make_shared<vesko::phone::AndroidSide>(engine, std::move(sideOptions)));
-    vesko::InstallDeviceServices(engine);  // the Android side's dialogs and the device hooks
-    engine.RegisterScene("Start", BuildStartScene);
-    engine.LoadSceneNow("Start");
-    if (!g_bStartBuilt) {
+    const bool started = vesko::StartPhoneEdition(engine);
+    if (!started) {
         std::fprintf(stderr, "vesko: the start scene cannot be built from '%s': %s\n",
-                     engine.resourcesFolder().string().c_str(), StartSceneProblem().c_str());
+                     engine.resourcesFolder().string().c_str(), vesko::StartSceneProblem().c_str());
         engine.NotifyQuit();
         g_engine = nullptr;
         return kExitStart;

@@ -263,6 +263,34 @@ ScriptedReply AppServer::ServeDiagnosis(const RecordedRequest& a_request) {
     return Text(m_diagnosisCodes[index]);
 }
 
+std::string AppServer::LaunchBody(Launch a_variant) {
+    const std::string normal = DefaultReply("AppLaunch").value_or("");
+    switch (a_variant) {
+        case Launch::Normal:
+        case Launch::Late:
+        case Launch::NoAnswer:
+            return normal;
+        case Launch::Maintenance:
+            return R"(<response>{"rc":"1"}</response><IS_CHECKING_SERVER>1</IS_CHECKING_SERVER>)"
+                   "<CHECKING_SERVER_DATA>" +
+                   std::string(kMaintenanceNotice) + "</CHECKING_SERVER_DATA>";
+        case Launch::ErrMsg:
+            return normal + "<errmsg>" + kStopMessage + "</errmsg>";
+        case Launch::Empty:
+        case Launch::Http500:
+            return "";
+    }
+    return "";
+}
+
+ScriptedReply AppServer::LaunchReply(Launch a_variant) {
+    ScriptedReply reply;
+    reply.body = LaunchBody(a_variant);
+    if (a_variant == Launch::Http500) reply.status = 500;
+    if (a_variant == Launch::Late || a_variant == Launch::NoAnswer) reply.hold = true;
+    return reply;
+}
+
 void AppServer::OverridePublic(PublicService a_service, ScriptedReply a_reply) {
     std::lock_guard guard(m_lock);
     m_public[a_service] = std::move(a_reply);

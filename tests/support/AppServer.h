@@ -89,6 +89,18 @@ public:
 
     void OverridePublic(PublicService a_service, ScriptedReply a_reply);
 
+    // The launch function's answers. Late and NoAnswer are held, so that a test on the virtual clock decides
+    // when the answer comes: Late is a normal reply the test lets go (Release) once it has stepped its 3 s;
+    // NoAnswer is never let go while the client waits, so its 10-second time-out answers first.
+    enum class Launch { Normal, Maintenance, ErrMsg, Empty, Http500, Late, NoAnswer };
+    static constexpr const char* kMaintenanceNotice = R"({"title":"Maintenance","text":"Back at 06:00"})";
+    static constexpr const char* kStopMessage = "This version is no longer supported.";
+    // The reply body of a variant ("" for Empty and Http500).
+    static std::string LaunchBody(Launch a_variant);
+    static ScriptedReply LaunchReply(Launch a_variant);
+    // "AppLaunch" answers every later call so.
+    void ScriptLaunch(Launch a_variant) { Override("AppLaunch", LaunchReply(a_variant)); }
+
     // Every request to one of the server's paths (no query), in arrival order.
     std::vector<RecordedRequest> RequestsTo(std::string_view a_path) const;
     std::vector<RecordedRequest> RequestsUnder(std::string_view a_prefix) const;

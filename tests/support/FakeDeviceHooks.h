@@ -26,6 +26,7 @@ public:
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override {
         nativeAppData.emplace_back(a_strKey, a_strValue);
     }
+    void InitNativeBridge() override { ++initNativeBridgeCalls; }
     void FinishApp() override { ++finishAppCalls; }
     // Recorded with their defaults; answered at once with pickerAnswer when it is set, else never.
     void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) override;
@@ -42,6 +43,7 @@ public:
     int cancelAllBabyAlarmsCalls = 0;
     std::vector<std::pair<std::string, std::string>> nativeAppData;  // key and value of each call, in order
     int finishAppCalls = 0;
+    int initNativeBridgeCalls = 0;
     std::vector<std::pair<char, DateTime>> pickerCalls;  // 'D' date or 'T' time, with the default
     std::optional<std::pair<bool, DateTime>> pickerAnswer;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/AppHooksImpl.h"
+#include "app/core/AppManager.h"
 #include "app/core/DataManager.h"
 #include "app/core/UiHooksImpl.h"
 #include "platform/engine/Platform.h"
@@ -52,15 +53,11 @@ TEST(HooksImplTest, MembersWithoutAnOwnerYetAnswerNeutrally) {
     AppHooksImpl app;
     UiHooksImpl ui;
     EXPECT_FALSE(app.SelBabyAge());
-    app.Offline().OFFLINE_MODE = true;
-    EXPECT_TRUE(app.Offline().OFFLINE_MODE) << "flags of its own until the controller owns them";
     auto locale = StartTask(app.GetLocaleAsync());
     EXPECT_TRUE(locale->done);
     EXPECT_EQ(locale->value, "us") << "the locale comes from the device side";
     EXPECT_EQ(device.fake().localeRequests, 1);
 
-    EXPECT_FALSE(ui.IsAppDebugMode());
-    EXPECT_FALSE(ui.IsAppManagerInit());
     EXPECT_FALSE(ui.IsAppManagerHInit());
     ui.ReportStatistics("P_ViewMain", "VIEW", 1);
     ui.HideAdmobBanner();
@@ -87,4 +84,22 @@ TEST(HooksImplTest, QuittingAndThePhonesPickersGoToTheDeviceHooks) {
 
     NeutralDeviceHooks().FinishApp();
     EXPECT_TRUE(te.engine().quitRequested()) << "without a device layer the engine quits";
+}
+
+TEST(HooksImplTest, TheControllersFlagsAreWhatTheFrameworkReads) {
+    AppManager::ResetForTests();
+    AppHooksImpl app;
+    UiHooksImpl ui;
+    EXPECT_EQ(&app.Offline(), &AppManager::s_offlineFlags) << "one offline switch for the whole process";
+    EXPECT_FALSE(app.Offline().OFFLINE_MODE);
+    AppManager::OFFLINE_MODE = true;
+    EXPECT_TRUE(app.Offline().OFFLINE_MODE);
+    EXPECT_FALSE(ui.IsAppManagerInit());
+    AppManager::Init = true;
+    EXPECT_TRUE(ui.IsAppManagerInit());
+    EXPECT_FALSE(ui.IsAppDebugMode());
+    AppManager::SetAppDebugMode(true);
+    EXPECT_TRUE(ui.IsAppDebugMode());
+    AppManager::SetAppDebugMode(false);
+    AppManager::ResetForTests();
 }
