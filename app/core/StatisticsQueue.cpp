@@ -1,5 +1,6 @@
 #include "app/core/StatisticsQueue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "app/core/DataManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -87,39 +89,85 @@ void StatisticsQueue::Report(std::string a_strName, std::string a_strCategory, i
     engine::Spawn(ReportAsync(std::move(a_strName), std::move(a_strCategory), a_nAmount));
 }
 
-engine::Task<void> StatisticsQueue::ReportAsync(std::string a_strName, std::string a_strCategory,
-                                                int a_nAmount) {
-    co_await OpenDatabaseAsync();
-    {
-        const std::shared_ptr<Turn> turn = co_await TakeTurnAsync();
-        // The diary may have changed hands while the step waited for its turn.
-        std::shared_ptr<HDBObject> db = co_await OpenDatabaseAsync();
-        const std::string today = Today();
-        auto found = co_await db->SearchListDataAsync(a_strName, false, kListName);
+void StatisticsQueue::WriteReports(HDBObject& a_db, const std::vector<PendingReport>& a_reports,
+                                   const std::string& a_strToday, const std::string& a_strType) {
+    // Reports of one name and category share a row: one write for all of them.
+    std::vector<PendingReport> merged;
+    for (const PendingReport& report : a_reports) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const PendingReport& a_other) {
+            return a_other.name == report.name && a_other.category == report.category;
+        });
+        if (same == merged.end()) {
+            merged.push_back(report);
+        } else {
+            same->amount += report.amount;
+        }
+    }
+    for (const PendingReport& report : merged) {
         std::optional<HDBObject::ListDataItem> row;
-        if (found) {
+        if (auto found = a_db.SearchListData(report.name, false, kListName)) {
             for (auto& item : *found) {
-                if (Member(item.Data, "name") == a_strName &&
-                    Member(item.Data, "category") == a_strCategory && Member(item.Data, "date") == today) {
+                if (Member(item.Data, "name") == report.name &&
+                    Member(item.Data, "category") == report.category &&
+                    Member(item.Data, "date") == a_strToday) {
                     row = std::move(item);
                     break;
                 }
             }
         }
         if (row) {
-            const int amount = HString::ToAtoi(Member(row->Data, "amount"), 0) + a_nAmount;
+            const int amount = HString::ToAtoi(Member(row->Data, "amount"), 0) + report.amount;
             row->Data->SetChild("amount", HString::ToItoa(amount));
-            co_await db->UpdateListDataAsync(std::move(*row));
+            row->RegDt = HTime::Now();
+            a_db.AddListData(*row);  // a row with its number replaces the stored one
         } else {
-            HKeyValueData data;
-            data.SetChild("name", a_strName);
-            data.SetChild("category", a_strCategory);
-            data.SetChild("amount", HString::ToItoa(a_nAmount));
-            DataManager::shared();  // sets the platform identity behind the type
-            data.SetChild("type", HString::ToItoa(DataManager::nSystemType()));
-            data.SetChild("date", today);
-            co_await db->AddListDataAsync(std::move(data), kListName);
+            HDBObject::ListDataItem item;
+            item.ListName = kListName;
+            item.Data->SetChild("name", report.name);
+            item.Data->SetChild("category", report.category);
+            item.Data->SetChild("amount", HString::ToItoa(report.amount));
+            item.Data->SetChild("type", a_strType);
+            item.Data->SetChild("date", a_strToday);
+            a_db.AddListData(item);
         }
+    }
+}
+
+engine::Task<void> StatisticsQueue::ReportAsync(std::string a_strName, std::string a_strCategory,
+                                                int a_nAmount) {
+    co_await OpenDatabaseAsync();
+    PendingReport report{std::move(a_strName), std::move(a_strCategory), a_nAmount};
+    if (m_waitingReports) {
+        // A batch is waiting for its turn: this report goes with it.
+        m_waitingReports->push_back(std::move(report));
+        std::shared_ptr<bool> written = m_waitingWritten;
+        engine::Until batchWritten{[written] { return *written; }};
+        co_await batchWritten;
+    } else {
+        auto reports = std::make_shared<std::vector<PendingReport>>();
+        auto written = std::make_shared<bool>(false);
+        reports->push_back(std::move(report));
+        m_waitingReports = reports;
+        m_waitingWritten = written;
+        {
+            const std::shared_ptr<Turn> turn = co_await TakeTurnAsync();
+            // Reports from now on make the next batch.
+            if (m_waitingReports == reports) {
+                m_waitingReports.reset();
+                m_waitingWritten.reset();
+            }
+            // The diary may have changed hands while the batch waited for its turn.
+            std::shared_ptr<HDBObject> db = co_await OpenDatabaseAsync();
+            DataManager::shared();  // sets the platform identity behind the type
+            const std::string type = HString::ToItoa(DataManager::nSystemType());
+            // Named: g++ 12 frees the temporaries of a co_await's operand twice.
+            HProcManager::Func work = [db, reports, today = Today(), type] {
+                WriteReports(*db, *reports, today, type);
+            };
+            engine::Task<bool> writing = HProcManager::RunAsync(std::move(work));
+            co_await std::move(writing);
+        }
+        *written = true;
     }
     // A failed write is not the reporter's concern; the report still counts.
     ++m_counter;

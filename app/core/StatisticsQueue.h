@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/storage/HDBObject.h"
 #include "platform/engine/Task.h"
@@ -15,9 +16,10 @@ namespace vesko {
 // the editions comes in the Source: the queue's database, whether uploads may run, the request that sends a
 // batch and the test of its reply. The counter belongs to the edition's server client.
 //
-// Work on one queue runs one step at a time, in the order it was asked for: a report waits for the reports
-// and the upload before it, and an upload for the reports before it and holds the queue until it ends, so no
-// increment falls between an upload's read and its delete. Main thread only.
+// Work on one queue runs one step at a time, in the order it was asked for: reports wait for the steps before
+// them (the reports that come while they wait are written with them, in one worker job), and an upload waits
+// for the reports before it and holds the queue until it ends, so no increment falls between an upload's
+// read and its delete. Main thread only; the database work runs on the dispatcher's workers.
 class StatisticsQueue {
 public:
     static constexpr const char* kListName = "REPORT_STATISTICS";
@@ -60,6 +62,14 @@ public:
 
 private:
     class Turn;
+    struct PendingReport {
+        std::string name;
+        std::string category;
+        int amount = 0;
+    };
+    // Adds each report to today's row of its name and category, one after another; on a worker.
+    static void WriteReports(HDBObject& a_db, const std::vector<PendingReport>& a_reports,
+                             const std::string& a_strToday, const std::string& a_strType);
     // Waits for the steps asked for before this one; the turn passes on when the answer is dropped.
     engine::Task<std::shared_ptr<Turn>> TakeTurnAsync();
     engine::Task<std::shared_ptr<HDBObject>> OpenDatabaseAsync();
@@ -70,6 +80,9 @@ private:
     // Shared with the running upload, which may be dropped after the queue.
     std::shared_ptr<bool> m_uploading = std::make_shared<bool>(false);
     std::shared_ptr<int> m_pendingCount = std::make_shared<int>(0);
+    // The reports waiting for their turn, written together in one step, and the flag set once they are.
+    std::shared_ptr<std::vector<PendingReport>> m_waitingReports;
+    std::shared_ptr<bool> m_waitingWritten;
     // Set when the last step asked for so far has finished.
     std::shared_ptr<bool> m_lastDone = std::make_shared<bool>(true);
 };

@@ -129,6 +129,18 @@ TEST_F(ApiManagerStatisticsTest, OneRowPerNameCategoryAndDay) {
     EXPECT_EQ(Requests(), 0u);
 }
 
+TEST_F(ApiManagerStatisticsTest, ReportsMadeTogetherLoseNoCount) {
+    OpenDiary();
+    AppData::current().appValue.SetChild("USE_REPORT_STATS", "N");
+    for (int i = 0; i < 7; ++i) api().ReportStatistics("ViewMain", "VIEW", 1);
+    api().ReportStatistics("ViewTimeline", "VIEW", 2);
+    api().ReportStatistics("ViewMain", "VIEW", 1);
+    ASSERT_TRUE(world.StepUntil([&] { return api().statistics().PendingSteps() == 0; }));
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"ViewMain", "VIEW", "8", "20261218", "10"},
+                                        {"ViewTimeline", "VIEW", "2", "20261218", "10"}}));
+    EXPECT_EQ(api().m_nAddedStatisticCount, 14);
+}
+
 TEST_F(ApiManagerStatisticsTest, SevenRowsDeleteExactlyTheAcceptedBatches) {
     struct Case {
         const char* name;
