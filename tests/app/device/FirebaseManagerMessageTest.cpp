@@ -122,5 +122,20 @@ TEST_F(FirebaseManagerMessageTest, AMessageWaitsUntilTheMainScreenAllowsIt) {
     EXPECT_EQ(MessageView()->m_strMessage, "T\nB");
 }
 
+TEST_F(FirebaseManagerMessageTest, AMessageWaitsForTheViewStack) {
+    FirebaseManager::CouldPushMessageView = true;
+    engine::Object::Destroy(&world.nav->object());
+    world.nav = nullptr;
+    world.StepFrames(2);
+    manager->OnMessageReceived(nullptr);  // no message: nothing
+    service().Deliver({{{"url", "https://vesko.example/a"}, {"browser", "N"}}, std::nullopt, "B"});
+    world.StepFrames(10);
+    world.nav = InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
+    ASSERT_TRUE(world.nav);
+    world.StepFrames(4);
+    ASSERT_TRUE(MessageView());
+    EXPECT_EQ(MessageView()->m_strMessage, "B");
+}
+
 }  // namespace
 }  // namespace vesko::test
