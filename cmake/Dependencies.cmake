@@ -27,6 +27,7 @@ target_link_libraries(vesko_deps_core INTERFACE
 if(VESKO_BUILD_TESTS)
   find_package(GTest CONFIG REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  find_package(nlohmann_json 3.11 CONFIG REQUIRED)  # the test servers edit the packaged configuration
 endif()
 if(VESKO_BUILD_BENCH)
   find_package(benchmark CONFIG REQUIRED)
