@@ -115,10 +115,9 @@ engine::Task<bool> DataSyncManager::TrySyncAllDataAsync(bool a_bForce) {
         co_await ads;
         m_dtLastCheckAdData = HTime::Now();
     }
-    if (m_statisticsUpload) {
-        auto statistics = m_statisticsUpload();
-        co_await statistics;
-    }
+    auto statistics =
+        m_statisticsUpload ? m_statisticsUpload() : ApiManager::current().SyncStatisticsDataAsync();
+    co_await statistics;
     co_return true;
 }
 

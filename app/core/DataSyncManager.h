@@ -58,7 +58,7 @@ public:
 
     // The view the sync shows through; none puts the view stack's back.
     void SetView(std::shared_ptr<DataSyncView> a_view);
-    // The last step of the full sync; none skips it.
+    // The last step of the full sync; none: the server API client's statistics upload.
     void SetStatisticsUpload(StatisticsUpload a_upload) { m_statisticsUpload = std::move(a_upload); }
 
     bool m_bSyncingBabyData = false;
