@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,18 +46,23 @@ protected:
         HView* view = world.nav ? world.nav->GetCurView() : nullptr;
         return view ? view->object().GetComponent<ViewPushMessage>() : nullptr;
     }
-    // The addresses the opener got, once a last one has arrived.
-    std::vector<std::string> OpenedBefore(const std::string& a_strLast) {
+    // The addresses the opener got, once a marker address opened after them and at least a_nExpected others
+    // have arrived. Each opening is a process of its own, so they may land in any order.
+    std::vector<std::string> OpenedBefore(const std::string& a_strLast, size_t a_nExpected) {
         engine::OpenURL(a_strLast);
         std::vector<std::string> lines;
-        WaitForThreads([&] {
+        auto read = [&] {
             lines.clear();
             std::string text = fs::exists(m_opened) ? TempDir::Read(m_opened) : std::string();
             for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
                 lines.push_back(text.substr(start, nl - start));
-            return !lines.empty() && lines.back() == a_strLast;
+        };
+        WaitForThreads([&] {
+            read();
+            return std::find(lines.begin(), lines.end(), a_strLast) != lines.end() &&
+                   lines.size() > a_nExpected;
         });
-        if (!lines.empty() && lines.back() == a_strLast) lines.pop_back();
+        std::erase(lines, a_strLast);
         return lines;
     }
 
@@ -105,7 +111,7 @@ TEST_F(FirebaseManagerMessageTest, ALinkOpensTheMessageViewOrTheBrowser) {
         } else {
             EXPECT_FALSE(view);
         }
-        EXPECT_EQ(OpenedBefore("https://vesko.example/end"), c.opened);
+        EXPECT_EQ(OpenedBefore("https://vesko.example/end", c.opened.size()), c.opened);
         fs::remove(m_opened);
         for (const auto& line : log.Lines())
             EXPECT_EQ(line.message.find("javascript"), std::string::npos) << "the dropped link is not logged";

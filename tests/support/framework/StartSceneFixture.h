@@ -5,11 +5,13 @@
 
 namespace vesko::test::ui {
 
-// The packaged start scene holds the application controller, which at creation makes itself a root of its
-// own. A framework test that builds the scene takes it out again before the first frame, so that its start
-// (the launch call, the first screens) never runs and the hooks it installed are put back.
+// The packaged start scene holds the application controller and the push wrapper, which at creation make
+// themselves roots of their own. A framework test that builds the scene takes them out again before the first
+// frame, so that their start (the launch call, the device update, the first screens) never runs and the hooks
+// the controller installed are put back.
 inline void WithoutTheApplication(engine::Engine& a_engine) {
-    if (engine::Object* controller = a_engine.Find("AppManager", true)) engine::Object::Destroy(controller);
+    for (const char* name : {"AppManager", "FirebaseManager"})
+        if (engine::Object* root = a_engine.Find(name, true)) engine::Object::Destroy(root);
 }
 
 }  // namespace vesko::test::ui
