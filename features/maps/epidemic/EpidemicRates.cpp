@@ -87,10 +87,10 @@ std::string PercentText(double a_dValue) {
     return Round2Text(a_dValue) + kPercent;
 }
 
+std::string NamePart(const std::string& a_strText) { return a_strText.substr(0, a_strText.find('_')); }
+
 std::string DiseaseName(HKeyValueDataNode& a_row) {
-    const std::string text = Language::GetString("diagnosis_" + std::to_string(a_row["dzNum"].ValueInt()));
-    const size_t cut = text.find('_');
-    return cut == std::string::npos ? text : text.substr(0, cut);
+    return NamePart(Language::GetString("diagnosis_" + std::to_string(a_row["dzNum"].ValueInt())));
 }
 
 std::string DiseaseInfo(HKeyValueDataNode& a_row) {

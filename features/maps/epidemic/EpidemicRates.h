@@ -33,7 +33,9 @@ std::string Round2Text(double a_dValue);
 // Round2Text + "％", or "-" alone where there is no number to show.
 std::string PercentText(double a_dValue);
 
-// The disease's name: its "diagnosis_" text up to the first "_" (the whole text without one).
+// The name in a "diagnosis_" text: up to the first "_", or the whole text without one.
+std::string NamePart(const std::string& a_strText);
+// The disease's name: NamePart of its "diagnosis_" text ("" for a missing key).
 std::string DiseaseName(HKeyValueDataNode& a_row);
 std::string DiseaseInfo(HKeyValueDataNode& a_row);
 

@@ -158,3 +158,13 @@ TEST(EpidemicRatesTest, DataThatIsNoListOfRowsKeepsNoRow) {
         EXPECT_EQ(ep::SortForMode(rows, ep::kModeFrequency), 0) << json;
     }
 }
+
+TEST(EpidemicRatesTest, TheNameIsTheTextUpToItsFirstUnderscore) {
+    struct Case {
+        const char* text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Influenza_8", "Influenza"}, {"a_b_c", "a"}, {"Chickenpox", "Chickenpox"}, {"", ""}, {"_9", ""}};
+    for (const Case& c : cases) EXPECT_EQ(ep::NamePart(c.text), c.name) << c.text;
+}
