@@ -153,8 +153,8 @@ TEST_F(ViewEpidemicTest, RepliesThatHoldNoRankingLeaveTheListEmpty) {
         Settle();
         EXPECT_TRUE(Rows(view).empty()) << "nor in mode 1";
         view->OnBtnBack();
-        ui.StepFrames(3);
-        EXPECT_EQ(ViewEpidemic::current(), nullptr);
+        EXPECT_TRUE(world.StepUntil([] { return ViewEpidemic::current() == nullptr; }))
+            << "the back button closes it";
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(ViewEpidemicTest, TheNoticeShowsOnlyWithTheAppValueYAndAText) {
             EXPECT_EQ(Opened(), std::vector<std::string>{"https://example.com/w50"});
         }
         view->OnBtnBack();
-        ui.StepFrames(3);
+        ASSERT_TRUE(world.StepUntil([] { return ViewEpidemic::current() == nullptr; }));
     }
 }
 
