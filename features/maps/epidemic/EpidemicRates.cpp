@@ -74,12 +74,16 @@ int SortForMode(HKeyValueData& a_rows, int a_nMode) {
     return count;
 }
 
+double Round2(double a_dValue) {
+    if (!std::isfinite(a_dValue)) return a_dValue;
+    // nearbyint rounds halves to even in the default rounding mode.
+    const double rounded = std::nearbyint(a_dValue * 100.0) / 100.0;
+    return rounded == 0 ? 0 : rounded;  // no "-0"
+}
+
 std::string Round2Text(double a_dValue) {
     if (!std::isfinite(a_dValue)) return "-";
-    // nearbyint rounds halves to even in the default rounding mode.
-    double rounded = std::nearbyint(a_dValue * 100.0) / 100.0;
-    if (rounded == 0) rounded = 0;  // no "-0"
-    return HString::ToDtoa(rounded);
+    return HString::ToDtoa(Round2(a_dValue));
 }
 
 std::string PercentText(double a_dValue) {

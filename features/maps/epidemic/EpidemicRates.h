@@ -27,7 +27,9 @@ int SortForMode(HKeyValueData& a_rows, int a_nMode);
 // Whether the row belongs to the mode's ranking.
 bool Qualifies(HKeyValueDataNode& a_row, int a_nMode);
 
-// Rounded to two decimals, halves to even, in general form without trailing zeros ("12.5", "3", "0.12");
+// Rounded to two decimals, halves to even; a value that is not a finite number stays as it is.
+double Round2(double a_dValue);
+// Round2 in general form without trailing zeros ("12.5", "3", "0.12");
 // "-" for a value that is not a number or is infinite.
 std::string Round2Text(double a_dValue);
 // Round2Text + "％", or "-" alone where there is no number to show.

@@ -1,7 +1,6 @@
 #include "features/maps/epidemic/PopupEpidemicInfo.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/core/AppData.h"
 #include "features/maps/epidemic/EpidemicRates.h"
@@ -19,12 +18,6 @@ namespace vesko {
 namespace {
 
 constexpr const char* kCategory = "Chart01";
-
-// The chart's points carry the shares as the texts show them: rounded to two decimals, halves to even.
-double Rounded2(float a_fValue) {
-    if (!std::isfinite(a_fValue)) return static_cast<double>(a_fValue);
-    return std::nearbyint(static_cast<double>(a_fValue) * 100.0) / 100.0;
-}
 
 }  // namespace
 
@@ -64,7 +57,7 @@ void PopupEpidemicInfo::UpdateView() {
         chart->ClearCategory(kCategory);
         const char* shares[] = {"rate_weekago_4", "rate_weekago_3", "rate_weekago_2", "rate_weekago_1"};
         for (int i = 0; i < 4; ++i)
-            chart->AddPoint(kCategory, i + 1, Rounded2((*row)[shares[i]].ValueFloat()));
+            chart->AddPoint(kCategory, i + 1, epidemic::Round2((*row)[shares[i]].ValueFloat()));
         chart->EndBatch();
     }
     // Runs at the dispatcher's next pass, once the texts have been laid out.
