@@ -7,6 +7,7 @@
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
+#include "app/core/DeviceHooks.h"
 #include "app/device/AdLists.h"
 #include "app/device/NativeManager.h"
 #include "framework/core/data/HString.h"
@@ -313,7 +314,7 @@ void AdManager::PushQuitAd() { StartFrameTask(OnPushQuitAd()); }
 
 engine::FrameTask AdManager::OnPushQuitAd() {
     if (Locale::current() != "kr") {
-        NativeManager::FinishApp();
+        DeviceHooks::Get()->FinishApp();
         co_return;
     }
     while (!m_bInitList) co_await engine::NextFrame{};
@@ -336,7 +337,7 @@ engine::FrameTask AdManager::OnPushQuitAd() {
                                         }
                                         const HKeyValueDataNode* status = a_reply.FindChild("status");
                                         if (status && status->Value() == "AD_FINISH")
-                                            NativeManager::FinishApp();
+                                            DeviceHooks::Get()->FinishApp();
                                     });
         while (!answer->came) co_await engine::NextFrame{};
         HKeyValueDataNode* isError = answer->first ? answer->first->FindChild("isError") : nullptr;
@@ -345,12 +346,12 @@ engine::FrameTask AdManager::OnPushQuitAd() {
         Trace(answer->first ? answer->first->ToJsonString() : std::string("no end-ad answer"));
     }
     if (!m_adList) {
-        NativeManager::FinishApp();
+        DeviceHooks::Get()->FinishApp();
         co_return;
     }
     if (!m_AdQuitList) OnInitBannerList();
     if (m_AdQuitList->Count() == 0) {
-        NativeManager::FinishApp();
+        DeviceHooks::Get()->FinishApp();
         co_return;
     }
     AdLists::Shuffle(*m_AdQuitList->ToKeyValueDataNode(), m_random);

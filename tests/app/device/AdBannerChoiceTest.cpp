@@ -1,8 +1,8 @@
-#include "app/device/AdBannerChoice.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "app/device/AdBannerChoice.h"
 
 using namespace vesko;
 

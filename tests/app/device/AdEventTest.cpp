@@ -1,7 +1,6 @@
-#include "app/device/AdEvent.h"
-
 #include <gtest/gtest.h>
 
+#include "app/device/AdEvent.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HString.h"
 
@@ -15,8 +14,9 @@ TEST(AdEventTest, TheEventIsCompactJsonOfTextsInItsOrder) {
     child.SetChild("gender", "2");
     child.SetChild("birthday", HString::ToDateTimeToA(now.AddDays(-45)));
     HKeyValueData event = AdEvent::Build(31, AdEvent::Type::CLICK, 77, child.ToKeyValueDataNode().get(), now);
-    EXPECT_EQ(event.ToJsonString(),
-              R"({"ad_id":"31","type":"1","user_sn":"77","gender":"2","age_of_moon":"2","date":"2026-12-18 09:30:05"})");
+    EXPECT_EQ(
+        event.ToJsonString(),
+        R"({"ad_id":"31","type":"1","user_sn":"77","gender":"2","age_of_moon":"2","date":"2026-12-18 09:30:05"})");
 }
 
 TEST(AdEventTest, AgeCountsThirtyDayMonthsFromOne) {
@@ -27,8 +27,8 @@ TEST(AdEventTest, AgeCountsThirtyDayMonthsFromOne) {
         int age;
     };
     const Case cases[] = {
-        {"born today", 0, 1},     {"29.9 days", 29.9, 1}, {"30 days", 30, 2},
-        {"45 days", 45, 2},       {"61 days", 61, 3},     {"a year", 365, 13},
+        {"born today", 0, 1}, {"29.9 days", 29.9, 1}, {"30 days", 30, 2},
+        {"45 days", 45, 2},   {"61 days", 61, 3},     {"a year", 365, 13},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AdEvent::AgeOfMoon(HString::ToDateTimeToA(now.AddDays(-c.daysAgo)), now), c.age) << c.name;

@@ -1,11 +1,10 @@
-#include "app/device/AdLists.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/device/AdLists.h"
 #include "framework/core/data/HKeyValueData.h"
 
 using namespace vesko;
