@@ -13,6 +13,12 @@ void UiHooksImpl::PlayButtonSound(engine::Button*) {
     HSoundManager::PlayDefaultButtonSound(DataManager::GetDefaultButtonSound());
 }
 
+void UiHooksImpl::HideAdmobBanner() { DeviceHooks::Get()->HideAdmobBanner(); }
+
+void UiHooksImpl::HideExtAdBanner() { DeviceHooks::Get()->HideExtAdBanner(); }
+
+void UiHooksImpl::RefreshBanner(bool a_bIgnoreAdmob) { DeviceHooks::Get()->RefreshBanner(a_bIgnoreAdmob); }
+
 void UiHooksImpl::FinishApp() {
     std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();
     device->FinishApp();

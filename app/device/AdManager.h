@@ -15,13 +15,9 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/templates/ResourceRefs.h"
+#include "platform/phone/ads/AdService.h"
 
 namespace vesko {
-
-namespace phone {
-class AdBannerView;
-class AdInterstitial;
-}  // namespace phone
 
 class HDicMark;
 class HPageView;

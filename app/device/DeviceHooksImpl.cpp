@@ -1,6 +1,7 @@
 #include "app/device/DeviceHooksImpl.h"
 
 #include "app/core/DataManager.h"
+#include "app/device/AdManager.h"
 #include "app/device/AlarmManager.h"
 #include "app/device/NativeManager.h"
 
@@ -23,6 +24,16 @@ void DeviceHooksImpl::CancelAllBabyAlarms() { AlarmManager::CancelAllBabyAlarms(
 
 void DeviceHooksImpl::SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) {
     NativeManager::SetNativeAppData(a_strKey, a_strValue);
+}
+
+void DeviceHooksImpl::HideAdmobBanner() {
+    if (AdManager* ads = AdManager::current()) ads->HideAdmobBanner();
+}
+
+void DeviceHooksImpl::HideExtAdBanner() { NativeManager::HideExtAdBanner(); }
+
+void DeviceHooksImpl::RefreshBanner(bool a_bIgnoreAdmob) {
+    if (AdManager* ads = AdManager::current()) ads->RefreshBanner(a_bIgnoreAdmob);
 }
 
 void DeviceHooksImpl::FinishApp() {
