@@ -285,3 +285,61 @@ TEST_F(AdManagerTest, ALinkTheOpenerRefusesOpensNothingButTheClickCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdManagerTest, RotatingPagesShowTheFirstAdOfTheirGroupAndRecordViewsAndClicks) {
+    Screen screen = ShowScreen({1});
+    HPageView* rotating = AdManager::RotatingBannerIn(*screen.areas[1]);
+    ASSERT_NE(rotating, nullptr);
+    ASSERT_TRUE(world.StepUntil([&] { return rotating->nPageCount() == 3; }));
+    HKeyValueDataNode& groups = (*ads->AdBannerList())["T1"];
+    auto firstId = [&](int a_nPage) { return groups[a_nPage]->operator[](0)->FindChild("_id")->Value(); };
+    world.engine.StepPasses(4);
+    const std::vector<std::string> seen = Events();
+    ASSERT_FALSE(seen.empty()) << "the first page counts as a view";
+    EXPECT_EQ(seen.back(), "0:" + firstId(rotating->nCurPageIndex()));
+
+    rotating->SetPage(1, false);
+    world.engine.StepPasses(4);
+    EXPECT_EQ(Events().back(), "0:" + firstId(1)) << "each page change records its group's first ad";
+
+    // Pages are filled as their slots show them; the one with an image is a page the user can tap.
+    auto shownPageButton = [&]() -> engine::Button* {
+        for (engine::Button* b : rotating->object().GetComponentsInChildren<engine::Button>(false)) {
+            engine::Image* img = b->object().GetComponent<engine::Image>();
+            if (img && img->sprite()) return b;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(world.StepUntil([&] { return shownPageButton() != nullptr; }))
+        << "images come through the cache";
+    shownPageButton()->onClick().Invoke();
+    const std::string click = Events().back();
+    const std::vector<std::string> ids = {firstId(0), firstId(1), firstId(2)};
+    ASSERT_EQ(click.substr(0, 2), "1:");
+    EXPECT_NE(std::find(ids.begin(), ids.end(), click.substr(2)), ids.end()) << click;
+    ASSERT_TRUE(world.StepUntil([&] { return !Opened().empty(); }));
+    EXPECT_EQ(Opened().front().rfind("https://example.com/", 0), 0u) << Opened().front();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdManagerTest, TheAutomaticRatioChoosesTheOutsideBannerAboutSevenTimesInTen) {
+    Screen screen = ShowScreen({1});
+    // The first refresh (the house banner) has left three groups of the rotating banner.
+    ASSERT_EQ((*ads->AdBannerList())["T1"].Count(), 3);
+    SetValue("USE_AUTO_BANNER_RATIO", "10");
+    ads->Random().seed(kSeed);
+    int outside = 0;
+    for (int i = 0; i < 100; ++i) {
+        ads->RefreshBanner();
+        outside += ads->LastMainChoice() == MainBannerKind::Outside ? 1 : 0;
+    }
+    // The house refreshes draw their shuffles from the same generator.
+    EXPECT_EQ(outside, 73) << "seed " << kSeed;
+}
+
+}  // namespace
