@@ -343,3 +343,49 @@ TEST_F(AdManagerTest, TheAutomaticRatioChoosesTheOutsideBannerAboutSevenTimesInT
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdManagerTest, NothingShowsBeforeAdsAreSwitchedOnOrWithoutItsUnitIds) {
+    SetLocale("kr");
+    ServeFullList();
+    MakeNavigation();
+    MakeAds();
+    Screen screen = MakeScreen("ViewMain", {1, 11});
+    Push(screen);
+    ads->RefreshBanner();
+    world.engine.StepPasses(3);
+    EXPECT_FALSE(ads->LastMainChoice().has_value()) << "ads are off until the main screen switches them on";
+    EXPECT_EQ(AdManager::RotatingBannerIn(*screen.areas[1]), nullptr);
+    EXPECT_EQ(screen.areas[11]->object().GetComponent<engine::Image>(), nullptr);
+
+    ads->ShowAdmobBanner();
+    ads->ShowAdmobFad();
+    world.engine.StepPasses(2);
+    EXPECT_EQ(ads->ServiceBanner(), nullptr) << "no banner unit id was given";
+    EXPECT_EQ(ads->Interstitial(), nullptr) << "no interstitial unit id was given";
+    EXPECT_EQ(phone::AdService::LoadRequests(), 0);
+
+    ads->InitAds("", "fad-unit");
+    phone::AdInterstitial* first = ads->Interstitial();
+    ads->InitAds("", "fad-unit");
+    EXPECT_EQ(ads->Interstitial(), first) << "one interstitial for the process";
+    EXPECT_EQ(phone::AdService::LoadRequests(), 1);
+}
+
+TEST_F(AdManagerTest, ASingleBannerAreaWithoutAdsIsHidden) {
+    SetLocale("kr");
+    server.Override(
+        "GetAdList_V3",
+        ScriptedReply{200, R"(<response>{"rc":"1","ad_list":[{"_id":"1","ad_type":"12"}]}</response>)"});
+    MakeNavigation();
+    MakeAds();
+    Screen screen = MakeScreen("ViewMain", {11, 12});
+    Push(screen);
+    ads->SetAdEnable(true);
+    world.engine.StepPasses(3);
+    EXPECT_FALSE(screen.areas[11]->object().activeSelf());
+    EXPECT_TRUE(screen.areas[12]->object().activeSelf());
+}
+
+}  // namespace
