@@ -389,3 +389,42 @@ TEST_F(AdManagerTest, ASingleBannerAreaWithoutAdsIsHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdManagerTest, AVisibleOutsideBannerHidesTheRotatingOneOrGivesWayToAPopup) {
+    SetLocale("kr");
+    ServeFullList();
+    MakeNavigation();
+    MakeAds();
+    Screen screen = MakeScreen("ViewMain", {1}, true);
+    Push(screen);
+    ads->SetAdEnable(true);
+    world.engine.StepPasses(3);
+    HPageView* rotating = AdManager::RotatingBannerIn(*screen.areas[1]);
+    ASSERT_NE(rotating, nullptr) << "the plain mark serves the main banner";
+    SetValue("DCAMP_BANNER_RATIO", "1");
+    ads->RefreshBanner();
+    ASSERT_EQ(ads->LastMainChoice(), MainBannerKind::Outside);
+
+    // The rotating banner turns up again (as a late refresh may show it): the visible outside one hides it.
+    rotating->object().SetActive(true);
+    side->Emit(phone::NativeEntry::ExtBanner, R"({"isError":"N"})");
+    world.engine.StepPasses(2);
+    ASSERT_TRUE(world.StepUntil([&] { return !rotating->object().activeSelf(); }));
+    EXPECT_FALSE(ads->IsExtBannerDisabled());
+
+    // With a popup open the outside banner goes and the rotating banner comes back.
+    ads->RefreshBanner();
+    HParams params;
+    nav->PushPopup("PopupQuitAd", std::move(params), true);
+    world.engine.StepPasses(4);
+    const size_t hides = side->CountOf("HideExtAdBanner");
+    side->Emit(phone::NativeEntry::ExtBanner, R"({"isError":"N"})");
+    world.engine.StepPasses(2);
+    EXPECT_GT(side->CountOf("HideExtAdBanner"), hides);
+    EXPECT_TRUE(rotating->object().activeSelf());
+    EXPECT_FALSE(ads->IsExtBannerDisabled()) << "a rotating banner to show: no suspension";
+}
+
+}  // namespace
