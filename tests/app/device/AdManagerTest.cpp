@@ -428,3 +428,29 @@ TEST_F(AdManagerTest, AVisibleOutsideBannerHidesTheRotatingOneOrGivesWayToAPopup
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdManagerTest, ASingleBannerImageArrivingAfterItsAreaIsGoneSetsNothingAndCountsNothing) {
+    SetLocale("kr");
+    const std::string png = test::TempDir::Read(test::TestEngine::SourceFolder() / "tests" / "fixtures" /
+                                                "server" / "ads" / "blue.png");
+    server.loopback().Reply("/ads/slow.png", {200, png, "image/png", {}, std::chrono::milliseconds(0), true});
+    const std::string list = R"(<response>{"rc":"1","ad_list":[{"_id":"7","ad_type":"11","img_url":")" +
+                             server.loopback().Url("/ads/slow.png") + R"("}]}</response>)";
+    server.Override("GetAdList_V3", ScriptedReply{200, list});
+    MakeNavigation();
+    MakeAds();
+    Screen screen = MakeScreen("ViewMain", {11});
+    Push(screen);
+    ads->SetAdEnable(true);
+    ASSERT_TRUE(world.StepUntil([&] { return server.loopback().HeldCount() == 1; }));
+    engine::Object::Destroy(&screen.areas[11]->object());
+    world.engine.StepPasses(3);
+    server.loopback().Release();
+    ASSERT_TRUE(world.StepUntil([&] { return server.loopback().HeldCount() == 0; }));
+    world.engine.StepPasses(6);
+    EXPECT_TRUE(Events().empty()) << "no view without a shown image";
+}
+
+}  // namespace
