@@ -59,6 +59,12 @@ public:
     virtual void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) = 0;
     virtual void OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) = 0;
 
+    // The banner entries of the advertising component, which the view stack calls (a popup opens, the last
+    // popup closes); nothing where there is no advertising component.
+    virtual void HideAdmobBanner() {}
+    virtual void HideExtAdBanner() {}
+    virtual void RefreshBanner(bool) {}
+
     // The installed hooks, or the neutral ones. Hold the answer for as long as you use it.
     static std::shared_ptr<DeviceHooks> Get();
     // Installs hooks (none puts the neutral ones back) and answers the ones installed before.

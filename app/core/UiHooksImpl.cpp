@@ -23,6 +23,11 @@ void UiHooksImpl::PlayButtonSound(engine::Button*) {
 bool UiHooksImpl::IsAppDebugMode() { return AppManager::DEBUG_MODE; }
 
 bool UiHooksImpl::IsAppManagerInit() { return AppManager::Init; }
+void UiHooksImpl::HideAdmobBanner() { DeviceHooks::Get()->HideAdmobBanner(); }
+
+void UiHooksImpl::HideExtAdBanner() { DeviceHooks::Get()->HideExtAdBanner(); }
+
+void UiHooksImpl::RefreshBanner(bool a_bIgnoreAdmob) { DeviceHooks::Get()->RefreshBanner(a_bIgnoreAdmob); }
 
 void UiHooksImpl::FinishApp() {
     std::shared_ptr<DeviceHooks> device = DeviceHooks::Get();

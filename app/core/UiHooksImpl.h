@@ -18,9 +18,10 @@ public:
     bool IsAppDebugMode() override;
     bool IsAppManagerInit() override;
     bool IsAppManagerHInit() override { return m_neutral.IsAppManagerHInit(); }
-    void HideAdmobBanner() override { m_neutral.HideAdmobBanner(); }
-    void HideExtAdBanner() override { m_neutral.HideExtAdBanner(); }
-    void RefreshBanner(bool a_bIgnoreAdmob) override { m_neutral.RefreshBanner(a_bIgnoreAdmob); }
+    // Through the device hooks: the advertising component once the device layer is installed.
+    void HideAdmobBanner() override;
+    void HideExtAdBanner() override;
+    void RefreshBanner(bool a_bIgnoreAdmob) override;
     // Through the device hooks: the native bridge once the device layer is installed.
     void FinishApp() override;
     void OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) override;

@@ -1,6 +1,7 @@
 #include "app/device/DeviceHooksImpl.h"
 
 #include "app/core/DataManager.h"
+#include "app/device/AdManager.h"
 #include "app/device/AlarmManager.h"
 #include "app/device/FirebaseManager.h"
 #include "app/device/NativeManager.h"
@@ -47,6 +48,15 @@ void DeviceHooksImpl::SetNativeAppData(const std::string& a_strKey, const std::s
 }
 
 void DeviceHooksImpl::InitNativeBridge() { NativeManager::Init(); }
+void DeviceHooksImpl::HideAdmobBanner() {
+    if (AdManager* ads = AdManager::current()) ads->HideAdmobBanner();
+}
+
+void DeviceHooksImpl::HideExtAdBanner() { NativeManager::HideExtAdBanner(); }
+
+void DeviceHooksImpl::RefreshBanner(bool a_bIgnoreAdmob) {
+    if (AdManager* ads = AdManager::current()) ads->RefreshBanner(a_bIgnoreAdmob);
+}
 
 void DeviceHooksImpl::FinishApp() {
     if (!NativeManager::FinishApp()) NeutralDeviceHooks().FinishApp();

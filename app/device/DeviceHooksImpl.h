@@ -21,6 +21,10 @@ public:
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override;
     // NativeManager::Init.
     void InitNativeBridge() override;
+    // The advertising component's banners, when it exists; the outside banner through the bridge.
+    void HideAdmobBanner() override;
+    void HideExtAdBanner() override;
+    void RefreshBanner(bool a_bIgnoreAdmob) override;
     // The native side's quit; where nothing reaches a native side, the engine's own.
     void FinishApp() override;
     // The native pickers on Android with the bridge's switch on; the framework's wheel popups elsewhere.

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/core/DataSyncManager.h"
+#include "app/device/AdManager.h"
 #include "app/device/DeviceDialogPresenter.h"
 #include "app/device/DeviceHooksImpl.h"
 #include "platform/phone/native/NativeSide.h"
@@ -11,6 +13,8 @@ namespace vesko {
 void InstallDeviceServices(engine::Engine& a_engine) {
     phone::NativeSideSlot::Of(a_engine).SetDialogPresenter(std::make_shared<DeviceDialogPresenter>());
     DeviceHooks::Install(std::make_shared<DeviceHooksImpl>());
+    // The quit flow's ad events go out with the data sync's ad step.
+    AdManager::SetAdSync([] { DataSyncManager::current().TrySyncAdData({}); });
 }
 
 }  // namespace vesko
