@@ -14,26 +14,16 @@
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/phone/OverlayWidgets.h"
 
 namespace vesko::phone {
 
 using namespace vesko::engine;
+using overlay::Box;
 
 namespace {
 
-Object* Box(const char* a_name, Object* a_parent, Vec2 a_anchorMin, Vec2 a_anchorMax, Vec2 a_pivot,
-            Vec2 a_pos, Vec2 a_size) {
-    Object* o = Object::Create(a_name, a_parent);
-    RectTransform::Ensure(*o)->Set(a_anchorMin, a_anchorMax, a_pivot, a_pos, a_size);
-    return o;
-}
-
-Image* Fill(Object* a_object, Color a_color) {
-    auto* image = a_object->AddComponent<Image>();
-    image->SetColor(a_color);
-    image->SetRaycastTarget(true);
-    return image;
-}
+Image* Fill(Object* a_object, Color a_color) { return overlay::Fill(a_object, a_color, true); }
 
 void Label(Object* a_parent, const std::string& a_strText, int a_nFontSize, Color a_color) {
     Object* o = Box("Text", a_parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});

@@ -16,10 +16,14 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/phone/OverlayWidgets.h"
 
 namespace vesko::phone {
 
 using namespace vesko::engine;
+using overlay::Box;
+using overlay::Fill;
+using overlay::Label;
 
 namespace {
 
@@ -29,34 +33,6 @@ constexpr Color kFaint{0.45f, 0.45f, 0.45f, 1};
 constexpr Color kRow{0.95f, 0.95f, 0.95f, 1};
 constexpr Color kChosen{1.0f, 0.86f, 0.82f, 1};
 constexpr Color kAccent{0.96f, 0.45f, 0.33f, 1};
-
-Object* Box(const std::string& a_name, Object* a_parent, Vec2 a_anchorMin, Vec2 a_anchorMax, Vec2 a_pivot,
-            Vec2 a_pos, Vec2 a_size) {
-    Object* o = Object::Create(a_name, a_parent);
-    RectTransform::Ensure(*o)->Set(a_anchorMin, a_anchorMax, a_pivot, a_pos, a_size);
-    return o;
-}
-
-Image* Fill(Object* a_object, Color a_color, bool a_bBlocksTaps) {
-    auto* image = a_object->AddComponent<Image>();
-    image->SetColor(a_color);
-    image->SetRaycastTarget(a_bBlocksTaps);
-    return image;
-}
-
-Text* Label(const char* a_name, Object* a_parent, Vec2 a_anchorMin, Vec2 a_anchorMax, Vec2 a_pos, Vec2 a_size,
-            int a_nFontSize, Text::FontStyle a_style, TextAnchor a_alignment, Color a_color,
-            const std::string& a_strText) {
-    Object* o = Box(a_name, a_parent, a_anchorMin, a_anchorMax, {0.5f, 0.5f}, a_pos, a_size);
-    auto* text = o->AddComponent<Text>();
-    text->SetFontSize(a_nFontSize);
-    text->SetFontStyle(a_style);
-    text->SetAlignment(a_alignment);
-    text->SetColor(a_color);
-    text->SetRaycastTarget(false);
-    text->SetText(a_strText);
-    return text;
-}
 
 Button* MakeButton(const char* a_name, Object* a_parent, float a_fX, Color a_fill, Color a_ink,
                    const char* a_label) {

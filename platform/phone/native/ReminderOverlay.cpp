@@ -12,38 +12,16 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/phone/OverlayWidgets.h"
 
 namespace vesko::phone {
 
 using namespace vesko::engine;
+using overlay::Box;
+using overlay::Fill;
+using overlay::Label;
 
 namespace {
-
-Object* Box(const char* a_name, Object* a_parent, Vec2 a_anchorMin, Vec2 a_anchorMax, Vec2 a_pivot,
-            Vec2 a_pos, Vec2 a_size) {
-    Object* o = Object::Create(a_name, a_parent);
-    RectTransform::Ensure(*o)->Set(a_anchorMin, a_anchorMax, a_pivot, a_pos, a_size);
-    return o;
-}
-
-Image* Fill(Object* a_object, Color a_color, bool a_bBlocksTaps) {
-    auto* image = a_object->AddComponent<Image>();
-    image->SetColor(a_color);
-    image->SetRaycastTarget(a_bBlocksTaps);
-    return image;
-}
-
-Text* Label(const char* a_name, Object* a_parent, Vec2 a_anchorMin, Vec2 a_anchorMax, Vec2 a_pos, Vec2 a_size,
-            int a_nFontSize, Text::FontStyle a_style, TextAnchor a_alignment, Color a_color) {
-    Object* o = Box(a_name, a_parent, a_anchorMin, a_anchorMax, {0.5f, 0.5f}, a_pos, a_size);
-    auto* text = o->AddComponent<Text>();
-    text->SetFontSize(a_nFontSize);
-    text->SetFontStyle(a_style);
-    text->SetAlignment(a_alignment);
-    text->SetColor(a_color);
-    text->SetRaycastTarget(false);
-    return text;
-}
 
 constexpr Color kCard{1, 1, 1, 1};
 constexpr Color kInk{0.13f, 0.13f, 0.13f, 1};
