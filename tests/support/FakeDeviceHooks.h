@@ -14,8 +14,8 @@ namespace vesko::test {
 // Device hooks for tests: a locale that answers at once or when the test releases it, and a push component
 // that exists when the test says so, with the topics it holds (none: still missing) and those a topic
 // refresh leaves. Every refresh is recorded with its force flag, every reminder cancel and re-keying with its
-// child, every native app-data value with its key and every debug switch; login events and the cancels of every
-// child's reminders are counted.
+// child, every native app-data value with its key and every debug switch; login events and the cancels of
+// every child's reminders are counted.
 class FakeDeviceHooks : public DeviceHooks {
 public:
     engine::Task<std::string> GetLocaleAsync() override;
