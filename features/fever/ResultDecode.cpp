@@ -192,4 +192,17 @@ ResultDecode ResultDecode::Decode(const Input& a_input) {
     return out;
 }
 
+std::string ResultDecode::WaterAdvice(float a_fWeight, float a_fMeanC, int a_nPos, int a_nAppetite,
+                                      int a_nMeal, const std::function<std::string(std::string_view)>& a_text,
+                                      const std::function<std::string(float)>& a_doseText) {
+    const float basic = AppDataFunc::Water::GetBasicWater(a_fWeight);
+    const float extra = AppDataFunc::Water::GetFeverWater(basic, a_fMeanC, 0, a_nPos) +
+                        AppDataFunc::Water::GetAppetiteWater(basic, a_nAppetite, a_nMeal);
+    const auto text = [&](std::string_view a_key) { return a_text ? a_text(a_key) : std::string(); };
+    std::string advice =
+        Replaced(text("need_water"), "[n]", a_doseText ? a_doseText(extra) : HString::ToFtoa(extra));
+    if (extra > basic * 0.3f) advice += text("more_water");
+    return advice;
+}
+
 }  // namespace vesko

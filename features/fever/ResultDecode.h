@@ -52,6 +52,13 @@ struct ResultDecode {
     // The level of field 0; a field that is no integer reads as 0.
     static Level LevelOf(std::string_view a_strField);
     static std::vector<std::string> Split(std::string_view a_strCode, char a_cSep);
+
+    // The fluid advice for the child's weight, the 12-hour mean in Celsius at the position and the answers
+    // (appetite 0..4, meal 0..2): the "need_water" text with the extra amount, and "more_water" after it
+    // when the extra exceeds 30 % of the basic need.
+    static std::string WaterAdvice(float a_fWeight, float a_fMeanC, int a_nPos, int a_nAppetite, int a_nMeal,
+                                   const std::function<std::string(std::string_view)>& a_text,
+                                   const std::function<std::string(float)>& a_doseText);
 };
 
 }  // namespace vesko

@@ -233,3 +233,34 @@ TEST_F(ResultDecodeTest, MissingKeysGiveEmptyTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultDecodeTest, TheWaterAdvice) {
+    struct Row {
+        const char* what;
+        float weight;
+        float meanC;
+        int appetite;
+        int meal;
+        const char* advice;
+    };
+    m_texts["need_water"] = "drink [n]";
+    m_texts["more_water"] = " more";
+    const Row rows[] = {
+        {"12 kg, 38.6 at the ear, appetite 2, normal food", 12, 38.6f, 2, 2, "drink 312ml"},
+        {"a poor appetite and breast feeding passes 30 %", 12, 39.5f, 4, 0, nullptr},
+    };
+    const ResultDecode::Input in = Make("3_0_0_0_0_0_0_0_0");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string advice =
+            ResultDecode::WaterAdvice(row.weight, row.meanC, 0, row.appetite, row.meal, in.text, in.doseText);
+        if (row.advice)
+            EXPECT_EQ(advice, row.advice);
+        else
+            EXPECT_TRUE(advice.size() > 5 && advice.substr(advice.size() - 5) == " more") << advice;
+    }
+}
+
+}  // namespace
