@@ -319,6 +319,24 @@ TEST_F(FeverManagerTest, AJumpOfTwoDegreesWithinTheHourWarns) {
     }
 }
 
+TEST_F(FeverManagerTest, ADeliveredResultAnswersAtOnceAndOpensTheResultScreenASecondLater) {
+    const HKeyValueDataNode::Ptr result = HKeyValueDataNode::CreateFromJsonString(
+        R"({"_id":"-50","type":"3","data_1":"3_0_0_0_0_0_0_0_0","date":")" + At(m_now) + "\"}");
+    manager().SetSyncStep([result](DiagnosisManager::ResultCallback a_cb) { a_cb(true, result); });
+    Entry entry;
+    entry.value = 38.2f;
+    entry.showGuide = true;
+    const auto run = StartInput(entry);
+    ASSERT_TRUE(world.StepUntil([run] { return run->called; }));
+    EXPECT_TRUE(run->ok);
+    EXPECT_EQ(run->result, result);
+    EXPECT_NE(TopViewName(), "ViewResult");
+    world.engine.te().StepSeconds(0.9);
+    EXPECT_NE(TopViewName(), "ViewResult") << "not before the second";
+    world.engine.te().StepSeconds(0.2);
+    EXPECT_EQ(TopViewName(), "ViewResult");
+}
+
 TEST_F(FeverManagerTest, WithoutTheAssessmentTheRunAnswersTrueAndNone) {
     Entry entry;
     entry.showGuide = false;
