@@ -1,5 +1,6 @@
 #include "features/fever/FeverManager.h"
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@
 namespace vesko {
 
 namespace {
+
+std::atomic<uint64_t> s_nSaved{0};
 
 std::unique_ptr<FeverManager>& instance() {
     static std::unique_ptr<FeverManager> s;
@@ -86,6 +89,8 @@ FeverManager& FeverManager::current() {
 }
 
 void FeverManager::ResetForTests() { instance().reset(); }
+
+uint64_t FeverManager::SavedCount() { return s_nSaved.load(); }
 
 FeverManager::FeverManager(AppData& a_appData) : m_appData(a_appData) {}
 
@@ -164,6 +169,7 @@ engine::Task<void> FeverManager::RunAsync(Input a_input) {
     reading->SetChild("date", DateText(a_input.checkTime));
     if (!a_input.groupID.empty()) reading->SetChild("group_id", a_input.groupID);
     if (!co_await diary->UpdateMDDataItemAsync(reading)) co_return Fail(a_input.cb);
+    ++s_nSaved;
 
     if (a_input.sendAlarm && RunAlarmSteps(a_input, tempC))
         CheckError(tempC, DiagnosisQuery::Member(*reading, "_id"));

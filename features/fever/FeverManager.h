@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "framework/core/data/DateTime.h"
@@ -40,6 +41,9 @@ public:
     // The code for a reading of T Celsius at the position after the 12-hour list at that position (newest
     // first, the new reading first).
     static int GetMeasureType(HKeyValueData a_readings, float a_fTempC, int a_nMeasurePos);
+
+    // Counts the readings written in this process, so that a screen showing the newest one knows to refresh.
+    static uint64_t SavedCount();
 
     FeverManager(const FeverManager&) = delete;
     FeverManager& operator=(const FeverManager&) = delete;
