@@ -171,8 +171,15 @@ engine::Task<void> FeverManager::RunAsync(Input a_input) {
     if (!co_await diary->UpdateMDDataItemAsync(reading)) co_return Fail(a_input.cb);
     ++s_nSaved;
 
-    if (a_input.sendAlarm && RunAlarmSteps(a_input, tempC))
-        CheckError(tempC, DiagnosisQuery::Member(*reading, "_id"));
+    // The reads of each step over a long diary are a frame's work each, so the steps take a frame apiece.
+    if (a_input.sendAlarm) {
+        co_await engine::NextFrame{};
+        if (RunAlarmSteps(a_input, tempC)) {
+            co_await engine::NextFrame{};
+            CheckError(tempC, DiagnosisQuery::Member(*reading, "_id"));
+        }
+    }
+    if (a_input.showGuide) co_await engine::NextFrame{};
     RequestAssessment(a_input);
 }
 
