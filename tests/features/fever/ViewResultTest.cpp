@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
@@ -9,7 +11,9 @@
 #include "features/fever/ViewResult.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/pickers/PopupSimplePicker.h"
 #include "framework/ui/popups/PopupAlert.h"
+#include "framework/ui/widgets/HSpriteSelector.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
@@ -197,6 +201,114 @@ TEST_F(ViewResultTest, TheCompanionAreasFollowTheTenthField) {
         }
         view->OnBtnOK();
         world.engine.StepPasses(2);
+    }
+}
+
+TEST_F(ViewResultTest, OlderChildrenTakeTheSecondIconSetInTheCompanionMode) {
+    SetLocale("kr");
+    struct Row {
+        const char* birthday;
+        int icon;
+    };
+    // Level 15: icon 3.
+    const Row rows[] = {{"2015-12-01 00:00:00", 8}, {"2020-12-01 00:00:00", 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.birthday);
+        SetChild(row.birthday, "20");
+        ViewResult* view = Open(Result("15_0_0_0_0_0_0_0_0_1-CV031"), "", "ViewResult_QV");
+        ASSERT_NE(view, nullptr);
+        engine::Object* icon = view->object().Find("Canvas/Body/Layout/ImgIcon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetComponent<HSpriteSelector>()->SelectorIndex, row.icon);
+        view->OnBtnOK();
+        world.engine.StepPasses(2);
+    }
+}
+
+TEST_F(ViewResultTest, TheCompanionFollowUpReminderAndItsConditions) {
+    SetLocale("kr");
+    model().Data.Set("COVID19", HKeyValueData::FromJsonString(
+                                    R"({"DIAG_MESSAGES":[{"ID":"CV002","MSG_EN":"m","TEST_REC":"Y"},)"
+                                    R"({"ID":"CV001","MSG_EN":"m","TEST_REC":"N"}]})"));
+    struct Row {
+        const char* what;
+        const char* code;
+        std::function<void()> setUp;
+        const char* from;
+        bool testMode;
+        std::vector<std::string> sent;
+    };
+    const auto none = [] {};
+    const std::string in48 = "set 100007 " + At(m_now.AddHours(48)) + " ";
+    const Row rows[] = {
+        {"a test recommendation arms it 48 hours on",
+         "3_0_0_0_0_0_0_0_0_2-CV002",
+         none,
+         "",
+         false,
+         {"cancel 100007", in48}},
+        {"in test mode a minute on",
+         "3_0_0_0_0_0_0_0_0_2-CV002",
+         none,
+         "",
+         true,
+         {"cancel 100007", "set 100007 " + At(m_now.AddMinutes(1)) + " "}},
+        {"no test recommendation", "3_0_0_0_0_0_0_0_0_1-CV001", none, "", false, {}},
+        {"nine fields", "3_0_0_0_0_0_0_0_0", none, "", false, {}},
+        {"one armed already",
+         "3_0_0_0_0_0_0_0_0_2-CV002",
+         [] { DataManager::SetString("LATEST_ALARM_COVID_DATE_7", "2026-12-17 10:00:00"); },
+         "",
+         false,
+         {}},
+        {"a test noted in the fortnight",
+         "3_0_0_0_0_0_0_0_0_2-CV002",
+         [this] { AddRecord(101, Ago(60 * 24 * 3), R"("data_1":"1","data_3":"2026-12-15")"); },
+         "",
+         false,
+         {}},
+        {"opened from the timeline", "3_0_0_0_0_0_0_0_0_2-CV002", none, "Timeline", false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ClearRecords();
+        DataManager::SetString("LATEST_ALARM_COVID_DATE_7", "");
+        model().option.SetIsTestMode(row.testMode);
+        row.setUp();
+        Sent();
+        ViewResult* view = Open(Result(row.code), row.from, "ViewResult_QV");
+        ASSERT_NE(view, nullptr);
+        std::vector<std::string> sent;
+        // Requests up to the date; the text is the reminder's own.
+        for (const std::string& line : SentFor(100007))
+            sent.push_back(line[0] == 's' ? line.substr(0, std::string("set 100007 ").size() + 20) : line);
+        EXPECT_EQ(sent, row.sent);
+        view->OnBtnOK();
+        world.engine.StepPasses(2);
+    }
+    model().option.SetIsTestMode(false);
+}
+
+TEST_F(ViewResultTest, ACancelledWaterPickerEndsTheAdviceSilently) {
+    ViewResult* view = Open(Result("3_0_0_0_0_0_0_0_0"));
+    ASSERT_NE(view, nullptr);
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        view->OnBtnWater();
+        world.engine.StepPasses(2);
+        ASSERT_NE(TopPopup(), nullptr);
+        if (step == 1) {
+            std::vector<engine::Button*> rows;
+            for (engine::Button* b : TopPopup()->object().GetComponentsInChildren<engine::Button>())
+                if (b->object().FindChild("TextName")) rows.push_back(b);
+            ASSERT_EQ(rows.size(), 5u) << "five appetite answers";
+            rows[2]->onClick().Invoke();
+            world.engine.StepPasses(2);
+            ASSERT_NE(TopPopup(), nullptr) << "the meal question";
+        }
+        TopPopup()->GetComponent<PopupSimplePicker>()->OnBtnClose();
+        world.engine.StepPasses(3);
+        EXPECT_EQ(TopPopup(), nullptr) << "no advice";
     }
 }
 
