@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,33 @@ TEST_F(FeverManagerTest, TheEpisodeAndTheReadingAreWrittenAsLaidOut) {
     ASSERT_EQ(Rows(7).Count(), 1) << "the open episode is kept";
     EXPECT_EQ(Member(Rows(7)[0], "data_1"), "2026-12-18 03:00:00");
     EXPECT_EQ(Member(Rows(7)[0], "date"), "2026-12-18 03:00:00");
+}
+
+TEST_F(FeverManagerTest, TheEpisodeTheReadingAndTheChildAreWrittenInThatOrder) {
+    auto& db = *diary().dbItem();
+    ASSERT_TRUE(
+        db.ExecuteNonQuery("CREATE TABLE write_log (n INTEGER PRIMARY KEY AUTOINCREMENT, what TEXT)"));
+    for (const char* op : {"INSERT", "UPDATE"}) {
+        ASSERT_TRUE(db.ExecuteNonQuery(std::string("CREATE TRIGGER log_data_") + op + " AFTER " + op +
+                                       " ON md_data BEGIN INSERT INTO write_log (what) VALUES ('type ' || "
+                                       "NEW.type); END"));
+        ASSERT_TRUE(
+            db.ExecuteNonQuery(std::string("CREATE TRIGGER log_baby_") + op + " AFTER " + op +
+                               " ON md_baby BEGIN INSERT INTO write_log (what) VALUES ('child'); END"));
+    }
+    Entry entry;
+    entry.value = 38.2f;
+    entry.convulsion = true;
+    ASSERT_TRUE(Input(entry)->ok);
+    std::optional<HKeyValueData> rows = diary().SelectQuery("what", "order by n", "write_log");
+    ASSERT_TRUE(rows.has_value());
+    std::vector<std::string> order;
+    for (int i = 0; i < rows->Count(); ++i) {
+        const std::string what = (*(*rows)[i])["what"].Value();
+        if (order.empty() || order.back() != what) order.push_back(what);
+    }
+    // The convulsion flag is the child's first write, before the reading; its code the last.
+    EXPECT_EQ(order, (Lines{"type 7", "child", "type 1", "child"}));
 }
 
 TEST_F(FeverManagerTest, TheConvulsionFlagFollowsTheEntry) {
