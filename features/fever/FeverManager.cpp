@@ -174,7 +174,7 @@ engine::Task<void> FeverManager::RunAsync(Input a_input) {
     // The reads of each step over a long diary are a frame's work each, so the steps take a frame apiece.
     if (a_input.sendAlarm) {
         co_await engine::NextFrame{};
-        if (RunAlarmSteps(a_input, tempC)) {
+        if (co_await RunAlarmStepsAsync(a_input, tempC)) {
             co_await engine::NextFrame{};
             CheckError(tempC, DiagnosisQuery::Member(*reading, "_id"));
         }
@@ -205,7 +205,7 @@ void FeverManager::SetHospitalAlarm() {
                            Language::GetString("msg_hospital_alarm"));
 }
 
-bool FeverManager::RunAlarmSteps(const Input& a_input, float a_fTempC) {
+engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float a_fTempC) {
     AppDataCache& cache = m_appData.DataCache;
     const DateTime now = HTime::Now();
     const int64_t babyID = cache.SelBabyID();
@@ -214,10 +214,10 @@ bool FeverManager::RunAlarmSteps(const Input& a_input, float a_fTempC) {
         "TMP", Since(now.AddHours(-12)) + " and data_4='" + std::to_string(a_input.pos) + "'", kNewestFirst,
         true);
     const HKeyValueDataNode::Ptr newest = recent[0];
-    if (!newest) return false;
+    if (!newest) co_return false;
     if (const std::optional<DateTime> newestDate = RowDate(*newest);
         newestDate && a_input.checkTime < *newestDate)
-        return false;
+        co_return false;
 
     // A fever within a day of a vaccination counts the checks from this reading. The note list is forced,
     // since the cache name is shared with other conditions.
@@ -242,12 +242,14 @@ bool FeverManager::RunAlarmSteps(const Input& a_input, float a_fTempC) {
         }
     }
 
+    co_await engine::NextFrame{};
     const int code = GetMeasureType(recent, a_fTempC, a_input.pos);
     if (HKeyValueDataNode::Ptr child = cache.SelBabyData()) {
         child->SetChild("sensing_gaps", std::to_string(code));
         cache.ApplySelBabyDataToDB();
     }
 
+    co_await engine::NextFrame{};
     HKeyValueData doses =
         cache.GetReducerListCache("TMP", "data_1='0' and " + Since(now.AddHours(-24)), kNewestFirst, true);
     const HKeyValueDataNode::Ptr dose = doses[0];
@@ -261,7 +263,7 @@ bool FeverManager::RunAlarmSteps(const Input& a_input, float a_fTempC) {
         AlarmManager::CancelAlarm(static_cast<int>(babyID));
         AlarmManager::SetAlarm(eaten->AddHours(2), static_cast<int>(babyID), 0, babyID, ReminderText(name));
     }
-    return true;
+    co_return true;
 }
 
 int FeverManager::GetMeasureType(HKeyValueData a_readings, float a_fTempC, int a_nMeasurePos) {

@@ -59,8 +59,9 @@ private:
     // Ends the run after a failed save: the error alert and (false, none).
     static void Fail(const InputCallback& a_cb);
     void SetHospitalAlarm();
-    // The reminder steps; false when the reading was entered for an earlier time and nothing was armed.
-    bool RunAlarmSteps(const Input& a_input, float a_fTempC);
+    // The reminder steps, a frame apiece; false when the reading was entered for an earlier time and nothing
+    // was armed.
+    engine::Task<bool> RunAlarmStepsAsync(const Input& a_input, float a_fTempC);
     void SetFeverAlarm(int a_nCode, const DateTime& a_dtCheckTime);
     void CheckError(float a_fTempC, const std::string& a_strReadingID);
     void RequestAssessment(const Input& a_input);

@@ -119,7 +119,8 @@ struct World {
 
 // One InputTemp run with its reminder and plausibility steps and the assessment request, on the 20,000-record
 // diary. The figure is the longest main-thread slice of the run: the call itself or one frame until
-// the run has answered (the saves run on workers between the passes). Target: under 8 ms.
+// the run has answered (the saves run on workers between the frames). Argument 1: without the assessment
+// request, whose building is the assessment's own slice. Target: under 8 ms.
 static void BM_InputTempLongestSlice(benchmark::State& a_state) {
     World w;
     if (!w.ok) {
@@ -133,8 +134,9 @@ static void BM_InputTempLongestSlice(benchmark::State& a_state) {
         auto done = std::make_shared<bool>(false);
         double longest = 0;
         const Clock::time_point start = Clock::now();
-        FeverManager::current().InputTemp(38.6f, 0, kNow, kNow, "bench", false, nullptr,
-                                          [done](bool, HKeyValueDataNode::Ptr) { *done = true; });
+        FeverManager::current().InputTemp(
+            38.6f, 0, kNow, kNow, "bench", false, nullptr,
+            [done](bool, HKeyValueDataNode::Ptr) { *done = true; }, "", "", a_state.range(0) == 0);
         longest = Ms(Clock::now() - start);
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
         while (!*done && Clock::now() < deadline) {
@@ -150,7 +152,7 @@ static void BM_InputTempLongestSlice(benchmark::State& a_state) {
     }
     a_state.counters["worst_ms"] = worst;
 }
-BENCHMARK(BM_InputTempLongestSlice)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InputTempLongestSlice)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Pushing "ViewResult" for a stored result until its first UpdateView has bound it (the first frame).
 // Target: under 5 ms.
