@@ -178,18 +178,39 @@ TEST_F(ViewResultTest, TheCompanionAreasFollowTheTenthField) {
     SetChild("2014-01-01 00:00:00", "30");
     model().Data.Set("COVID19",
                      HKeyValueData::FromJsonString(
-                         R"({"DIAG_MESSAGES":[{"ID":"CV031","MSG_EN":"stay {n} days","TEST_REC":"N"}]})"));
+                         R"({"DIAG_MESSAGES":[{"ID":"CV031","MSG_EN":"stay {n} days","TEST_REC":"N"},)"
+                         R"({"ID":"CV011","MSG_EN":"after {n} days","TEST_REC":"N"}]})"));
     struct Row {
+        const char* what;
         const char* code;
+        std::function<void()> setUp;
         bool shown;
         const char* message;
     };
+    const auto none = [] {};
     const Row rows[] = {
-        {"3_0_0_0_0_0_0_0_0", false, "none"},
-        {"3_0_0_0_0_0_0_0_0_1-CV031", true, "ko medium line\nstay {n} days"},
+        {"nine fields hide both areas", "3_0_0_0_0_0_0_0_0", none, false, "none"},
+        {"CV031 without a symptom record keeps its mark", "3_0_0_0_0_0_0_0_0_1-CV031", none, true,
+         "ko medium line\nstay {n} days"},
+        {"CV031 counts down from the newest symptom record", "3_0_0_0_0_0_0_0_0_1-CV031",
+         [this] { AddRecord(102, "2026-12-16 09:00:00", R"("data_1":"1","data_6":"101-3-Y")"); }, true,
+         "ko medium line\nstay 5 days"},
+        {"CV011 counts the days since the later record", "3_0_0_0_0_0_0_0_0_1-CV011",
+         [this] {
+             AddRecord(101, "2026-12-10 09:00:00", R"("data_1":"1","data_2":"1","data_3":"2026-12-10")");
+             AddRecord(101, "2026-12-12 09:00:00", R"("data_1":"1","data_2":"0","data_3":"2026-12-12")");
+         },
+         true, "ko medium line\nafter 6 days"},
+        {"CV011 without the first record keeps its mark", "3_0_0_0_0_0_0_0_0_1-CV011",
+         [this] {
+             AddRecord(101, "2026-12-12 09:00:00", R"("data_1":"1","data_2":"0","data_3":"2026-12-12")");
+         },
+         true, "ko medium line\nafter {n} days"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.code);
+        SCOPED_TRACE(row.what);
+        ClearRecords();
+        row.setUp();
         ViewResult* view = Open(Result(row.code), "", "ViewResult_QV");
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(Active(*view, "InfoCovid"), row.shown);
