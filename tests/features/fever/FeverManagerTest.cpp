@@ -437,4 +437,15 @@ TEST_F(FeverManagerTest, AnImplausibleEntryWritesNothingAndAnswersFalse) {
     EXPECT_TRUE(Input(entry)->ok) << "the bound moves with the unit";
 }
 
+TEST_F(FeverManagerTest, WithoutAChildNothingIsWritten) {
+    ASSERT_TRUE(diary().DeleteQuery("1=1", "md_baby"));
+    model().DataCache.UpdateBabyListCache();
+    const auto run = Input(Entry{});
+    EXPECT_FALSE(run->ok);
+    EXPECT_EQ(run->calls, 1);
+    std::optional<HKeyValueData> rows = diary().SelectQuery("_id", "", "md_data");
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->Count(), 0) << "no record of any child";
+}
+
 }  // namespace
