@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/device/AdManager.h"
 #include "app/device/DeviceServices.h"
+#include "features/fever/ViewResult.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/HViewLoader.h"
 #include "framework/ui/screens/TemplateInstance.h"
@@ -51,6 +53,10 @@ bool StartPhoneEdition(engine::Engine& a_engine) {
         std::make_shared<phone::AndroidSide>(a_engine, std::move(sideOptions)));
     // Before the scene: the controller starts the bridge through the device hooks as it is created.
     InstallDeviceServices(a_engine);
+    // The result screen's interstitial is the advertising component's.
+    ViewResult::SetShowInterstitial([] {
+        if (AdManager* ads = AdManager::current()) ads->ShowAdmobFad();
+    });
     StartBuilt() = false;
     a_engine.RegisterScene("Start", BuildStartScene);
     a_engine.LoadSceneNow("Start");

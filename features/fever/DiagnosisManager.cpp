@@ -82,7 +82,8 @@ HKeyValueDataNode::Ptr RecentResult(HKeyValueDataNode::Ptr a_result) {
 
 engine::Task<void> QueueThenSync(std::shared_ptr<DBFever> a_diary, HKeyValueData a_request,
                                  std::string a_strList, std::string a_strRegDt,
-                                 std::shared_ptr<bool> a_storing, DiagnosisManager::ResultCallback a_cb) {
+                                 std::shared_ptr<bool> a_storing, DiagnosisManager::SyncStep a_step,
+                                 DiagnosisManager::ResultCallback a_cb) {
     // One store at a time, so list numbers follow the calls and the sync sends the request made last.
     while (*a_storing) co_await engine::NextFrame{};
     *a_storing = true;
@@ -93,10 +94,13 @@ engine::Task<void> QueueThenSync(std::shared_ptr<DBFever> a_diary, HKeyValueData
         if (a_cb) a_cb(false, nullptr);
         co_return;
     }
-    DataSyncManager::current().TrySyncDiagnosisData(
-        [cb = std::move(a_cb)](bool a_bOk, HKeyValueDataNode::Ptr a_result) {
-            if (cb) cb(a_bOk, RecentResult(std::move(a_result)));
-        });
+    auto handOn = [cb = std::move(a_cb)](bool a_bOk, HKeyValueDataNode::Ptr a_result) {
+        if (cb) cb(a_bOk, RecentResult(std::move(a_result)));
+    };
+    if (a_step)
+        a_step(std::move(handOn));
+    else
+        DataSyncManager::current().TrySyncDiagnosisData(std::move(handOn));
 }
 
 }  // namespace
@@ -205,7 +209,9 @@ void DiagnosisManager::QueueAndSync(HKeyValueData a_request, int64_t a_nBabyID, 
     HProcManager::RunOnMainThread(
         [diary = m_appData.dbFever, request = std::move(a_request),
          list = "DiagnosisQueue_" + std::to_string(a_nBabyID), regDt = m_feverData.date, storing = m_storing,
-         cb = std::move(a_cb)] { engine::Spawn(QueueThenSync(diary, request, list, regDt, storing, cb)); },
+         step = m_syncStep, cb = std::move(a_cb)] {
+            engine::Spawn(QueueThenSync(diary, request, list, regDt, storing, step, cb));
+        },
         0, 0, "none");
 }
 

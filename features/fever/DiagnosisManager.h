@@ -69,6 +69,10 @@ public:
 
     // Forgets the instance; the next current() builds one on the model then current.
     static void ResetForTests();
+    // What sends the queued request; none: the data sync's assessment step. Tests of the screens after it
+    // hand in their own.
+    using SyncStep = std::function<void(ResultCallback)>;
+    void SetSyncStep(SyncStep a_step) { m_syncStep = std::move(a_step); }
 
 private:
     DiagnosisManager();
@@ -84,6 +88,7 @@ private:
     FeverData m_feverData;
     // A request is being stored in the queue.
     std::shared_ptr<bool> m_storing = std::make_shared<bool>(false);
+    SyncStep m_syncStep;
 };
 
 }  // namespace vesko
