@@ -3,10 +3,12 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/core/StatisticsQueue.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/net/HApiManager.h"
@@ -121,8 +123,19 @@ public:
     void GetDustMap(std::string a_strBounds, StringCallback a_cb);
     void GetDustInfo(double a_dLat, double a_dLon, StringCallback a_cb);
 
-    // Statistics reports since the last upload decision.
+    // Usage statistics in the signed-in user's diary ("REPORT_STATISTICS"). ReportStatistics returns at once
+    // and runs ReportStatisticsAsync in the background; a report made before a sign-in waits for the diary.
+    // Every tenth count starts an upload, which the data sync also runs at the end of its pass.
+    void ReportStatistics(std::string a_strName, std::string a_strCategory, int a_nAmount);
+    engine::Task<void> ReportStatisticsAsync(std::string a_strName, std::string a_strCategory, int a_nAmount);
+    engine::Task<void> SyncStatisticsDataAsync();
+    StatisticsQueue& statistics();
+
+    // Statistics reports counted towards the next upload; 5 in every process, so the first upload comes
+    // after five reports.
     int m_nAddedStatisticCount = 5;
+    // The counter and the queue as a new process has them.
+    void ResetStatisticsForTests();
 
     // The common fields, in order: pt, app_ver, api_ver.
     static void AddCommonFields(Dictionary& a_fields);
@@ -144,6 +157,8 @@ private:
     void MapCall(const char* a_szFunction, double a_dLat, double a_dLng, StringCallback a_cb, int a_nPage,
                  std::string a_jsonStrOptions);
     engine::Task<std::string> ReviewLikeCall(const char* a_szFunction, int64_t a_nReviewID);
+
+    std::unique_ptr<StatisticsQueue> m_statistics;
 };
 
 }  // namespace vesko

@@ -293,6 +293,7 @@ void AppManager::SetAppDebugMode(bool a_bDebug) {
     DEBUG_MODE = a_bDebug;
     DataManager::DEBUG_MODE = a_bDebug;
     SetFrameworkUiDebugMode(a_bDebug);
+    DeviceHooks::Get()->SetDebugMode(a_bDebug);  // the push and analytics wrapper's traces
 }
 
 void AppManager::OnDestroy() {

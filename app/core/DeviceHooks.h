@@ -13,9 +13,9 @@ namespace vesko {
 
 // What the application core needs of the device services above it (the native bridge, the push component).
 // The application controller installs the device layer's implementation at start; until then, and in tests
-// that install nothing, a neutral one answers: the locale "" at once, no push component, no reminders to
-// cancel, no native side to tell, the engine's own quit and the framework's wheel pickers. Tests install a
-// recording fake. Every operation is called on the main thread.
+// that install nothing, a neutral one answers: the locale "" at once, no push component (and no login
+// event), no reminders to cancel, no native side to tell, the engine's own quit and the framework's wheel
+// pickers. Tests install a recording fake. Every operation is called on the main thread.
 class DeviceHooks {
 public:
     virtual ~DeviceHooks() = default;
@@ -31,6 +31,12 @@ public:
     // Re-reads the push topics (subscribing or unsubscribing by the push switch) and tells the native side;
     // completes at once without a push component.
     virtual engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) = 0;
+
+    // Records the push service's standard login event after a successful sign-in; nothing without a push
+    // component.
+    virtual void LogLoginEvent() = 0;
+    // Switches the device layer's debug traces together with the controller's.
+    virtual void SetDebugMode(bool a_bDebug) = 0;
 
     // Cancels every reminder of the child (a child the server reports deleted).
     virtual void CancelAllAlarms(int64_t a_nBabyID) = 0;
@@ -61,6 +67,8 @@ public:
     bool HasPushComponent() override { return false; }
     std::optional<std::string> PushTopicText() override { return std::nullopt; }
     engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
+    void LogLoginEvent() override {}
+    void SetDebugMode(bool) override {}
     void CancelAllAlarms(int64_t) override {}
     void CancelAllBabyAlarms() override {}
     void SetNativeAppData(const std::string&, const std::string&) override {}

@@ -1,5 +1,6 @@
 #include "app/core/UiHooksImpl.h"
 
+#include "app/core/ApiManager.h"
 #include "app/core/AppData.h"
 #include "app/core/AppManager.h"
 #include "app/core/DataManager.h"
@@ -7,6 +8,11 @@
 #include "framework/core/resources/HSoundManager.h"
 
 namespace vesko {
+
+void UiHooksImpl::ReportStatistics(const std::string& a_strName, const std::string& a_strCategory,
+                                   int32_t a_nAmount) {
+    ApiManager::current().ReportStatistics(a_strName, a_strCategory, a_nAmount);
+}
 
 void UiHooksImpl::PlayButtonSound(engine::Button*) {
     // Nothing plays without the sound manager; the click is loaded only when one would play it.

@@ -5,15 +5,14 @@
 namespace vesko {
 
 // The application's answers to the user-interface framework: each member forwards to the class that owns
-// it, and a member whose owner is not built yet answers as the neutral hooks do. Owned here: the platform
-// flags, the button sound and the flag and date-time settings (DataManager), the server lists (AppData),
-// quitting and the phone's pickers (the device hooks).
+// it, and a member whose owner is not built yet answers as the neutral hooks do. Owned here: the usage
+// statistics (ApiManager), the platform flags, the button sound and the flag and date-time settings
+// (DataManager), the server lists (AppData), quitting and the phone's pickers (the device hooks).
 class UiHooksImpl final : public UiHooks {
 public:
+    // The server client's statistics queue.
     void ReportStatistics(const std::string& a_strName, const std::string& a_strCategory,
-                          int32_t a_nAmount) override {
-        m_neutral.ReportStatistics(a_strName, a_strCategory, a_nAmount);
-    }
+                          int32_t a_nAmount) override;
     void PlayButtonSound(engine::Button* a_button) override;
     // The controller's debug switch and start flag.
     bool IsAppDebugMode() override;

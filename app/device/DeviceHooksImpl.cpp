@@ -2,6 +2,7 @@
 
 #include "app/core/DataManager.h"
 #include "app/device/AlarmManager.h"
+#include "app/device/FirebaseManager.h"
 #include "app/device/NativeManager.h"
 
 namespace vesko {
@@ -15,7 +16,23 @@ bool NativeRoad() { return DataManager::bIsAndroid() && NativeManager::CallExter
 
 engine::Task<std::string> DeviceHooksImpl::GetLocaleAsync() { return NativeManager::GetLocaleAsync(); }
 
-engine::Task<bool> DeviceHooksImpl::InitTopicsAsync(bool) { co_return false; }
+bool DeviceHooksImpl::HasPushComponent() { return FirebaseManager::current() != nullptr; }
+
+std::optional<std::string> DeviceHooksImpl::PushTopicText() {
+    FirebaseManager* manager = FirebaseManager::current();
+    return manager ? manager->TopicText() : std::nullopt;
+}
+
+engine::Task<bool> DeviceHooksImpl::InitTopicsAsync(bool a_bForceUpdate) {
+    FirebaseManager* manager = FirebaseManager::current();
+    if (!manager) co_return false;
+    const std::optional<HKeyValueData> topics = co_await manager->InitTopics(a_bForceUpdate);
+    co_return topics.has_value();
+}
+
+void DeviceHooksImpl::LogLoginEvent() { FirebaseManager::LogLoginEvent(); }
+
+void DeviceHooksImpl::SetDebugMode(bool a_bDebug) { FirebaseManager::DEBUG_MODE = a_bDebug; }
 
 void DeviceHooksImpl::CancelAllAlarms(int64_t a_nBabyID) { AlarmManager::CancelAllAlarms(a_nBabyID); }
 

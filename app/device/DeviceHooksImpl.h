@@ -4,14 +4,17 @@
 
 namespace vesko {
 
-// What app/core asks of the device layer, answered by the native bridge. No push component exists yet, so
-// the push entries answer as the neutral hooks do.
+// What app/core asks of the device layer, answered by the native bridge and the push and analytics wrapper
+// (FirebaseManager, while one lives).
 class DeviceHooksImpl final : public DeviceHooks {
 public:
     engine::Task<std::string> GetLocaleAsync() override;
-    bool HasPushComponent() override { return false; }
-    std::optional<std::string> PushTopicText() override { return std::nullopt; }
+    bool HasPushComponent() override;
+    std::optional<std::string> PushTopicText() override;
+    // True when the wrapper answered a topic set.
     engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
+    void LogLoginEvent() override;
+    void SetDebugMode(bool a_bDebug) override;
     void CancelAllAlarms(int64_t a_nBabyID) override;
     void CancelAllBabyAlarms() override;
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override;

@@ -35,6 +35,7 @@ void BuildStartScene(engine::Engine&) {
 // have none.
 std::string AndroidSideText(std::string_view a_key) {
     std::string text = Language::GetString(a_key);
+    // A table that lacks the name still titles its reminders.
     if (text.empty() && a_key == "APP_NAME") text = "Vesko";
     return text;
 }

@@ -1,6 +1,7 @@
 #include "tests/support/AppServer.h"
 
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
@@ -300,6 +301,24 @@ ScriptedReply AppServer::LaunchReply(Launch a_variant) {
     if (a_variant == Launch::Http500) reply.status = 500;
     if (a_variant == Launch::Late || a_variant == Launch::NoAnswer) reply.hold = true;
     return reply;
+}
+
+void AppServer::ScriptStatistics(std::vector<bool> a_accept) {
+    auto next = std::make_shared<size_t>(0);
+    auto mutex = std::make_shared<std::mutex>();
+    Override("ReportStatistics", [accept = std::move(a_accept), next, mutex](const ApiCall&) {
+        std::lock_guard guard(*mutex);
+        const bool ok = *next >= accept.size() || accept[*next];
+        ++*next;
+        return Text(ok ? "<rc>1</rc>" : "<rc>0</rc>");
+    });
+}
+
+std::vector<std::string> AppServer::StatisticsBatches() const {
+    std::vector<std::string> batches;
+    for (const ApiCall& call : Calls("ReportStatistics"))
+        batches.push_back(call.Field("statData").value_or(""));
+    return batches;
 }
 
 void AppServer::OverridePublic(PublicService a_service, ScriptedReply a_reply) {

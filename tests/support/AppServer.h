@@ -106,6 +106,12 @@ public:
     // "AppLaunch" answers every later call so.
     void ScriptLaunch(Launch a_variant) { Override("AppLaunch", LaunchReply(a_variant)); }
 
+    // "ReportStatistics" accepts (<rc>1</rc>) or refuses (<rc>0</rc>) its requests in this order, and
+    // accepts every one after them.
+    void ScriptStatistics(std::vector<bool> a_accept);
+    // The decrypted "statData" of every "ReportStatistics" request, in arrival order.
+    std::vector<std::string> StatisticsBatches() const;
+
     // Every request to one of the server's paths (no query), in arrival order.
     std::vector<RecordedRequest> RequestsTo(std::string_view a_path) const;
     std::vector<RecordedRequest> RequestsUnder(std::string_view a_prefix) const;

@@ -14,13 +14,16 @@ namespace vesko::test {
 // Device hooks for tests: a locale that answers at once or when the test releases it, and a push component
 // that exists when the test says so, with the topics it holds (none: still missing) and those a topic
 // refresh leaves. Every refresh is recorded with its force flag, every reminder cancel with its child, every
-// native app-data value with its key; the cancels of every child's reminders are counted.
+// native app-data value with its key and every debug switch; login events and the cancels of every child's
+// reminders are counted.
 class FakeDeviceHooks : public DeviceHooks {
 public:
     engine::Task<std::string> GetLocaleAsync() override;
     bool HasPushComponent() override { return pushComponent; }
     std::optional<std::string> PushTopicText() override;
     engine::Task<bool> InitTopicsAsync(bool a_bForceUpdate) override;
+    void LogLoginEvent() override { ++loginEvents; }
+    void SetDebugMode(bool a_bDebug) override { debugModes.push_back(a_bDebug); }
     void CancelAllAlarms(int64_t a_nBabyID) override { cancelAllAlarmsCalls.push_back(a_nBabyID); }
     void CancelAllBabyAlarms() override { ++cancelAllBabyAlarmsCalls; }
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override {
@@ -44,6 +47,8 @@ public:
     std::vector<std::pair<std::string, std::string>> nativeAppData;  // key and value of each call, in order
     int finishAppCalls = 0;
     int initNativeBridgeCalls = 0;
+    int loginEvents = 0;
+    std::vector<bool> debugModes;                        // each switch of the debug traces, in order
     std::vector<std::pair<char, DateTime>> pickerCalls;  // 'D' date or 'T' time, with the default
     std::optional<std::pair<bool, DateTime>> pickerAnswer;
 };

@@ -9,6 +9,7 @@
 #include "platform/engine/ui/NativeKeyboard.h"
 #include "platform/engine/ui/UiSystem.h"
 #include "platform/phone/native/SystemLocale.h"
+#include "platform/phone/push/PushService.h"
 
 namespace vesko::phone {
 
@@ -56,7 +57,7 @@ constexpr FixedAnswer kFixedAnswers[] = {
 };
 
 // Calls that only tell the phone to do something this desktop has no counterpart for (widgets, settings
-// screens, intents, the outside ad network) and the push calls, which no push service takes here yet.
+// screens, intents, the outside ad network).
 constexpr std::string_view kRecordedOnly[] = {
     "UpdateAppWidgets",
     "RequestBatterySaveMode",
@@ -67,9 +68,6 @@ constexpr std::string_view kRecordedOnly[] = {
     "HideExtAdBanner",
     "ShowExtFad",
     "ShowExtAdBanner",
-    "SubscribeTopic",
-    "UnsubscribeTopic",
-    "SetPushYn",
 };
 
 }  // namespace
@@ -185,7 +183,26 @@ void AndroidSide::Call(std::string_view a_func, const std::optional<std::string>
         Log::Info("Android side: " + std::string(a_func) + " recorded");
         return;
     }
-    if (a_func == "GetLocale") {
+    if (a_func == "SubscribeTopic" || a_func == "UnsubscribeTopic") {
+        // The push service keeps the topic set; the topic is the bare argument.
+        if (!a_arg || a_arg->empty()) {
+            Log::Warning("Android side: " + std::string(a_func) + " without a topic ignored");
+        } else if (a_func == "SubscribeTopic") {
+            PushService::Of(m_engine).Subscribe(*a_arg);
+        } else {
+            PushService::Of(m_engine).Unsubscribe(*a_arg);
+        }
+    } else if (a_func == "SetPushYn") {
+        if (auto request = Request(a_func, a_arg, false)) {
+            auto on = request->find("on");
+            if (on == request->end()) {
+                Log::Warning("Android side: SetPushYn without \"on\" ignored");
+            } else {
+                // The token travels with the switch; the service has its own.
+                PushService::Of(m_engine).SetPushSwitch(on->second == "Y");
+            }
+        }
+    } else if (a_func == "GetLocale") {
         if (auto request = Request(a_func, a_arg, true)) m_outbox->Answer(request->at("cbid"), m_strLocale);
     } else if (a_func == "GetNativeAppData") {
         if (auto request = Request(a_func, a_arg, true)) {
@@ -228,7 +245,9 @@ std::optional<NativeFields> AndroidSide::Request(std::string_view a_func,
         return std::nullopt;
     }
     // The stored texts may be an account's: those requests are never logged as they are.
-    const std::string shown = func.find("NativeAppData") == std::string::npos ? ": " + *a_arg : "";
+    // The push switch carries the registration token.
+    const bool secret = func.find("NativeAppData") != std::string::npos || func == "SetPushYn";
+    const std::string shown = secret ? "" : ": " + *a_arg;
     std::string why;
     auto fields = ParseNativeFields(*a_arg, why);
     if (!fields) {
