@@ -276,6 +276,26 @@ void AppDataCache::DeleteStartPopupMessage(int a_nID) {
     DataManager::SetString(kPopupKey, queue.ToJsonString());
 }
 
+void AppDataCache::RenumberStartPopupMessages(int a_nFromID, int a_nToID, int64_t a_nBabyID) {
+    if (DataManager::GetString(kPopupKey, "").empty()) return;
+    HKeyValueData queue = LoadPopupQueue();
+    bool changed = false;
+    for (int i = 0; i < queue.Count(); ++i) {
+        HKeyValueDataNode::Ptr entry = queue[i];
+        const HKeyValueDataNode* id = entry ? entry->FindChild("id") : nullptr;
+        if (!id || DBFever::ParseId(id->Value()) != a_nFromID) continue;
+        entry->SetChild("id", std::to_string(a_nToID));
+        const HKeyValueDataNode* paramsNode = entry->FindChild("params");
+        HKeyValueData params = HKeyValueData::FromJsonString(paramsNode ? paramsNode->Value() : "");
+        if (params.ContainsKey("baby_id")) {
+            params.SetChild("baby_id", std::to_string(a_nBabyID));
+            entry->SetChild("params", params.ToJsonString());
+        }
+        changed = true;
+    }
+    if (changed) DataManager::SetString(kPopupKey, queue.ToJsonString());
+}
+
 void AppDataCache::ClearCache() {
     FeverListCache.Claer();
     ReducerListCache.Claer();

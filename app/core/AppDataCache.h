@@ -88,6 +88,8 @@ public:
     HKeyValueDataNode::Ptr GetStartPopupMessage(bool a_bPop);
     // Removes every entry of the id.
     void DeleteStartPopupMessage(int a_nID);
+    // Gives every entry of the id the new id, and the child id inside its parameters (a renumbered child).
+    void RenumberStartPopupMessages(int a_nFromID, int a_nToID, int64_t a_nBabyID);
 
     HKeyValueDataDic FeverListCache;
     HKeyValueDataDic ReducerListCache;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
@@ -168,6 +169,26 @@ public:
     engine::Task<HKeyValueData> GetAlarmItemsAsync(Where a_where = "is_delete=0");
     engine::Task<bool> InsertAlarmItemAsync(HKeyValueData a_item);
     engine::Task<bool> DeleteAlarmItemAsync(int64_t a_nAlarmID);
+
+    // The data sync's writes. The server's copy of a child (written with is_modified "N") replaces the
+    // local child a_nOldID: the new row first, then the child's records and reminder rows moved to the new
+    // id, then the old row deleted, so that a failure midway never leaves the child missing. False (logged)
+    // at the first failed statement.
+    bool RenumberBaby(int64_t a_nOldID, HKeyValueData a_row);
+    engine::Task<bool> RenumberBabyAsync(int64_t a_nOldID, HKeyValueData a_row);
+    // An uploaded record: it takes the server id when it has one, and is marked sent only while its stored
+    // last_update_de still equals the stamp sent, so that a save made during the upload goes up again.
+    struct SentRecord {
+        int64_t nOldID = 0;
+        std::optional<int64_t> nNewID;
+        std::string strSentStamp;
+    };
+    // The number of records whose row was updated; failures are logged and the next record goes on.
+    int MarkRecordsSent(const std::vector<SentRecord>& a_records);
+    engine::Task<int> MarkRecordsSentAsync(std::vector<SentRecord> a_records);
+    // The column names of a diary table; empty on failure.
+    std::vector<std::string> TableColumns(const std::string& a_strTable);
+    engine::Task<std::vector<std::string>> TableColumnsAsync(std::string a_strTable);
 
     // The stored (percent-encoded) form of a text, to bind in a condition against a text column.
     static DataValue StoredText(std::string_view a_strValue);

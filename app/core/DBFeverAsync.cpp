@@ -170,4 +170,25 @@ engine::Task<bool> DBFever::DeleteAlarmItemAsync(int64_t a_nAlarmID) {
         "none");
 }
 
+engine::Task<bool> DBFever::RenumberBabyAsync(int64_t a_nOldID, HKeyValueData a_row) {
+    return OnWorker<bool>(
+        dbItem(), false,
+        [a_nOldID, row = a_row.ToKeyValueDataNode()->AllocClone()](DBFever& a_db) {
+            return a_db.RenumberBaby(a_nOldID, HKeyValueData(row));
+        },
+        "none");
+}
+
+engine::Task<int> DBFever::MarkRecordsSentAsync(std::vector<SentRecord> a_records) {
+    return OnWorker<int>(
+        dbItem(), 0,
+        [records = std::move(a_records)](DBFever& a_db) { return a_db.MarkRecordsSent(records); }, "none");
+}
+
+engine::Task<std::vector<std::string>> DBFever::TableColumnsAsync(std::string a_strTable) {
+    return OnWorker<std::vector<std::string>>(
+        dbItem(), {}, [table = std::move(a_strTable)](DBFever& a_db) { return a_db.TableColumns(table); },
+        "none");
+}
+
 }  // namespace vesko

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/core/data/DateTime.h"
+#include "framework/core/data/HKeyValueData.h"
 #include "platform/engine/Task.h"
 
 namespace vesko {
@@ -42,6 +43,9 @@ public:
     virtual void CancelAllAlarms(int64_t a_nBabyID) = 0;
     // Cancels every reminder of every child (sign-out).
     virtual void CancelAllBabyAlarms() = 0;
+    // A child the server renumbered: its reminders (the reminder rows it had under the old id) set again
+    // under the new id, with the kept reminder states and start-popup entries moved along.
+    virtual void RekeyBabyAlarms(int64_t a_nOldBabyID, int64_t a_nNewBabyID, HKeyValueData a_alarmRows) = 0;
     // Hands one value to the native side's app data ("is_alram_on", "setup_volume", "is_test", ...).
     virtual void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) = 0;
 
@@ -71,6 +75,7 @@ public:
     void SetDebugMode(bool) override {}
     void CancelAllAlarms(int64_t) override {}
     void CancelAllBabyAlarms() override {}
+    void RekeyBabyAlarms(int64_t, int64_t, HKeyValueData) override {}
     void SetNativeAppData(const std::string&, const std::string&) override {}
     void InitNativeBridge() override {}
     // The engine's quit and the framework's wheel popups.

@@ -300,6 +300,39 @@ void AlarmManager::CancelAllBabyAlarms() {
     }
 }
 
+void AlarmManager::RekeyBabyAlarms(int64_t a_nOldBabyID, int64_t a_nNewBabyID, HKeyValueData a_alarmRows) {
+    if (a_nOldBabyID == a_nNewBabyID) return;
+    for (int i = 0; i < a_alarmRows.Count(); ++i) {
+        HKeyValueDataNode::Ptr row = a_alarmRows[i];
+        if (!row) continue;
+        const HKeyValueDataNode* idNode = row->FindChild("alarm_id");
+        const std::optional<int64_t> alarmId = idNode ? DBFever::ParseId(idNode->Value()) : std::nullopt;
+        if (!alarmId) continue;
+        const std::optional<DateTime> date = HString::TryParseDateTime(Member(row->ToKeyValueData(), "date"));
+        CancelAlarm(static_cast<int>(*alarmId));
+        if (!date) continue;
+        SetAlarm(*date, Id(a_nNewBabyID, static_cast<int>(*alarmId - a_nOldBabyID)),
+                 HString::ToAtoi(Member(row->ToKeyValueData(), "type"), 0), a_nNewBabyID,
+                 Member(row->ToKeyValueData(), "message"));
+    }
+    for (const char* prefix : {kFever, kFeverDate, kReducer, kReducerDate, kVaccination, kVaccinationDate,
+                               kCovid, kCovidDate, kCovidVaccine}) {
+        std::string text = DataManager::GetString(Key(prefix, a_nOldBabyID), "");
+        if (text.empty()) continue;
+        HKeyValueData state = HKeyValueData::FromJsonString(text);
+        if (state.ContainsKey("baby_id")) {
+            state.SetChild("baby_id", std::to_string(a_nNewBabyID));
+            text = state.ToJsonString();
+        }
+        DataManager::SetString(Key(prefix, a_nNewBabyID), text);
+        DataManager::SetString(Key(prefix, a_nOldBabyID), "");
+    }
+    AppDataCache& cache = AppData::current().DataCache;
+    for (int d = 1; d <= kCovidVaccineDays; ++d)
+        cache.RenumberStartPopupMessages(Id(a_nOldBabyID, kCovidVaccineOffset + d),
+                                         Id(a_nNewBabyID, kCovidVaccineOffset + d), a_nNewBabyID);
+}
+
 void AlarmManager::UpdateAllAlarms() {
     HKeyValueData children = AppData::current().DataCache.BabyList();
     for (int i = 0; i < children.Count(); ++i) {

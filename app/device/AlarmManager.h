@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/core/data/DateTime.h"
+#include "framework/core/data/HKeyValueData.h"
 
 namespace vesko {
 
@@ -59,6 +60,11 @@ public:
     static void CancelAllAlarms(int64_t a_nBabyID);
     // CancelAllAlarms for each child of the child list, in list order.
     static void CancelAllBabyAlarms();
+    // A child renumbered from a_nOldBabyID: each of its reminder rows is cancelled and set again at the same
+    // offset from the new id (a reminder whose time has passed is only cancelled); the kept states move to
+    // the new id's keys with the child id inside them, and so do the start-popup questions of its
+    // post-vaccination days.
+    static void RekeyBabyAlarms(int64_t a_nOldBabyID, int64_t a_nNewBabyID, HKeyValueData a_alarmRows);
     // Arms the stored reminders of every child again with the texts of the current language.
     static void UpdateAllAlarms();
 

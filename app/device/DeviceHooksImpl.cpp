@@ -38,6 +38,10 @@ void DeviceHooksImpl::CancelAllAlarms(int64_t a_nBabyID) { AlarmManager::CancelA
 
 void DeviceHooksImpl::CancelAllBabyAlarms() { AlarmManager::CancelAllBabyAlarms(); }
 
+void DeviceHooksImpl::RekeyBabyAlarms(int64_t a_nOldBabyID, int64_t a_nNewBabyID, HKeyValueData a_alarmRows) {
+    AlarmManager::RekeyBabyAlarms(a_nOldBabyID, a_nNewBabyID, std::move(a_alarmRows));
+}
+
 void DeviceHooksImpl::SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) {
     NativeManager::SetNativeAppData(a_strKey, a_strValue);
 }

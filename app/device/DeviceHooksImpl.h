@@ -17,6 +17,7 @@ public:
     void SetDebugMode(bool a_bDebug) override;
     void CancelAllAlarms(int64_t a_nBabyID) override;
     void CancelAllBabyAlarms() override;
+    void RekeyBabyAlarms(int64_t a_nOldBabyID, int64_t a_nNewBabyID, HKeyValueData a_alarmRows) override;
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override;
     // NativeManager::Init.
     void InitNativeBridge() override;

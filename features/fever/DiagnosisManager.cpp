@@ -8,6 +8,7 @@
 #include "app/core/AppData.h"
 #include "app/core/AppDataFunc.h"
 #include "app/core/DBFever.h"
+#include "app/core/DataSyncManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -81,16 +82,17 @@ HKeyValueDataNode::Ptr RecentResult(HKeyValueDataNode::Ptr a_result) {
 
 engine::Task<void> QueueThenSync(std::shared_ptr<DBFever> a_diary, HKeyValueData a_request,
                                  std::string a_strList, std::string a_strRegDt,
-                                 DiagnosisManager::SyncStep a_sync, DiagnosisManager::ResultCallback a_cb) {
-    const bool stored = co_await a_diary->AddListDataAsync(std::move(a_request), std::move(a_strList),
-                                                           "DataList", -1, "", std::move(a_strRegDt), "none");
-    if (!stored || !a_sync) {
+                                 DiagnosisManager::ResultCallback a_cb) {
+    auto store = a_diary->AddListDataAsync(std::move(a_request), std::move(a_strList), "DataList", -1, "",
+                                           std::move(a_strRegDt), "none");
+    if (!co_await store) {
         if (a_cb) a_cb(false, nullptr);
         co_return;
     }
-    a_sync([cb = std::move(a_cb)](bool a_bOk, HKeyValueDataNode::Ptr a_result) {
-        if (cb) cb(a_bOk, RecentResult(std::move(a_result)));
-    });
+    DataSyncManager::current().TrySyncDiagnosisData(
+        [cb = std::move(a_cb)](bool a_bOk, HKeyValueDataNode::Ptr a_result) {
+            if (cb) cb(a_bOk, RecentResult(std::move(a_result)));
+        });
 }
 
 }  // namespace
@@ -198,8 +200,8 @@ void DiagnosisManager::SendDiagnosis(int a_nPos, const DateTime& a_dtTime, Resul
 void DiagnosisManager::QueueAndSync(HKeyValueData a_request, int64_t a_nBabyID, ResultCallback a_cb) {
     HProcManager::RunOnMainThread(
         [diary = m_appData.dbFever, request = std::move(a_request),
-         list = "DiagnosisQueue_" + std::to_string(a_nBabyID), regDt = m_feverData.date, sync = m_syncStep,
-         cb = std::move(a_cb)] { engine::Spawn(QueueThenSync(diary, request, list, regDt, sync, cb)); },
+         list = "DiagnosisQueue_" + std::to_string(a_nBabyID), regDt = m_feverData.date,
+         cb = std::move(a_cb)] { engine::Spawn(QueueThenSync(diary, request, list, regDt, cb)); },
         0, 0, "none");
 }
 

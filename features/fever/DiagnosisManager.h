@@ -13,8 +13,9 @@ namespace vesko {
 class AppData;
 
 // Builds the assessment request of the selected child's fever episode from the diary and queues it for the
-// data sync, which sends the newest queued request and answers with the stored result. One instance for the
-// process (current()). Main thread only: the request is built synchronously from forced list reads.
+// data sync's assessment step, which sends the newest queued request and answers with the stored result. One
+// instance for the process (current()). Main thread only: the request is built synchronously from forced list
+// reads.
 class DiagnosisManager {
 public:
     // The request; its fields in the order of the JSON text.
@@ -44,8 +45,6 @@ public:
 
     // The outcome of a request: ok and the stored result record (none when there is no usable result).
     using ResultCallback = HRunnable::FuncT<bool, HKeyValueDataNode::Ptr>;
-    // The data sync's assessment step: sends the newest queued request of the selected child and answers.
-    using SyncStep = std::function<void(ResultCallback)>;
 
     static DiagnosisManager& current();
 
@@ -63,10 +62,6 @@ public:
 
     // The request of the latest call.
     const FeverData& feverData() const { return m_feverData; }
-
-    // Installs the step that sends the queued request; without one the callback reports failure once the
-    // request is queued.
-    void SetSyncStep(SyncStep a_step) { m_syncStep = std::move(a_step); }
 
     DiagnosisManager(const DiagnosisManager&) = delete;
     DiagnosisManager& operator=(const DiagnosisManager&) = delete;
@@ -86,7 +81,6 @@ private:
 
     AppData& m_appData;
     FeverData m_feverData;
-    SyncStep m_syncStep;
 };
 
 }  // namespace vesko

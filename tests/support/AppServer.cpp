@@ -180,6 +180,7 @@ ScriptedReply AppServer::ServeApi(const RecordedRequest& a_request) {
         if (it != m_overrides.end()) handler = it->second;
     }
     if (handler) return handler(call);
+    if (auto reply = ServeDiary(call)) return std::move(*reply);
     if (auto body = DefaultReply(call.function)) return Text(std::move(*body));
     return Text("", 404);
 }
@@ -261,18 +262,24 @@ ScriptedReply AppServer::ServeFiles(const RecordedRequest& a_request) {
 }
 
 void AppServer::ScriptDiagnosis(std::vector<std::string> a_codes) {
+    std::vector<ScriptedReply> replies;
+    for (auto& code : a_codes) replies.push_back(Text(std::move(code)));
+    ScriptDiagnosisReplies(std::move(replies));
+}
+
+void AppServer::ScriptDiagnosisReplies(std::vector<ScriptedReply> a_replies) {
     std::lock_guard guard(m_lock);
-    m_diagnosisCodes = std::move(a_codes);
+    m_diagnosisReplies = std::move(a_replies);
     m_nDiagnosisNext = 0;
 }
 
 ScriptedReply AppServer::ServeDiagnosis(const RecordedRequest& a_request) {
     if (!a_request.Field("feverData")) return Text("", 400);
     std::lock_guard guard(m_lock);
-    if (m_diagnosisCodes.empty()) return Text(FixtureText("Diagnosis").value_or(""));
-    const size_t index = std::min(m_nDiagnosisNext, m_diagnosisCodes.size() - 1);
+    if (m_diagnosisReplies.empty()) return Text(FixtureText("Diagnosis").value_or(""));
+    const size_t index = std::min(m_nDiagnosisNext, m_diagnosisReplies.size() - 1);
     ++m_nDiagnosisNext;
-    return Text(m_diagnosisCodes[index]);
+    return m_diagnosisReplies[index];
 }
 
 std::string AppServer::LaunchBody(Launch a_variant) {

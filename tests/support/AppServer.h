@@ -91,6 +91,24 @@ public:
 
     // The assessment service answers the codes in order, the last one again and again.
     void ScriptDiagnosis(std::vector<std::string> a_codes);
+    // The same with whole replies (an HTTP 500, a held reply for silence).
+    void ScriptDiagnosisReplies(std::vector<ScriptedReply> a_replies);
+
+    // The diary's server side kept per user number ("user_sn"), on once switched on: children and records
+    // with server ids (from 1000 up, one counter). "GetBabyData_V2" and "GetDataList_V2" answer the rows
+    // changed after "date_from" (all for ""); "UpdateBabyData_V2" stores the child, a negative "baby_id"
+    // under a new id, and answers it as "update_data"; "InsertDataList_V2" stores each record, a local id
+    // under a new one, and answers "result" mapping every sent id to its server id;
+    // "UpdateUserDataExtra_V2" keeps the user's extra members; "InsertAdDataList_V2" keeps the events.
+    // Overrides still win over the state. Rows are member texts by name.
+    using Row = std::map<std::string, std::string>;
+    void UseDiaryState();
+    void AddDiaryChild(int a_nUserNo, Row a_row);
+    void AddDiaryRecord(int a_nUserNo, Row a_row);
+    std::vector<Row> DiaryChildren(int a_nUserNo) const;
+    std::vector<Row> DiaryRecords(int a_nUserNo) const;
+    Row DiaryExtra(int a_nUserNo) const;
+    std::vector<Row> DiaryAdEvents(int a_nUserNo) const;
 
     void OverridePublic(PublicService a_service, ScriptedReply a_reply);
 
@@ -120,6 +138,8 @@ private:
     ScriptedReply ServeApi(const RecordedRequest& a_request);
     ScriptedReply ServeFiles(const RecordedRequest& a_request);
     ScriptedReply ServeDiagnosis(const RecordedRequest& a_request);
+    // The state's answer to a diary function; none for a function the state does not keep.
+    std::optional<ScriptedReply> ServeDiary(const ApiCall& a_call);
     ScriptedReply ServePublic(PublicService a_service, const RecordedRequest& a_request);
     // The cipher check re-encrypts every value, so only the journal asks for it.
     ApiCall ReadCall(const RecordedRequest& a_request, bool a_bCheckCipher) const;
@@ -133,9 +153,18 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, ApiHandler> m_overrides;
     std::map<int, std::string> m_sessions;
-    std::vector<std::string> m_diagnosisCodes;
+    std::vector<ScriptedReply> m_diagnosisReplies;
     size_t m_nDiagnosisNext = 0;
     std::map<PublicService, ScriptedReply> m_public;
+    struct DiaryUser {
+        std::map<int64_t, Row> children;
+        std::map<int64_t, Row> records;
+        Row extra;
+        std::vector<Row> adEvents;
+    };
+    bool m_bDiaryState = false;
+    int64_t m_nNextServerId = 1000;
+    std::map<int, DiaryUser> m_diary;
 };
 
 // The configuration of an AppServer in place of the packaged one while it lives (the engine's afterwards).

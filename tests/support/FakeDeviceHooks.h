@@ -13,9 +13,9 @@ namespace vesko::test {
 
 // Device hooks for tests: a locale that answers at once or when the test releases it, and a push component
 // that exists when the test says so, with the topics it holds (none: still missing) and those a topic
-// refresh leaves. Every refresh is recorded with its force flag, every reminder cancel with its child, every
-// native app-data value with its key and every debug switch; login events and the cancels of every child's
-// reminders are counted.
+// refresh leaves. Every refresh is recorded with its force flag, every reminder cancel and re-keying with its
+// child, every native app-data value with its key and every debug switch; login events and the cancels of
+// every child's reminders are counted.
 class FakeDeviceHooks : public DeviceHooks {
 public:
     engine::Task<std::string> GetLocaleAsync() override;
@@ -26,6 +26,9 @@ public:
     void SetDebugMode(bool a_bDebug) override { debugModes.push_back(a_bDebug); }
     void CancelAllAlarms(int64_t a_nBabyID) override { cancelAllAlarmsCalls.push_back(a_nBabyID); }
     void CancelAllBabyAlarms() override { ++cancelAllBabyAlarmsCalls; }
+    void RekeyBabyAlarms(int64_t a_nOldBabyID, int64_t a_nNewBabyID, HKeyValueData a_alarmRows) override {
+        rekeyCalls.push_back({a_nOldBabyID, a_nNewBabyID, a_alarmRows.Count()});
+    }
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override {
         nativeAppData.emplace_back(a_strKey, a_strValue);
     }
@@ -44,6 +47,13 @@ public:
     std::vector<bool> initTopicCalls;
     std::vector<int64_t> cancelAllAlarmsCalls;  // the child of each call, in order
     int cancelAllBabyAlarmsCalls = 0;
+    struct Rekey {
+        int64_t from;
+        int64_t to;
+        int rows;  // reminder rows handed over
+        bool operator==(const Rekey&) const = default;
+    };
+    std::vector<Rekey> rekeyCalls;
     std::vector<std::pair<std::string, std::string>> nativeAppData;  // key and value of each call, in order
     int finishAppCalls = 0;
     int initNativeBridgeCalls = 0;

@@ -544,3 +544,52 @@ TEST(AlarmTextsTest, EveryPackagedTableHasTheReminderTextsWithTheirPlaceholders)
     }
     Language::ResetForTests();
 }
+
+TEST_F(AlarmManagerTest, ARenumberedChildTakesItsRemindersStatesAndQuestionsToTheNewId) {
+    m_now = DateTime(2026, 12, 18, 11, 0, 0);
+    const DateTime later = m_now.AddHours(3);
+    AlarmManager::SetFeverAlarm(later, -3, "Mia", m_now);
+    AlarmManager::SetAlarm(later, 79997, 1, -3, "hospital");
+    AlarmManager::SetCovidVaccineAlarm(DateTime(2026, 12, 18, 8, 0, 0), -3, "Mia", 3, 2);
+    Sent();
+    const HKeyValueData rows = Await(diary().GetAlarmItemsAsync("baby_id=-3 and is_delete=0"));
+    ASSERT_EQ(rows.Count(), 11) << "fever, two repeats, hospital and seven days";
+
+    AlarmManager::RekeyBabyAlarms(-3, 57, rows);
+    std::set<std::string> cancelled, armed;
+    for (const std::string& line : Sent()) {
+        HKeyValueData request = HKeyValueData::FromJsonString(line.substr(line.find(' ') + 1));
+        if (line.rfind("CancelAlarm", 0) == 0) {
+            cancelled.insert(request["alarm_id"].Value());
+        } else {
+            armed.insert(request["alarm_id"].Value());
+            EXPECT_EQ(request["baby_id"].Value(), "57") << line;
+        }
+    }
+    std::set<std::string> oldIds{"-3", "9997", "19997", "79997"}, newIds{"57", "10057", "20057", "80057"};
+    for (int d = 1; d <= 7; ++d) {
+        oldIds.insert(std::to_string(199997 + d));
+        newIds.insert(std::to_string(200057 + d));
+    }
+    EXPECT_EQ(armed, newIds);
+    for (const std::string& id : oldIds) EXPECT_TRUE(cancelled.count(id)) << id;
+    std::set<std::string> stored;
+    for (const std::string& row : Rows()) stored.insert(row.substr(0, row.find(' ')));
+    EXPECT_EQ(stored, newIds);
+
+    EXPECT_EQ(Setting("LATEST_ALARM_FEVER_-3"), "");
+    EXPECT_NE(Setting("LATEST_ALARM_FEVER_57").find("\"baby_id\":\"57\""), std::string::npos);
+    EXPECT_NE(Setting("LATEST_ALARM_COVID_VACCINE_57").find("\"baby_id\":\"57\""), std::string::npos);
+    HKeyValueData queue = HKeyValueData::FromJsonString(DataManager::GetString("START_POPUP_MESSAGE", ""));
+    ASSERT_EQ(queue.Count(), 7);
+    for (int i = 0; i < queue.Count(); ++i) {
+        EXPECT_EQ((*queue[i])["id"].Value(), std::to_string(200058 + i));
+        EXPECT_NE((*queue[i])["params"].Value().find("\"baby_id\":\"57\""), std::string::npos);
+    }
+
+    AlarmManager::CancelAllAlarms(57);
+    Sent();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"80057 " + At(later) + " hospital"}))
+        << "cancels under the new id reach every re-keyed reminder";
+    EXPECT_TRUE(Queue().empty());
+}

@@ -8,6 +8,7 @@
 
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
+#include "app/core/DataSyncManager.h"
 #include "features/fever/DiagnosisManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -17,12 +18,14 @@ namespace vesko::test {
 
 // The model with user 12's diary open on a clock the test sets, child 7 (10 kg, born two years before the
 // request day) selected, the "MAIN" data set's daily maxima 1000, 800 and 600 mg, and a fresh assessment
-// manager. Requests are made at 2026-12-18 10:05.
+// manager and data sync. Nobody is signed in, so the sync answers every request with (false, none). Requests
+// are made at 2026-12-18 10:05.
 class DiagnosisFixture : public AppDataFixture {
 protected:
     DiagnosisFixture() {
         HTime::SetNow([this] { return m_now; });
         DiagnosisManager::ResetForTests();
+        DataSyncManager::ResetForTests();
         model().dbFever->Init(
             12, {world.engine.te().dataFolder(), TestEngine::SourceFolder() / "resources" / "assets"});
         model().option.SetUnitTemp(0);
@@ -32,6 +35,7 @@ protected:
     ~DiagnosisFixture() override {
         world.engine.DrainWorkers();
         DiagnosisManager::ResetForTests();
+        DataSyncManager::ResetForTests();
         HTime::ResetNow();
     }
 

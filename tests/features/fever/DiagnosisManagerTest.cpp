@@ -108,7 +108,7 @@ TEST_F(DiagnosisManagerTest, TheQueuedRequestIsTheGoldenText) {
     EXPECT_TRUE(Queue().empty()) << "the request is stored on the next pass";
 
     ASSERT_TRUE(world.StepUntil([&] { return outcome->called; }));
-    EXPECT_FALSE(outcome->ok) << "no sync step installed";
+    EXPECT_FALSE(outcome->ok) << "nobody is signed in, so the sync sends nothing";
     const auto queue = Queue();
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(HString::ToDateTimeToA(queue[0].RegDt), "2026-12-18 10:05:01");
@@ -584,47 +584,6 @@ TEST_F(DiagnosisCovidTest, NoBlockWithoutADailyRecordOfTheLast14Days) {
         ASSERT_TRUE(request);
         EXPECT_FALSE(request->ContainsKey("covid19"));
         EXPECT_FALSE(request->ContainsKey("group_id")) << "an empty group id adds none";
-    }
-}
-
-TEST_F(DiagnosisManagerTest, TheSyncsOutcomeIsHandedOnAndAnOldResultAsNone) {
-    struct Case {
-        const char* name;
-        bool ok;
-        const char* resultDate;  // none: no result
-        bool handedOn;
-    };
-    const Case cases[] = {
-        {"a fresh result", true, "2026-12-18 10:05:01", true},
-        {"a result of 59 minutes ago", true, "2026-12-18 09:06:00", true},
-        {"a result of exactly one hour ago", true, "2026-12-18 09:05:00", false},
-        {"a result of yesterday", true, "2026-12-17 10:05:00", false},
-        {"a result without a date", true, "", false},
-        {"a failed sync", false, nullptr, false},
-    };
-    AddReading("2026-12-18 10:00:00", "38.5");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        size_t queuedWhenSyncStarted = 0;
-        manager().SetSyncStep([&](DiagnosisManager::ResultCallback a_done) {
-            queuedWhenSyncStarted = Queue().size();
-            HKeyValueDataNode::Ptr result;
-            if (c.resultDate) {
-                result = HKeyValueDataNode::Create();
-                result->SetChild("data_1", "5_0_0_0_0_0_0_0_0");
-                result->SetChild("date", c.resultDate);
-            }
-            a_done(c.ok, result);
-        });
-        const size_t before = Queue().size();
-        auto outcome = Send();
-        ASSERT_TRUE(world.StepUntil([&] { return outcome->called; }));
-        EXPECT_EQ(queuedWhenSyncStarted, before + 1) << "the sync starts once the request is stored";
-        EXPECT_EQ(outcome->ok, c.ok);
-        EXPECT_EQ(outcome->result != nullptr, c.handedOn);
-        if (outcome->result) {
-            EXPECT_EQ((*outcome->result)["date"].Value(), c.resultDate);
-        }
     }
 }
 

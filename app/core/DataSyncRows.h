@@ -1,0 +1,34 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "framework/core/data/HKeyValueData.h"
+
+namespace vesko {
+
+// How the data sync reads the server's replies and the rows in them. Every downloaded row is outside input:
+// it keeps only the members that are columns of its table, and a row whose ids are no integers is dropped.
+class DataSyncRows {
+public:
+    // The JSON object between "<response>" and "</response>"; empty for a reply without one.
+    static HKeyValueData Response(const std::string& a_strReply);
+    // The reply was accepted: rc 1.
+    static bool Accepted(const HKeyValueData& a_response);
+    static std::string Member(const HKeyValueDataNode& a_row, std::string_view a_strKey);
+
+    // What reducing a batch of rows dropped, for one log line per sync.
+    struct Dropped {
+        int nMembers = 0;
+        int nRows = 0;
+    };
+    // A copy of the row with the table's columns only (text values; members holding objects are dropped);
+    // none when its _id (or, for a record, its baby_id) is no integer or _id is 0.
+    static HKeyValueDataNode::Ptr ServerRow(HKeyValueDataNode& a_row, const std::set<std::string>& a_columns,
+                                            bool a_bRecord, Dropped& a_dropped);
+    // The log line of what was dropped, when anything was.
+    static void LogDropped(const char* a_szWhat, const Dropped& a_dropped);
+};
+
+}  // namespace vesko
