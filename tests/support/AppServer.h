@@ -126,6 +126,23 @@ public:
     static constexpr int kDeviceNo = 4711;
     void AddLoginUser(LoginUser a_user);
 
+    // The clinic edition. "Login_Hospital_V2" answers rc 1 with data.user ("hpid", "SessionKey", "passwd" =
+    // the credential) and data.DeviceNo for the clinic's password or credential, else rc -1;
+    // "GetHospitalShare_V2" answers rc 1 without rows. On the node interface "app/launch" answers with or
+    // without "appData" (app values with "USE_REPORT_STATS" "Y") and "app/stats/multiple" {"result": true}
+    // or {"result": false}.
+    struct Clinic {
+        std::string hpid;
+        std::string id;
+        std::string password;
+        std::string credential;
+    };
+    void AddClinic(Clinic a_clinic);
+    static constexpr const char* kClinicAppValues =
+        "<AppValues><USE_REPORT_STATS>Y</USE_REPORT_STATS><APP_LATEST_VER>2.0.0</APP_LATEST_VER></AppValues>";
+    void ScriptClinicLaunch(bool a_bWithAppData);
+    void ScriptClinicStatistics(bool a_bAccept);
+
     // The launch function's answers. Late and NoAnswer are held, so that a test on the virtual clock decides
     // when the answer comes: Late is a normal reply the test lets go (Release) once it has stepped its 3 s;
     // NoAnswer is never let go while the client waits, so its 10-second time-out answers first.
@@ -181,6 +198,7 @@ private:
     std::map<int, DiaryUser> m_diary;
     std::optional<ScriptedReply> ServeAccounts(const ApiCall& a_call);
     std::vector<LoginUser> m_loginUsers;
+    std::vector<Clinic> m_clinics;
     int m_nNextGuestNo = 9000;
 };
 

@@ -22,8 +22,40 @@ void AppServer::AddLoginUser(LoginUser a_user) {
     m_loginUsers.push_back(std::move(a_user));
 }
 
+void AppServer::AddClinic(Clinic a_clinic) {
+    std::lock_guard guard(m_lock);
+    m_clinics.push_back(std::move(a_clinic));
+}
+
+void AppServer::ScriptClinicLaunch(bool a_bWithAppData) {
+    nlohmann::ordered_json reply{{"result", "1"}};
+    if (a_bWithAppData) reply["appData"] = {{"AppValues", kClinicAppValues}};
+    m_server.Reply(std::string(kNodePath) + "app/launch", ScriptedReply{.body = reply.dump()});
+}
+
+void AppServer::ScriptClinicStatistics(bool a_bAccept) {
+    m_server.Reply(std::string(kNodePath) + "app/stats/multiple",
+                   ScriptedReply{.body = nlohmann::ordered_json{{"result", a_bAccept}}.dump()});
+}
+
 std::optional<ScriptedReply> AppServer::ServeAccounts(const ApiCall& a_call) {
     std::lock_guard guard(m_lock);
+    if (a_call.function == "GetHospitalShare_V2" && !m_clinics.empty())
+        return Wrapped({{"rc", "1"}, {"data_cnt", "0"}, {"data_list", nlohmann::ordered_json::array()}});
+    if (a_call.function == "Login_Hospital_V2" && !m_clinics.empty()) {
+        const std::string id = a_call.Field("user_id").value_or("");
+        const std::optional<std::string> typed = a_call.Field("pass");
+        const std::optional<std::string> stored = a_call.Field("pass_encrypted");
+        for (const Clinic& clinic : m_clinics) {
+            if (clinic.id != id) continue;
+            if (!((typed && *typed == clinic.password) || (stored && *stored == clinic.credential))) break;
+            nlohmann::ordered_json record{
+                {"hpid", clinic.hpid}, {"SessionKey", "sess-" + clinic.hpid}, {"passwd", clinic.credential}};
+            return Wrapped(
+                {{"rc", "1"}, {"data", {{"user", record}, {"DeviceNo", std::to_string(kDeviceNo)}}}});
+        }
+        return Wrapped({{"rc", "-1"}});
+    }
     if (m_loginUsers.empty()) return std::nullopt;
     if (a_call.function == "SignUpGuest_V2") {
         LoginUser guest;
