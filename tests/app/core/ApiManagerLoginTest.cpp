@@ -146,6 +146,36 @@ TEST_F(ApiManagerLoginTest, ARefusedOrBrokenReplySignsNobodyInAndHandsOnWhatCame
     }
 }
 
+TEST_F(ApiManagerLoginTest, AReplyAfterAnotherSignInUpdatesTheUserAndCallsNobody) {
+    struct Row {
+        const char* what;
+        int before;  // signed in when the login starts
+        int during;  // signed in when the reply comes
+        int answers;
+    };
+    const Row rows[] = {
+        {"another sign-in meanwhile", 0, 900, 0},
+        {"the same user all along (a guest turned server guest)", 600, 600, 1},
+        {"nobody", 0, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SignIn(row.before, "", "");
+        DataManager::DeleteKey("LAST_LOGIN_ID");
+        const size_t callsBefore = server.Calls("Login_V2").size();
+        auto answers =
+            Start([&](ApiManager::StringCallback a_cb) { api().Login(kMemberID, kPassword, false, a_cb); });
+        user().UserNo = row.during;
+        // The stored login is the reply's last step before the answer.
+        ASSERT_TRUE(
+            world.StepUntil([&] { return DataManager::GetDecryptedString("LAST_LOGIN_ID") == kMemberID; }));
+        world.engine.StepPasses(5);
+        EXPECT_EQ(user().UserNo, kMemberNo) << "the reply updates the user";
+        EXPECT_EQ(server.Calls("Login_V2").size(), callsBefore + 1);
+        EXPECT_EQ(answers->count, row.answers);
+    }
+}
+
 TEST_F(ApiManagerLoginTest, AnEmptyIdOrPasswordAnswersEmptyAtOnce) {
     for (const auto& [id, pw] : {std::pair{"", "x"}, std::pair{"x", ""}}) {
         auto answers = Start([&](ApiManager::StringCallback a_cb) { api().Login(id, pw, false, a_cb); });
