@@ -82,6 +82,8 @@ void FirebaseManager::Awake() {
         return;
     }
     s_current.Reset(this);
+    // Only its own object outlives the start scene, not the scene it came with.
+    if (object().parent()) object().SetParent(nullptr, false);
     if (engine::Engine::isPlaying()) engine::Object::DontDestroyOnLoad(&object());
 }
 
