@@ -12,6 +12,11 @@
 #include "app/core/DataSyncManager.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/screens/HPopup.h"
+#include "framework/ui/screens/TemplateInstance.h"
+#include "platform/engine/Object.h"
 #include "tests/app/core/ApiManagerFixture.h"
 
 using namespace vesko;
@@ -130,6 +135,8 @@ TEST_F(ApiManagerLoginTest, ARefusedOrBrokenReplySignsNobodyInAndHandsOnWhatCame
         std::optional<std::string> body;  // none: the account table's refusal
         std::string expected;
     };
+    Navigation* nav = InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
+    ASSERT_NE(nav, nullptr);
     const Row rows[] = {
         {"wrong password", std::nullopt, "{\"rc\":\"-1\"}"},
         {"not JSON", "<response>not json</response>", "not json"},
@@ -138,12 +145,24 @@ TEST_F(ApiManagerLoginTest, ARefusedOrBrokenReplySignsNobodyInAndHandsOnWhatCame
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.body) server.Override("Login_V2", ScriptedReply{.body = *row.body});
+        while (nav->GetPopupCount() > 0) nav->PopPopup();
         EXPECT_EQ(Login(kMemberID, "wrong", false), row.expected);
+        HPopup* alert = nav->GetCurPopup();
+        if (!row.body) {
+            ASSERT_NE(alert, nullptr) << "a refusal is shown";
+            EXPECT_EQ(alert->Params.GetString("Message").value_or(""),
+                      Language::GetString("not_match_id_pass"));
+            EXPECT_FALSE(Language::GetString("not_match_id_pass").empty());
+        } else {
+            EXPECT_EQ(alert, nullptr);
+        }
         EXPECT_EQ(user().UserNo, 0);
         EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "");
         EXPECT_EQ(DataManager::GetDecryptedString("LATEST_RESPONSE_LOGIN"), "");
         EXPECT_EQ(device().loginEvents, 0);
     }
+    engine::Object::Destroy(&nav->object());
+    world.engine.StepFrame();
 }
 
 TEST_F(ApiManagerLoginTest, AReplyAfterAnotherSignInUpdatesTheUserAndCallsNobody) {
