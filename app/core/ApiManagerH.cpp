@@ -136,7 +136,9 @@ void ApiManagerH::OnLoginResponse(const std::string& a_strID, const std::string&
     } else if (rc == 1) {
         HKeyValueDataNode* data = Find(root, "data");
         HKeyValueDataNode* user = Find(data, "user");
-        if (user && user->Count() > 0) {
+        // A record without the clinic's id signs nobody in: the id names the clinic's database.
+        const HKeyValueDataNode* hpid = Find(user, "hpid");
+        if (hpid && !hpid->Value().empty()) {
             model.user.FromDataString(user->ToJsonString());
             if (!model.dbFever) model.dbFever = std::make_shared<DBFeverH>();
             model.dbFever->Init(model.user.UserID);

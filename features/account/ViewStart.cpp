@@ -54,7 +54,6 @@ void ViewStart::ShowStatus() {
 }
 
 void ViewStart::TryLogin() {
-    m_bLoginRunning = true;
     engine::Ref<ViewStart> self(this);
     ApiManager::current().TryAutoLogin([self](std::string a_strReply) {
         if (ViewStart* s = self.Get()) s->OnLoginAnswer(a_strReply);
@@ -62,7 +61,6 @@ void ViewStart::TryLogin() {
 }
 
 void ViewStart::OnLoginAnswer(const std::string& a_strReply) {
-    m_bLoginRunning = false;
     HKeyValueData reply = HKeyValueData::FromJsonString(HString::ParsingXml(a_strReply, "response").Str());
     HKeyValueDataNode* rc = reply.ToKeyValueDataNode()->FindChild("rc");
     const int code = rc ? HString::ToAtoi(rc->Value(), 0) : 0;
@@ -80,7 +78,6 @@ void ViewStart::OnLoginAnswer(const std::string& a_strReply) {
 }
 
 void ViewStart::OnBtnGuest() {
-    if (m_bLoginRunning) return;
     ShowGuestButton(false);
     DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
     DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));

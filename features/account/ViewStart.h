@@ -34,7 +34,6 @@ private:
 
     bool m_bInit = false;
     bool m_bLoginStarted = false;
-    bool m_bLoginRunning = false;
     std::string m_strShown;
 };
 

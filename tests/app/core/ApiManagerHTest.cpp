@@ -138,14 +138,31 @@ TEST_F(ApiManagerHTest, AClinicSignInOpensTheClinicsDatabaseAndStoresTheLogin) {
 }
 
 TEST_F(ApiManagerHTest, ARefusedClinicSignInStoresNothingAndALateReplyCallsNobody) {
-    EXPECT_EQ(Login(kClinicID, "wrong", false), "{\"rc\":\"-1\"}");
-    EXPECT_EQ(clinic().user.UserID, "");
-    EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "");
+    struct Row {
+        const char* what;
+        std::optional<std::string> body;  // none: the clinic table's refusal
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"wrong password", std::nullopt, "{\"rc\":\"-1\"}"},
+        {"a record without the clinic's id",
+         "<response>{\"rc\":\"1\",\"data\":{\"user\":{\"SessionKey\":\"s\"}}}</response>",
+         "{\"rc\":\"1\",\"data\":{\"user\":{\"SessionKey\":\"s\"}}}"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.body) server.Override("Login_Hospital_V2", ScriptedReply{.body = *row.body});
+        EXPECT_EQ(Login(kClinicID, "wrong", false), row.expected);
+        EXPECT_EQ(clinic().user.UserID, "");
+        EXPECT_FALSE(clinic().dbFever->IsInit());
+        EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "");
+    }
+    server.ClearOverride("Login_Hospital_V2");
 
     Login(kClinicID, kClinicPW, false);
     auto late =
         Start([&](ApiManager::StringCallback a_cb) { api().Login(kClinicID, kClinicPW, false, a_cb); });
-    ASSERT_TRUE(world.StepUntil([&] { return server.Calls("Login_Hospital_V2").size() == 3; }));
+    ASSERT_TRUE(world.StepUntil([&] { return server.Calls("Login_Hospital_V2").size() == 4; }));
     world.engine.StepPasses(200);
     EXPECT_EQ(late->count, 0) << "a clinic was signed in when the reply came";
 }
