@@ -64,6 +64,20 @@ public:
     void SignUp(std::string a_strID, std::string a_strPW, std::string a_strEmail, std::string a_strLocale,
                 std::string a_strPhoneNum, StringCallback a_cb);
     void SignUpGuest(std::string a_strLocale, std::string a_strPhoneNum, StringCallback a_cb);
+    // Signs in with an id and a password (a typed one as "pass", the stored credential as "pass_encrypted").
+    // a_cb gets the reply's JSON text for every rc, "" at once for an empty id or password, and nothing for
+    // an empty reply or when another sign-in happened while the reply was on its way.
+    void Login(std::string a_strID, std::string a_strPW, bool a_bIsPassEncrypted, StringCallback a_cb);
+    // The start's sign-in: the local guest (registered as a server guest once online), an online login with
+    // the stored credentials (a watchdog falls back to the offline login after 10 s without an answer), or
+    // the offline login from the stored reply. a_cb gets a reply text ("<response>{"rc":"-1"}</response>"
+    // when nobody can be signed in).
+    void TryAutoLogin(StringCallback a_cb);
+    static constexpr const char* kLocalGuestID = "NON_REGISTED_GUEST";
+    static constexpr const char* kAutoLoginOk = "<response>{\"rc\":\"1\"}</response>";
+    static constexpr const char* kAutoLoginNone = "<response>{\"rc\":\"-1\"}</response>";
+    static constexpr double kLoginWatchdogSeconds = 10;
+    static constexpr double kGuestReloginSeconds = 0.5;
     void FindID(std::string a_strEmail, StringCallback a_cb);
     void ResetPW(std::string a_strID, std::string a_strEmail, StringCallback a_cb);
     void MemberLeave(StringCallback a_cb);
@@ -142,6 +156,15 @@ public:
 
 private:
     ApiManager() = default;
+
+    engine::Task<void> LoginAsync(std::string a_strID, std::string a_strPW, bool a_bIsPassEncrypted,
+                                  StringCallback a_cb);
+    static engine::Task<void> OnLoginResponseAsync(std::string a_strID, int32_t a_nUserNoAtStart,
+                                                   std::string a_strReply, StringCallback a_cb);
+    void OnlineLogin(std::string a_strID, std::string a_strPW, bool a_bIsPassEncrypted, StringCallback a_cb);
+    static void OfflineLogin(const StringCallback& a_cb);
+    engine::Task<void> LocalGuestLoginAsync(StringCallback a_cb);
+    void OnSignUpGuestResponse(const std::string& a_strReply, const StringCallback& a_cb);
 
     // A callback-form call on "API_URL": encrypted POST, no failed-call list, a_cb(reply) when set.
     void CallServer(Dictionary a_fields, StringCallback a_cb);

@@ -3,10 +3,13 @@
 // popup over the start screen, and once the popup is answered the next start shows the start screen alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/core/AppData.h"
 #include "app/core/AppManager.h"
+#include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
 #include "apps/phone/PhoneStart.h"
 #include "features/account/ViewStart.h"
@@ -17,6 +20,7 @@
 #include "framework/ui/screens/HView.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/support/PhoneProcess.h"
 #include "tests/support/TempDir.h"
@@ -93,6 +97,35 @@ TEST(PhoneStartTest, AFreshFolderStartsOfflineToThePermissionPopupAndTheNextStar
         EXPECT_EQ(nav->GetPopupCount(), 0);
         EXPECT_EQ(NameOf(nav->GetTopView()), "ViewStart");
     }
+}
+
+TEST(PhoneStartTest, WithoutAServerTheStartScreenOffersALocalGuestWhoReachesADiary) {
+    TempDir data;
+    PhoneProcess run(data.Path());
+    ASSERT_TRUE(StartPhoneEdition(run.engine()));
+    ASSERT_TRUE(run.StepUntil([] { return AppManager::AppLaunchApiCalled; }));
+    run.StepFrames(50);
+    ASSERT_NE(PopupPermission::current(), nullptr);
+    PopupPermission::current()->OnBtnClose();
+    ASSERT_NE(ViewStart::current(), nullptr);
+    engine::Button* guest = ViewStart::current()->Buttons["BtnGuest"];
+    ASSERT_NE(guest, nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return guest->object().activeInHierarchy(); }))
+        << "nobody can be signed in, so the guest button shows";
+    EXPECT_EQ(AppData::current().user.UserNo, 0);
+
+    guest->onClick().Invoke();
+    ASSERT_TRUE(run.StepUntil([] { return AppData::current().user.UserNo == -1; }));
+    run.StepFrames(10);
+
+    EXPECT_FALSE(guest->object().activeSelf());
+    ASSERT_TRUE(AppData::current().dbFever && AppData::current().dbFever->IsInit());
+    EXPECT_TRUE(std::filesystem::exists(AppData::current().dbFever->GetDBPath()));
+    EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "NON_REGISTED_GUEST");
+    EXPECT_NE(DataManager::GetString("NON_REGISTED_GUEST_CREATE_TIME", ""), "");
+    engine::Text* user = ViewStart::current()->Texts["TextUser"];
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->text(), Language::GetString("start_signed_in_guest"));
 }
 
 }  // namespace

@@ -181,6 +181,7 @@ ScriptedReply AppServer::ServeApi(const RecordedRequest& a_request) {
     }
     if (handler) return handler(call);
     if (auto reply = ServeDiary(call)) return std::move(*reply);
+    if (auto reply = ServeAccounts(call)) return std::move(*reply);
     if (auto body = DefaultReply(call.function)) return Text(std::move(*body));
     return Text("", 404);
 }

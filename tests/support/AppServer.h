@@ -112,6 +112,37 @@ public:
 
     void OverridePublic(PublicService a_service, ScriptedReply a_reply);
 
+    // Accounts, on once a user is added: "Login_V2" answers rc 1 with data.user (the user's record with
+    // "_id", "user_id", "pass" = the stored credential, "SessionKey") and data.DeviceNo when "pass" is the
+    // password or "pass_encrypted" the credential, else rc -1; "SignUpGuest_V2" creates a guest
+    // ("guest_id", "guest_pw", "_id") who can log in with that credential. Overrides still win.
+    struct LoginUser {
+        int userNo = 0;
+        std::string id;
+        std::string password;
+        std::string credential;
+        Row record;  // further members of data.user
+    };
+    static constexpr int kDeviceNo = 4711;
+    void AddLoginUser(LoginUser a_user);
+
+    // The clinic edition. "Login_Hospital_V2" answers rc 1 with data.user ("hpid", "SessionKey", "passwd" =
+    // the credential) and data.DeviceNo for the clinic's password or credential, else rc -1;
+    // "GetHospitalShare_V2" answers rc 1 without rows. On the node interface "app/launch" answers with or
+    // without "appData" (app values with "USE_REPORT_STATS" "Y") and "app/stats/multiple" {"result": true}
+    // or {"result": false}.
+    struct Clinic {
+        std::string hpid;
+        std::string id;
+        std::string password;
+        std::string credential;
+    };
+    void AddClinic(Clinic a_clinic);
+    static constexpr const char* kClinicAppValues =
+        "<AppValues><USE_REPORT_STATS>Y</USE_REPORT_STATS><APP_LATEST_VER>2.0.0</APP_LATEST_VER></AppValues>";
+    void ScriptClinicLaunch(bool a_bWithAppData);
+    void ScriptClinicStatistics(bool a_bAccept);
+
     // The launch function's answers. Late and NoAnswer are held, so that a test on the virtual clock decides
     // when the answer comes: Late is a normal reply the test lets go (Release) once it has stepped its 3 s;
     // NoAnswer is never let go while the client waits, so its 10-second time-out answers first.
@@ -165,6 +196,10 @@ private:
     bool m_bDiaryState = false;
     int64_t m_nNextServerId = 1000;
     std::map<int, DiaryUser> m_diary;
+    std::optional<ScriptedReply> ServeAccounts(const ApiCall& a_call);
+    std::vector<LoginUser> m_loginUsers;
+    std::vector<Clinic> m_clinics;
+    int m_nNextGuestNo = 9000;
 };
 
 // The configuration of an AppServer in place of the packaged one while it lives (the engine's afterwards).

@@ -25,6 +25,7 @@ TEST(DbTemplateTest, TheCommittedTemplatesAreWhatTheirSchemasMake) {
     const Case cases[] = {
         {"dataFever.sql", "dataFever.bytes"},
         {"dataLog.sql", "dataLog.bytes"},
+        {"dataFeverHospital.sql", "dataFeverHospital.bytes"},
     };
     for (const auto& c : cases) {
         TempDir dir;

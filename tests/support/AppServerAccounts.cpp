@@ -1,0 +1,92 @@
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+
+#include "tests/support/AppServer.h"
+
+namespace vesko::test {
+
+namespace {
+
+ScriptedReply Wrapped(const nlohmann::ordered_json& a_object) {
+    ScriptedReply reply;
+    reply.body = "<response>" + a_object.dump() + "</response>";
+    return reply;
+}
+
+}  // namespace
+
+void AppServer::AddLoginUser(LoginUser a_user) {
+    std::lock_guard guard(m_lock);
+    m_loginUsers.push_back(std::move(a_user));
+}
+
+void AppServer::AddClinic(Clinic a_clinic) {
+    std::lock_guard guard(m_lock);
+    m_clinics.push_back(std::move(a_clinic));
+}
+
+void AppServer::ScriptClinicLaunch(bool a_bWithAppData) {
+    nlohmann::ordered_json reply{{"result", "1"}};
+    if (a_bWithAppData) reply["appData"] = {{"AppValues", kClinicAppValues}};
+    m_server.Reply(std::string(kNodePath) + "app/launch", ScriptedReply{.body = reply.dump()});
+}
+
+void AppServer::ScriptClinicStatistics(bool a_bAccept) {
+    m_server.Reply(std::string(kNodePath) + "app/stats/multiple",
+                   ScriptedReply{.body = nlohmann::ordered_json{{"result", a_bAccept}}.dump()});
+}
+
+std::optional<ScriptedReply> AppServer::ServeAccounts(const ApiCall& a_call) {
+    std::lock_guard guard(m_lock);
+    if (a_call.function == "GetHospitalShare_V2" && !m_clinics.empty())
+        return Wrapped({{"rc", "1"}, {"data_cnt", "0"}, {"data_list", nlohmann::ordered_json::array()}});
+    if (a_call.function == "Login_Hospital_V2" && !m_clinics.empty()) {
+        const std::string id = a_call.Field("user_id").value_or("");
+        const std::optional<std::string> typed = a_call.Field("pass");
+        const std::optional<std::string> stored = a_call.Field("pass_encrypted");
+        for (const Clinic& clinic : m_clinics) {
+            if (clinic.id != id) continue;
+            if (!((typed && *typed == clinic.password) || (stored && *stored == clinic.credential))) break;
+            nlohmann::ordered_json record{
+                {"hpid", clinic.hpid}, {"SessionKey", "sess-" + clinic.hpid}, {"passwd", clinic.credential}};
+            return Wrapped(
+                {{"rc", "1"}, {"data", {{"user", record}, {"DeviceNo", std::to_string(kDeviceNo)}}}});
+        }
+        return Wrapped({{"rc", "-1"}});
+    }
+    if (m_loginUsers.empty()) return std::nullopt;
+    if (a_call.function == "SignUpGuest_V2") {
+        LoginUser guest;
+        guest.userNo = m_nNextGuestNo++;
+        guest.id = "guest" + std::to_string(guest.userNo);
+        guest.credential = "cred-" + guest.id;
+        guest.record = {{"user_type", "1"}};
+        m_loginUsers.push_back(guest);
+        return Wrapped({{"rc", "1"},
+                        {"guest_id", guest.id},
+                        {"guest_pw", guest.credential},
+                        {"_id", std::to_string(guest.userNo)}});
+    }
+    if (a_call.function != "Login_V2") return std::nullopt;
+    const std::string id = a_call.Field("user_id").value_or("");
+    const std::optional<std::string> typed = a_call.Field("pass");
+    const std::optional<std::string> stored = a_call.Field("pass_encrypted");
+    for (const LoginUser& user : m_loginUsers) {
+        if (user.id != id) continue;
+        const bool match = (typed && !user.password.empty() && *typed == user.password) ||
+                           (stored && *stored == user.credential);
+        if (!match) break;
+        nlohmann::ordered_json record{{"_id", std::to_string(user.userNo)},
+                                      {"user_id", user.id},
+                                      {"pass", user.credential},
+                                      {"SessionKey", "sess-" + std::to_string(user.userNo)}};
+        for (const auto& [key, value] : user.record) record[key] = value;
+        m_sessions[user.userNo] = "sess-" + std::to_string(user.userNo);
+        return Wrapped({{"rc", "1"}, {"data", {{"user", record}, {"DeviceNo", std::to_string(kDeviceNo)}}}});
+    }
+    return Wrapped({{"rc", "-1"}});
+}
+
+}  // namespace vesko::test
