@@ -123,9 +123,10 @@ TEST(PhoneStartTest, WithoutAServerTheStartScreenOffersALocalGuestWhoReachesADia
     EXPECT_TRUE(std::filesystem::exists(AppData::current().dbFever->GetDBPath()));
     EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "NON_REGISTED_GUEST");
     EXPECT_NE(DataManager::GetString("NON_REGISTED_GUEST_CREATE_TIME", ""), "");
-    engine::Text* user = ViewStart::current()->Texts["TextUser"];
-    ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user->text(), Language::GetString("start_signed_in_guest"));
+    ASSERT_TRUE(run.StepUntil([] {
+        Navigation* nav = Navigation::current();
+        return nav && NameOf(nav->GetTopView()) == "ViewMain";
+    })) << "the signed-in guest reaches the main screen";
 }
 
 }  // namespace

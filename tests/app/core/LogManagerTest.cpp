@@ -223,6 +223,9 @@ TEST_F(LogManagerTest, AFailedWriteLosesTheEntryWithoutLoggingAgain) {
     test::RunSql(files.Path(), "drop table Log;");
     Log::Error("lost");
     world.engine.StepPasses(30);
+    // The write is on a worker: let it fail before the table comes back.
+    world.engine.DrainWorkers();
+    world.engine.StepPasses(3);
     EXPECT_EQ(keeper.WrittenCount(), 0);
     EXPECT_EQ(keeper.PendingCount(), 0u);
     // The failure itself made no report: nothing more is queued or written, frame after frame.
