@@ -1,5 +1,7 @@
 #include "app/device/DeviceHooksImpl.h"
 
+#include <utility>
+
 #include "app/core/DataManager.h"
 #include "app/device/AlarmManager.h"
 #include "app/device/NativeManager.h"
@@ -16,6 +18,10 @@ bool NativeRoad() { return DataManager::bIsAndroid() && NativeManager::CallExter
 engine::Task<std::string> DeviceHooksImpl::GetLocaleAsync() { return NativeManager::GetLocaleAsync(); }
 
 engine::Task<bool> DeviceHooksImpl::InitTopicsAsync(bool) { co_return false; }
+
+engine::Task<std::string> DeviceHooksImpl::GetNativeAppDataAsync(std::string a_strKey) {
+    return NativeManager::GetNativeAppDataAsync(std::move(a_strKey));
+}
 
 void DeviceHooksImpl::CancelAllAlarms(int64_t a_nBabyID) { AlarmManager::CancelAllAlarms(a_nBabyID); }
 

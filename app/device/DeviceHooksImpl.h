@@ -15,6 +15,8 @@ public:
     void CancelAllAlarms(int64_t a_nBabyID) override;
     void CancelAllBabyAlarms() override;
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override;
+    // NativeManager::GetNativeAppDataAsync.
+    engine::Task<std::string> GetNativeAppDataAsync(std::string a_strKey) override;
     // NativeManager::Init.
     void InitNativeBridge() override;
     // The native side's quit; where nothing reaches a native side, the engine's own.
