@@ -209,8 +209,11 @@ engine::FrameTask AppManager::OnLoadScene(std::string a_strSceneName) {
         // An unknown scene would leave the loading popup up for good.
         engine::Log::Error("AppManager: no scene \"" + a_strSceneName + "\" to load");
     } else {
-        // The scene is replaced at the end of the frame; done once the next frame has it active.
-        while (eng->activeScene().name() != a_strSceneName) co_await engine::NextFrame{};
+        // The scene is replaced at the end of the frame; done once a later frame has it active (also when
+        // it reloads the scene of the same name).
+        do {
+            co_await engine::NextFrame{};
+        } while (eng->activeScene().name() != a_strSceneName);
     }
     if (Navigation* current = Navigation::current()) current->HidePopupLoading();
 }

@@ -359,6 +359,16 @@ TEST_F(AppManagerPromptsTest, LoadingASceneClosesEveryViewBehindTheLoadingPopup)
     EXPECT_EQ(AppManager::current(), app) << "the controller outlives the scene";
 }
 
+TEST_F(AppManagerPromptsTest, ReloadingTheActiveSceneWaitsForTheLoad) {
+    const std::string name = engine().activeScene().name();
+    engine().RegisterScene(name, [](engine::Engine&) {});
+    app->LoadScene(name);
+    EXPECT_TRUE(Navigation::current()->IsShowPopupLoading())
+        << "the old scene of that name is not the new one";
+    world.engine.StepPasses(5);
+    EXPECT_FALSE(Navigation::current()->IsShowPopupLoading());
+}
+
 TEST_F(AppManagerPromptsTest, AnUnknownSceneDoesNotLeaveTheLoadingPopupUp) {
     app->LoadScene("Nowhere");
     world.engine.StepPasses(3);
