@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/AppManager.h"
 #include "app/core/DBFever.h"
 #include "app/core/DiaryRecordContext.h"
 #include "framework/core/data/HString.h"
@@ -20,7 +21,8 @@ std::unique_ptr<AppData>& instance() {
     return s;
 }
 
-// What a new diary record takes from the model: the selected child of the data caches and its weight.
+// What a new diary record takes from the model: the selected child of the data caches and its weight, and
+// the controller's position.
 class AppDataRecordContext final : public DiaryRecordContext {
 public:
     int64_t SelBabyID() override { return AppData::current().DataCache.SelBabyID(); }
@@ -29,8 +31,15 @@ public:
         const HKeyValueDataNode* weight = child ? child->FindChild("weight") : nullptr;
         return weight ? HString::ToAtof(weight->Value()) : 0;
     }
-    double LocationLatitude() override { return 0; }
-    double LocationLongitude() override { return 0; }
+    // The controller's last fix; none (0) before a controller exists.
+    double LocationLatitude() override {
+        const AppManager* app = AppManager::current();
+        return app ? app->LocationLatitude : 0;
+    }
+    double LocationLongitude() override {
+        const AppManager* app = AppManager::current();
+        return app ? app->LocationLongitude : 0;
+    }
     bool IsTestMode() override { return AppData::current().option.IsTestMode(); }
 };
 

@@ -2,16 +2,25 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/core/AppHooks.h"
 #include "framework/core/dispatch/HGameObject.h"
+#include "framework/core/dispatch/HRunnable.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Task.h"
+
+namespace vesko::engine {
+class CanvasScaler;
+class RectTransform;
+class Texture2D;
+}  // namespace vesko::engine
 
 namespace vesko {
 
@@ -75,6 +84,65 @@ public:
 
     bool IsServerDataInitStarted() const { return m_bServerDataInit; }
 
+    // --- Location (AppManagerLocation.cpp) ---
+    // Asks for the location permissions and, when granted, takes a first fix (up to 20 waits of 1 s) and
+    // then refreshes the position every 7 s. While the first fix or the refresh runs only the permission is
+    // asked again.
+    void UpdateLocation();
+    // Stops the location service, the first fix and the refresh.
+    void stopGPS();
+    bool IsUpdatingLocation() const { return m_bUpdatingLocation; }
+    static constexpr int kFirstFixWaits = 20;
+    static constexpr double kLocationRefreshSeconds = 7.0;
+
+    float LocationLatitude = 0;
+    float LocationLongitude = 0;
+    // A first fix was taken in this process; stays set.
+    bool LocationUpdated = false;
+
+    // --- Review and consent prompts, scene change (AppManagerPrompts.cpp) ---
+    enum class REVIEW_POPUP_TYPE { NORMAL = 0, QUIT = 1 };
+    // Counts the request and shows the store-review prompt when the counting and back-off rules allow it
+    // (always when forced); true when a popup was shown.
+    bool PushReviewPopup(REVIEW_POPUP_TYPE a_type, bool a_bForce);
+    // Asks the marketing-consent question when it is due (or forced) and the network is usable; the
+    // callback, when given, tells whether an answer was recorded.
+    void CheckAdAgree(HRunnable::FuncT<bool> a_cbChangeSuccess, bool a_bCheckForce);
+    // Pops every view and popup and loads the scene behind the loading popup.
+    void LoadScene(std::string a_strSceneName);
+
+    // --- Captures and pickers (AppManagerCapture.cpp) ---
+    using Texture = std::shared_ptr<engine::Texture2D>;
+    using TextureCallback = HRunnable::FuncT<Texture>;
+    using PathCallback = HRunnable::FuncT<std::string>;
+    // The local path of the picked or recorded file, none when nothing was picked.
+    using GalleryCallback = std::function<void(std::optional<std::string> a_strPath)>;
+    using CameraCallback = std::function<void(std::optional<std::string> a_strPath)>;
+
+    // The screen pixels under the element after this frame is drawn, scale x size in pixels (RGBA); none
+    // when the area cannot be read (logged) or the controller goes away first.
+    engine::Task<Texture> CaptureRectTransformAsync(engine::RectTransform* a_rt,
+                                                    engine::CanvasScaler* a_scaler);
+    void CaptureRectTransform(TextureCallback a_cb, engine::RectTransform* a_rt,
+                              engine::CanvasScaler* a_scaler);
+    // The whole screen after this frame (RGB), shrunk to fit the limits when one is smaller (0: none).
+    void CaptureScreenAndLoadTexture(TextureCallback a_cb, float a_fResizeWidth, float a_fResizeHeight);
+    // The same saved as PNG by the framework's capture naming ("capture_" + now, with "_1" ... when taken)
+    // in the data folder's ".Capture", or in a_strSavePath; the callback gets the path, "" on failure.
+    void CaptureScreenAndSaveToStorage(PathCallback a_cb, float a_fResizeWidth, float a_fResizeHeight,
+                                       std::string a_strSavePath);
+    // The whole screen into the album, shrunk by SaveTextureToAlbum's rule; a task the caller starts.
+    engine::FrameTask CaptureScreenAndSaveToAlbum(float a_fResizeWidth, float a_fResizeHeight);
+    // Saves into the album named by the text of "APP_NAME"; an empty name is now as yyyyMMdd_HHmmss.jpg.
+    // No completion is reported.
+    void SaveTextureToAlbum(Texture a_texture, std::string a_strFileName, float a_fResizeWidth,
+                            float a_fResizeHeight);
+    // a_nMaxSize is not used: the gallery hands the file as it is.
+    void PickPhotoFromAlbum(GalleryCallback a_cb, int a_nMaxSize);
+    void PickVideoFromAlbum(GalleryCallback a_cb);
+    void TakePicture(CameraCallback a_cb, int a_nMaxSize);
+    void RecordVideo(CameraCallback a_cb);
+
     void Awake() override;
     void Start() override;
     void OnApplicationPause(bool a_bPaused) override;
@@ -95,6 +163,21 @@ private:
     struct PermissionRequest;
     engine::FrameTask RequestPermissions(std::shared_ptr<PermissionRequest> a_request);
     static bool HasLaunchData(const std::string& a_strReply);
+
+    engine::FrameTask OnUpdateLocation();
+    engine::FrameTask OnFirstFix();
+    engine::FrameTask OnUpdateGps();
+    void TakeFix(bool a_bFirst);
+    engine::FrameTask OnCheckAdAgree(HRunnable::FuncT<bool> a_cb, bool a_bCheckForce);
+    engine::FrameTask OnAdAgreeAnswer(bool a_bAgree, HRunnable::FuncT<bool> a_cb);
+    void OnReviewAnswer(bool a_bYes);
+    engine::FrameTask OnLoadScene(std::string a_strSceneName);
+    engine::FrameTask OnCaptureRectTransform(engine::Ref<engine::RectTransform> a_rt,
+                                             engine::Ref<engine::CanvasScaler> a_scaler,
+                                             TextureCallback a_cb);
+    engine::FrameTask OnCaptureScreen(TextureCallback a_cb, float a_fResizeWidth, float a_fResizeHeight);
+    engine::FrameTask OnCaptureScreenToStorage(PathCallback a_cb, float a_fResizeWidth, float a_fResizeHeight,
+                                               std::string a_strSavePath);
     static void ShowAlert(const std::string& a_strMessage);
     // The alert of a server's stop message; any answer closes the application.
     static void ShowAlertThenFinish(const std::string& a_strMessage);
@@ -112,6 +195,11 @@ private:
     std::shared_ptr<AppHooks> m_previousAppHooks;
     std::shared_ptr<UiHooks> m_previousUiHooks;
     bool m_bHooksInstalled = false;
+
+    bool m_bUpdatingLocation = false;
+    engine::FrameTaskHandle m_firstFix;
+    // The refresh loop, so that it can be stopped.
+    engine::FrameTaskHandle _updateGps;
 };
 
 }  // namespace vesko

@@ -26,6 +26,8 @@ engine::Task<std::string> NeutralDeviceHooks::GetLocaleAsync() { co_return std::
 
 engine::Task<bool> NeutralDeviceHooks::InitTopicsAsync(bool) { co_return false; }
 
+engine::Task<std::string> NeutralDeviceHooks::GetNativeAppDataAsync(std::string) { co_return std::string(); }
+
 void NeutralDeviceHooks::FinishApp() { NeutralUiHooks().FinishApp(); }
 
 void NeutralDeviceHooks::OpenDatePicker(DateTime a_dateDefault, DateCallback a_cb) {

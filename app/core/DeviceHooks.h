@@ -15,8 +15,8 @@ namespace vesko {
 // What the application core needs of the device services above it (the native bridge, the push component).
 // The application controller installs the device layer's implementation at start; until then, and in tests
 // that install nothing, a neutral one answers: the locale "" at once, no push component (and no login
-// event), no reminders to cancel, no native side to tell, the engine's own quit and the framework's wheel
-// pickers. Tests install a recording fake. Every operation is called on the main thread.
+// event), no reminders to cancel, no native side to tell or ask (""), the engine's own quit and the
+// framework's wheel pickers. Tests install a recording fake. Every operation is called on the main thread.
 class DeviceHooks {
 public:
     virtual ~DeviceHooks() = default;
@@ -48,6 +48,9 @@ public:
     virtual void RekeyBabyAlarms(int64_t a_nOldBabyID, int64_t a_nNewBabyID, HKeyValueData a_alarmRows) = 0;
     // Hands one value to the native side's app data ("is_alram_on", "setup_volume", "is_test", ...).
     virtual void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) = 0;
+    // One value of the native side's app data ("ad_agree_date"), "" when it has none, resuming on the main
+    // thread.
+    virtual engine::Task<std::string> GetNativeAppDataAsync(std::string a_strKey) = 0;
 
     // Starts the native bridge; the controller calls it once at creation.
     virtual void InitNativeBridge() = 0;
@@ -83,6 +86,7 @@ public:
     void CancelAllBabyAlarms() override {}
     void RekeyBabyAlarms(int64_t, int64_t, HKeyValueData) override {}
     void SetNativeAppData(const std::string&, const std::string&) override {}
+    engine::Task<std::string> GetNativeAppDataAsync(std::string a_strKey) override;
     void InitNativeBridge() override {}
     // The engine's quit and the framework's wheel popups.
     void FinishApp() override;

@@ -1,5 +1,7 @@
 #include "app/device/DeviceHooksImpl.h"
 
+#include <utility>
+
 #include "app/core/DataManager.h"
 #include "app/device/AdManager.h"
 #include "app/device/AlarmManager.h"
@@ -34,6 +36,10 @@ engine::Task<bool> DeviceHooksImpl::InitTopicsAsync(bool a_bForceUpdate) {
 void DeviceHooksImpl::LogLoginEvent() { FirebaseManager::LogLoginEvent(); }
 
 void DeviceHooksImpl::SetDebugMode(bool a_bDebug) { FirebaseManager::DEBUG_MODE = a_bDebug; }
+
+engine::Task<std::string> DeviceHooksImpl::GetNativeAppDataAsync(std::string a_strKey) {
+    return NativeManager::GetNativeAppDataAsync(std::move(a_strKey));
+}
 
 void DeviceHooksImpl::CancelAllAlarms(int64_t a_nBabyID) { AlarmManager::CancelAllAlarms(a_nBabyID); }
 

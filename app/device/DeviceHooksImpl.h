@@ -19,6 +19,8 @@ public:
     void CancelAllBabyAlarms() override;
     void RekeyBabyAlarms(int64_t a_nOldBabyID, int64_t a_nNewBabyID, HKeyValueData a_alarmRows) override;
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override;
+    // NativeManager::GetNativeAppDataAsync.
+    engine::Task<std::string> GetNativeAppDataAsync(std::string a_strKey) override;
     // NativeManager::Init.
     void InitNativeBridge() override;
     // The advertising component's banners, when it exists; the outside banner through the bridge.

@@ -196,6 +196,20 @@ std::vector<std::string> AppServer::LogBatches() const {
     return batches;
 }
 
+void AppServer::ScriptAdAgree(AdAgree a_answer) {
+    Override("UpdateAdAgreeDate_V2",
+             Text(a_answer == AdAgree::Accept   ? R"(<response>{"rc":"1"}</response>)"
+                  : a_answer == AdAgree::Refuse ? R"(<response>{"rc":"-1"}</response>)"
+                                                : ""));
+}
+
+std::vector<std::pair<std::string, std::string>> AppServer::AdAgreeCalls() const {
+    std::vector<std::pair<std::string, std::string>> calls;
+    for (const auto& call : Calls("UpdateAdAgreeDate_V2"))
+        calls.emplace_back(call.Field("agdt").value_or(""), call.Field("agyn").value_or(""));
+    return calls;
+}
+
 void AppServer::SetSession(int a_nUserNo, std::string a_strSessionKey) {
     std::lock_guard guard(m_lock);
     m_sessions[a_nUserNo] = std::move(a_strSessionKey);

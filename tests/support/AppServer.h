@@ -83,6 +83,12 @@ public:
     void ScriptWriteLogs(bool a_bAccept);
     std::vector<std::string> LogBatches() const;
 
+    // The consent update ("UpdateAdAgreeDate_V2"): accepted (rc 1, the fixture's answer), refused (rc -1) or
+    // an empty body from now on, and the decrypted "agdt" and "agyn" of every call, in arrival order.
+    enum class AdAgree { Accept, Refuse, Empty };
+    void ScriptAdAgree(AdAgree a_answer);
+    std::vector<std::pair<std::string, std::string>> AdAgreeCalls() const;
+
     // The file server. Uploads and deletes are refused unless "ssk" is the session of "uno".
     void SetSession(int a_nUserNo, std::string a_strSessionKey);
     const std::filesystem::path& FileRoot() const { return m_files.Path(); }

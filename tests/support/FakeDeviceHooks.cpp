@@ -10,6 +10,12 @@ engine::Task<std::string> FakeDeviceHooks::GetLocaleAsync() {
     co_return locale;
 }
 
+engine::Task<std::string> FakeDeviceHooks::GetNativeAppDataAsync(std::string a_strKey) {
+    nativeAppDataRequests.push_back(a_strKey);
+    const auto it = nativeAppDataAnswers.find(a_strKey);
+    co_return it == nativeAppDataAnswers.end() ? std::string() : it->second;
+}
+
 std::optional<std::string> FakeDeviceHooks::PushTopicText() {
     if (!pushComponent || !topics) return std::nullopt;
     std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ public:
     void SetNativeAppData(const std::string& a_strKey, const std::string& a_strValue) override {
         nativeAppData.emplace_back(a_strKey, a_strValue);
     }
+    // nativeAppDataAnswers' value for the key ("" when absent) at once; each key asked is recorded.
+    engine::Task<std::string> GetNativeAppDataAsync(std::string a_strKey) override;
     void InitNativeBridge() override { ++initNativeBridgeCalls; }
     void FinishApp() override { ++finishAppCalls; }
     // Recorded with their defaults; answered at once with pickerAnswer when it is set, else never.
@@ -55,6 +58,8 @@ public:
     };
     std::vector<Rekey> rekeyCalls;
     std::vector<std::pair<std::string, std::string>> nativeAppData;  // key and value of each call, in order
+    std::map<std::string, std::string> nativeAppDataAnswers;
+    std::vector<std::string> nativeAppDataRequests;
     int finishAppCalls = 0;
     int initNativeBridgeCalls = 0;
     int loginEvents = 0;

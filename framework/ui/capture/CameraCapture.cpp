@@ -278,7 +278,14 @@ engine::FrameTask CameraCapture::OnCaptureScreen(StringCallback a_cb, float a_fR
     if ((a_fResizeWidth > 0 && a_fResizeWidth < texture->width()) ||
         (a_fResizeHeight > 0 && a_fResizeHeight < texture->height()))
         HUtil::AutoResizeTexture(texture, a_fResizeWidth, a_fResizeHeight);
+    SaveScreenCapture(std::move(texture), std::move(a_cb), std::move(a_strSavePath));
+}
 
+void CameraCapture::SaveScreenCapture(Texture a_texture, StringCallback a_cb, std::string a_strSavePath) {
+    if (!a_texture) {
+        if (a_cb) a_cb("");
+        return;
+    }
     auto pathOf = [&a_strSavePath](const std::string& a_strName) {
         return a_strSavePath.empty() ? HResLoader::GetHomeDirPath(a_strName, kCaptureFolder)
                                      : a_strSavePath + "/" + a_strName;
@@ -290,10 +297,10 @@ engine::FrameTask CameraCapture::OnCaptureScreen(StringCallback a_cb, float a_fR
         if (cb) cb(std::move(a_strPath));
     };
     if (a_strSavePath.empty())
-        HResLoader::SaveTextureToHomeDir(std::move(texture), name, kCaptureFolder, std::move(done),
+        HResLoader::SaveTextureToHomeDir(std::move(a_texture), name, kCaptureFolder, std::move(done),
                                          HResLoader::PNG);
     else
-        HResLoader::SaveTextureToStorage(std::move(texture), std::move(reserved), std::move(done),
+        HResLoader::SaveTextureToStorage(std::move(a_texture), std::move(reserved), std::move(done),
                                          HResLoader::PNG);
 }
 

@@ -75,6 +75,9 @@ public:
     // a_strSavePath when one is given. a_cb, when given, gets the file's full path, "" on failure.
     void CaptureScreenAndSaveToStorage(StringCallback a_cb, float a_fResizeWidth = 1920,
                                        float a_fResizeHeight = 1920, std::string a_strSavePath = "");
+    // Saves a screen capture as PNG under the capture naming above, in the home folder ".Capture" or in
+    // a_strSavePath; a_cb, when given, gets the full path, "" on failure.
+    static void SaveScreenCapture(Texture a_texture, StringCallback a_cb, std::string a_strSavePath = "");
     // Gives the capture camera a render texture of that size, unless its texture has that size already.
     void SetTextureSize(int32_t a_nWidth, int32_t a_nHeight, int32_t a_nDepth = 24);
     // Destroys (at the end of the frame) what was copied into the capture view.
