@@ -52,6 +52,12 @@ public:
 private:
     vesko::engine::FrameTask Open() {
         while (!vesko::Navigation::current()) co_await vesko::engine::NextFrame{};
+        // Over the start screen the loader pushes once the controller is up, not under it; a navigation that
+        // pushes nothing is waited for a few seconds at most.
+        for (int frame = 0; frame < 300 && !vesko::Navigation::current()->GetCurView(); ++frame)
+            co_await vesko::engine::NextFrame{};
+        co_await vesko::engine::NextFrame{};
+        if (!vesko::Navigation::current()) co_return;
         vesko::Navigation& navigation = *vesko::Navigation::current();
         auto named = [&](const auto& a_templates) {
             return std::any_of(a_templates.begin(), a_templates.end(),
