@@ -6,6 +6,7 @@
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
+#include "app/core/DataSyncManager.h"
 #include "features/fever/DiagnosisManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -95,6 +96,7 @@ static void BM_SendDiagnosis(benchmark::State& a_state) {
     DataManager::ResetForTests();
     AppData::ResetForTests();
     DiagnosisManager::ResetForTests();
+    DataSyncManager::ResetForTests();
     AppData& model = AppData::current();
     model.option.SetUnitTemp(0);
     model.Data.Set("MAIN", HKeyValueData::FromJsonString(R"({"REDUCER_A_LIST":[{"D_MAX_MG":"1000"},)"
@@ -107,6 +109,8 @@ static void BM_SendDiagnosis(benchmark::State& a_state) {
         model.DataCache.UpdateBabyListCache();
         model.DataCache.SetSelBabyID(7);
         DiagnosisManager& manager = DiagnosisManager::current();
+        // The request up to its queue entry is measured, not the sync that would send it.
+        manager.SetSyncStep([](DiagnosisManager::ResultCallback a_cb) { a_cb(false, nullptr); });
         // The diary reads of one request, counted from the statement trace.
         int reads = 0;
         {
@@ -133,6 +137,7 @@ static void BM_SendDiagnosis(benchmark::State& a_state) {
     }
     de.DrainWorkers();
     DiagnosisManager::ResetForTests();
+    DataSyncManager::ResetForTests();
     AppData::ResetForTests();
     DataManager::ResetForTests();
     HTime::ResetNow();
