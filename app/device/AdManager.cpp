@@ -8,6 +8,7 @@
 #include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
 #include "app/core/DeviceHooks.h"
+#include "app/device/AdFields.h"
 #include "app/device/AdLists.h"
 #include "app/device/NativeManager.h"
 #include "framework/core/data/HString.h"
@@ -34,24 +35,7 @@ void Trace(const std::string& a_strText) {
     if (AdManager::DEBUG_MODE) engine::Log::Info("AdManager: " + a_strText);
 }
 
-std::string AppValueText(const char* a_szKey) {
-    const HKeyValueDataNode* node = AppData::current().appValue.FindChild(a_szKey);
-    return node ? node->Value() : std::string();
-}
-
-double AppValueDouble(const char* a_szKey) {
-    return HString::TryParseDouble(AppValueText(a_szKey), false).value_or(0.0);
-}
-
-int AdIdOf(HKeyValueDataNode& a_ad) {
-    const HKeyValueDataNode* id = a_ad.FindChild("_id");
-    return id ? HString::ToAtoi(id->Value()) : 0;
-}
-
-std::string TextOf(HKeyValueDataNode& a_ad, const char* a_szKey) {
-    const HKeyValueDataNode* node = a_ad.FindChild(a_szKey);
-    return node ? node->Value() : std::string();
-}
+using namespace ad_fields;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/AppData.h"
+#include "app/device/AdFields.h"
 #include "app/device/AdLists.h"
 #include "app/device/AdManager.h"
 #include "app/device/NativeManager.h"
@@ -35,24 +36,7 @@ constexpr float kOutsideHeight = 338;
 constexpr float kDesignWidth = 1080;
 constexpr double kExtSuspendSeconds = 5.0;
 
-std::string AppValueText(const char* a_szKey) {
-    const HKeyValueDataNode* node = AppData::current().appValue.FindChild(a_szKey);
-    return node ? node->Value() : std::string();
-}
-
-double AppValueDouble(const char* a_szKey) {
-    return HString::TryParseDouble(AppValueText(a_szKey), false).value_or(0.0);
-}
-
-int AdIdOf(HKeyValueDataNode& a_ad) {
-    const HKeyValueDataNode* id = a_ad.FindChild("_id");
-    return id ? HString::ToAtoi(id->Value()) : 0;
-}
-
-std::string TextOf(HKeyValueDataNode& a_ad, const char* a_szKey) {
-    const HKeyValueDataNode* node = a_ad.FindChild(a_szKey);
-    return node ? node->Value() : std::string();
-}
+using namespace ad_fields;
 
 // Fills the parent's rectangle exactly, at scale 1.
 void FitToParent(engine::Object& a_object) {
