@@ -315,7 +315,7 @@ TEST_F(AppManagerPromptsTest, TheAnswerIsRecordedOnlyWhenTheServerAcceptsIt) {
         world.engine.StepPasses(3);
         ASSERT_TRUE(Asked());
         TopAlert()->OnBtnVertical(c.code);
-        world.engine.StepPasses(1);
+        // Before any pass: the reply can only arrive during one.
         EXPECT_TRUE(Navigation::current()->IsShowPopupLoading());
         ASSERT_TRUE(StepUntil([&] { return answer->has_value(); }));
         EXPECT_EQ(**answer, c.recorded);
