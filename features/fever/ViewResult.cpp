@@ -10,6 +10,7 @@
 #include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
 #include "app/device/AlarmManager.h"
+#include "app/device/FirebaseManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -70,6 +71,7 @@ bool ViewResult::isCompanion() const { return object().name() == kCompanionTempl
 void ViewResult::OnInit() {
     TakeBag();
     InitDicObject();
+    FirebaseManager::LogEvent("P_TemperaturePopup");
     const engine::Ref<ViewResult> self(this);
     const auto bind = [&](const char* a_szName, void (ViewResult::*a_fn)()) {
         if (engine::Button* button = Buttons[a_szName])

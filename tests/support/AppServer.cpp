@@ -62,6 +62,8 @@ std::optional<std::string> ApiCall::Field(std::string_view a_name) const {
     return std::nullopt;
 }
 
+AppServer::~AppServer() { m_server.Stop(); }
+
 AppServer::AppServer(LoopbackServer& a_server) : m_server(a_server) {
     m_root = fs::weakly_canonical(m_files.Path());
     m_server.SetFieldKey(kFieldKey);

@@ -52,6 +52,9 @@ public:
     static constexpr const char* kDustInfoPrefix = "/air/feed/geo:";
 
     explicit AppServer(LoopbackServer& a_server);
+    // Stops the loopback server first: its handlers refer to this server, and a request still on its way
+    // (a log upload from a worker, say) must not reach it once it is gone.
+    ~AppServer();
     AppServer(const AppServer&) = delete;
     AppServer& operator=(const AppServer&) = delete;
 

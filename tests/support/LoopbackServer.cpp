@@ -207,14 +207,17 @@ LoopbackServer::LoopbackServer(Options a_options)
     WaitFor([this] { return m_server->is_running(); }, kRealTimeDeadline);
 }
 
-LoopbackServer::~LoopbackServer() {
+LoopbackServer::~LoopbackServer() { Stop(); }
+
+void LoopbackServer::Stop() {
     {
         std::lock_guard guard(m_lock);
         m_bStopping = true;
     }
     m_changed.notify_all();
+    if (!m_thread.joinable()) return;
     m_server->stop();
-    if (m_thread.joinable()) m_thread.join();
+    m_thread.join();
 }
 
 std::string LoopbackServer::Url(std::string_view a_path) const {

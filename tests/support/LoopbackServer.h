@@ -107,6 +107,10 @@ public:
     // Lets every held reply go.
     void Release();
 
+    // Stops serving: lets held replies go and returns once every request in flight has been answered. Later
+    // requests find nobody listening. The destructor does it too; stopping twice is harmless.
+    void Stop();
+
 private:
     void Serve(const RecordedRequest& a_request, ScriptedReply a_reply, void* a_response);
     RecordedRequest Record(const void* a_request);

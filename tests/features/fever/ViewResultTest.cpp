@@ -7,6 +7,7 @@
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
+#include "app/device/FirebaseManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/ViewResult.h"
 #include "framework/core/dispatch/HRunnable.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/phone/push/PushService.h"
 #include "tests/features/fever/RecordingFixture.h"
 
 using namespace vesko;
@@ -70,6 +72,20 @@ protected:
     double m_dDraw = 0.5;
     int m_nInterstitials = 0;
 };
+
+TEST_F(ViewResultTest, TheOpeningIsAnAnalyticsEvent) {
+    FirebaseManager::ResetForTests();
+    FirebaseManager* analytics = engine::Object::Create("FirebaseManager")->AddComponent<FirebaseManager>();
+    world.engine.StepPasses(3);
+    phone::PushService& service = phone::PushService::Of(world.engine.te().engine());
+    const size_t before = service.events().size();
+    ASSERT_NE(Open(Result("3_0_0_0_0_0_0_0_0")), nullptr);
+    ASSERT_EQ(service.events().size(), before + 1);
+    EXPECT_EQ(service.events().back(), "P_TemperaturePopup");
+    engine::Object::Destroy(&analytics->object());
+    world.engine.StepFrame();
+    FirebaseManager::ResetForTests();
+}
 
 TEST_F(ViewResultTest, TheOpeningDecidesTheDeleteButtonAndTheInterstitial) {
     struct Row {
