@@ -284,40 +284,36 @@ void NativeManager::GetLocale(TextCallback a_cb) {
     SendRequest("GetLocale", request, SelfAnswer("GetLocale"));
 }
 
-engine::Task<int> NativeManager::GetSDKIntAsync() {
-    if (m_sdkInt >= 1) co_return m_sdkInt;
-    auto done = std::make_shared<bool>(false);
-    GetSDKInt([done](int a_nValue) {
-        if (a_nValue >= 1) m_sdkInt = a_nValue;
-        *done = true;
-    });
-    co_await AwaitFlag(done);
-    co_return m_sdkInt;
-}
-
-void NativeManager::GetSDKInt(IntCallback a_cb) {
+// An integer answer: 0 when the text is not a number.
+void NativeManager::RequestInt(const char* a_szFunc, IntCallback a_cb) {
     HKeyValueData request = BeginRequest([cb = std::move(a_cb)](std::string a_value) {
         if (cb) cb(ParseInt(a_value).value_or(0));
     });
-    SendRequest("GetSDKInt", request, SelfAnswer("GetSDKInt"));
+    SendRequest(a_szFunc, request, SelfAnswer(a_szFunc));
 }
 
-engine::Task<int> NativeManager::GetStatusBarHeightAsync() {
-    if (m_statusBarHeightCur >= 1) co_return m_statusBarHeightCur;
+// The cached value, or the answer of a request; only a useful value (1 or more) is cached.
+engine::Task<int> NativeManager::CachedIntAsync(const char* a_szFunc, int& a_nCache) {
+    if (a_nCache >= 1) co_return a_nCache;
     auto done = std::make_shared<bool>(false);
-    GetStatusBarHeight([done](int a_nValue) {
-        if (a_nValue >= 1) m_statusBarHeightCur = a_nValue;
+    RequestInt(a_szFunc, [done, &a_nCache](int a_nValue) {
+        if (a_nValue >= 1) a_nCache = a_nValue;
         *done = true;
     });
     co_await AwaitFlag(done);
-    co_return m_statusBarHeightCur;
+    co_return a_nCache;
+}
+
+engine::Task<int> NativeManager::GetSDKIntAsync() { return CachedIntAsync("GetSDKInt", m_sdkInt); }
+
+void NativeManager::GetSDKInt(IntCallback a_cb) { RequestInt("GetSDKInt", std::move(a_cb)); }
+
+engine::Task<int> NativeManager::GetStatusBarHeightAsync() {
+    return CachedIntAsync("GetStatusBarHeight", m_statusBarHeightCur);
 }
 
 void NativeManager::GetStatusBarHeight(IntCallback a_cb) {
-    HKeyValueData request = BeginRequest([cb = std::move(a_cb)](std::string a_value) {
-        if (cb) cb(ParseInt(a_value).value_or(0));
-    });
-    SendRequest("GetStatusBarHeight", request, SelfAnswer("GetStatusBarHeight"));
+    RequestInt("GetStatusBarHeight", std::move(a_cb));
 }
 
 // ---- settings, topics, widgets

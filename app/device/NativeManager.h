@@ -166,6 +166,8 @@ private:
 
     // Starts a request that expects an answer: the routing keys (with "key" before "cbid" when given), a
     // new id, and the kept callback.
+    static void RequestInt(const char* a_szFunc, IntCallback a_cb);
+    static engine::Task<int> CachedIntAsync(const char* a_szFunc, int& a_nCache);
     static HKeyValueData BeginRequest(TextCallback a_cb,
                                       const std::optional<std::string>& a_key = std::nullopt);
     // Sends the request; when nothing was sent, answers it with a_selfAnswer through OnNativeResponse.
