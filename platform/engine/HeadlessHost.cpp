@@ -1,5 +1,7 @@
 #include "platform/engine/HeadlessHost.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -21,7 +23,9 @@ std::string HostUsage(std::string_view a_program) {
            "program,\n"
            "                    else the source tree's)\n"
            "  --capture FILE    with --frames: write the last frame as PNG\n"
-           "  --open NAME       open the named screen or popup once the start scene is up\n"
+           "  --open NAME       developer option: push the packaged screen NAME (the popup, for a name\n"
+           "                    starting with \"Popup\") once the start screen has routed; letters, digits\n"
+           "                    and '_' only\n"
            "  --intent-extra NAME=INT\n"
            "                    an integer extra of the starting intent (widget links); repeatable\n"
            "  --location LAT,LON\n"
@@ -82,7 +86,16 @@ std::optional<HostOptions> ParseHostOptions(int a_argc, const char* const* a_arg
             if (arg == "--data-dir") o.dataFolder = std::string(*v);
             if (arg == "--resources") o.resourcesFolder = std::string(*v);
             if (arg == "--capture") o.capture = std::string(*v);
-            if (arg == "--open") o.open = std::string(*v);
+            if (arg == "--open") {
+                // The name picks a template, so it can never be a path.
+                const bool plain = std::all_of(
+                    v->begin(), v->end(), [](unsigned char a_c) { return std::isalnum(a_c) || a_c == '_'; });
+                if (!plain) {
+                    a_error = "--open needs a name of letters, digits and '_', not '" + std::string(*v) + "'";
+                    return std::nullopt;
+                }
+                o.open = std::string(*v);
+            }
         } else if (arg == "--intent-extra") {
             auto v = value(arg);
             if (!v) return std::nullopt;

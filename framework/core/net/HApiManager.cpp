@@ -50,10 +50,15 @@ void HApiManager::CountResult(const std::string& a_strResult) {
     OfflineFlags& flags = AppHooks::Get()->Offline();
     const std::string text = WithoutLineBreaks(a_strResult);
     if (text.rfind("Error :", 0) == 0) {
+        if (!flags.OFFLINE_MODE)
+            engine::Log::Warning("HApiManager: offline after \"" + text.substr(0, 120) + "\"");
         flags.OFFLINE_MODE = true;
     } else if (text.empty()) {
         const int32_t count = ++flags.OFFLINE_MODE_FAIL_COUNT_CUR;
-        if (!flags.OFFLINE_MODE && count >= OfflineFlags::OFFLINE_MODE_FAIL_COUNT) flags.OFFLINE_MODE = true;
+        if (!flags.OFFLINE_MODE && count >= OfflineFlags::OFFLINE_MODE_FAIL_COUNT) {
+            engine::Log::Warning("HApiManager: offline after " + std::to_string(count) + " empty replies");
+            flags.OFFLINE_MODE = true;
+        }
     }
 }
 

@@ -257,17 +257,27 @@ void HUtil::AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_v
         if (!utf8::Decode(a_string, pos)) ++pos;
         ends.push_back(pos);
     }
-    for (size_t k = 0; k < ends.size(); ++k) {
-        a_text->SetText(std::string(a_string.substr(0, ends[k])) + suffix);
-        if (a_text->preferredHeight() <= a_fMaxHeight) continue;
-        if (k < 2) break;
-        size_t length = ends[k - 2];
-        while (IsTrailingSpace(a_string, length)) {
+    // The first prefix that no longer fits, found by halving: a longer prefix never needs less height, and
+    // every try is a whole text layout.
+    size_t lo = 0, hi = ends.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        a_text->SetText(std::string(a_string.substr(0, ends[mid])) + suffix);
+        if (a_text->preferredHeight() > a_fMaxHeight) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
         }
-        a_text->SetText(std::string(a_string.substr(0, length)) + std::string(a_strEllipsisText));
+    }
+    // The whole text when it fits, or when even its first two characters do not.
+    if (lo < 2 || lo == ends.size()) {
+        a_text->SetText(std::string(a_string));
         return;
     }
-    a_text->SetText(std::string(a_string));
+    size_t length = ends[lo - 2];
+    while (IsTrailingSpace(a_string, length)) {
+    }
+    a_text->SetText(std::string(a_string.substr(0, length)) + std::string(a_strEllipsisText));
 }
 
 }  // namespace vesko

@@ -158,7 +158,11 @@ HView* HNavigation::PushView(HView* a_view, HParams a_params, std::string_view a
     Prune(current.views);
     a_view->Params = std::move(a_params);
     a_view->object().SetActive(true);
-    if (Contains(current.views, a_view)) return a_view;
+    if (Contains(current.views, a_view)) {
+        // Already on top: the new bag is all that changes. Lower down it comes up to the top.
+        if (TopView() == a_view) return a_view;
+        Erase(current.views, a_view);
+    }
     for (HView* v : Live(current.views)) v->SetVisible(false);
     a_view->SetVisible(true);
     a_view->SetActiveIncludeChildren(GetPopupCount() == 0);

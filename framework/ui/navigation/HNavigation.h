@@ -103,7 +103,8 @@ public:
 
     // The bag becomes the view's arguments (an empty one without a bag). An empty stack name means the
     // current stack. A push to another stack only hides the view and puts it on top there; a push of a view
-    // that is already on the current stack only replaces its bag. None for none.
+    // that is already on the current stack brings it to the top with the new bag (on top already, only the
+    // bag changes). None for none.
     HView* PushView(HView* a_view);
     HView* PushView(HView* a_view, HParams a_params, std::string_view a_strViewStack = "");
     // Instantiates the first template of that name (after "REPLACE_VIEWS") and names the instance so, so

@@ -11,7 +11,8 @@ namespace vesko {
 std::string TemplateRootName(const engine::TemplateRef& a_template) {
     if (a_template.empty()) return {};
     std::vector<std::string> errors;
-    const auto tmpl = engine::Templates::Get(engine::Templates::Folder(), a_template.path, &errors);
+    const auto tmpl =
+        engine::Templates::Get(engine::Templates::FolderOf(a_template.path), a_template.path, &errors);
     if (!tmpl || tmpl->nodes.empty()) {
         engine::Log::Error("template " + a_template.path + " cannot be read" +
                            (errors.empty() ? std::string() : ": " + errors.front()));

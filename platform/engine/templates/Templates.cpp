@@ -22,6 +22,7 @@ struct Cache {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> loaded;
     std::string rectKind = "RectTransform";
+    std::filesystem::path overlay;
 };
 
 Cache& cache() {
@@ -64,6 +65,24 @@ std::string Key(const std::filesystem::path& a_folder, std::string_view a_path) 
 std::filesystem::path Templates::Folder() {
     Engine* e = Engine::current();
     return e ? e->resourcesFolder() / "templates" : std::filesystem::path{};
+}
+
+void Templates::SetOverlayFolder(std::filesystem::path a_folder) {
+    std::lock_guard lock(cache().mutex);
+    cache().overlay = std::move(a_folder);
+}
+
+std::filesystem::path Templates::OverlayFolder() {
+    std::lock_guard lock(cache().mutex);
+    return cache().overlay;
+}
+
+std::filesystem::path Templates::FolderOf(std::string_view a_path) {
+    const std::filesystem::path overlay = OverlayFolder();
+    std::error_code ec;
+    if (!overlay.empty() && std::filesystem::is_regular_file(overlay / (std::string(a_path) + ".json"), ec))
+        return overlay;
+    return Folder();
 }
 
 void Templates::ClearCache() {
@@ -135,13 +154,13 @@ std::vector<std::string> Templates::Load(const std::filesystem::path& a_folder, 
 }
 
 std::vector<std::string> Templates::Load(std::string_view a_path) {
-    const auto folder = Folder();
+    const auto folder = FolderOf(a_path);
     if (folder.empty()) return {std::string(a_path) + ": no engine, so no resources folder"};
     return Load(folder, a_path);
 }
 
 bool Templates::Exists(std::string_view a_path) {
-    const auto folder = Folder();
+    const auto folder = FolderOf(a_path);
     std::error_code ec;
     return !folder.empty() && std::filesystem::is_regular_file(folder / (std::string(a_path) + ".json"), ec);
 }
@@ -173,7 +192,7 @@ std::vector<std::string> Templates::CheckFolder(const std::filesystem::path& a_f
 }
 
 Object* Templates::Instantiate(std::string_view a_path, Object* a_parent) {
-    const auto folder = Folder();
+    const auto folder = FolderOf(a_path);
     if (folder.empty()) {
         Log::Error(std::string("template ") + std::string(a_path) + ": no engine");
         return nullptr;

@@ -61,6 +61,12 @@ public:
 
     // <resources>/templates of the current engine; empty without one.
     static std::filesystem::path Folder();
+    // A second folder whose templates come first: a path found there is read from there, any other from
+    // Folder(). Test worlds put stand-in screens in it; empty (the default) for none.
+    static void SetOverlayFolder(std::filesystem::path a_folder);
+    static std::filesystem::path OverlayFolder();
+    // The folder a path is read from: the overlay when it holds the path, else Folder().
+    static std::filesystem::path FolderOf(std::string_view a_path);
 
     // Forgets every parsed template (after template files change on disk).
     static void ClearCache();

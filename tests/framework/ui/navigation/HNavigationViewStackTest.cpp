@@ -67,7 +67,7 @@ TEST(HNavigationViewStackTest, AnnouncementsFollowTheTopListenerFirstAndSilentUn
     EXPECT_EQ(n.GetViewCount(), 0);
 }
 
-TEST(HNavigationViewStackTest, PushingTheSameInstanceAgainOnlyReplacesItsBag) {
+TEST(HNavigationViewStackTest, PushingAnInstanceAgainBringsItToTheTopWithTheNewBag) {
     NavWorld w;
     RecordingNavigation& n = *w.nav;
     HView* a = w.View("A");
@@ -77,12 +77,18 @@ TEST(HNavigationViewStackTest, PushingTheSameInstanceAgainOnlyReplacesItsBag) {
     n.TakeLog();
 
     EXPECT_EQ(n.PushView(a, HParams().SetInt("round", 2)), a);
-    EXPECT_EQ(n.TakeLog(), Entries{});
+    EXPECT_EQ(n.TakeLog(), (Entries{"L:A", "V:A"}));
     EXPECT_EQ(a->Params.GetInt("round"), 2);
-    EXPECT_EQ(n.GetViewCount(), 2);
-    EXPECT_EQ(n.GetCurView(), b);
-    EXPECT_TRUE(b->IsVisible()) << "no other view is hidden";
+    EXPECT_EQ(n.GetViewCount(), 2) << "moved, not added";
+    EXPECT_EQ(n.GetCurView(), a);
+    EXPECT_TRUE(a->IsVisible());
+    EXPECT_FALSE(b->IsVisible());
 
+    EXPECT_EQ(n.PushView(a, HParams().SetInt("round", 3)), a);
+    EXPECT_EQ(n.TakeLog(), Entries{}) << "on top already: only the bag";
+    EXPECT_EQ(a->Params.GetInt("round"), 3);
+    n.PopView();
+    EXPECT_EQ(n.GetCurView(), b) << "the one below is the one pushed first";
     n.PushView(b);
     EXPECT_EQ(b->Params.Count(), 0) << "a push without a bag gives an empty one";
 }
