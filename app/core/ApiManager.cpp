@@ -204,7 +204,9 @@ void ApiManager::ChangeToRegularMemeber(std::string a_strID, std::string a_strPW
                       {"user_sn", UserNoText()},
                       {"user_id", std::move(a_strID)},
                       {"pass", std::move(a_strPW)},
-                      {"email", std::move(a_strEmail)}};
+                      {"email", std::move(a_strEmail)},
+                      // The number alone would let anyone who knows it take the guest's account over.
+                      {"ssk", AppData::current().user.SessionKey}};
     AddCommonFields(fields);
     CallServer(std::move(fields), std::move(a_cb));
 }

@@ -132,7 +132,8 @@ void ApiManagerH::OnLoginResponse(const std::string& a_strID, const std::string&
     const int rc = HString::ToAtoi(TextOf(Find(root, "rc")), 0);
     if (rc == -1) {
         if (Navigation* nav = Navigation::current())
-            nav->PushPopupAlert(Language::GetString("not_match_id_pass"), {}, "", "BTN_OK");
+            nav->PushPopupAlert(Language::GetString("not_match_id_pass"), {}, "",
+                                Language::GetString("BTN_OK"));
     } else if (rc == 1) {
         HKeyValueDataNode* data = Find(root, "data");
         HKeyValueDataNode* user = Find(data, "user");

@@ -152,7 +152,8 @@ engine::Task<void> ApiManager::OnLoginResponseAsync(std::string a_strID, int32_t
     const int rc = HString::ToAtoi(MemberText(reply, "rc"), 0);
     if (rc == -1) {
         if (Navigation* nav = Navigation::current())
-            nav->PushPopupAlert(Language::GetString("not_match_id_pass"), {}, "", "BTN_OK");
+            nav->PushPopupAlert(Language::GetString("not_match_id_pass"), {}, "",
+                                Language::GetString("BTN_OK"));
     } else if (rc == 1) {
         const std::optional<std::string> userJson = UserJson(reply);
         if (!userJson) {
@@ -218,6 +219,7 @@ void ApiManager::OnlineLogin(std::string a_strID, std::string a_strPW, bool a_bI
     HProcManager::RunOnMainThread(
         [answered, cb = a_cb] {
             if (*answered || AppData::current().user.UserNo > 0) return;
+            engine::Log::Warning("ApiManager: the sign-in has not answered; signing in offline");
             AppHooks::Get()->Offline().OFFLINE_MODE = true;  // the controller's switch
             ApiManager::current().TryAutoLogin(cb);
         },

@@ -44,6 +44,11 @@ AppDataCache::AppDataCache() {
     m_nGeneration = ++s_nGenerations;
 }
 
+AppDataCache* AppDataCache::LiveCache(uint64_t a_nGeneration) {
+    AppData* model = AppData::existing();
+    return model && model->DataCache.m_nGeneration == a_nGeneration ? &model->DataCache : nullptr;
+}
+
 int64_t AppDataCache::SelBabyID() const { return DataManager::GetInt("SEL_BABY_ID", 0); }
 
 void AppDataCache::SetSelBabyID(int64_t a_nBabyID) {
@@ -61,7 +66,9 @@ engine::Task<HKeyValueData> AppDataCache::UpdateBabyListCacheAsync() {
     const std::shared_ptr<DBFever> diary = AppData::current().dbFever;
     const uint64_t generation = m_nGeneration;
     HKeyValueData list = co_await diary->GetBabyItemsAsync("is_delete=0");
-    if (generation == m_nGeneration) SetBabyList(list);
+    // The model (and this cache with it) may be gone by now: only the live cache of the same generation is
+    // written, found again rather than through this.
+    if (AppDataCache* cache = LiveCache(generation)) cache->SetBabyList(list);
     co_return list;
 }
 
@@ -182,8 +189,10 @@ engine::Task<HKeyValueData> AppDataCache::GetResultListCacheAsync(std::string st
         const std::shared_ptr<DBFever> diary = AppData::current().dbFever;
         const uint64_t generation = m_nGeneration;
         HKeyValueData rows = co_await diary->GetResultDataItemsAsync(SelBabyID(), a_strWhere, a_strSortOrder);
-        if (generation != m_nGeneration) co_return rows;
-        ResultListCache.Set(strCacheName, std::move(rows));
+        AppDataCache* cache = LiveCache(generation);
+        if (!cache) co_return rows;
+        cache->ResultListCache.Set(strCacheName, std::move(rows));
+        co_return cache->ResultListCache[strCacheName];
     }
     co_return ResultListCache[strCacheName];
 }

@@ -104,6 +104,10 @@ private:
     uint64_t m_nGeneration;
     std::optional<HKeyValueData> m_hospitalFavorites;
 
+    // The model's cache when it is still the one of that generation; none once it was replaced or the model
+    // is gone. An awaiting read looks its cache up again through this instead of touching itself.
+    static AppDataCache* LiveCache(uint64_t a_nGeneration);
+
     HKeyValueData& ListCache(HKeyValueDataDic& a_cache, int32_t a_nType, const std::string& strCacheName,
                              const std::string& a_strWhere, const std::string& a_strSortOrder,
                              bool a_bForceUpdate);

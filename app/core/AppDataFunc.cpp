@@ -277,6 +277,11 @@ float AppDataFunc::Water::GetAppetiteWater(float a_fBasicWater, int a_nAppetite,
     return a_fBasicWater * kPercent[a_nMeal][a_nAppetite - 1] / 100.f;
 }
 
+bool AppDataFunc::IsNewItemDate(const std::string& a_strDate) {
+    AppData* model = AppData::existing();
+    return model && StillNew(*model, a_strDate);
+}
+
 bool AppDataFunc::IsShowNoticeNewBadge() {
     AppData* model = AppData::existing();
     if (!model) return false;

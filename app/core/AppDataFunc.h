@@ -108,6 +108,9 @@ public:
     static float CCtoPILL(float a_fCC);
     static float PILLtoCC(float a_fPill);
 
+    // Whether an item dated a_strDate ("yyyy-MM-dd HH:mm:ss") still carries the "new" mark: its date plus
+    // NewBadgeHours is not earlier than now. A date that does not read never does.
+    static bool IsNewItemDate(const std::string& a_strDate);
     static bool IsShowNoticeNewBadge();
     static void SetReadLatestNoticeID(int a_nNoticeID);
     static bool IsShowHealthInfoNewBadge();

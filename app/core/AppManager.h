@@ -100,6 +100,17 @@ public:
     // A first fix was taken in this process; stays set.
     bool LocationUpdated = false;
 
+    // Where the finders and maps measure and ask from without a fix.
+    static constexpr float kDefaultLatitude = 37.529808f;
+    static constexpr float kDefaultLongitude = 126.96474f;
+    struct Position {
+        float latitude = 0;
+        float longitude = 0;
+    };
+    // The controller's fix once LocationUpdated, else the default. The default is never stored as the
+    // application's position, so a diary row written without a fix carries none.
+    static Position PositionOrDefault();
+
     // --- Review and consent prompts, scene change (AppManagerPrompts.cpp) ---
     enum class REVIEW_POPUP_TYPE { NORMAL = 0, QUIT = 1 };
     // Counts the request and shows the store-review prompt when the counting and back-off rules allow it
@@ -171,13 +182,6 @@ private:
     engine::FrameTask OnCheckAdAgree(HRunnable::FuncT<bool> a_cb, bool a_bCheckForce);
     engine::FrameTask OnAdAgreeAnswer(bool a_bAgree, HRunnable::FuncT<bool> a_cb);
     void OnReviewAnswer(bool a_bYes);
-    engine::FrameTask OnLoadScene(std::string a_strSceneName);
-    engine::FrameTask OnCaptureRectTransform(engine::Ref<engine::RectTransform> a_rt,
-                                             engine::Ref<engine::CanvasScaler> a_scaler,
-                                             TextureCallback a_cb);
-    engine::FrameTask OnCaptureScreen(TextureCallback a_cb, float a_fResizeWidth, float a_fResizeHeight);
-    engine::FrameTask OnCaptureScreenToStorage(PathCallback a_cb, float a_fResizeWidth, float a_fResizeHeight,
-                                               std::string a_strSavePath);
     static void ShowAlert(const std::string& a_strMessage);
     // The alert of a server's stop message; any answer closes the application.
     static void ShowAlertThenFinish(const std::string& a_strMessage);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/core/AppManager.h"
+#include "app/core/ControllerTasks.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
@@ -39,11 +40,8 @@ void RequestIfMissing(engine::Engine& a_engine, const char* a_szPermission) {
     if (!permissions.IsGranted(a_szPermission)) permissions.Request(a_szPermission);
 }
 
-// Fits the texture inside the limits when either is smaller than its side (a limit of 0 or less is none).
 void Shrink(AppManager::Texture& a_texture, float a_fWidth, float a_fHeight) {
-    if (!a_texture) return;
-    if ((a_fWidth > 0 && a_fWidth < a_texture->width()) || (a_fHeight > 0 && a_fHeight < a_texture->height()))
-        HUtil::AutoResizeTexture(a_texture, a_fWidth, a_fHeight);
+    ControllerTasks::Shrink(a_texture, a_fWidth, a_fHeight);
 }
 
 AppManager::Texture ReadWholeScreen() {
@@ -63,68 +61,27 @@ bool IsSupportedPhoto(const std::optional<std::string>& a_strPath) {
     return named && engine::ImageCodec::DecodeFile(*a_strPath) != nullptr;
 }
 
-struct PendingTexture {
-    AppManager::Texture texture;
-    bool done = false;
-};
-
 }  // namespace
 
 void AppManager::CaptureRectTransform(TextureCallback a_cb, engine::RectTransform* a_rt,
                                       engine::CanvasScaler* a_scaler) {
-    StartFrameTask(OnCaptureRectTransform(engine::Ref<engine::RectTransform>(a_rt),
-                                          engine::Ref<engine::CanvasScaler>(a_scaler), std::move(a_cb)));
+    StartFrameTask(ControllerTasks::CaptureRect(a_rt, a_scaler, std::move(a_cb)));
 }
 
 engine::Task<AppManager::Texture> AppManager::CaptureRectTransformAsync(engine::RectTransform* a_rt,
                                                                         engine::CanvasScaler* a_scaler) {
-    auto state = std::make_shared<PendingTexture>();
-    engine::Ref<AppManager> self(this);
-    const engine::FrameTaskHandle task = StartFrameTask(
-        OnCaptureRectTransform(engine::Ref<engine::RectTransform>(a_rt),
-                               engine::Ref<engine::CanvasScaler>(a_scaler), [state](Texture a_texture) {
-                                   state->texture = std::move(a_texture);
-                                   state->done = true;
-                               }));
-    // Ends with the controller too, answering none.
-    while (!state->done && self.Get() && self.Get()->IsFrameTaskRunning(task)) co_await engine::NextFrame{};
-    co_return std::move(state->texture);
-}
-
-engine::FrameTask AppManager::OnCaptureRectTransform(engine::Ref<engine::RectTransform> a_rt,
-                                                     engine::Ref<engine::CanvasScaler> a_scaler,
-                                                     TextureCallback a_cb) {
-    co_await engine::EndOfFrame{};
-    Texture texture = HUtil::CaptureRectTransform(a_rt.Get(), a_scaler.Get());
-    if (a_cb) a_cb(std::move(texture));
+    return ControllerTasks::CaptureRectAsync(this, a_rt, a_scaler);
 }
 
 void AppManager::CaptureScreenAndLoadTexture(TextureCallback a_cb, float a_fResizeWidth,
                                              float a_fResizeHeight) {
-    StartFrameTask(OnCaptureScreen(std::move(a_cb), a_fResizeWidth, a_fResizeHeight));
-}
-
-engine::FrameTask AppManager::OnCaptureScreen(TextureCallback a_cb, float a_fResizeWidth,
-                                              float a_fResizeHeight) {
-    co_await engine::EndOfFrame{};
-    Texture texture = ReadWholeScreen();
-    Shrink(texture, a_fResizeWidth, a_fResizeHeight);
-    if (a_cb) a_cb(std::move(texture));
+    StartFrameTask(ControllerTasks::CaptureScreen(std::move(a_cb), a_fResizeWidth, a_fResizeHeight));
 }
 
 void AppManager::CaptureScreenAndSaveToStorage(PathCallback a_cb, float a_fResizeWidth, float a_fResizeHeight,
                                                std::string a_strSavePath) {
-    StartFrameTask(
-        OnCaptureScreenToStorage(std::move(a_cb), a_fResizeWidth, a_fResizeHeight, std::move(a_strSavePath)));
-}
-
-engine::FrameTask AppManager::OnCaptureScreenToStorage(PathCallback a_cb, float a_fResizeWidth,
-                                                       float a_fResizeHeight, std::string a_strSavePath) {
-    co_await engine::EndOfFrame{};
-    Texture texture = ReadWholeScreen();
-    Shrink(texture, a_fResizeWidth, a_fResizeHeight);
-    // The framework's naming keeps a second capture of the same second beside the first.
-    CameraCapture::SaveScreenCapture(std::move(texture), std::move(a_cb), std::move(a_strSavePath));
+    StartFrameTask(ControllerTasks::CaptureScreenToStorage(std::move(a_cb), a_fResizeWidth, a_fResizeHeight,
+                                                           std::move(a_strSavePath)));
 }
 
 engine::FrameTask AppManager::CaptureScreenAndSaveToAlbum(float a_fResizeWidth, float a_fResizeHeight) {

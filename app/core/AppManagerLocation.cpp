@@ -80,6 +80,12 @@ void AppManager::TakeFix(bool a_bFirst) {
     DataManager::SetFloat("LAST_LOCATION_LON", LocationLongitude);
 }
 
+AppManager::Position AppManager::PositionOrDefault() {
+    const AppManager* app = current();
+    if (app && app->LocationUpdated) return {app->LocationLatitude, app->LocationLongitude};
+    return {kDefaultLatitude, kDefaultLongitude};
+}
+
 void AppManager::stopGPS() {
     if (LocationService* service = Service()) service->Stop();
     m_bUpdatingLocation = false;

@@ -7,6 +7,7 @@
 #include "app/core/ApiManager.h"
 #include "app/core/AppData.h"
 #include "app/core/AppManager.h"
+#include "app/core/ControllerTasks.h"
 #include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
 #include "app/core/DeviceHooks.h"
@@ -195,27 +196,7 @@ engine::FrameTask AppManager::OnAdAgreeAnswer(bool a_bAgree, HRunnable::FuncT<bo
 
 void AppManager::LoadScene(std::string a_strSceneName) {
     if (m_bDuplicate) return;
-    StartFrameTask(OnLoadScene(std::move(a_strSceneName)));
-}
-
-engine::FrameTask AppManager::OnLoadScene(std::string a_strSceneName) {
-    Navigation* nav = Navigation::current();
-    if (nav) {
-        nav->PopAll(true);
-        nav->ShowPopupLoading("", kLoadingBackKeyDelay);
-    }
-    engine::Engine* eng = engine::Engine::current();
-    if (!eng || !eng->LoadScene(a_strSceneName)) {
-        // An unknown scene would leave the loading popup up for good.
-        engine::Log::Error("AppManager: no scene \"" + a_strSceneName + "\" to load");
-    } else {
-        // The scene is replaced at the end of the frame; done once a later frame has it active (also when
-        // it reloads the scene of the same name).
-        do {
-            co_await engine::NextFrame{};
-        } while (eng->activeScene().name() != a_strSceneName);
-    }
-    if (Navigation* current = Navigation::current()) current->HidePopupLoading();
+    StartFrameTask(ControllerTasks::LoadScene(std::move(a_strSceneName), "AppManager"));
 }
 
 }  // namespace vesko

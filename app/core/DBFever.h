@@ -106,6 +106,10 @@ public:
     HKeyValueData GetMDDataItems(int32_t a_nType, int64_t a_nBabyID, const Where& a_where = {},
                                  const std::string& a_strOrder = "order by date desc",
                                  bool a_bIncludeDeleted = false);
+    // The same, with none when the query fails, for a caller that must not read a failure as no rows.
+    std::optional<HKeyValueData> TryGetMDDataItems(int32_t a_nType, int64_t a_nBabyID,
+                                                   const Where& a_where = {},
+                                                   const std::string& a_strOrder = "order by date desc");
     engine::Task<HKeyValueData> GetMDDataItemsAsync(int32_t a_nType, int64_t a_nBabyID, Where a_where = {},
                                                     std::string a_strOrder = "order by date desc",
                                                     bool a_bIncludeDeleted = false);

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HUtil.h"
+#include "framework/core/storage/UriEscape.h"
 
 namespace vesko {
 
@@ -27,6 +29,29 @@ std::string DBFeverH::GetDBFileName(const std::string& a_strHospitalID) {
 
 std::string DBFeverH::GetDBPath(const std::string& a_strHospitalID) const {
     return HDBObject::GetDBPath(GetDBFileName(a_strHospitalID) + ".bytes");
+}
+
+DataValue DBFeverH::StoredText(std::string_view a_strValue) { return UriEscape::Escape(a_strValue); }
+
+HKeyValueData DBFeverH::GetHospitalShareItems(const std::string& a_strCondition, const SqlParams& a_values,
+                                              const std::string& a_strOrder) {
+    std::string clause = a_strCondition.empty() ? std::string() : "where " + a_strCondition;
+    if (!a_strOrder.empty()) clause += (clause.empty() ? "" : " ") + a_strOrder;
+    std::optional<HKeyValueData> rows = SelectQuery("*", SqlWhere(clause, a_values), SHARE_TABLE, "_id");
+    return rows ? std::move(*rows) : HKeyValueData();
+}
+
+engine::Task<HKeyValueData> DBFeverH::GetHospitalShareItemsAsync(std::string a_strCondition,
+                                                                 SqlParams a_values, std::string a_strOrder) {
+    // The worker's object holds the connection, so a sign-out meanwhile closes nothing under it.
+    auto result = std::make_shared<HKeyValueData>();
+    auto run = HProcManager::RunAsync([result, db = dbItem(), condition = std::move(a_strCondition),
+                                       values = std::move(a_values), order = std::move(a_strOrder)] {
+        DBFeverH twin(db);
+        *result = twin.GetHospitalShareItems(condition, values, order);
+    });
+    co_await run;
+    co_return std::move(*result);
 }
 
 }  // namespace vesko

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "framework/core/data/HKeyValueData.h"
 #include "framework/core/storage/HDBObject.h"
+#include "platform/engine/Task.h"
 
 namespace vesko {
 
@@ -28,7 +32,23 @@ public:
 
     int32_t DBVersion() const { return m_nDBVersion; }
 
+    static constexpr const char* SHARE_TABLE = "md_hospital_share";
+    // The share rows keyed by _id, every column of each (NULL as ""). A non-empty condition follows "where"
+    // with its "?" placeholders bound to a_values in order; the order clause (order by, limit) follows as
+    // given and must never hold outside input. Texts are stored escaped, so a text value to compare with is
+    // given as StoredText. Empty when the select fails.
+    HKeyValueData GetHospitalShareItems(const std::string& a_strCondition, const SqlParams& a_values,
+                                        const std::string& a_strOrder);
+    // The same select on a worker.
+    engine::Task<HKeyValueData> GetHospitalShareItemsAsync(std::string a_strCondition, SqlParams a_values,
+                                                           std::string a_strOrder);
+    // A text as the table stores it (escaped), for a bound comparison.
+    static DataValue StoredText(std::string_view a_strValue);
+
 private:
+    // A second object on the same connection, for work on a worker.
+    explicit DBFeverH(std::shared_ptr<SqliteDatabase> a_db) : HDBObject(std::move(a_db)) {}
+
     int32_t m_nDBVersion = 0;
 };
 

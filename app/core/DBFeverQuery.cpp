@@ -28,6 +28,13 @@ HKeyValueData DBFever::GetMDDataItems(int32_t a_nType, int64_t a_nBabyID, const 
     return SelectQuery("*", where, "md_data", "_id").value_or(HKeyValueData());
 }
 
+std::optional<HKeyValueData> DBFever::TryGetMDDataItems(int32_t a_nType, int64_t a_nBabyID,
+                                                        const Where& a_where, const std::string& a_strOrder) {
+    const std::string condition = Blank(a_where.text) ? std::string() : "(" + a_where.text + ")";
+    const SqlWhere where(RecordCondition(a_nType, a_nBabyID, condition, a_strOrder, false), a_where.params);
+    return SelectQuery("*", where, "md_data", "_id");
+}
+
 HKeyValueData DBFever::GetBabyItems(const Where& a_where) {
     const std::string where =
         (Blank(a_where.text) ? std::string() : "where " + a_where.text) + " order by _id asc";

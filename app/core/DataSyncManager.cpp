@@ -67,8 +67,10 @@ void DataSyncManager::ResetForTests() { instance().reset(); }
 
 void DataSyncManager::SetView(std::shared_ptr<DataSyncView> a_view) { m_view = std::move(a_view); }
 
+std::shared_ptr<DataSyncView> DataSyncView::ViewStack() { return std::make_shared<NavigationSyncView>(); }
+
 DataSyncView& DataSyncManager::View() {
-    if (!m_view) m_view = std::make_shared<NavigationSyncView>();
+    if (!m_view) m_view = DataSyncView::ViewStack();
     return *m_view;
 }
 

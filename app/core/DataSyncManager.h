@@ -23,6 +23,8 @@ public:
     virtual void SetLoadingMessage(const std::string& a_strMessage) = 0;
     virtual void HideLoading() = 0;
     virtual void ShowToast(const std::string& a_strMessage, float a_fSeconds) = 0;
+    // The view stack's loading popup (no close button) and toast.
+    static std::shared_ptr<DataSyncView> ViewStack();
 };
 
 // Keeps the signed-in user's diary and the server in step: downloads the children and the selected child's

@@ -97,4 +97,13 @@ std::string NumberText::FixedHalfEven(float a_fValue, int a_nDecimals) {
     return Signed(std::signbit(scaled), buffer.data(), decimals);
 }
 
+std::string NumberText::General(float a_fValue) {
+    if (!std::isfinite(a_fValue)) return NonFiniteText(a_fValue);
+    if (a_fValue == 0) return "0";
+    std::array<char, 64> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.7G", static_cast<double>(a_fValue));
+    // %G drops trailing zeros and the point itself; it writes "1E+07" where the exponent form is used.
+    return buffer.data();
+}
+
 }  // namespace vesko

@@ -23,6 +23,10 @@ public:
     static double RoundHalfEven(float a_fValue, int a_nDecimals);
     // RoundHalfEven written with exactly that many decimals.
     static std::string FixedHalfEven(float a_fValue, int a_nDecimals);
+
+    // The shortest general form of a single: at most 7 significant digits, no trailing zeros and no decimal
+    // point for a whole number (160, 1.28, 2.5); an exponent below 1e-4 and from 1e7 on ("1E+07").
+    static std::string General(float a_fValue);
 };
 
 }  // namespace vesko

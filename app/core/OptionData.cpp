@@ -99,11 +99,13 @@ void OptionData::SetIsTestMode(bool a_bValue) {
     DeviceHooks::Get()->SetNativeAppData("is_test", a_bValue ? "1" : "0");
 }
 
-std::string OptionData::UnitTempStr() const {
-    const std::vector<std::string> items = SplitAtCommas(Language::GetString("_list_unit_temp"));
-    const int unit = UnitTemp();
-    return unit >= 0 && unit < static_cast<int>(items.size()) ? items[static_cast<size_t>(unit)] : "";
+std::string OptionData::ListItem(const char* a_szList, int a_nIndex) {
+    const std::vector<std::string> items = SplitAtCommas(Language::GetString(a_szList));
+    return a_nIndex >= 0 && a_nIndex < static_cast<int>(items.size()) ? items[static_cast<size_t>(a_nIndex)]
+                                                                      : "";
 }
+
+std::string OptionData::UnitTempStr() const { return ListItem("_list_unit_temp", UnitTemp()); }
 
 std::string OptionData::UnitDoseStr() {
     const std::vector<std::string> items = SplitAtCommas(Language::GetString("_list_unit_dose"));

@@ -60,6 +60,10 @@ public:
     // The tree itself (every value a text leaf).
     HKeyValueData& KVData() { return m_KVData; }
 
+protected:
+    // Item a_nIndex of the text a_szList split at commas; "" for an index the list does not have.
+    static std::string ListItem(const char* a_szList, int a_nIndex);
+
 private:
     int IntMember(const char* a_szKey) const;
     // The stored unit, else 0 in Korea and 1 elsewhere.

@@ -1,8 +1,11 @@
 #include "app/core/UiHooksImpl.h"
 
 #include "app/core/ApiManager.h"
+#include "app/core/ApiManagerH.h"
 #include "app/core/AppData.h"
+#include "app/core/AppDataH.h"
 #include "app/core/AppManager.h"
+#include "app/core/AppManagerH.h"
 #include "app/core/DataManager.h"
 #include "app/core/DeviceHooks.h"
 #include "framework/core/resources/HSoundManager.h"
@@ -11,7 +14,10 @@ namespace vesko {
 
 void UiHooksImpl::ReportStatistics(const std::string& a_strName, const std::string& a_strCategory,
                                    int32_t a_nAmount) {
-    ApiManager::current().ReportStatistics(a_strName, a_strCategory, a_nAmount);
+    if (m_edition == Edition::Clinic)
+        ApiManagerH::current().ReportStatistics(a_strName, a_strCategory, a_nAmount);
+    else
+        ApiManager::current().ReportStatistics(a_strName, a_strCategory, a_nAmount);
 }
 
 void UiHooksImpl::PlayButtonSound(engine::Button*) {
@@ -20,9 +26,14 @@ void UiHooksImpl::PlayButtonSound(engine::Button*) {
     HSoundManager::PlayDefaultButtonSound(DataManager::GetDefaultButtonSound());
 }
 
-bool UiHooksImpl::IsAppDebugMode() { return AppManager::DEBUG_MODE; }
+bool UiHooksImpl::IsAppDebugMode() {
+    return m_edition == Edition::Clinic ? AppManagerH::DEBUG_MODE.load() : AppManager::DEBUG_MODE.load();
+}
 
 bool UiHooksImpl::IsAppManagerInit() { return AppManager::Init; }
+
+bool UiHooksImpl::IsAppManagerHInit() { return AppManagerH::Init; }
+
 void UiHooksImpl::HideAdmobBanner() { DeviceHooks::Get()->HideAdmobBanner(); }
 
 void UiHooksImpl::HideExtAdBanner() { DeviceHooks::Get()->HideExtAdBanner(); }
@@ -63,6 +74,7 @@ void UiHooksImpl::SetDateTime(const std::string& a_strKey, DateTime a_value,
 namespace vesko {
 
 HKeyValueData UiHooksImpl::ServerCache(const std::string& a_strName) {
+    if (m_edition == Edition::Clinic) return AppDataH::current().serverCache.Item(a_strName);
     return AppData::current().serverCache.Item(a_strName);
 }
 

@@ -10,6 +10,10 @@ namespace vesko {
 // (DataManager), the server lists (AppData), quitting and the phone's pickers (the device hooks).
 class UiHooksImpl final : public UiHooks {
 public:
+    // The clinic edition answers with its own controller, server client and model.
+    enum class Edition { Parents, Clinic };
+    explicit UiHooksImpl(Edition a_edition = Edition::Parents) : m_edition(a_edition) {}
+
     // The server client's statistics queue.
     void ReportStatistics(const std::string& a_strName, const std::string& a_strCategory,
                           int32_t a_nAmount) override;
@@ -17,7 +21,7 @@ public:
     // The controller's debug switch and start flag.
     bool IsAppDebugMode() override;
     bool IsAppManagerInit() override;
-    bool IsAppManagerHInit() override { return m_neutral.IsAppManagerHInit(); }
+    bool IsAppManagerHInit() override;
     // Through the device hooks: the advertising component once the device layer is installed.
     void HideAdmobBanner() override;
     void HideExtAdBanner() override;
@@ -34,6 +38,7 @@ public:
 
 private:
     NeutralUiHooks m_neutral;
+    Edition m_edition;
 };
 
 }  // namespace vesko

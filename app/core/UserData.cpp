@@ -84,6 +84,7 @@ engine::Task<void> UserData::LogoutAsync() {
     DataManager::SetInt("SEL_BABY_ID", 0);
     DataManager::SetEncryptedString("LAST_LOGIN_ID", "");
     DataManager::SetEncryptedString("LAST_LOGIN_PW", "");
+    DataManager::SetEncryptedString("LAST_LOGIN_BOARD_PW", "");
     DataManager::SetInt("LAST_LOGIN_TYPE", 0);
     DataManager::SetEncryptedString("LATEST_RESPONSE_LOGIN", "");
 }

@@ -153,6 +153,9 @@ TEST_F(ApiManagerLoginTest, ARefusedOrBrokenReplySignsNobodyInAndHandsOnWhatCame
             EXPECT_EQ(alert->Params.GetString("Message").value_or(""),
                       Language::GetString("not_match_id_pass"));
             EXPECT_FALSE(Language::GetString("not_match_id_pass").empty());
+            EXPECT_EQ(alert->Params.GetString("PosBtnText").value_or(""), Language::GetString("BTN_OK"))
+                << "the button's text, not its key";
+            EXPECT_NE(Language::GetString("BTN_OK"), "BTN_OK");
         } else {
             EXPECT_EQ(alert, nullptr);
         }

@@ -359,3 +359,20 @@ TEST_F(AppDataCacheTest, AWorkerResultArrivingAfterSignOutIsNotStoredInTheNewCac
     EXPECT_FALSE(cache().ResultListCache.ContainsKey("R"));
     EXPECT_EQ(cache().BabyList().Count(), 0);
 }
+
+// The model itself may be destroyed while a read is on a worker (a test's end, a scene's reload): the reads
+// then answer their rows and write into no cache, neither the gone one nor the next model's.
+TEST_F(AppDataCacheTest, AWorkerResultArrivingAfterTheModelIsGoneIsAnsweredAndStoredNowhere) {
+    AddChild(4, "2024-05-01 00:00:00");
+    cache().SetSelBabyID(4);
+    AddRecord(300, 4, 3, "2026-12-17 12:00:00");
+    auto results = test::StartTask(cache().GetResultListCacheAsync("R", "", "order by date desc", false));
+    auto children = test::StartTask(cache().UpdateBabyListCacheAsync());
+    AppData::ResetForTests();
+    ASSERT_TRUE(world.StepUntilDone(results));
+    ASSERT_TRUE(world.StepUntilDone(children));
+    EXPECT_EQ(Ids(results->value), std::vector<std::string>{"300"});
+    EXPECT_EQ(children->value.Count(), 1);
+    EXPECT_FALSE(cache().ResultListCache.ContainsKey("R")) << "the next model's cache";
+    EXPECT_EQ(cache().BabyList().Count(), 0);
+}

@@ -189,3 +189,26 @@ TEST_F(AppManagerLocationTest, AStoredLatitudeThatIsNoNumberReadsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppManagerLocationTest, TheFindersPositionIsTheFixOrADefaultThatIsNeverStored) {
+    AppData::current().dbFever->OpenDiaryFile(
+        "diary.bytes",
+        {world.engine.te().dataFolder(), test::TestEngine::SourceFolder() / "resources" / "assets"});
+    const AppManager::Position before = AppManager::PositionOrDefault();
+    EXPECT_EQ(before.latitude, 37.529808f);
+    EXPECT_EQ(before.longitude, 126.96474f);
+    EXPECT_EQ(app->LocationLatitude, 0) << "the default stays the finder's own";
+    const HKeyValueDataNode::Ptr row = AppData::current().dbFever->NewMDDataItem(1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->FindChild("lat"), nullptr) << "a diary row written without a fix carries no position";
+
+    app->UpdateLocation();
+    ASSERT_TRUE(StepUntil([&] { return app->LocationUpdated; }));
+    const AppManager::Position after = AppManager::PositionOrDefault();
+    EXPECT_EQ(after.latitude, 37.5f);
+    EXPECT_EQ(after.longitude, 127.25f);
+}
+
+}  // namespace

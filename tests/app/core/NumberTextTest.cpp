@@ -90,3 +90,26 @@ TEST(NumberTextTest, RoundHalfEvenAnswersTheNearestDouble) {
         EXPECT_EQ(NumberText::RoundHalfEven(c.value, c.decimals), c.rounded) << c.name;
     EXPECT_TRUE(std::isnan(NumberText::RoundHalfEven(std::nanf(""), 1)));
 }
+
+TEST(NumberTextTest, GeneralIsTheShortestFormOfSevenDigits) {
+    struct Case {
+        const char* name;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"whole milligrams", 160.f, "160"},
+        {"tablet count", 1.28f, "1.28"},
+        {"half millilitre", 2.5f, "2.5"},
+        {"three decimals of a single", 0.333f, "0.333"},
+        {"seven digits, rounded", 1234.5678f, "1234.568"},
+        {"negative", -2.5f, "-2.5"},
+        {"negative zero", -0.f, "0"},
+        {"smallest without exponent", 0.0001f, "0.0001"},
+        {"exponent below", 0.00001f, "1E-05"},
+        {"exponent from ten million", 1e7f, "1E+07"},
+        {"not a number", std::nanf(""), "NaN"},
+        {"infinity", -INFINITY, "-Infinity"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NumberText::General(c.value), c.text) << c.name;
+}

@@ -36,6 +36,7 @@ protected:
         DataManager::SetEncryptedString("LAST_LOGIN_PW", "pw");
         DataManager::SetInt("LAST_LOGIN_TYPE", 2);
         DataManager::SetEncryptedString("LATEST_RESPONSE_LOGIN", "{}");
+        DataManager::SetEncryptedString("LAST_LOGIN_BOARD_PW", "board");
     }
     static void ExpectLoginCleared() {
         EXPECT_EQ(DataManager::GetInt("SEL_BABY_ID", -1), 0);
@@ -43,6 +44,7 @@ protected:
         EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_PW", "x"), "");
         EXPECT_EQ(DataManager::GetInt("LAST_LOGIN_TYPE", -1), 0);
         EXPECT_EQ(DataManager::GetDecryptedString("LATEST_RESPONSE_LOGIN", "x"), "");
+        EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_BOARD_PW", "x"), "");
     }
     // Signs out and answers the virtual seconds the sign-out took.
     double Logout() {

@@ -15,10 +15,13 @@ class FirebaseManagerTopicsTest : public FirebaseFixture {
 protected:
     FirebaseManagerTopicsTest() { DataManager::SetBool("MARKETING_AGREE_YN", true); }
     size_t DeviceUpdates() { return server.Calls("UpdateDeviceInfo").size(); }
-    // Steps until the device updates queued by an initialisation have reached the server.
+    // Steps until the device updates queued by an initialisation have reached the server. Each update is two
+    // calls sent at once, which may arrive in either order: both are waited for.
     void SettleUpdates(size_t a_nExpected) {
-        EXPECT_TRUE(
-            world.StepUntil([&] { return server.Calls("UpdateDeviceInfo_V2").size() >= a_nExpected; }));
+        EXPECT_TRUE(world.StepUntil([&] {
+            return server.Calls("UpdateDeviceInfo_V2").size() >= a_nExpected &&
+                   DeviceUpdates() >= a_nExpected;
+        }));
         world.engine.StepPasses(3);
     }
 };
