@@ -15,6 +15,8 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/storage/DataTable.h"
+#include "framework/core/storage/UriEscape.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Log.h"
@@ -186,18 +188,25 @@ engine::Task<void> FeverManager::RunAsync(Input a_input) {
 void FeverManager::SetHospitalAlarm() {
     AppDataCache& cache = m_appData.DataCache;
     const int64_t babyID = cache.SelBabyID();
-    // Read straight from the diary so that a failed read is told from an empty list: without the list the
-    // reminder could duplicate a noted visit, so none is set.
+    // Read as a table, which answers none when the statement fails (the tree reads answer the rows read so
+    // far), so that a failed read is told from an empty list: without the list the reminder could duplicate
+    // a noted visit, so none is set.
     const std::string where = "where baby_id=" + std::to_string(babyID) + " and type=4 and " +
                               Since(HTime::Now().AddDays(-4)) + " and data_1='3' and is_delete=0 " +
                               kNewestFirst;
-    const std::optional<HKeyValueData> notes = m_appData.dbFever->SelectQuery("*", where, "md_data", "_id");
-    if (!notes) {
+    const std::optional<DataTable> table = m_appData.dbFever->SelectQueryRetDataTable("*", where, "md_data");
+    if (!table) {
         engine::Log::Info("FeverManager: hospital notes unreadable, no hospital reminder");
         return;
     }
-    cache.MemoListCache.Set("TOTAL", *notes);
-    if (notes->Count() > 0) return;
+    HKeyValueData notes;
+    for (const DataRow& row : table->Rows) {
+        HKeyValueDataNode& note = notes[DataValueText(row["_id"])];
+        for (const std::string& column : table->Columns)
+            note.SetChild(column, UriEscape::Unescape(DataValueText(row[column])));
+    }
+    cache.MemoListCache.Set("TOTAL", notes);
+    if (!table->Rows.empty()) return;
     const DateTime now = HTime::Now();
     const DateTime today{now.Year(), now.Month(), now.Day(), 16, 0, 0};
     AlarmManager::SetAlarm(now.Hour() <= 6 ? today : today.AddDays(1),

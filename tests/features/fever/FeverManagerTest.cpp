@@ -119,6 +119,44 @@ TEST_F(FeverManagerTest, TheHospitalReminderOnlyForAHighReadingThatOpensANewEpis
     }
 }
 
+TEST_F(FeverManagerTest, AnUnreadableHospitalVisitListSetsNoHospitalReminderAndKeepsTheReading) {
+    struct Row {
+        const char* what;
+        const char* visit;  // the hospital-visit note's date
+        Lines hospital;
+    };
+    const Row rows[] = {
+        {"a visit in the 4 days makes the list unreadable: no reminder", "2026-12-16 09:00:00", {}},
+        {"a visit before them is not read: the list reads empty",
+         "2026-12-13 05:00:00",
+         {"cancel 80007", "set 80007 2026-12-18 16:00:00 ko hospital"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ClearRecords();
+        m_now = {2026, 12, 18, 5, 30, 0};
+        AddRecord(4, row.visit, R"("data_1":"3")");
+        // Reading a hospital-visit note now fails inside the statement (a column computed from malformed
+        // JSON), so only a read whose rows hold such a note fails; every other read of the run goes through.
+        ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery(
+            "ALTER TABLE md_data ADD COLUMN unreadable GENERATED ALWAYS AS "
+            "(CASE WHEN type=4 AND data_1='3' THEN json('{' || data_1) END) VIRTUAL"));
+        Sent();
+        Entry entry;
+        entry.value = 39.0f;
+        entry.feverTime = m_now.AddMinutes(-10);
+        const auto run = Input(entry);
+        EXPECT_TRUE(run->ok);
+        EXPECT_EQ(run->calls, 1);
+        EXPECT_EQ(SentFor(80007), row.hospital);
+        EXPECT_EQ(Rows(7).Count(), 1) << "the episode is saved";
+        ASSERT_EQ(Rows(1).Count(), 1) << "the reading is saved";
+        EXPECT_EQ(Member(Rows(1)[0], "data_1"), "39");
+        EXPECT_EQ(ChildField("sensing_gaps"), "3") << "the steps after the reminder still ran";
+        ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery("ALTER TABLE md_data DROP COLUMN unreadable"));
+    }
+}
+
 TEST_F(FeverManagerTest, TheEpisodeAndTheReadingAreWrittenAsLaidOut) {
     m_now = {2026, 12, 18, 5, 30, 0};
     Entry entry;

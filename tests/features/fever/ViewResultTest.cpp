@@ -20,6 +20,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/push/PushService.h"
 #include "tests/features/fever/RecordingFixture.h"
+#include "tests/support/StubScreens.h"
 
 using namespace vesko;
 
@@ -147,6 +148,13 @@ TEST_F(ViewResultTest, TheFeverInfoButtonOutsideKoreaOnly) {
         ViewResult* view = Open(Result("3_0_0_0_0_0_0_0_0"));
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(Active(*view, "BtnFeverInfo"), std::string(locale) != "kr");
+        test::StubScreens stubs;
+        stubs.Add(*Navigation::current(), "PopupFeverInfo");
+        view->OnBtnFeverInfo();
+        world.engine.StepPasses(2);
+        ASSERT_EQ(stubs.Count("PopupFeverInfo"), 1) << "the button's popup";
+        EXPECT_TRUE(stubs.Last("PopupFeverInfo")->open());
+        stubs.Last("PopupFeverInfo")->Close();
         view->OnBtnOK();
         world.engine.StepPasses(2);
     }
@@ -156,14 +164,18 @@ TEST_F(ViewResultTest, TheTutorialOpensAfterATenthUnlessSkipped) {
     for (const bool skip : {false, true}) {
         SCOPED_TRACE(skip);
         DataManager::SetInt("TUTORIAL_05_SKIP", skip ? 1 : 0);
-        engine::LogCapture log;
+        test::StubScreens stubs;
+        stubs.Add(*Navigation::current(), "PopupTutorial");
         ViewResult* view = Open(Result("3_0_0_0_0_0_0_0_0"));
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(log.Count("PopupTutorial"), 0) << "not at once";
+        EXPECT_EQ(stubs.Count("PopupTutorial"), 0) << "not at once";
         world.engine.te().StepSeconds(0.2);
         world.engine.StepPasses(2);
-        // The tutorial popup is a later screen's: here its push by name is what is seen.
-        EXPECT_EQ(log.Count("PopupTutorial"), skip ? 0 : 1);
+        ASSERT_EQ(stubs.Count("PopupTutorial"), skip ? 0 : 1);
+        if (!skip) {
+            EXPECT_EQ(stubs.Last("PopupTutorial")->bag().GetInt("Index"), 5);
+            stubs.Last("PopupTutorial")->Close();
+        }
         view->OnBtnOK();
         world.engine.StepPasses(2);
     }
