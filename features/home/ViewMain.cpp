@@ -2,39 +2,90 @@
 
 #include "app/core/AppData.h"
 #include "app/core/AppDataFunc.h"
+#include "app/core/AppManager.h"
+#include "app/core/DBFever.h"
+#include "app/core/DataManager.h"
+#include "app/core/DataSyncManager.h"
+#include "app/device/FirebaseManager.h"
+#include "app/device/NativeManager.h"
 #include "features/fever/DiagnosisQuery.h"
-#include "features/fever/FeverManager.h"
 #include "features/fever/MainScreenHook.h"
-#include "framework/core/dispatch/HRunnable.h"
+#include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/resources/HResLoader.h"
+#include "framework/core/text/Locale.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/widgets/Gauge.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/HSpriteSelector.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/phone/nfc/NfcReader.h"
 
 namespace vesko {
 
+void ViewMain::Awake() {
+    PublishedScript::Awake();
+    m_appData = &AppData::current();
+}
+
 void ViewMain::OnInit() {
+    FirebaseManager::LogEvent("P_Main");
     TakeBag();
     InitDicObject();
+    m_textBabyName.Reset(Texts["TextBabyName"]);
+    if (HDicMark* photo = DicMarks["ImgBabyPhoto"]) m_sprBabyPhoto.Reset(photo->hSpriteSelector());
+    m_textRecentBabyTemp.Reset(Texts["TextRecentTemp"]);
+    m_textMeasureHistory.Reset(Texts["TextMeasureHistory"]);
+    m_textMedicineHistory.Reset(Texts["TextMedicineHistory"]);
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string n = "0" + std::to_string(i + 1);
+        if (HDicMark* gauge = DicMarks["GaugeMedicine" + n]) m_gaugeMedicine[i].Reset(gauge->gauge());
+        m_textMedicine[i].Reset(Texts["TextMedicine" + n]);
+    }
+    m_btnNFC.Reset(Buttons["BtnNFC"]);
+    m_btnBLE.Reset(Buttons["BtnBLE"]);
+
+    const bool korea = Locale::current() == "kr";
+    ShowObject("TextTitle", korea);
+    ShowObject("ImgTitleBeta", !korea);
+
+    WireButtons();
+    ShowObject("CanvasReducerInfo", false);
     const engine::Ref<ViewMain> self(this);
-    if (engine::Button* add = Buttons["BtnAddChild"])
-        add->onClick().AddListener([self] {
-            if (ViewMain* v = self.Get()) v->OnBtnAddBaby();
-        });
-    if (engine::Button* medicine = Buttons["BtnMedicine"])
-        medicine->onClick().AddListener([self] {
-            if (ViewMain* v = self.Get()) v->OnBtnMedicine();
-        });
     MainScreenHook::InstallAddChild([self] {
         if (ViewMain* v = self.Get()) v->OnBtnAddBaby();
     });
-    m_bInit = true;
-    UpdateView();
-}
+    if (HView* view = ViewComponent.Get()) {
+        // Seen again after a screen above closed (shown again), or a popup above closed (active again).
+        // At the next pass: the screen's own tasks start only once its object is active again.
+        const auto refresh = [self] {
+            HProcManager::RunNextFrameOnMainThread([self] {
+                ViewMain* v = self.Get();
+                if (!v || !v->m_bInit) return;
+                v->UpdateView();
+                v->UpdateData(false);
+            });
+        };
+        view->OnViewVisibleListener.AddListener(refresh);
+        view->OnViewActiveListener.AddListener(refresh);
+    }
 
-void ViewMain::Update() {
-    // A reading saved elsewhere (an entry screen, the patch) shows when this screen is seen again.
-    if (m_bInit && m_nShownSaves != FeverManager::SavedCount()) UpdateView();
+    AppDataCache& cache = m_appData->DataCache;
+    HKeyValueData& children = cache.UpdateBabyListCache();
+    if (cache.SelBabyID() <= 0 && children.Count() > 0)
+        if (const HKeyValueDataNode::Ptr first = children[0])
+            cache.SetSelBabyID(DBFever::ParseId(DiagnosisQuery::Member(*first, "_id")).value_or(0));
+
+    if (DataManager::bIsIOS()) ShowObject("BtnBLE", false);
+
+    m_bInit = true;
+    if (AppManager* app = AppManager::current()) app->UpdateLocation();
+    UpdateView();
 }
 
 void ViewMain::OnDestroy() {
@@ -42,52 +93,159 @@ void ViewMain::OnDestroy() {
     PublishedScript::OnDestroy();
 }
 
+void ViewMain::OnApplicationPause(bool a_bPaused) {
+    HView* view = ViewComponent.Get();
+    if (IsDestroyed() || !object().activeInHierarchy() || !view || !view->IsVisible()) return;
+    if (a_bPaused) {
+        NativeManager::UpdateAppWidgets();
+        return;
+    }
+    if (!m_bInit) return;
+    UpdateView();
+    UpdateData(false);
+    // Only while nothing covers the main screen: another screen's intent is not this screen's to act on.
+    Navigation* nav = Navigation::current();
+    if (m_bInitProc && nav && nav->GetTopView() == view) ProcIntentParams({});
+}
+
+engine::Object* ViewMain::Marked(const char* a_szName) {
+    if (HDicMark* mark = DicMarks[a_szName]) return &mark->object();
+    if (engine::Button* button = Buttons[a_szName]) return &button->object();
+    if (engine::Text* text = Texts[a_szName]) return &text->object();
+    return nullptr;
+}
+
+void ViewMain::ShowObject(const char* a_szName, bool a_bActive) {
+    if (engine::Object* o = Marked(a_szName)) o->SetActive(a_bActive);
+}
+
 std::string ViewMain::ChildNameText() {
     const HKeyValueDataNode::Ptr child = AppData::current().DataCache.SelBabyData();
     return child ? DiagnosisQuery::Member(*child, "name") : "";
 }
 
-std::string ViewMain::LatestReadingText() {
-    AppData& model = AppData::current();
-    if (!model.DataCache.SelBabyData()) return "";
-    HKeyValueData newest =
-        model.DataCache.GetFeverListCache("MAIN_LATEST", "", "order by date desc limit 0, 1", true);
-    const HKeyValueDataNode::Ptr row = newest[0];
-    if (!row) return "";
-    const int unit = model.option.UnitTemp();
-    return AppDataFunc::TempConvertor::Create()
-               .Set(AppDataFunc::ReadingTemp(*row, unit), unit)
-               .GetTempStr(unit, true) +
-           " " + DiagnosisQuery::Member(*row, "date").substr(0, 16);
-}
-
 void ViewMain::UpdateView() {
-    m_nShownSaves = FeverManager::SavedCount();
-    if (engine::Text* name = Texts["TextBabyName"]) name->SetText(ChildNameText());
-    if (engine::Text* latest = Texts["TextLatestTemp"]) latest->SetText(LatestReadingText());
-}
-
-void ViewMain::OnBtnAddBaby() {
-    Navigation* nav = Navigation::current();
-    if (!nav) return;
+    if (!m_bInit) return;
+    AppDataCache& cache = m_appData->DataCache;
+    if (cache.BabyList().Count() == 0) {
+        ShowObject("InputBoxDefault", false);
+        ShowObject("InputBoxNoChild", true);
+        // A first sign-in on this phone learns of its children only through the sync.
+        if (m_nViewBabyID != kNoChild) {
+            m_nViewBabyID = kNoChild;
+            UpdateData(true);
+        }
+    } else if (const HKeyValueDataNode::Ptr child = cache.SelBabyData()) {
+        UpdatePhoto(DiagnosisQuery::Member(*child, "url_baby_photo"));
+        if (engine::Text* name = m_textBabyName.Get()) name->SetText(DiagnosisQuery::Member(*child, "name"));
+        const int64_t selected = cache.SelBabyID();
+        if (selected == m_nViewBabyID) {
+            UpdateFeverView();
+            UpdateReducerView();
+        } else {
+            ShowObject("InputBoxDefault", true);
+            ShowObject("InputBoxNoChild", false);
+            m_nViewBabyID = selected;
+            if (Navigation* nav = Navigation::current()) nav->UpdateLanguage();
+            UpdateFeverView();
+            UpdateReducerView();
+            UpdateData(true);
+        }
+    }
+    UpdateNFCButton();
     const engine::Ref<ViewMain> self(this);
-    HRunnable::FuncT<HParams> refresh = [self](HParams a_params) {
-        ViewMain* v = self.Get();
-        const bool* updated = a_params.TryGet<bool>("UPDATED");
-        if (v && updated && *updated) v->UpdateView();
-    };
-    nav->PushView("ViewAddBaby", HParams::Create().SetString("Mode", "Add").Set("Callback", refresh));
+    HProcManager::RunNextFrameOnMainThread([self] {
+        if (ViewMain* v = self.Get()) v->StartFrameTask(v->BluetoothStateTask());
+    });
+    UpdateBadge();
 }
 
-void ViewMain::OnBtnMedicine() {
-    if (Navigation* nav = Navigation::current()) nav->PushView("ViewInputMedicine");
+void ViewMain::UpdatePhoto(const std::string& a_strUrl) {
+    HSpriteSelector* photo = m_sprBabyPhoto.Get();
+    if (a_strUrl.empty()) {
+        if (photo) photo->Select(0);
+        m_strPhotoUrlCur.clear();
+        return;
+    }
+    if (a_strUrl == m_strPhotoUrlCur) return;
+    m_strPhotoUrlCur = a_strUrl;
+    StartFrameTask(PhotoTask(a_strUrl));
+}
+
+engine::FrameTask ViewMain::PhotoTask(std::string a_strUrl) {
+    engine::SpriteHandle sprite = co_await HResLoader::LoadSpriteAsync(a_strUrl, true);
+    // A later address (or none) took over while this one loaded.
+    if (a_strUrl != m_strPhotoUrlCur) co_return;
+    if (HSpriteSelector* photo = m_sprBabyPhoto.Get())
+        if (engine::Image* image = photo->TargetImage.Get() ? photo->TargetImage.Get()
+                                                            : photo->object().GetComponent<engine::Image>())
+            image->SetSprite(sprite);
+}
+
+void ViewMain::UpdateNFCButton() {
+    engine::Button* nfc = m_btnNFC.Get();
+    engine::Engine* engine = engine::Engine::current();
+    if (!nfc || !engine) return;
+    const phone::NfcReader& reader = phone::NfcReader::Of(*engine);
+    if (!reader.IsNDEFReadSupported()) {
+        nfc->object().SetActive(false);
+        return;
+    }
+    if (HSpriteSelector* face = nfc->object().GetComponent<HSpriteSelector>())
+        face->Select(reader.IsNFCEnabled() && reader.IsNDEFPushEnabled() ? 1 : 0);
+}
+
+engine::FrameTask ViewMain::BluetoothStateTask() {
+    const bool on = co_await NativeManager::IsBLEEnableAsync();
+    if (engine::Button* ble = m_btnBLE.Get())
+        if (HSpriteSelector* face = ble->object().GetComponent<HSpriteSelector>()) face->Select(on ? 1 : 0);
+}
+
+void ViewMain::UpdateBadge() {
+    const bool show = AppDataFunc::IsShowNoticeNewBadge() || AppDataFunc::IsShowHealthInfoNewBadge();
+    ShowObject("MenuNew", show);
+}
+
+void ViewMain::UpdateData(bool a_bForceUpdate) {
+    // Owned by the dispatcher, not by this screen: a sync must not stop halfway when a screen covers this
+    // one.
+    const engine::Ref<ViewMain> self(this);
+    ++s_nSyncsRunning;
+    engine::Spawn(DataSyncManager::current().TrySyncAllDataAsync(a_bForceUpdate),
+                  std::function<void(bool)>([self](bool a_bSynced) {
+                      --s_nSyncsRunning;
+                      if (ViewMain* v = self.Get(); v && a_bSynced) v->AfterSync();
+                  }));
+}
+
+void ViewMain::AfterSync() {
+    if (m_nViewBabyID == kNoChild && m_appData->DataCache.BabyList().Count() > 0) {
+        UpdateView();
+        return;
+    }
+    UpdateFeverView();
+    UpdateReducerView();
 }
 
 VESKO_COMPONENT(ViewMain, .Base<HDicObject>()
                               .Field("ViewComponent", &ViewMain::ViewComponent)
                               .Method("OnInit", &ViewMain::OnInit)
                               .Method("OnBtnEscape", &ViewMain::OnBtnEscape)
+                              .Method("OnBtnMenu", &ViewMain::OnBtnMenu)
+                              .Method("OnBtnChild", &ViewMain::OnBtnChild)
+                              .Method("OnBtnBabyPhoto", &ViewMain::OnBtnBabyPhoto)
                               .Method("OnBtnAddBaby", &ViewMain::OnBtnAddBaby)
-                              .Method("OnBtnMedicine", &ViewMain::OnBtnMedicine));
+                              .Method("OnBtnRecentReport", &ViewMain::OnBtnRecentReport)
+                              .Method("OnBtnMeasureHistory", &ViewMain::OnBtnMeasureHistory)
+                              .Method("OnBtnGraph", &ViewMain::OnBtnGraph)
+                              .Method("OnBtnTimeline", &ViewMain::OnBtnTimeline)
+                              .Method("OnBtnReport", &ViewMain::OnBtnReport)
+                              .Method("OnBtnInputTemp", &ViewMain::OnBtnInputTemp)
+                              .Method("OnBtnMedicine", &ViewMain::OnBtnMedicine)
+                              .Method("OnBtnMemo", &ViewMain::OnBtnMemo)
+                              .Method("OnBtnNFC", &ViewMain::OnBtnNFC)
+                              .Method("OnBtnBluetooth", &ViewMain::OnBtnBluetooth)
+                              .Method("OnBtnQuarelvine", &ViewMain::OnBtnQuarelvine)
+                              .Method("OnInitCovid", &ViewMain::OnInitCovid));
 
 }  // namespace vesko

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "features/home/chart/ChartFeverSource.h"
+#include "framework/core/data/DateTime.h"
+#include "framework/core/data/HKeyValueData.h"
+#include "framework/ui/widgets/HDicObject.h"
+#include "platform/engine/FrameTask.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/ui/Sprite.h"
+#include "platform/engine/ui/UiTypes.h"
+
+namespace vesko {
+
+namespace phone {
+class Chart;
+class ChartHorizontalAxis;
+class ChartItemLabel;
+class ChartVerticalAxis;
+}  // namespace phone
+
+// A child's temperature readings and fever-reducer doses over a time window, as two charts stacked over one
+// time axis: ear and armpit readings against four limit lines above, acetaminophen and the ibuprofen family
+// below. It sits on the chart template's root, whose image shows the still picture that can replace both
+// charts (one picture per value-label state, taken once each). The edition's units and list reading come from
+// Source(); ChartFeverH switches them. Main thread only.
+class ChartFever : public HDicObject {
+public:
+    // x of the limit lines' ends beyond the window, in minutes.
+    static constexpr double kLineOverhang = 50;
+    // Frames between showing the charts and reading them back for the still picture.
+    static constexpr int kCaptureDelayFrames = 10;
+
+    ChartFever() = default;
+    // A clone finds its own charts.
+    ChartFever(const ChartFever& a_other) : HDicObject(a_other) {}
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Draws the window with that many time divisions; a list left out is read for the selected child when the
+    // edition reads lists, else its chart stays empty. With a_bUseCapture the still picture replaces the
+    // charts afterwards.
+    void UpdateGraph(const DateTime& a_dtFrom, const DateTime& a_dtTo, int a_nMainDivisionHTotal,
+                     bool a_bUseCapture, std::optional<HKeyValueData> a_dataFeverList = std::nullopt,
+                     std::optional<HKeyValueData> a_dataReducerList = std::nullopt);
+    // Value labels on both charts; nothing before the first draw or without a change.
+    void SetItemLabelOn(bool a_bOn);
+    bool GetItemLabelOn() const { return m_bItemLabelOn; }
+    // Shows the still picture of the current label state, taking it first when there is none.
+    void CaptureChart();
+    void SetRectClippingOn(bool a_bOn);
+    void SetRectClipping(engine::Rect a_rcRect);
+
+    // For tests and callers that look: the two charts, the stored pictures and whether one is being taken.
+    phone::Chart* feverChart() const { return m_graphChart.Get(); }
+    phone::Chart* reducerChart() const { return m_graphChartReducer.Get(); }
+    bool HasCapture(int a_nIndex) const;
+    bool IsCapturing() const;
+    int captureCount() const { return m_nCaptures; }
+
+protected:
+    // The parents' edition: the user's options and the diary through the list caches.
+    virtual ChartFeverSource Source();
+
+private:
+    struct Drawn {
+        int ear = 0, armpit = 0, reducer01 = 0, reducer02 = 0;
+    };
+    void DrawFever(const DateTime& a_dtFrom, double a_dT, HKeyValueData* a_list, Drawn& a_drawn);
+    void DrawReducer(const DateTime& a_dtFrom, double a_dT, HKeyValueData* a_list, Drawn& a_drawn);
+    void SetChartsActive(bool a_bActive);
+    void ShowPicture(const engine::SpriteHandle& a_sprite);
+    engine::FrameTask CaptureLater(int a_nIndex);
+    void StopCapture();
+
+public:
+    // The source's units; the name the callers know for the data model.
+    std::shared_ptr<ChartUnits> m_appData;
+    engine::Ref<phone::Chart> m_graphChart;
+    engine::Ref<phone::ChartItemLabel> m_graphChartItemLabel;
+    engine::Ref<phone::ChartHorizontalAxis> m_graphChartHAxis;
+    engine::Ref<phone::ChartVerticalAxis> m_graphChartVAxis;
+    engine::Ref<phone::Chart> m_graphChartReducer;
+    engine::Ref<phone::ChartItemLabel> m_graphChartReducerItemLabel;
+    engine::Ref<phone::ChartVerticalAxis> m_graphChartReducerVAxis;
+    engine::Ref<engine::Object> m_objInfoEar;
+    engine::Ref<engine::Object> m_objInfoArmpit;
+    engine::Ref<engine::Object> m_objInfoReducer01;
+    engine::Ref<engine::Object> m_objInfoReducer02;
+    bool m_bItemLabelOn = true;
+    // Index 0 taken with value labels off, 1 with them on.
+    std::array<engine::SpriteHandle, 2> m_sprChartCapture;
+    bool m_bGraphInit = false;
+    bool m_bUseCapture = false;
+
+private:
+    ChartFeverSource m_source;
+    std::optional<engine::FrameTaskHandle> m_capture;
+    int m_nCaptures = 0;
+};
+
+}  // namespace vesko
