@@ -1,97 +1,153 @@
 #include "features/account/ViewStart.h"
 
 #include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
 #include "app/core/DataManager.h"
+#include "app/device/NativeManager.h"
+#include "features/account/AccountEdition.h"
+#include "features/account/LoginReply.h"
 #include "framework/core/data/HKeyValueData.h"
-#include "framework/core/data/HString.h"
-#include "framework/core/data/HTime.h"
+#include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
-#include "platform/engine/Object.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/Text.h"
+#include "platform/engine/SystemOpener.h"
 
 namespace vesko {
 
+namespace {
+
+constexpr const char* kLastLoginID = "LAST_LOGIN_ID";
+constexpr const char* kLastLoginPW = "LAST_LOGIN_PW";
+
+}  // namespace
+
+const AccountEdition& ViewStart::Edition() const { return AccountEdition::Parents(); }
+
 void ViewStart::OnInit() {
+    if (m_bStarted) return;
+    m_bStarted = true;
+    StartFrameTask(OnStartSequence());
+}
+
+engine::FrameTask ViewStart::OnStartSequence() {
     TakeBag();
-    InitDicObject();
-    m_bInit = true;
-    ShowGuestButton(false);
-    if (engine::Button* button = Buttons["BtnGuest"]) {
-        engine::Ref<ViewStart> self(this);
-        button->onClick().AddListener([self] {
-            if (ViewStart* s = self.Get()) s->OnBtnGuest();
-        });
+    const AccountEdition& edition = Edition();
+    if (edition.IsFirstLaunch()) {
+        auto idTask = NativeManager::GetNativeAppDataAsync("user_id");
+        const std::string id = co_await idTask;
+        auto pwTask = NativeManager::GetNativeAppDataAsync("pass");
+        const std::string pw = co_await pwTask;
+        CarryOverOldVersion(id, pw);
+        edition.ReportStatistics("FIRST_LAUNCH", "LAUNCH", 1);
     }
-    ShowStatus();
+    // Counted on every start, also one that ends on the forced-update alert.
+    DataManager::SetInt("LAUNCH_COUNT", DataManager::GetInt("LAUNCH_COUNT", 0) + 1);
+    edition.ReportStatistics("LAUNCH_V" + Config::GetString("APP_VER"), "LAUNCH", 1);
+    edition.ReportScreenView("ViewStart");
+    StartFrameTask(OnCheckAppInit());
 }
 
-void ViewStart::Update() {
-    if (!m_bInit) return;
-    ShowStatus();
-    // The login waits for the launch data, which decide whether the server is there.
-    if (!m_bLoginStarted && AppManager::AppLaunchApiCalled) {
-        m_bLoginStarted = true;
-        TryLogin();
+void ViewStart::CarryOverOldVersion(const std::string& a_strID, const std::string& a_strPW) {
+    // The earlier version's credentials are no longer kept on the native side.
+    NativeManager::SetNativeAppData("user_id", "");
+    NativeManager::SetNativeAppData("pass", "");
+    if (!a_strID.empty()) DataManager::SetEncryptedString("OLD_VER_ID", a_strID);
+    if (!a_strPW.empty()) {
+        DataManager::SetEncryptedString("OLD_VER_PW", a_strPW);
+        Edition().CarriedPassword().SetValue(a_strPW);
     }
+    if (!a_strID.empty() && DataManager::GetDecryptedString(kLastLoginID).empty())
+        DataManager::SetEncryptedString(kLastLoginID, a_strID);
 }
 
-std::string ViewStart::StatusText() {
-    if (!AppManager::AppLaunchApiCalled) return "";
-    return Language::GetString(AppManager::OFFLINE_MODE ? "start_status_offline" : "start_status_online");
-}
-
-void ViewStart::ShowStatus() {
-    // Offline mode may change later (a resume, the server call base), so the line follows it.
-    const std::string status = StatusText();
-    if (status == m_strShown) return;
-    m_strShown = status;
-    if (engine::Text* text = Texts["TextStatus"]) text->SetText(status);
-}
-
-void ViewStart::TryLogin() {
+engine::FrameTask ViewStart::OnCheckAppInit() {
+    const AccountEdition& edition = Edition();
+    co_await engine::Until{[&edition] { return edition.LaunchDataTaken(); }};
+    co_await engine::Until{[&edition] { return edition.ControllerInit(); }};
+    co_await engine::Until{[&edition] { return edition.AdsReady(); }};
+    if (edition.NeedForceUpdate()) {
+        ModalForceUpdateAlert();
+        co_return;
+    }
+    edition.InitAds();
+    if (!ShouldTryAutoLogin(edition)) {
+        GoToLoginView();
+        co_return;
+    }
+    LockObjects();
     engine::Ref<ViewStart> self(this);
-    ApiManager::current().TryAutoLogin([self](std::string a_strReply) {
+    edition.TryAutoLogin([self](std::string a_strReply) {
         if (ViewStart* s = self.Get()) s->OnLoginAnswer(a_strReply);
     });
+    const double wait = edition.SilentSignInSeconds();
+    if (wait <= 0) co_return;
+    // An answer replaces this screen and ends this task with it; silence leaves signing in to the user.
+    co_await engine::Seconds{wait};
+    GoToLoginView();
+}
+
+bool ViewStart::ShouldTryAutoLogin(const AccountEdition& a_edition) {
+    const std::string id = DataManager::GetDecryptedString(kLastLoginID);
+    if (id == ApiManager::kLocalGuestID) return true;
+    if (!id.empty() && !DataManager::GetDecryptedString(kLastLoginPW).empty()) return true;
+    return !a_edition.CarriedPassword().Value().empty();
 }
 
 void ViewStart::OnLoginAnswer(const std::string& a_strReply) {
-    HKeyValueData reply = HKeyValueData::FromJsonString(HString::ParsingXml(a_strReply, "response").Str());
-    HKeyValueDataNode* rc = reply.ToKeyValueDataNode()->FindChild("rc");
-    const int code = rc ? HString::ToAtoi(rc->Value(), 0) : 0;
-    const UserData& user = AppData::current().user;
-    if (code == 1 && user.UserNo != 0) {
-        ShowGuestButton(false);
-        Navigation* nav = Navigation::current();
-        if (nav && nav->PushView("ViewMain")) return;
-        std::string who = Language::GetString(user.UserNo < 0 ? "start_signed_in_guest" : "start_signed_in");
-        HString::ReplaceAll(who, "[USER]", user.UserID);
-        if (engine::Text* text = Texts["TextUser"]) text->SetText(who);
+    UnlockObjects();
+    const LoginReply reply = LoginReply::Read(a_strReply);
+    if (reply.rc == 1) {
+        // A success that signed nobody in would open the main screen for no one.
+        if (Edition().SignedIn()) {
+            GoToMainView();
+            return;
+        }
+        engine::Log::Warning("ViewStart: the sign-in answered success but nobody is signed in");
+    } else if (!reply.hasRc && reply.noAnswer && TryOfflineLogin()) {
+        GoToMainView();
         return;
+    } else if (!reply.hasRc && !reply.noAnswer) {
+        engine::Log::Warning("ViewStart: the sign-in answer cannot be read; the login screen opens");
     }
-    ShowGuestButton(true);
+    GoToLoginView();
 }
 
-void ViewStart::OnBtnGuest() {
-    ShowGuestButton(false);
-    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
-    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
-    TryLogin();
+bool ViewStart::TryOfflineLogin() { return Edition().TryOfflineLogin(); }
+
+void ViewStart::GoToMainView() {
+    if (Navigation* nav = Navigation::current()) {
+        nav->PopViewAll(true);
+        nav->PushView(Edition().MainView());
+    }
 }
 
-void ViewStart::ShowGuestButton(bool a_bShow) {
-    if (engine::Button* button = Buttons["BtnGuest"]) button->object().SetActive(a_bShow);
+void ViewStart::GoToLoginView() {
+    if (Navigation* nav = Navigation::current()) {
+        nav->PopViewAll(true);
+        nav->PushView(Edition().LoginView());
+    }
+}
+
+void ViewStart::ModalForceUpdateAlert() {
+    Navigation* nav = Navigation::current();
+    if (!nav) return;
+    nav->PushPopupAlertPreventClose(
+        Language::GetString("need_force_update"),
+        [](PopupAlert::ResultCode a_code, const HParams&) {
+            if (a_code == PopupAlert::ResultCode::OK)
+                engine::OpenURL(
+                    Config::GetString(DataManager::bIsIOS() ? "URL_APP_STORE" : "URL_GOOGLE_PLAY"));
+            // The only way on is the store.
+            ModalForceUpdateAlert();
+        },
+        Language::GetString("new_version"), Language::GetString("btn_update"), "", 1.0f, false,
+        engine::TextAnchor::MiddleCenter);
 }
 
 VESKO_COMPONENT(ViewStart, .Base<HDicObject>()
                                .Field("ViewComponent", &ViewStart::ViewComponent)
                                .Method("OnInit", &ViewStart::OnInit)
-                               .Method("OnBtnEscape", &ViewStart::OnBtnEscape)
-                               .Method("OnBtnGuest", &ViewStart::OnBtnGuest));
+                               .Method("OnBtnEscape", &ViewStart::OnBtnEscape));
 
 }  // namespace vesko

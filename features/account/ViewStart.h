@@ -3,38 +3,49 @@
 #include <string>
 
 #include "framework/ui/screens/ScreenScript.h"
+#include "platform/engine/FrameTask.h"
 
 namespace vesko {
 
-// The start screen in its least form: the application's name, once the launch data has been taken a status
-// line saying whether the application works online or offline, and the sign-in: the automatic login, then
-// "ViewMain" (or, while there is no such screen, the signed-in user on the screen); when nobody can be
-// signed in, one button that makes a local guest on this device. The back key leaves it to the navigation
-// (the last screen asks to quit).
+class AccountEdition;
+
+// The first screen: a splash while the start sequence runs once per start. On the first launch after
+// installation the earlier native version's sign-in is carried over; every start is counted and reported;
+// then it waits for the launch data, the controller and the advertising manager, stops on an alert that
+// cannot be closed when the server demands an update, starts the ads and signs in automatically when the
+// stored credentials allow it. It then gives way to the main screen or the login screen. The back key does
+// nothing here. The clinic edition's twin is the same code over the other edition, where a sign-in that
+// never calls back opens the login screen after the edition's wait.
 class ViewStart : public PublishedScript<ViewStart, ScreenScript<HView>> {
 public:
     ViewStart() = default;
-    // A copy has shown nothing yet.
+    // A copy has started nothing yet.
     ViewStart(const ViewStart& a_other) : PublishedScript(a_other) {}
 
     void OnInit() override;
-    bool OnBtnEscape() override { return true; }
-    void Update() override;
+    bool OnBtnEscape() override { return false; }
 
-    // What the status line says now: "" until the launch data has been taken.
-    static std::string StatusText();
-    // The local guest button: a guest of this device from now on, signed in at once.
-    void OnBtnGuest();
+    // The sign-in callback: the main screen for "rc" 1, for no answer at all the stored last sign-in when it
+    // is usable, else the login screen.
+    void OnLoginAnswer(const std::string& a_strReply);
+    // Signs in with the stored last sign-in reply; false when there is none with "rc" 1 and a user.
+    bool TryOfflineLogin();
+    void GoToMainView();
+    void GoToLoginView();
+    // The unclosable forced-update alert; every answer shows it again, OK first opens the store page.
+    static void ModalForceUpdateAlert();
+    // Whether the automatic sign-in is attempted with what is stored now.
+    static bool ShouldTryAutoLogin(const AccountEdition& a_edition);
+
+protected:
+    virtual const AccountEdition& Edition() const;
 
 private:
-    void ShowStatus();
-    void TryLogin();
-    void OnLoginAnswer(const std::string& a_strReply);
-    void ShowGuestButton(bool a_bShow);
+    engine::FrameTask OnStartSequence();
+    engine::FrameTask OnCheckAppInit();
+    void CarryOverOldVersion(const std::string& a_strID, const std::string& a_strPW);
 
-    bool m_bInit = false;
-    bool m_bLoginStarted = false;
-    std::string m_strShown;
+    bool m_bStarted = false;
 };
 
 }  // namespace vesko
