@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "features/fever/NotePopup.h"
+#include "features/fever/TempWheelPicker.h"
+
+namespace vesko {
+
+// A short note of a temperature measured after a vaccination (a note record of kind 102): the temperature
+// as text with its unit, the time and a memo. No reading, no episode, no warning. An existing note opens
+// read-only, its temperature still changeable with the wheels; Modify makes it editable.
+class PopupInputInoculationFever : public NotePopup<PopupInputInoculationFever> {
+public:
+    static constexpr float kMinTempC = 30.0f;
+    static constexpr float kReadModeLess = 100.f;
+    static constexpr const char* KIND = "102";
+
+    PopupInputInoculationFever() = default;
+    PopupInputInoculationFever(const PopupInputInoculationFever& a_other) : NotePopup(a_other) {}
+
+    void OnInit() override;
+    void InitView();
+    void UpdateView();
+    void InputEnable(bool a_bEnabled);
+    void OnBtnSave();
+    void OnBtnDate();
+    void OnBtnTime();
+    void OnBtnInputTemp();
+    void OnBtnReadNFC();
+
+    std::string TempText() { return TextOf("TextInputTemp"); }
+    void SetTempText(const std::string& a_strText);
+
+    TempWheelPicker m_colTempItems;
+
+private:
+    engine::Task<void> SaveTask();
+};
+
+}  // namespace vesko

@@ -1,0 +1,35 @@
+#include "features/vaccine/ViewVaccineEmergencyGuide.h"
+
+#include "app/device/FirebaseManager.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/ui/Button.h"
+
+namespace vesko {
+
+void ViewVaccineEmergencyGuide::OnInit() {
+    TakeBag();
+    InitDicObject();
+    const engine::Ref<ViewVaccineEmergencyGuide> self(this);
+    for (const char* name : {"BtnBack", "BtnDone"})
+        if (engine::Button* button = Buttons[name])
+            button->onClick().AddListener([self] {
+                if (ViewVaccineEmergencyGuide* v = self.Get()) v->OnBtnBack();
+            });
+    FirebaseManager::LogEvent("V_Emergency");
+}
+
+void ViewVaccineEmergencyGuide::OnBtnBack() {
+    if (m_bClosed) return;
+    m_bClosed = true;
+    if (Navigation* nav = Navigation::current()) nav->PopView(ViewComponent.Get());
+}
+
+VESKO_COMPONENT(ViewVaccineEmergencyGuide,
+                .Base<HDicObject>()
+                    .Field("ViewComponent", &ViewVaccineEmergencyGuide::ViewComponent)
+                    .Method("OnInit", &ViewVaccineEmergencyGuide::OnInit)
+                    .Method("OnBtnEscape", &ViewVaccineEmergencyGuide::OnBtnEscape)
+                    .Method("OnBtnBack", &ViewVaccineEmergencyGuide::OnBtnBack));
+
+}  // namespace vesko

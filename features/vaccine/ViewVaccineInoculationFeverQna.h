@@ -1,0 +1,32 @@
+#pragma once
+
+#include "framework/ui/screens/ScreenScript.h"
+
+namespace vesko {
+
+// The follow-up page after a post-vaccination temperature: static questions and answers with two toggles
+// the parent's choice of is remembered, and the way to the post-vaccination medicine entry, which opens
+// over this page.
+class ViewVaccineInoculationFeverQna
+    : public PublishedScript<ViewVaccineInoculationFeverQna, ScreenScript<HView>> {
+public:
+    static constexpr const char* TOGGLE_Q1_KEY = "INOCULATION_FEVER_TOGGLE_ON_Q1";
+    static constexpr const char* TOGGLE_Q2_KEY = "INOCULATION_FEVER_TOGGLE_ON_Q2";
+
+    ViewVaccineInoculationFeverQna() = default;
+    ViewVaccineInoculationFeverQna(const ViewVaccineInoculationFeverQna& a_other)
+        : PublishedScript(a_other) {}
+
+    void OnInit() override;
+    bool OnBtnEscape() override {
+        OnBtnBack();
+        return false;
+    }
+    void OnBtnBack();
+    void OnBtnInputMedicine();
+
+private:
+    void BindToggle(const char* a_szToggle, const char* a_szKey);
+};
+
+}  // namespace vesko

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "features/vaccine/review/VaccineReviewData.h"
+#include "framework/core/data/HKeyValueData.h"
+#include "framework/ui/screens/HView.h"
+#include "framework/ui/screens/ScreenScript.h"
+#include "platform/engine/FrameTask.h"
+#include "platform/engine/Ref.h"
+
+namespace vesko {
+
+class HDicMark;
+class HGameObject;
+class HPageView;
+class HScrollItem;
+class HScrollRect;
+class ToggleButton;
+
+namespace engine {
+class Object;
+}
+
+// The public board of vaccine reviews: a pager of best reviews above the paged list of all reviews, filtered
+// by age group and vaccine, with likes, the advertising slot and the ways to writing, the user's own
+// reviews and the detail.
+class ViewVaccineReview : public PublishedScript<ViewVaccineReview, ScreenScript<HView>> {
+public:
+    using AgeFilterPtr = std::shared_ptr<review::AgeFilter>;
+    using VaccineFilterPtr = std::shared_ptr<review::VaccineFilter>;
+
+    static constexpr float kChipStartX = 90;
+    static constexpr float kChipPadding = 96 + 30;
+    static constexpr float kChipGap = 18;
+    static constexpr int kAdPosition = 3;
+
+    ViewVaccineReview() = default;
+    ViewVaccineReview(const ViewVaccineReview& a_other) : PublishedScript(a_other) {}
+
+    void OnInit() override;
+    bool OnBtnEscape() override {
+        OnBtnBack();
+        return false;
+    }
+
+    void OnBtnBack();
+    void OnBtnMore();
+    void OnBtnWrite();
+    void OnBtnMyReview();
+    void OnBtnFilter();
+
+    void RequestList(int a_nPageIndex);
+    void RefreshList();
+    void RefreshBest();
+    void UpdateFilter();
+    void UpdateReviewCount(const review::RowPtr& a_row);
+
+    int m_nPageIndex = -1;
+    // Shared with the filter popup, which changes them in place.
+    AgeFilterPtr m_bFilter01 = std::make_shared<review::AgeFilter>();
+    VaccineFilterPtr m_bFilter02 = std::make_shared<review::VaccineFilter>();
+    std::string m_strLastRequestOptions;
+    bool m_bRequestingList = false;
+    HKeyValueData m_ltReview;
+    HKeyValueData m_ltBest;
+    std::map<std::string, engine::Ref<HScrollItem>> m_dicListItems;
+    std::vector<engine::Ref<HScrollItem>> m_ltListItems;
+    std::map<std::string, engine::Ref<HDicMark>> m_dicBesttems;
+    std::vector<engine::Ref<engine::Object>> m_ltFilterItems;
+    HKeyValueData m_vaccineDataByID;
+
+    engine::Ref<HPageView> m_pageView;
+    engine::Ref<HScrollRect> m_scrollRect;
+
+private:
+    void OnListReply(int a_nPageIndex, const std::string& a_strReply);
+    void OnBestReply(const std::string& a_strReply);
+    engine::FrameTask AddHeaderNextFrame();
+    void FillBest(int a_nPageIndex, HGameObject* a_page);
+    void AddListRow(const review::RowPtr& a_row);
+    void ResetList();
+    void OpenDetail(const review::RowPtr& a_row, bool a_bFromList);
+    void OnLike(const review::RowPtr& a_row, HDicObject& a_card);
+    void PlaceAdSlot();
+    void SetFilterToggle(bool a_bOn);
+    engine::Object* Marked(const char* a_szName);
+    // Reads a flag the closed screen left on its bag.
+    static bool Flag(const HView& a_view, const char* a_szKey);
+
+    bool m_bHeaderAdded = false;
+    bool m_bChipRowsWarned = false;
+};
+
+}  // namespace vesko

@@ -1,0 +1,122 @@
+// A parent in `vesko` opens the vaccination hub for an adult child, records the first dose from page 2,
+// sees it on the dose carousel, and goes back to page 2 and then to the main screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/core/AppData.h"
+#include "app/core/DBFever.h"
+#include "features/vaccine/ViewVaccineGuide.h"
+#include "features/vaccine/ViewVaccineInputVaccine.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/ToggleButtonSelector.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/ui/Button.h"
+#include "tests/support/app/AppWorld.h"
+
+using namespace vesko;
+
+namespace {
+
+// The frame on screen, written for the README when VESKO_ROAD_CAPTURE_DIR names a folder.
+void Capture(test::AppWorld& a_world, const std::string& a_strName) {
+    const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
+    if (!dir || !*dir) return;
+    a_world.StepFrames(3);
+    EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
+}
+
+bool Press(HDicObject& a_screen, const char* a_szButton) {
+    engine::Button* button = a_screen.Buttons[a_szButton];
+    if (!button || !button->object().activeInHierarchy()) return false;
+    button->onClick().Invoke();
+    return true;
+}
+
+bool PageShown(ViewVaccineGuide& a_hub, const char* a_szPage) {
+    HDicMark* mark = a_hub.DicMarks[a_szPage];
+    return mark && mark->object().activeInHierarchy();
+}
+
+void Pick(PopupPicker::ItemList& a_items, const std::string& a_strID) {
+    for (auto& item : a_items) item->Check = item->Extra.GetString("ID").value_or("") == a_strID;
+}
+
+class VaccineGuideRoadTest : public ::testing::Test {
+protected:
+    void StartWithAdult() { StartWith("1990-03-01"); }
+    void StartWith(const std::string& a_strBirthday) {
+        world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
+        ASSERT_TRUE(world.Start());
+        ASSERT_TRUE(
+            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+        ASSERT_TRUE(
+            world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", a_strBirthday}, {"weight", "60"}}));
+        AppData::current().DataCache.UpdateBabyListCache();
+        AppData::current().DataCache.SetSelBabyID(5);
+        AppData::current().Data.Set(
+            "VACCINE",
+            HKeyValueData::FromJsonString(R"({"COVID_VACCINE":[{"ID":"1","NAME_KO":"v1","NAME_EN":"v1"}],)"
+                                          R"("VACCINE_PLACE":[{"ID":"2","NAME_KO":"p2","NAME_EN":"p2"}]})"));
+        world.StepFrames(3);
+    }
+
+    test::AppWorld world;
+};
+
+TEST_F(VaccineGuideRoadTest, AFirstDoseRecordedFromTheHubShowsOnTheCarousel) {
+    StartWithAdult();
+    Navigation::current()->PushView("ViewVaccineGuide");
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return ViewVaccineGuide::current() && world.TopView() == "ViewVaccineGuide"; }));
+    world.StepFrames(3);
+    ViewVaccineGuide* hub = ViewVaccineGuide::current();
+    ASSERT_TRUE(PageShown(*hub, "Page02")) << "an adult opens on page 2";
+    Capture(world, "ViewVaccineGuide_page2");
+
+    ASSERT_TRUE(Press(*hub, "BtnP2_L02"));
+    ASSERT_TRUE(world.StepUntil([&] { return ViewVaccineInputVaccine::current() != nullptr; }));
+    world.StepFrames(5);
+    ViewVaccineInputVaccine* editor = ViewVaccineInputVaccine::current();
+    HDicMark* first = editor->DicMarks["BtnIsFirstVaccine"];
+    ASSERT_NE(first, nullptr);
+    first->toggleButtonSelector()->Select(1, true);
+    Pick(editor->m_pickerVaccineItems, "1");
+    Pick(editor->m_pickerVaccinePlaceItems, "2");
+    editor->m_dateVaccineDate = DateTime(2021, 6, 14, 15, 30, 0);
+    editor->Refresh();
+    world.StepFrames(2);
+    ASSERT_TRUE(Press(*editor, "BtnDone"));
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return !ViewVaccineInputVaccine::current() && world.TopView() == "ViewVaccineGuide"; }));
+    ASSERT_TRUE(world.StepUntil([&] { return PageShown(*hub, "Page12"); })) << "the carousel page";
+    EXPECT_EQ(AppData::current().dbFever->GetMDDataItems(104, 5).Count(), 1);
+    ASSERT_NE(hub->m_doses[0], nullptr);
+    EXPECT_EQ((*hub->m_doses[0])["data_1"].Value(), "2021-06-14");
+    Capture(world, "ViewVaccineGuide_page12");
+
+    ASSERT_TRUE(Press(*hub, "BtnBack"));
+    ASSERT_TRUE(world.StepUntil([&] { return PageShown(*hub, "Page02"); }));
+    ASSERT_TRUE(Press(*hub, "BtnBack"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; }));
+    EXPECT_TRUE(world.StepUntil([] { return ViewVaccineGuide::current() == nullptr; })) << "the hub is gone";
+}
+
+TEST_F(VaccineGuideRoadTest, AYoungChildOpensOnTheFirstPage) {
+    StartWith("2024-03-01");
+    Navigation::current()->PushView("ViewVaccineGuide");
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return ViewVaccineGuide::current() && world.TopView() == "ViewVaccineGuide"; }));
+    world.StepFrames(3);
+    ViewVaccineGuide* hub = ViewVaccineGuide::current();
+    EXPECT_TRUE(PageShown(*hub, "Page01"));
+    EXPECT_FALSE(PageShown(*hub, "Page02"));
+    Capture(world, "ViewVaccineGuide_page1");
+    ASSERT_TRUE(Press(*hub, "BtnBack"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; })) << "page 1 closes the hub";
+}
+
+}  // namespace
