@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -336,7 +337,9 @@ TEST(PhoneCommandLineTest, OpenShowsTheNamedScreenOrPopupAndRefusesAnUnknownName
     const Case cases[] = {
         {"", 0, true, true},
         {"PopupQuit", 0, true, true},
+        {"ViewIntro", 0, true, true},
         {"NoSuchScreen", 2, false, false},
+        {"../View/ViewMain", 2, false, false},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -347,13 +350,40 @@ TEST(PhoneCommandLineTest, OpenShowsTheNamedScreenOrPopupAndRefusesAnUnknownName
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
         EXPECT_EQ(fs::exists(png), c.captured) << c.name;
         if (c.exitCode == 2) {
-            EXPECT_EQ(r.LinesWith("no screen or popup is named 'NoSuchScreen'"), 1) << r.err;
+            const bool plain = std::string(c.name).find('/') == std::string::npos;
+            EXPECT_EQ(r.LinesWith(plain ? "no screen or popup is named 'NoSuchScreen'"
+                                        : "--open needs a name of letters, digits and '_'"),
+                      1)
+                << r.err;
         }
         if (!c.captured) continue;
         const auto frame = vesko::engine::ImageCodec::DecodeFile(png);
         ASSERT_TRUE(frame) << c.name;
         const vesko::engine::Color centre = frame->GetPixel(frame->width() / 2, frame->height() / 2);
         EXPECT_EQ(std::max({centre.r, centre.g, centre.b}) > 0.5f, c.panelAtTheCentre) << c.name;
+    }
+}
+
+TEST(PhoneCommandLineTest, AFreshFolderCapturesTheLoginScreenAndOpenCapturesTheFirstIntroPage) {
+    for (const char* open : {"", "ViewIntro"}) {
+        SCOPED_TRACE(*open ? open : "the start");
+        TempDir dir;
+        const fs::path png = dir / "frame.png";
+        std::vector<std::string> more{"--frames", "300", "--capture", png.string()};
+        if (*open) more.insert(more.end(), {"--open", open});
+        const RunResult r = Headless(dir, kSourceResources, more);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const auto frame = vesko::engine::ImageCodec::DecodeFile(png);
+        ASSERT_TRUE(frame);
+        // Not blank: the texts and panels give the frame many colours.
+        std::set<uint32_t> colours;
+        for (int y = 0; y < frame->height(); y += 8)
+            for (int x = 0; x < frame->width(); x += 8) {
+                const vesko::engine::Color c = frame->GetPixel(x, y);
+                colours.insert((static_cast<uint32_t>(c.r * 255) << 16) |
+                               (static_cast<uint32_t>(c.g * 255) << 8) | static_cast<uint32_t>(c.b * 255));
+            }
+        EXPECT_GT(colours.size(), 20u);
     }
 }
 
@@ -443,4 +473,44 @@ TEST(PhoneCommandLineTest, AFreshStartCapturesThePermissionPopupOverTheStartScre
     };
     EXPECT_GT(brightness(0.5f, 0.5f), 0.9f) << "the popup's panel";
     EXPECT_LT(brightness(0.05f, 0.05f), 0.6f) << "the start screen under the popup's dimming";
+}
+
+// The clinic edition's program is the same host with a folder of its own and a desktop-proportioned screen.
+TEST(ClinicCommandLineTest, ItKeepsItsOwnDataFolderAndCapturesTheLoginOnALandscapeScreen) {
+    TempDir dir;
+    const fs::path shot = dir / "clinic-login.png";
+    const RunResult run =
+        RunProgram(VESKO_CLINIC_PROGRAM, {"--headless", "--frames", "300", "--capture", shot.string()},
+                   {{"HOME", dir.Path().string()}, {"XDG_DATA_HOME", std::nullopt}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ModeOf(dir / ".local/share/vesko-clinic"), 0700u);
+    EXPECT_FALSE(fs::exists(dir / ".local/share/vesko")) << "never the phone edition's settings store";
+    const auto image = vesko::engine::ImageCodec::DecodeFile(shot);
+    ASSERT_TRUE(image) << "the capture is written";
+    EXPECT_EQ(image->width(), 1280);
+    EXPECT_EQ(image->height(), 800);
+}
+
+TEST(ClinicCommandLineTest, OpenTakesTheClinicsScreensAndRefusesAnUnknownName) {
+    struct Case {
+        const char* name;
+        int exitCode;
+        bool captured;
+    };
+    const Case cases[] = {{"ViewReportH", 0, true}, {"ViewMain", 2, false}, {"NoSuchScreen", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path png = dir / "open.png";
+        const RunResult r = RunProgram(VESKO_CLINIC_PROGRAM,
+                                       {"--headless", "--frames", "60", "--data-dir", (dir / "data").string(),
+                                        "--open", c.name, "--capture", png.string()});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(fs::exists(png), c.captured);
+        if (c.exitCode == 2) {
+            EXPECT_EQ(r.LinesWith(std::string("vesko-clinic: no screen or popup is named '") + c.name + "'"),
+                      1)
+                << r.err;
+        }
+    }
 }

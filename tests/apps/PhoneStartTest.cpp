@@ -1,6 +1,8 @@
 // The phone edition's start road through the same start function as the program: a fresh data folder with
 // the packaged configuration (a placeholder server where nothing listens) starts offline to the permission
-// popup over the start screen, and once the popup is answered the next start shows the start screen alone.
+// popup over the login screen, and once the popup is answered the next start shows the login screen alone;
+// against the loopback server a typed sign-in reaches the main screen, and later starts sign in by
+// themselves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,18 +14,23 @@
 #include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
 #include "apps/phone/PhoneStart.h"
+#include "features/account/ViewLogin.h"
 #include "features/account/ViewStart.h"
+#include "features/home/ViewMain.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupPermission.h"
 #include "framework/ui/screens/HPopup.h"
 #include "framework/ui/screens/HView.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/support/PhoneProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
 using vesko::test::PhoneProcess;
@@ -55,7 +62,8 @@ private:
     int m_id = 0;
 };
 
-TEST(PhoneStartTest, AFreshFolderStartsOfflineToThePermissionPopupAndTheNextStartShowsTheStartScreenAlone) {
+TEST(PhoneStartTest,
+     AFreshFolderStartsOfflineToThePermissionPopupOverTheLoginScreenAndTheNextStartShowsItAlone) {
     TempDir data;
     {
         PhoneProcess run(data.Path());
@@ -73,11 +81,9 @@ TEST(PhoneStartTest, AFreshFolderStartsOfflineToThePermissionPopupAndTheNextStar
             << "an error text is never stored";
         Navigation* nav = Navigation::current();
         ASSERT_NE(nav, nullptr);
-        EXPECT_EQ(NameOf(nav->GetCurView()), "ViewStart");
-        ASSERT_NE(ViewStart::current(), nullptr);
-        engine::Text* status = ViewStart::current()->Texts["TextStatus"];
-        ASSERT_NE(status, nullptr);
-        EXPECT_EQ(status->text(), Language::GetString("start_status_offline"));
+        EXPECT_EQ(NameOf(nav->GetCurView()), "ViewLogin");
+        EXPECT_EQ(nav->GetViewCount(), 1) << "the start screen has given way";
+        EXPECT_EQ(ViewStart::current(), nullptr);
         EXPECT_EQ(NameOf(nav->GetCurPopup()), "PopupPermission");
         EXPECT_EQ(nav->GetPopupCount(), 1);
 
@@ -95,38 +101,75 @@ TEST(PhoneStartTest, AFreshFolderStartsOfflineToThePermissionPopupAndTheNextStar
         Navigation* nav = Navigation::current();
         ASSERT_NE(nav, nullptr);
         EXPECT_EQ(nav->GetPopupCount(), 0);
-        EXPECT_EQ(NameOf(nav->GetTopView()), "ViewStart");
+        EXPECT_EQ(NameOf(nav->GetTopView()), "ViewLogin");
     }
 }
 
-TEST(PhoneStartTest, WithoutAServerTheStartScreenOffersALocalGuestWhoReachesADiary) {
-    TempDir data;
-    PhoneProcess run(data.Path());
-    ASSERT_TRUE(StartPhoneEdition(run.engine()));
-    ASSERT_TRUE(run.StepUntil([] { return AppManager::AppLaunchApiCalled; }));
-    run.StepFrames(50);
-    ASSERT_NE(PopupPermission::current(), nullptr);
-    PopupPermission::current()->OnBtnClose();
-    ASSERT_NE(ViewStart::current(), nullptr);
-    engine::Button* guest = ViewStart::current()->Buttons["BtnGuest"];
-    ASSERT_NE(guest, nullptr);
-    ASSERT_TRUE(run.StepUntil([&] { return guest->object().activeInHierarchy(); }))
-        << "nobody can be signed in, so the guest button shows";
-    EXPECT_EQ(AppData::current().user.UserNo, 0);
-
-    guest->onClick().Invoke();
-    ASSERT_TRUE(run.StepUntil([] { return AppData::current().user.UserNo == -1; }));
-    run.StepFrames(10);
-
-    EXPECT_FALSE(guest->object().activeSelf());
+TEST(PhoneStartTest, ATypedSignInReachesTheMainScreenAndLaterStartsSignInByThemselves) {
+    test::AppWorld world;
+    world.server.AddLoginUser(
+        {.userNo = 12, .id = "mira", .password = "pw 1", .credential = "tok-mira", .record = {}});
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewLogin") && ViewLogin::current(); }))
+        << "a fresh data folder stops on the login screen";
+    world.StepFrames(3);
+    // As a user does it: tap the field, type, tap the button.
+    test::UiDriver& ui = world.ui();
+    ASSERT_TRUE(ui.Tap(*ViewLogin::current()->object().Find("Canvas/Body/InputFieldID")));
+    ui.Type("mira");
+    ASSERT_TRUE(ui.Tap(*ViewLogin::current()->object().Find("Canvas/Body/InputFieldPW")));
+    ui.Type("pw 1");
+    EXPECT_EQ(ViewLogin::current()->DicMarks["InputFieldID"]->inputField()->text(), "mira");
+    EXPECT_EQ(ViewLogin::current()->DicMarks["InputFieldPW"]->inputField()->text(), "pw 1");
+    ASSERT_TRUE(ui.Tap(*ViewLogin::current()->object().Find("Canvas/Body/BtnLogin")));
+    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain"); }));
+    EXPECT_EQ(world.server.Calls("Login_V2").at(0).Field("pass"), "pw 1");
+    EXPECT_EQ(AppData::current().user.UserNo, 12);
     ASSERT_TRUE(AppData::current().dbFever && AppData::current().dbFever->IsInit());
     EXPECT_TRUE(std::filesystem::exists(AppData::current().dbFever->GetDBPath()));
-    EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "NON_REGISTED_GUEST");
-    EXPECT_NE(DataManager::GetString("NON_REGISTED_GUEST_CREATE_TIME", ""), "");
-    ASSERT_TRUE(run.StepUntil([] {
-        Navigation* nav = Navigation::current();
-        return nav && NameOf(nav->GetTopView()) == "ViewMain";
-    })) << "the signed-in guest reaches the main screen";
+
+    // The same folder again: signed in without the login screen.
+    ASSERT_TRUE(world.Restart());
+    bool loginShown = false;
+    ASSERT_TRUE(world.StepUntil([&] {
+        loginShown = loginShown || ViewLogin::current() != nullptr;
+        return world.OnlyView("ViewMain");
+    }));
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(world.server.Calls("Login_V2").size(), 2u);
+    EXPECT_EQ(world.server.Calls("Login_V2").back().Field("pass_encrypted"), "tok-mira");
+
+    // And with the server silent, from the stored sign-in.
+    world.server.ScriptLaunch(test::AppServer::Launch::Http500);
+    world.server.Override("Login_V2", test::ScriptedReply{.status = 500, .body = ""});
+    ASSERT_TRUE(world.Restart());
+    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain"); }));
+    EXPECT_TRUE(AppManager::OFFLINE_MODE);
+    EXPECT_EQ(AppData::current().user.UserNo, 12);
+    EXPECT_EQ(AppData::current().dbFever->GetDBPath(), AppData::current().dbFever->GetDBPath(12));
+}
+
+TEST(PhoneStartTest, TheSignedInUsersSeededChildAndReadingReachTheMainScreen) {
+    test::AppWorld world;
+    world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok-mira", .record = {}});
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain") && ViewMain::current(); }));
+    ASSERT_TRUE(
+        world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", "2024-03-01"}, {"weight", "12.5"}}));
+    ASSERT_TRUE(world.SeedRecord(
+        {{"_id", "-1"}, {"baby_id", "5"}, {"type", "1"}, {"data_1", "38.5"}, {"data_2", "C"}},
+        std::chrono::minutes(30)));
+    EXPECT_TRUE(test::AppWorld::SeedDataSet("MAIN", R"({"COUNTRY":[{"ID":"1","LOCALE":"KR","CN":"82"}]})"));
+    EXPECT_FALSE(test::AppWorld::SeedDataSet("MAIN", "{not json"));
+    EXPECT_EQ(AppData::current().Data["MAIN"]["COUNTRY"]["0"]["CN"].Value(), "82");
+    ViewMain* main = ViewMain::current();
+    const int refreshes = main->feverRefreshes();
+    main->UpdateView();
+    ASSERT_TRUE(world.StepUntil([&] { return main->feverRefreshes() > refreshes; }));
+    EXPECT_EQ(ViewMain::ChildNameText(), "Ari");
+    // 38.5 degrees Celsius in the unit of the "us" locale.
+    const std::string shown = main->Texts["TextRecentTemp"]->text();
+    EXPECT_EQ(shown.rfind("101.3", 0), 0u) << shown;
 }
 
 }  // namespace

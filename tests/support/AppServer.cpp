@@ -101,7 +101,9 @@ std::string AppServer::ConfigJson(const std::map<std::string, std::string>& a_me
     for (const auto& [key, value] : a_members) {
         for (auto& [section, values] : config.items())
             if (section != "COMMON" && values.is_object()) values.erase(key);
-        config["COMMON"][key] = value;
+        // A member given as a JSON object ("REPLACE_VIEWS") goes in as the object.
+        const auto object = nlohmann::ordered_json::parse(value, nullptr, false);
+        config["COMMON"][key] = object.is_object() ? object : nlohmann::ordered_json(value);
     }
     return config.dump(2);
 }
@@ -109,7 +111,7 @@ std::string AppServer::ConfigJson(const std::map<std::string, std::string>& a_me
 void AppServer::WriteResources(const fs::path& a_folder,
                                const std::map<std::string, std::string>& a_members) const {
     const fs::path packaged = fs::path(VESKO_SOURCE_DIR) / "resources";
-    for (const char* folder : {"String", "Data"}) {
+    for (const char* folder : {"String", "Data", "Text"}) {
         fs::create_directories(a_folder / folder);
         fs::copy(packaged / folder, a_folder / folder,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -64,7 +64,7 @@ public:
     // field key pointing at this server (in "COMMON"; the mode sections no longer name them).
     // a_members replace or add further "COMMON" members (texts).
     std::string ConfigJson(const std::map<std::string, std::string>& a_members = {}) const;
-    // A resources folder for FolderEngine: the packaged String and Data folders with ConfigJson as the
+    // A resources folder for FolderEngine: the packaged String, Data and Text folders with ConfigJson as the
     // configuration.
     void WriteResources(const std::filesystem::path& a_folder,
                         const std::map<std::string, std::string>& a_members = {}) const;
@@ -124,7 +124,10 @@ public:
     // Accounts, on once a user is added: "Login_V2" answers rc 1 with data.user (the user's record with
     // "_id", "user_id", "pass" = the stored credential, "SessionKey") and data.DeviceNo when "pass" is the
     // password or "pass_encrypted" the credential, else rc -1; "SignUpGuest_V2" creates a guest
-    // ("guest_id", "guest_pw", "_id") who can log in with that credential. Overrides still win.
+    // ("guest_id", "guest_pw", "_id") who can log in with that credential; "SignUp_V2" adds a member (rc -1
+    // for a taken ID, -2 for a taken "email") who can log in with the password or the answered "pass"
+    // credential; "ChangeToRegularMemeber_V2" makes the user of "user_sn" a member under the new ID, e-mail
+    // and password (rc 0 unless "ssk" is the session the user's last login got). Overrides still win.
     struct LoginUser {
         int userNo = 0;
         std::string id;
@@ -151,6 +154,10 @@ public:
         "<AppValues><USE_REPORT_STATS>Y</USE_REPORT_STATS><APP_LATEST_VER>2.0.0</APP_LATEST_VER></AppValues>";
     void ScriptClinicLaunch(bool a_bWithAppData);
     void ScriptClinicStatistics(bool a_bAccept);
+    // The shares the server keeps for the clinics (AppServerClinic.cpp): "GetHospitalShare_V2" answers every
+    // row whose "update_date" is later than "date_from" (all for ""), in the order they were added; a row
+    // added again with its "_id" replaces the earlier one.
+    void AddHospitalShare(Row a_row);
 
     // The launch function's answers. Late and NoAnswer are held, so that a test on the virtual clock decides
     // when the answer comes: Late is a normal reply the test lets go (Release) once it has stepped its 3 s;
@@ -206,6 +213,12 @@ private:
     int64_t m_nNextServerId = 1000;
     std::map<int, DiaryUser> m_diary;
     std::optional<ScriptedReply> ServeAccounts(const ApiCall& a_call);
+    // Under m_lock.
+    ScriptedReply SignUpReply(const ApiCall& a_call);
+    ScriptedReply ChangeToMemberReply(const ApiCall& a_call);
+    // Under m_lock.
+    ScriptedReply HospitalShareReply(const ApiCall& a_call) const;
+    std::vector<Row> m_hospitalShares;
     std::vector<LoginUser> m_loginUsers;
     std::vector<Clinic> m_clinics;
     int m_nNextGuestNo = 9000;

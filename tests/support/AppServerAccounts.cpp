@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,8 +41,7 @@ void AppServer::ScriptClinicStatistics(bool a_bAccept) {
 
 std::optional<ScriptedReply> AppServer::ServeAccounts(const ApiCall& a_call) {
     std::lock_guard guard(m_lock);
-    if (a_call.function == "GetHospitalShare_V2" && !m_clinics.empty())
-        return Wrapped({{"rc", "1"}, {"data_cnt", "0"}, {"data_list", nlohmann::ordered_json::array()}});
+    if (a_call.function == "GetHospitalShare_V2" && !m_clinics.empty()) return HospitalShareReply(a_call);
     if (a_call.function == "Login_Hospital_V2" && !m_clinics.empty()) {
         const std::string id = a_call.Field("user_id").value_or("");
         const std::optional<std::string> typed = a_call.Field("pass");
@@ -69,6 +69,8 @@ std::optional<ScriptedReply> AppServer::ServeAccounts(const ApiCall& a_call) {
                         {"guest_pw", guest.credential},
                         {"_id", std::to_string(guest.userNo)}});
     }
+    if (a_call.function == "SignUp_V2") return SignUpReply(a_call);
+    if (a_call.function == "ChangeToRegularMemeber_V2") return ChangeToMemberReply(a_call);
     if (a_call.function != "Login_V2") return std::nullopt;
     const std::string id = a_call.Field("user_id").value_or("");
     const std::optional<std::string> typed = a_call.Field("pass");
@@ -87,6 +89,51 @@ std::optional<ScriptedReply> AppServer::ServeAccounts(const ApiCall& a_call) {
         return Wrapped({{"rc", "1"}, {"data", {{"user", record}, {"DeviceNo", std::to_string(kDeviceNo)}}}});
     }
     return Wrapped({{"rc", "-1"}});
+}
+
+ScriptedReply AppServer::SignUpReply(const ApiCall& a_call) {
+    const std::string id = a_call.Field("user_id").value_or("");
+    const std::string email = a_call.Field("email").value_or("");
+    for (const LoginUser& user : m_loginUsers) {
+        if (user.id == id) return Wrapped({{"rc", "-1"}});
+        const auto it = user.record.find("email");
+        if (it != user.record.end() && it->second == email) return Wrapped({{"rc", "-2"}});
+    }
+    LoginUser member;
+    member.userNo = m_nNextGuestNo++;
+    member.id = id;
+    member.password = a_call.Field("pass").value_or("");
+    member.credential = "cred-" + id;
+    member.record = {{"user_type", "0"}, {"email", email}};
+    m_loginUsers.push_back(member);
+    return Wrapped({{"rc", "1"}, {"pass", member.credential}});
+}
+
+ScriptedReply AppServer::ChangeToMemberReply(const ApiCall& a_call) {
+    const int userNo = std::atoi(a_call.Field("user_sn").value_or("0").c_str());
+    const auto session = m_sessions.find(userNo);
+    // The number alone names the account; only its own session may change it.
+    if (session == m_sessions.end() || session->second.empty() || a_call.Field("ssk") != session->second)
+        return Wrapped({{"rc", "0"}});
+    const std::string id = a_call.Field("user_id").value_or("");
+    const std::string email = a_call.Field("email").value_or("");
+    LoginUser* guest = nullptr;
+    for (LoginUser& user : m_loginUsers) {
+        if (user.userNo == userNo) {
+            guest = &user;
+            continue;
+        }
+        if (user.id == id) return Wrapped({{"rc", "-1"}});
+        const auto it = user.record.find("email");
+        if (it != user.record.end() && it->second == email) return Wrapped({{"rc", "-2"}});
+    }
+    if (!guest) return Wrapped({{"rc", "0"}});
+    guest->id = id;
+    guest->password = a_call.Field("pass").value_or("");
+    guest->credential = "cred-" + id;
+    guest->record["user_type"] = "0";
+    guest->record["email"] = email;
+    return Wrapped({{"rc", "1"}, {"pass", guest->credential}});
 }
 
 }  // namespace vesko::test

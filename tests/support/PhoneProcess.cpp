@@ -3,9 +3,11 @@
 #include <thread>
 #include <utility>
 
+#include "app/core/ApiManager.h"
 #include "app/core/AppData.h"
 #include "app/core/AppManager.h"
 #include "app/core/DataManager.h"
+#include "app/core/DataSyncManager.h"
 #include "app/core/DeviceHooks.h"
 #include "app/device/NativeManager.h"
 #include "framework/core/dispatch/HProcManager.h"
@@ -46,6 +48,9 @@ void PhoneProcess::ForgetProcessState() {
     HProcManager::ResetForTests();
     AppManager::ResetForTests();
     AppData::ResetForTests();
+    // The statistics queue and the sync hold the previous run's diary and waits.
+    ApiManager::current().ResetStatisticsForTests();
+    DataSyncManager::ResetForTests();
     NativeManager::ResetForTests();
     DataManager::ResetForTests();
     Language::ResetForTests();

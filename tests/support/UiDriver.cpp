@@ -16,9 +16,9 @@ namespace vesko::test {
 
 using namespace engine;
 
-int UiDriver::FramesPerSecond() const { return HeadlessHost::FramesPerSecond(m_engine.engine()); }
+int UiDriver::FramesPerSecond() const { return HeadlessHost::FramesPerSecond(m_engine); }
 
-Object* UiDriver::Find(std::string_view a_path) const { return m_engine.engine().Find(a_path, true); }
+Object* UiDriver::Find(std::string_view a_path) const { return m_engine.Find(a_path, true); }
 
 std::string UiDriver::TextOf(const Object& a_object) const {
     // A field's own text, not what its label shows (a placeholder or stars).
@@ -163,16 +163,16 @@ void UiDriver::Type(std::string_view a_utf8) {
 void UiDriver::SetKeyboardHeight(int a_nPixels) { UiSystem::Current()->keyboard().SetHeight(a_nPixels); }
 
 void UiDriver::SetScreenSize(int a_nWidth, int a_nHeight) {
-    ScreenState& s = m_engine.engine().screen();
+    ScreenState& s = m_engine.screen();
     s.width = a_nWidth;
     s.height = a_nHeight;
     s.safeArea = {0, 0, static_cast<float>(a_nWidth), static_cast<float>(a_nHeight)};
 }
 
-void UiDriver::SetSafeArea(ScreenRect a_area) { m_engine.engine().screen().safeArea = a_area; }
+void UiDriver::SetSafeArea(ScreenRect a_area) { m_engine.screen().safeArea = a_area; }
 
 void UiDriver::SetOrientation(DeviceOrientation a_orientation) {
-    m_engine.engine().screen().orientation = a_orientation;
+    m_engine.screen().orientation = a_orientation;
 }
 
 }  // namespace vesko::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,17 @@ namespace vesko::test {
 // finds objects and their texts.
 class UiDriver {
 public:
-    explicit UiDriver(TestEngine& a_engine) : m_engine(a_engine) {}
+    explicit UiDriver(TestEngine& a_engine)
+        : m_engine(a_engine.engine()), m_stepFrame([&a_engine] { a_engine.StepFrame(); }) {}
+    // Any engine, stepped by the caller's frame function (the application test world's).
+    UiDriver(engine::Engine& a_engine, std::function<void()> a_stepFrame)
+        : m_engine(a_engine), m_stepFrame(std::move(a_stepFrame)) {}
 
     engine::Input& input() { return *engine::Input::Current(); }
-    void StepFrame() { m_engine.StepFrame(); }
-    void StepFrames(int a_n) { m_engine.StepFrames(a_n); }
+    void StepFrame() { m_stepFrame(); }
+    void StepFrames(int a_n) {
+        for (int i = 0; i < a_n; ++i) StepFrame();
+    }
 
     // Finding. Paths start at a root ("Canvas/Panel/Button"); inactive objects are found too.
     engine::Object* Find(std::string_view a_path) const;
@@ -67,7 +74,8 @@ public:
 private:
     int FramesPerSecond() const;
 
-    TestEngine& m_engine;
+    engine::Engine& m_engine;
+    std::function<void()> m_stepFrame;
 };
 
 }  // namespace vesko::test

@@ -267,6 +267,32 @@ TEST_F(Templated, TheCacheKeepsAParsedTemplateUntilCleared) {
     EXPECT_FALSE(Templates::Exists("Screen/Nothing"));
 }
 
+TEST_F(Templated, AnOverlayFolderComesFirstForThePathsItHoldsOnly) {
+    vesko::test::TempDir overlay;
+    overlay.Write("Screen/Other.json", R"({"name": "FromOverlay", "components": [{"type": "TplScript"}]})");
+    overlay.Write("Stand/In.json", R"({"name": "StandIn"})");
+    Templates::SetOverlayFolder(overlay.Path());
+    struct Row {
+        const char* path;
+        const char* root;  // the instance's name before "(Clone)"; "" for none
+    };
+    const Row rows[] = {
+        {"Screen/Other", "FromOverlay"},
+        {"Stand/In", "StandIn"},
+        {"Screen/Main", "Main"},
+        {"Stand/Nothing", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(Templates::Exists(row.path), *row.root != 0);
+        Object* made = Templates::Instantiate(row.path);
+        EXPECT_EQ(made ? made->name() : "", *row.root ? std::string(row.root) + "(Clone)" : "");
+    }
+    Templates::SetOverlayFolder({});
+    EXPECT_FALSE(Templates::Exists("Stand/In"));
+    EXPECT_EQ(Templates::FolderOf("Screen/Other"), world.templatesFolder());
+}
+
 TEST_F(Templated, CheckFolderListsEveryTemplateAndEveryError) {
     world.Write("Bad/One", R"({"components": [{"type": "Nope1"}, {"type": "Nope2"}]})");
     world.Write("Bad/Two", "[");

@@ -1,0 +1,212 @@
+// The chart screen over a guest's seeded diary in a run of the phone edition, its frame probed at two
+// readings; then the program itself opens the chart screen on the same folder and writes its capture.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/ApiManager.h"
+#include "app/core/AppData.h"
+#include "app/core/AppManager.h"
+#include "app/core/DBFever.h"
+#include "app/core/DataManager.h"
+#include "apps/phone/PhoneStart.h"
+#include "features/home/ViewTimelineChart.h"
+#include "features/home/chart/ChartFever.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/popups/PopupPermission.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/media/ImageCodec.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/phone/chart/Chart.h"
+#include "tests/support/PhoneProcess.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+using namespace vesko;
+using vesko::test::PhoneProcess;
+using vesko::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A place on the screen as fractions of its width and height from the lower-left corner, and the colour
+// expected there.
+struct Probe {
+    const char* what;
+    double x = 0, y = 0;
+    engine::Color color;
+};
+
+std::string Today(int a_nHour) {
+    const DateTime now = HTime::Now();
+    return HString::ToDateTimeToA(DateTime(now.Year(), now.Month(), now.Day(), a_nHour));
+}
+
+constexpr engine::Color kEarBlue{0x1F / 255.f, 0x6F / 255.f, 0xB2 / 255.f, 1};
+constexpr engine::Color kLine04Red{0xE5 / 255.f, 0x39 / 255.f, 0x35 / 255.f, 1};
+constexpr engine::Color kPlotWhite{1, 1, 1, 1};
+
+void ExpectColor(const engine::Texture2D& a_frame, const Probe& a_probe, const char* a_szWhere) {
+    const engine::Color c = a_frame.GetPixel(static_cast<int>(a_probe.x * a_frame.width()),
+                                             static_cast<int>(a_probe.y * a_frame.height()));
+    const float diff = std::max({std::fabs(c.r - a_probe.color.r), std::fabs(c.g - a_probe.color.g),
+                                 std::fabs(c.b - a_probe.color.b)});
+    EXPECT_LT(diff, 0.1f) << a_szWhere << ": " << a_probe.what << " at " << a_probe.x << ", " << a_probe.y
+                          << " is " << c.r << " " << c.g << " " << c.b;
+}
+
+struct Seeded {
+    std::vector<Probe> readings;  // the two readings and the plot's white above the first
+    Probe line;                   // the middle of the highest limit line
+};
+
+// Signs a local guest in on the folder, gives it child 1 with two ear readings today at 4:00 (38.6) and
+// 16:00 (40.2) and a dose, opens the chart screen and checks its frame at the readings.
+Seeded SeedAndProbe(const fs::path& a_folder) {
+    PhoneProcess run(a_folder);
+    Seeded seeded;
+    // A local guest as a past start left it: the start signs it in by itself.
+    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
+    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
+    EXPECT_TRUE(StartPhoneEdition(run.engine()));
+    EXPECT_TRUE(run.StepUntil([] { return AppData::current().user.UserNo == -1; }));
+    // The permission popup of a first start holds the routing until it is answered.
+    EXPECT_TRUE(run.StepUntil([] {
+        if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
+        Navigation* nav = Navigation::current();
+        HView* top = nav ? nav->GetTopView() : nullptr;
+        return top && top->object().name() == "ViewMain";
+    }));
+    run.StepFrames(10);
+
+    AppData& model = AppData::current();
+    EXPECT_TRUE(model.dbFever->FromBabyDataString(
+        R"({"_id":"1","name":"a","birthday":"2024-01-01 00:00:00","weight":"12","is_delete":"0",)"
+        R"("last_update_de":"2026-01-01 00:00:00"})"));
+    const struct {
+        int type;
+        int hour;
+        const char* fields;
+    } records[] = {
+        {1, 4, R"("data_1":"38.6","data_2":"C","data_4":"0")"},
+        {1, 16, R"("data_1":"40.2","data_2":"C","data_4":"0")"},
+        {2, 10, R"("data_1":"0","data_2":"5","data_3":"1","data_4":"1")"},
+    };
+    int id = 100;
+    for (const auto& r : records)
+        EXPECT_TRUE(model.dbFever->FromMDDataString(
+            "{\"_id\":\"" + std::to_string(++id) + "\",\"baby_id\":\"1\",\"type\":\"" +
+            std::to_string(r.type) + "\",\"date\":\"" + Today(r.hour) + "\",\"last_update_de\":\"" +
+            Today(r.hour) + "\"," + r.fields + "}"));
+    model.DataCache.UpdateBabyListCache();
+    model.DataCache.SetSelBabyID(1);
+
+    Navigation::current()->PushView("ViewTimelineChart");
+    EXPECT_TRUE(run.StepUntil(
+        [] { return ViewTimelineChart::current() && ViewTimelineChart::current()->m_objChart; }));
+    run.StepFrames(5);
+    ChartFever* chart =
+        ViewTimelineChart::current() ? ViewTimelineChart::current()->m_objChart.Get() : nullptr;
+    phone::Chart* fever = chart ? chart->feverChart() : nullptr;
+    const phone::ChartSeries* ear = fever ? fever->FindCategory("Chart01") : nullptr;
+    const phone::ChartSeries* line = fever ? fever->FindCategory("Line04") : nullptr;
+    if (!ear || ear->points.size() != 2 || !line || line->points.empty()) {
+        ADD_FAILURE() << "the chart screen did not draw the two readings";
+        return seeded;
+    }
+    engine::RectTransform* rt = engine::RectTransform::Of(fever->object());
+    engine::Vec3 corners[4];
+    rt->GetWorldCorners(corners);
+    const engine::Rect rect = rt->rect();
+    const int width = run.engine().screen().width, height = run.engine().screen().height;
+    const auto onScreen = [&](const char* a_szWhat, double a_dX, double a_dY, engine::Color a_color) {
+        const engine::Vec2 local = fever->ToLocal(a_dX, a_dY);
+        const double x = corners[0].x + (local.x - rect.x) / rect.width * (corners[2].x - corners[0].x);
+        const double y = corners[0].y + (local.y - rect.y) / rect.height * (corners[2].y - corners[0].y);
+        return Probe{a_szWhat, x / width, y / height, a_color};
+    };
+    for (const phone::ChartPoint& p : ear->points)
+        seeded.readings.push_back(onScreen("a reading", p.x, p.y, kEarBlue));
+    seeded.readings.push_back(
+        onScreen("the plot above the first reading", ear->points[1].x, ear->points[0].y + 3.5, kPlotWhite));
+    seeded.line =
+        onScreen("the highest limit line", fever->HorizontalSize / 2, line->points[0].y, kLine04Red);
+
+    auto frame = engine::Texture2D::Create(width, height);
+    EXPECT_TRUE(frame && engine::ReadPixels(0, 0, width, height, *frame, 0, 0));
+    if (frame)
+        for (const Probe& p : seeded.readings) ExpectColor(*frame, p, "the screen");
+    return seeded;
+}
+
+// Runs the program with the arguments, its standard error into the file; answers its exit code.
+int RunProgram(const std::vector<std::string>& a_args, const fs::path& a_err) {
+    std::vector<std::string> args{VESKO_PHONE_PROGRAM};
+    args.insert(args.end(), a_args.begin(), a_args.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, a_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const fs::path& a_path) {
+    std::ifstream in(a_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ChartCaptureTest, TheChartScreenDrawsTheSeededReadingsAndTheProgramCapturesIt) {
+    TempDir dir;
+    const fs::path data = dir.Path() / "data";
+    fs::create_directories(data);
+    const Seeded seeded = SeedAndProbe(data);
+    ASSERT_EQ(seeded.readings.size(), 3u);
+
+    // The program signs the guest in, routes to the main screen and opens the chart screen over it: the
+    // capture shows the same readings.
+    const fs::path png = dir.Path() / "chart.png";
+    const fs::path err = dir.Path() / "err.txt";
+    ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "400", "--open",
+                          "ViewTimelineChart", "--capture", png.string()},
+                         err),
+              0)
+        << ReadText(err);
+    const auto frame = engine::ImageCodec::DecodeFile(png);
+    ASSERT_TRUE(frame) << ReadText(err);
+    ExpectColor(*frame, seeded.line, "the capture");
+    for (const Probe& p : seeded.readings) ExpectColor(*frame, p, "the capture");
+    ExpectColor(*frame, Probe{"the chosen tab", 0.18, 1 - 230.0 / 1920, kPlotWhite}, "the capture");
+    ExpectColor(
+        *frame,
+        Probe{"another tab", 0.5, 1 - 230.0 / 1920, engine::Color{0.7058824f, 0.8392157f, 0.9411765f, 1}},
+        "the capture");
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The main screen in `vesko`: a parent signs in on the login screen, the sync brings the child and its
+// readings, the screen shows them with the advice and the gauges; a temperature and a dose entered through
+// its buttons show when it is seen again. Then the program captures the main screen of a seeded folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/ApiManager.h"
+#include "app/core/AppData.h"
+#include "app/core/DBFever.h"
+#include "app/core/DataManager.h"
+#include "apps/phone/PhoneStart.h"
+#include "features/account/ViewLogin.h"
+#include "features/fever/ViewInputMedicine.h"
+#include "features/fever/ViewInputTemp.h"
+#include "features/home/ViewMain.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+#include "framework/core/text/Colors.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/popups/PopupAlert.h"
+#include "framework/ui/popups/PopupPermission.h"
+#include "framework/ui/widgets/Gauge.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/ToggleButton.h"
+#include "framework/ui/widgets/ToggleButtonSelector.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/media/ImageCodec.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "tests/support/PhoneProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/app/AppWorld.h"
+
+extern char** environ;
+
+using namespace vesko;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Tap(test::AppWorld& a_world, HDicObject& a_screen, const char* a_szButton) {
+    engine::Button* button = a_screen.Buttons[a_szButton];
+    return button && a_world.ui().Tap(button->object());
+}
+
+std::string TextOf(HDicObject& a_screen, const char* a_szName) {
+    engine::Text* text = a_screen.Texts[a_szName];
+    return text ? text->text() : "none";
+}
+
+// Answers the alert on top with its first button.
+void AnswerYes(test::AppWorld& a_world) {
+    Navigation* nav = Navigation::current();
+    HPopup* popup = nav ? nav->GetCurPopup() : nullptr;
+    if (PopupAlert* alert = popup ? popup->object().GetComponent<PopupAlert>() : nullptr) alert->OnBtnOK();
+    a_world.StepFrames(3);
+}
+
+TEST(MainScreenRoadTest, AParentSignsInAndTheMainScreenFollowsTheDiary) {
+    test::AppWorld world;
+    world.server.AddLoginUser(
+        {.userNo = 12, .id = "mira", .password = "pw", .credential = "tok-mira", .record = {}});
+    world.server.UseDiaryState();
+    world.server.ScriptDiagnosis({"3_0_0_0_0_0_0_0_0"});
+    world.SeedSetting("AppData.OptionData", R"({"UnitTemp":"0","UnitWeight":"0","UnitDose":"0"})");
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewLogin" && ViewLogin::current(); }));
+    world.StepFrames(3);
+    Navigation::current()->PopPopupAll(true);
+
+    // What the server knows of mira: a child of two with a reading of half an hour ago.
+    const DateTime now = HTime::Now();
+    world.server.AddDiaryChild(12, {{"_id", "1000"},
+                                    {"name", "Ari"},
+                                    {"birthday", "2024-03-01 00:00:00"},
+                                    {"weight", "10"},
+                                    {"sensing_gaps", "3"},
+                                    {"is_delete", "0"},
+                                    {"last_update_de", HString::ToDateTimeToA(now)}});
+    world.server.AddDiaryRecord(12, {{"_id", "1001"},
+                                     {"baby_id", "1000"},
+                                     {"type", "1"},
+                                     {"data_1", "38.2"},
+                                     {"data_2", "C"},
+                                     {"data_4", "0"},
+                                     {"is_delete", "0"},
+                                     {"date", HString::ToDateTimeToA(now.AddMinutes(-30))},
+                                     {"last_update_de", HString::ToDateTimeToA(now)}});
+
+    ViewLogin& login = *ViewLogin::current();
+    login.DicMarks["InputFieldID"]->inputField()->SetText("mira");
+    login.DicMarks["InputFieldPW"]->inputField()->SetText("pw");
+    world.StepFrames(2);
+    ASSERT_TRUE(Tap(world, login, "BtnLogin"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain") && ViewMain::current(); }));
+    ViewMain& main = *ViewMain::current();
+    ASSERT_TRUE(world.StepUntil([&] { return TextOf(main, "TextBabyName") == "Ari"; }))
+        << "the sync brought it";
+    ASSERT_TRUE(world.StepUntil([&] { return TextOf(main, "TextRecentTemp") == "38.2<size=100>℃</size>"; }))
+        << TextOf(main, "TextRecentTemp");
+    EXPECT_EQ(TextOf(main, "TextMeasureHistory").rfind(Language::GetString("msg_next_fevet_time"), 0), 0u)
+        << "an hour after the reading: " << TextOf(main, "TextMeasureHistory");
+    EXPECT_EQ(TextOf(main, "TextMedicine01"), "0.0 / 22.0 ml");
+    EXPECT_EQ(TextOf(main, "TextMedicine02"), "0.0 / 20.0 ml");
+    EXPECT_EQ(TextOf(main, "TextMedicineHistory"), Language::GetString("msg_null_reducer"));
+
+    // A temperature through its button.
+    world.StepFrames(5);
+    Navigation::current()->PopPopupAll(true);
+    ASSERT_TRUE(Tap(world, main, "BtnInputTemp"));
+    ASSERT_TRUE(
+        world.StepUntil([&] { return ViewInputTemp::current() && world.TopView() == "ViewInputTemp"; }));
+    world.StepFrames(5);
+    ViewInputTemp& entry = *ViewInputTemp::current();
+    entry.ToggleButtons["ToggleInputManually"]->SetButtonOn(true);
+    auto* field = entry.DicMarks["InputFieldTemp"]->object().GetComponent<engine::NativeKeyboardField>();
+    ASSERT_NE(field, nullptr);
+    field->SetText("38.6");
+    field->onEndEdit().Invoke("38.6");
+    ASSERT_TRUE(entry.Buttons["BtnDone"]->object().activeInHierarchy());
+    entry.Buttons["BtnDone"]->onClick().Invoke();
+    // The known child's reading is assessed; its result screen comes over the main screen.
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewResult"; })) << world.TopView();
+    Navigation::current()->PopPopupAll(true);
+    Navigation::current()->PopView("ViewResult");
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; }));
+    ASSERT_TRUE(world.StepUntil([&] { return TextOf(main, "TextRecentTemp") == "38.6<size=100>℃</size>"; }))
+        << TextOf(main, "TextRecentTemp");
+    EXPECT_FALSE(TextOf(main, "TextMeasureHistory").empty());
+
+    // A dose of 5 ml acetaminophen syrup through its button.
+    ASSERT_TRUE(Tap(world, main, "BtnMedicine"));
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return world.TopView() == "ViewInputMedicine" && ViewInputMedicine::current(); }));
+    world.StepFrames(5);
+    Navigation::current()->PopPopupAll(true);
+    ViewInputMedicine& medicine = *ViewInputMedicine::current();
+    medicine.DicMarks["ToggleGroupShape"]->object().GetComponent<ToggleButtonSelector>()->Select(0, true);
+    world.StepFrames(2);
+    medicine.DicMarks["ToggleGroupReducerType"]->object().GetComponent<ToggleButtonSelector>()->Select(0,
+                                                                                                       true);
+    world.StepFrames(2);
+    Navigation::current()->PopPopupAll(true);
+    medicine.InputFields["InputFieldMedicineDose"]->SetText("5");
+    medicine.OnBtnOK();
+    ASSERT_TRUE(world.StepUntil([&] {
+        if (!ViewInputMedicine::current()) return true;
+        AnswerYes(world);
+        return false;
+    }));
+    // The assessment of the reading may come back meanwhile with its result screen; the parent closes it.
+    ASSERT_TRUE(world.StepUntil([&] {
+        Navigation* nav = Navigation::current();
+        nav->PopPopupAll(true);
+        if (world.TopView() == "ViewResult") nav->PopView("ViewResult");
+        return world.TopView() == "ViewMain";
+    })) << world.TopView()
+        << " " << world.TopPopup();
+    ASSERT_TRUE(world.StepUntil([&] { return TextOf(main, "TextMedicine01") == "5.0 / 22.0 ml"; }))
+        << TextOf(main, "TextMedicine01");
+    Gauge* gauge = main.DicMarks["GaugeMedicine01"]->gauge();
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_NEAR(gauge->fillAmount(), 5.f / 22.f, 1e-4);
+    EXPECT_EQ(TextOf(main, "TextMeasureHistory").rfind(Language::GetString("msg_next_fevet_time"), 0), 0u)
+        << "two hours after the dose";
+}
+
+// --- The program's capture ------------------------------------------------------------------------------
+
+struct Probe {
+    const char* what;
+    double x = 0, y = 0;  // fractions of the width and height from the lower-left corner
+    engine::Color color;
+};
+
+void ExpectColor(const engine::Texture2D& a_frame, const Probe& a_probe, const char* a_szWhere) {
+    const engine::Color c = a_frame.GetPixel(static_cast<int>(a_probe.x * a_frame.width()),
+                                             static_cast<int>(a_probe.y * a_frame.height()));
+    const float diff = std::max({std::fabs(c.r - a_probe.color.r), std::fabs(c.g - a_probe.color.g),
+                                 std::fabs(c.b - a_probe.color.b)});
+    EXPECT_LT(diff, 0.1f) << a_szWhere << ": " << a_probe.what << " at " << a_probe.x << ", " << a_probe.y
+                          << " is " << c.r << " " << c.g << " " << c.b;
+}
+
+// A local guest with child "Ari" (12 kg), a reading of 30 minutes ago and 5 ml acetaminophen today; answers
+// the probes on the first gauge: its fill near the start and its track near the end.
+std::vector<Probe> SeedAndProbe(const fs::path& a_folder) {
+    test::PhoneProcess run(a_folder);
+    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
+    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
+    EXPECT_TRUE(StartPhoneEdition(run.engine()));
+    EXPECT_TRUE(run.StepUntil([] {
+        if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
+        return ViewMain::current() && ViewMain::current()->isInit();
+    }));
+    run.StepFrames(10);
+    AppData& model = AppData::current();
+    const DateTime now = HTime::Now();
+    EXPECT_TRUE(model.dbFever->FromBabyDataString(
+        R"({"_id":"1","name":"Ari","birthday":"2024-01-01 00:00:00","weight":"12","sensing_gaps":"2",)"
+        R"("is_delete":"0","last_update_de":"2026-01-01 00:00:00"})"));
+    const std::string reading = HString::ToDateTimeToA(now.AddMinutes(-30));
+    const std::string dose =
+        HString::ToDateTimeToA(DateTime(now.Year(), now.Month(), now.Day()).AddMinutes(1));
+    EXPECT_TRUE(model.dbFever->FromMDDataString(R"({"_id":"101","baby_id":"1","type":"1","date":")" +
+                                                reading + R"(","last_update_de":")" + reading +
+                                                R"(","data_1":"38.4","data_2":"C","data_4":"0"})"));
+    EXPECT_TRUE(model.dbFever->FromMDDataString(
+        R"({"_id":"102","baby_id":"1","type":"2","date":")" + dose + R"(","last_update_de":")" + dose +
+        R"(","data_1":"0","data_2":"12","data_3":"1","data_4":"1"})"));
+    model.DataCache.UpdateBabyListCache();
+    model.DataCache.SetSelBabyID(1);
+    ViewMain& main = *ViewMain::current();
+    const int refreshes = main.reducerRefreshes();
+    main.UpdateView();
+    EXPECT_TRUE(run.StepUntil([&] { return main.reducerRefreshes() > refreshes; }));
+    run.StepFrames(5);
+
+    std::vector<Probe> probes;
+    Gauge* gauge = main.DicMarks["GaugeMedicine01"] ? main.DicMarks["GaugeMedicine01"]->gauge() : nullptr;
+    if (!gauge || gauge->fillAmount() < 0.3f || gauge->fillAmount() > 0.6f) {
+        ADD_FAILURE() << "the gauge does not show 12 of 26.5 ml";
+        return probes;
+    }
+    engine::Vec3 corners[4];
+    engine::RectTransform::Of(gauge->object())->GetWorldCorners(corners);
+    const double width = run.engine().screen().width, height = run.engine().screen().height;
+    const double y = (corners[0].y + corners[1].y) / 2 / height;
+    const auto at = [&](double a_dShare) {
+        return (corners[0].x + a_dShare * (corners[2].x - corners[0].x)) / width;
+    };
+    probes.push_back({"the fill", at(0.1), y, Colors::GetColor("F7C151")});
+    probes.push_back({"the track", at(0.9), y, engine::Color{0xE4 / 255.f, 0xEA / 255.f, 0xF2 / 255.f, 1}});
+    auto frame = engine::Texture2D::Create(static_cast<int>(width), static_cast<int>(height));
+    EXPECT_TRUE(frame &&
+                engine::ReadPixels(0, 0, static_cast<int>(width), static_cast<int>(height), *frame, 0, 0));
+    if (frame)
+        for (const Probe& p : probes) ExpectColor(*frame, p, "the screen");
+    return probes;
+}
+
+int RunProgram(const std::vector<std::string>& a_args, const fs::path& a_err) {
+    std::vector<std::string> args{VESKO_PHONE_PROGRAM};
+    args.insert(args.end(), a_args.begin(), a_args.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, a_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const fs::path& a_path) {
+    std::ifstream in(a_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(MainScreenRoadTest, TheProgramCapturesTheMainScreenOfASignedInFolder) {
+    test::TempDir dir;
+    const fs::path data = dir.Path() / "data";
+    fs::create_directories(data);
+    const std::vector<Probe> probes = SeedAndProbe(data);
+    ASSERT_EQ(probes.size(), 2u);
+    const fs::path png = dir.Path() / "main.png";
+    const fs::path err = dir.Path() / "err.txt";
+    ASSERT_EQ(
+        RunProgram({"--headless", "--data-dir", data.string(), "--frames", "400", "--capture", png.string()},
+                   err),
+        0)
+        << ReadText(err);
+    const auto frame = engine::ImageCodec::DecodeFile(png);
+    ASSERT_TRUE(frame) << ReadText(err);
+    for (const Probe& p : probes) ExpectColor(*frame, p, "the capture");
+    // Kept for a look when asked for.
+    if (const char* keep = std::getenv("VESKO_MAIN_CAPTURE"); keep && *keep)
+        fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
