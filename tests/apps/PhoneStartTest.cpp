@@ -17,6 +17,7 @@
 #include "features/account/ViewLogin.h"
 #include "features/account/ViewStart.h"
 #include "features/home/ViewMain.h"
+#include "framework/core/net/HURLRequest.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupPermission.h"
@@ -29,6 +30,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/support/PhoneProcess.h"
+#include "tests/support/StartTask.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/app/AppWorld.h"
 
@@ -170,6 +172,23 @@ TEST(PhoneStartTest, TheSignedInUsersSeededChildAndReadingReachTheMainScreen) {
     // 38.5 degrees Celsius in the unit of the "us" locale.
     const std::string shown = main->Texts["TextRecentTemp"]->text();
     EXPECT_EQ(shown.rfind("101.3", 0), 0u) << shown;
+}
+
+// The navigation lowers the frame rate on an idle screen, so that a frame lasts tens of milliseconds of
+// virtual time: a reply that takes a second of real time must still beat a ten-second time-out however
+// quickly the test steps.
+TEST(PhoneStartTest, AReplySlowerThanTheIdleFramesStillBeatsItsTimeOut) {
+    test::AppWorld world;
+    world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok-mira", .record = {}});
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain") && ViewMain::current(); }));
+    world.server.loopback().Reply("/slow", {.body = "late but here", .delay = std::chrono::milliseconds(1500)});
+    world.engine().SetTargetFrameRate(10);
+    HURLRequest request(world.server.loopback().Url("/slow"));
+    auto result = test::StartTask(request.RequestAsync(true, 10));
+    world.StepFrames(150);  // 15 s of virtual time at 10 frames a second
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(result->value, "late but here");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/PhoneProcess.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -11,6 +13,7 @@
 #include "app/core/DeviceHooks.h"
 #include "app/device/NativeManager.h"
 #include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/net/HttpTransfer.h"
 #include "framework/core/text/Arrays.h"
 #include "framework/core/text/Colors.h"
 #include "framework/core/text/Config.h"
@@ -57,6 +60,14 @@ void PhoneProcess::ForgetProcessState() {
     Locale::ResetForTests();
     Colors::ResetForTests();
     Arrays::ResetForTests();
+}
+
+void PhoneProcess::StepFrame() {
+    const double before = m_engine->time();
+    m_host->StepFrame();
+    if (http::HttpTransfer::ActiveCount() == 0) return;
+    const double lasted = std::min(m_engine->time() - before, 0.1);
+    if (lasted > 0) std::this_thread::sleep_for(std::chrono::duration<double>(lasted));
 }
 
 void PhoneProcess::StepFrames(int a_n) {

@@ -15,8 +15,10 @@ namespace vesko::test {
 // One run of the phone edition as a new process would start it: every process-wide state of the application
 // (controller flags, model, settings store, texts, locale, bridge, dispatcher) forgotten, and a headless
 // engine on a virtual clock over a data folder the caller keeps, so that a second run sees what the first
-// stored. The caller starts the application in engine(). At the default 1000 frames per second StepUntil
-// sleeps 1 ms of real time per 1 ms frame, so virtual time never runs ahead of real time.
+// stored. The caller starts the application in engine(). The navigation lowers the frame rate when the
+// screens are idle, so one frame can last tens of milliseconds of virtual time: while an HTTP transfer is in
+// flight every frame sleeps as long as it lasted, so that a reply time-out cannot fire merely because the
+// machine is slow; otherwise StepUntil sleeps 1 ms a frame.
 class PhoneProcess {
 public:
     explicit PhoneProcess(const std::filesystem::path& a_dataFolder, int a_fps = 1000,
@@ -26,7 +28,7 @@ public:
     PhoneProcess& operator=(const PhoneProcess&) = delete;
 
     engine::Engine& engine() { return *m_engine; }
-    void StepFrame() { m_host->StepFrame(); }
+    void StepFrame();
     void StepFrames(int a_n);
     bool StepUntil(const std::function<bool()>& a_condition,
                    std::chrono::milliseconds a_deadline = kRealTimeDeadline);
