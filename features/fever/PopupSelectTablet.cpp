@@ -1,7 +1,9 @@
 #include "features/fever/PopupSelectTablet.h"
 
 #include <string>
+#include <utility>
 
+#include "framework/core/data/HString.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Button.h"
@@ -22,6 +24,28 @@ void PopupSelectTablet::OnInit() {
         text->object().SetActive(!message.empty());
     }
     if (engine::Button* two = Buttons["Btn02"]) two->object().SetActive(Params.GetInt("Max") != 1);
+}
+
+PopupSelectTablet::Callback PopupSelectTablet::DoseChoice(std::string a_strDose,
+                                                          std::function<void(const std::string&)> a_setDose,
+                                                          std::function<void()> a_typeDose) {
+    return [dose = std::move(a_strDose), setDose = std::move(a_setDose), typeDose = std::move(a_typeDose)](
+               ResultCode a_code, HParams) {
+        switch (a_code) {
+            case ResultCode::Btn01:
+                setDose(dose);
+                break;
+            case ResultCode::Btn02:
+                setDose(HString::ToFtoa(HString::ToAtof(dose) * 2));
+                break;
+            case ResultCode::Btn03:
+                setDose("");
+                typeDose();
+                break;
+            case ResultCode::Cancel:
+                break;
+        }
+    };
 }
 
 void PopupSelectTablet::Answer(ResultCode a_code) {

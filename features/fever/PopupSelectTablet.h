@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "framework/core/data/HParams.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/ui/screens/ScreenScript.h"
@@ -14,6 +17,11 @@ class PopupSelectTablet : public PublishedScript<PopupSelectTablet, ScreenScript
 public:
     enum class ResultCode : int { Btn01 = 0, Btn02 = 1, Btn03 = 2, Cancel = 3 };
     using Callback = HRunnable::FuncT<ResultCode, HParams>;
+
+    // The answer both medicine screens give a product whose one tablet is a_strDose: one or two tablets fill
+    // the dose through a_setDose, the typed dose empties it and hands it to a_typeDose; Cancel leaves it.
+    static Callback DoseChoice(std::string a_strDose, std::function<void(const std::string&)> a_setDose,
+                               std::function<void()> a_typeDose);
 
     PopupSelectTablet() = default;
     PopupSelectTablet(const PopupSelectTablet& a_other) : PublishedScript(a_other) {}

@@ -406,24 +406,14 @@ void ViewInputMedicine::OnProductChosen(const PickerItem& a_item) {
         SetFieldText(m_ifMedicineDose, md);
     } else if (Navigation* nav = Navigation::current()) {
         const engine::Ref<ViewInputMedicine> self(this);
-        PopupSelectTablet::Callback cb = [self, md](PopupSelectTablet::ResultCode a_code, HParams) {
-            ViewInputMedicine* v = self.Get();
-            if (!v) return;
-            switch (a_code) {
-                case PopupSelectTablet::ResultCode::Btn01:
-                    v->SetFieldText(v->m_ifMedicineDose, md);
-                    break;
-                case PopupSelectTablet::ResultCode::Btn02:
-                    v->SetFieldText(v->m_ifMedicineDose, HString::ToFtoa(HString::ToAtof(md) * 2));
-                    break;
-                case PopupSelectTablet::ResultCode::Btn03:
-                    v->SetFieldText(v->m_ifMedicineDose, "");
-                    v->FocusLater(v->m_ifMedicineDose);
-                    break;
-                case PopupSelectTablet::ResultCode::Cancel:
-                    break;
-            }
-        };
+        PopupSelectTablet::Callback cb = PopupSelectTablet::DoseChoice(
+            md,
+            [self](const std::string& a_strDose) {
+                if (ViewInputMedicine* v = self.Get()) v->SetFieldText(v->m_ifMedicineDose, a_strDose);
+            },
+            [self] {
+                if (ViewInputMedicine* v = self.Get()) v->FocusLater(v->m_ifMedicineDose);
+            });
         nav->PushPopup("PopupSelectTablet", HParams::Create()
                                                 .SetInt("Max", max)
                                                 .SetString("Message", a_item.GetString("GUIDE").value_or(""))

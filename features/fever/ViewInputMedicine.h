@@ -69,8 +69,6 @@ public:
 
 private:
     engine::Task<void> ProcessDoneAsync();
-    // Asks the question and waits for its answer, one frame at a time; true for "BTN_YES".
-    engine::Task<bool> AskAsync(std::string a_strMessage);
     engine::Task<void> DeleteAsync();
     void Finish(bool a_bCalledBack);
     void OnShapeChanged(int a_nIndex);

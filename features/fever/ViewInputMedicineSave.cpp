@@ -12,6 +12,7 @@
 #include "app/device/AlarmManager.h"
 #include "features/fever/DiagnosisManager.h"
 #include "features/fever/DiagnosisQuery.h"
+#include "features/fever/DoseQuestions.h"
 #include "features/fever/MedicineDoseCheck.h"
 #include "features/fever/ViewInputMedicine.h"
 #include "framework/core/data/HString.h"
@@ -33,20 +34,6 @@ constexpr int kAntibiotic = 2;
 constexpr double kResultDelay = 0.1;
 
 std::string Text(std::string_view a_key) { return Language::GetString(a_key); }
-
-struct Answer {
-    bool done = false;
-    bool yes = false;
-};
-
-// Days from the birthday to now; none without a readable birthday, which passes the infant questions.
-std::optional<int> AgeDays(const HKeyValueDataNode::Ptr& a_child) {
-    if (!a_child) return std::nullopt;
-    const std::optional<DateTime> born =
-        HString::TryParseDateTime(DiagnosisQuery::Member(*a_child, "birthday"));
-    if (!born) return std::nullopt;
-    return static_cast<int>((HTime::Now().ToLocalMilliseconds() - born->ToLocalMilliseconds()) / 86400000);
-}
 
 void ErrorAlert() {
     if (Navigation* nav = Navigation::current())
@@ -79,25 +66,6 @@ void ViewInputMedicine::OnBtnOK() {
 
 void ViewInputMedicine::OnProcessDone() { engine::Spawn(ProcessDoneAsync()); }
 
-engine::Task<bool> ViewInputMedicine::AskAsync(std::string a_strMessage) {
-    auto answer = std::make_shared<Answer>();
-    Navigation* nav = Navigation::current();
-    if (!nav || !nav->PushPopupAlert(
-                    a_strMessage,
-                    [answer](PopupAlert::ResultCode a_code, const HParams&) {
-                        answer->done = true;
-                        answer->yes = a_code == PopupAlert::ResultCode::OK;
-                    },
-                    Text("warning"), Text("BTN_YES"), Text("BTN_NO")))
-        co_return false;
-    const engine::Ref<ViewInputMedicine> self(this);
-    while (!answer->done) {
-        co_await engine::NextFrame{};
-        if (!self.Get()) co_return false;
-    }
-    co_return answer->yes;
-}
-
 engine::Task<void> ViewInputMedicine::ProcessDoneAsync() {
     const engine::Ref<ViewInputMedicine> self(this);
     AppData& model = AppData::current();
@@ -122,24 +90,10 @@ engine::Task<void> ViewInputMedicine::ProcessDoneAsync() {
         }
         ml = dose.ml;
 
-        const HKeyValueDataNode::Ptr child = cache.SelBabyData();
-        MedicineDoseCheck::Entry entry;
-        entry.overAge12 = cache.SelBabyAge() >= 12.0;
-        entry.kind = kind;
-        entry.ml = ml;
-        entry.doseTime = m_dateEatDateTime;
-        entry.now = HTime::Now();
-        entry.editedID = m_dataCur ? DiagnosisQuery::Member(*m_dataCur, "_id") : "";
-        entry.weightKg = child ? HString::ToAtof(DiagnosisQuery::Member(*child, "weight")) : 0.f;
-        entry.ageDays = AgeDays(child);
-        HKeyValueData maxRows;
-        if (HKeyValueDataNode* rows = model.Data["MAIN"].FindChild("REDUCER_A_LIST"))
-            maxRows = rows->ToKeyValueData();
-        for (const MedicineDoseCheck::Question& q : MedicineDoseCheck::Questions(entry, cache, maxRows)) {
-            std::string message = Text(q.key);
-            if (q.allowance) HString::ReplaceAll(message, "[n]", NumberText::Fixed(*q.allowance, 1));
-            if (!co_await AskAsync(std::move(message))) co_return;
-        }
+        if (!co_await DoseQuestions::AskAllAsync(
+                DoseQuestions::ForSelectedChild(cache, kind, ml, m_dateEatDateTime, m_dataCur),
+                engine::Ref<engine::Component>(this)))
+            co_return;
     }
 
     ViewInputMedicine* v = self.Get();

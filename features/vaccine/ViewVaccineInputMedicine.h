@@ -51,21 +51,11 @@ public:
     int ReducerIndex() const;
     bool IsInitDone() const { return m_bInit; }
 
-    // The questions of a reducer dose of a_fMg mg of kind code a_nKind at the screen's time, in order, with
-    // their texts ("[n]" filled).
-    struct Confirmation {
-        std::string key;
-        std::string text;
-    };
-    static std::vector<Confirmation> Confirmations(const MedicineDoseCheck::Entry& a_entry,
-                                                   AppDataCache& a_cache, HKeyValueData a_maxRows);
-
     HKeyValueDataNode::Ptr m_dataCur;
     DateTime m_dateEatDateTime;
 
 private:
     engine::Task<void> SaveAsync();
-    engine::Task<bool> AskAsync(std::string a_strMessage);
     engine::Task<void> DeleteAsync();
     void Prefill();
     void UpdateDateTexts();

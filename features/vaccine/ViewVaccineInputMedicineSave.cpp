@@ -11,6 +11,7 @@
 #include "app/core/NumberText.h"
 #include "app/device/AlarmManager.h"
 #include "features/fever/DiagnosisQuery.h"
+#include "features/fever/DoseQuestions.h"
 #include "features/vaccine/ViewVaccineInputMedicine.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -31,56 +32,12 @@ constexpr int kRefusedReducerIndex = 3;
 
 std::string Text(std::string_view a_key) { return Language::GetString(a_key); }
 
-struct Answer {
-    bool done = false;
-    bool yes = false;
-};
-
-// Days from the birthday to now; none without a readable birthday, which passes the infant questions.
-std::optional<int> AgeDays(const HKeyValueDataNode::Ptr& a_child) {
-    if (!a_child) return std::nullopt;
-    const std::optional<DateTime> born =
-        HString::TryParseDateTime(DiagnosisQuery::Member(*a_child, "birthday"));
-    if (!born) return std::nullopt;
-    return static_cast<int>((HTime::Now().ToLocalMilliseconds() - born->ToLocalMilliseconds()) / 86400000);
-}
-
 }  // namespace
-
-std::vector<ViewVaccineInputMedicine::Confirmation> ViewVaccineInputMedicine::Confirmations(
-    const MedicineDoseCheck::Entry& a_entry, AppDataCache& a_cache, HKeyValueData a_maxRows) {
-    std::vector<Confirmation> out;
-    for (const MedicineDoseCheck::Question& q : MedicineDoseCheck::Questions(a_entry, a_cache, a_maxRows)) {
-        std::string text = Text(q.key);
-        if (q.allowance) HString::ReplaceAll(text, "[n]", NumberText::Fixed(*q.allowance, 1));
-        out.push_back({q.key, std::move(text)});
-    }
-    return out;
-}
 
 void ViewVaccineInputMedicine::OnBtnDone() {
     // A second tap while the first save runs would store the dose twice.
     if (m_editor.IsSaving()) return;
     engine::Spawn(SaveAsync());
-}
-
-engine::Task<bool> ViewVaccineInputMedicine::AskAsync(std::string a_strMessage) {
-    auto answer = std::make_shared<Answer>();
-    Navigation* nav = Navigation::current();
-    if (!nav || !nav->PushPopupAlert(
-                    a_strMessage,
-                    [answer](PopupAlert::ResultCode a_code, const HParams&) {
-                        answer->done = true;
-                        answer->yes = a_code == PopupAlert::ResultCode::OK;
-                    },
-                    Text("warning"), Text("BTN_YES"), Text("BTN_NO")))
-        co_return false;
-    const engine::Ref<ViewVaccineInputMedicine> self(this);
-    while (!answer->done) {
-        co_await engine::NextFrame{};
-        if (!self.Get()) co_return false;
-    }
-    co_return answer->yes;
 }
 
 engine::Task<void> ViewVaccineInputMedicine::SaveAsync() {
@@ -116,27 +73,14 @@ engine::Task<void> ViewVaccineInputMedicine::SaveAsync() {
             co_return;
         }
         ml = dose.ml;
-        const HKeyValueDataNode::Ptr child = cache.SelBabyData();
-        MedicineDoseCheck::Entry entry;
-        entry.overAge12 = cache.SelBabyAge() >= 12.0;
-        entry.kind = kind;
-        entry.ml = ml;
-        entry.doseTime = m_dateEatDateTime;
-        entry.now = HTime::Now();
-        entry.editedID = m_dataCur ? DiagnosisQuery::Member(*m_dataCur, "_id") : "";
-        entry.weightKg = child ? HString::ToAtof(DiagnosisQuery::Member(*child, "weight")) : 0.f;
-        entry.ageDays = AgeDays(child);
-        HKeyValueData maxRows;
-        if (HKeyValueDataNode* rows = model.Data["MAIN"].FindChild("REDUCER_A_LIST"))
-            maxRows = rows->ToKeyValueData();
-        for (Confirmation& c : Confirmations(entry, cache, maxRows)) {
-            const bool yes = co_await AskAsync(std::move(c.text));
-            ViewVaccineInputMedicine* v = self.Get();
-            if (!v) co_return;
-            if (!yes) {
-                v->m_editor.EndSave();
-                co_return;
-            }
+        const bool agreed = co_await DoseQuestions::AskAllAsync(
+            DoseQuestions::ForSelectedChild(cache, kind, ml, m_dateEatDateTime, m_dataCur),
+            engine::Ref<engine::Component>(this));
+        ViewVaccineInputMedicine* v = self.Get();
+        if (!v) co_return;
+        if (!agreed) {
+            v->m_editor.EndSave();
+            co_return;
         }
     }
 
@@ -178,11 +122,12 @@ void ViewVaccineInputMedicine::OnBtnTrash() {
 engine::Task<void> ViewVaccineInputMedicine::DeleteAsync() {
     if (!m_editor.BeginSave(false)) co_return;
     const int64_t child = AppData::current().DataCache.SelBabyID();
-    if (DataManager::GetString("LATEST_ALARM_REDUCER_DATE_" + std::to_string(child)) ==
-        DiagnosisQuery::Member(*m_dataCur, "date"))
-        AlarmManager::CancelReducerAlarm(child);
+    const std::string date = DiagnosisQuery::Member(*m_dataCur, "date");
     const engine::Ref<ViewVaccineInputMedicine> self(this);
     const bool deleted = co_await m_editor.DeleteAsync(m_dataCur, engine::Ref<engine::Component>(this));
+    // Only after the delete: a reminder for a dose still recorded must stay.
+    if (deleted && DataManager::GetString("LATEST_ALARM_REDUCER_DATE_" + std::to_string(child)) == date)
+        AlarmManager::CancelReducerAlarm(child);
     ViewVaccineInputMedicine* v = self.Get();
     if (!deleted || !v) co_return;
     v->m_editor.AnswerUpdated();

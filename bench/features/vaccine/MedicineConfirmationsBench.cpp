@@ -5,6 +5,7 @@
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
+#include "features/fever/DoseQuestions.h"
 #include "features/vaccine/ViewVaccineInputMedicine.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -74,8 +75,13 @@ static void BM_VaccineMedicineConfirmations(benchmark::State& a_state) {
         HKeyValueData maxRows = model.Data["MAIN"].FindChild("REDUCER_A_LIST")->ToKeyValueData();
         size_t asked = 0;
         for (auto _ : a_state) {
-            asked = ViewVaccineInputMedicine::Confirmations(entry, model.DataCache, maxRows).size();
-            benchmark::DoNotOptimize(asked);
+            asked = 0;
+            for (const MedicineDoseCheck::Question& q :
+                 MedicineDoseCheck::Questions(entry, model.DataCache, maxRows)) {
+                std::string text = DoseQuestions::Wording(q);
+                benchmark::DoNotOptimize(text);
+                ++asked;
+            }
         }
         a_state.counters["questions"] = static_cast<double>(asked);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/AppDataFunc.h"
+#include "features/fever/DoseQuestions.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/vaccine/ViewVaccineInputMedicine.h"
 #include "framework/ui/pickers/PopupSimplePicker2.h"
@@ -94,8 +95,8 @@ protected:
             static_cast<int>((m_now.ToLocalMilliseconds() - born.ToLocalMilliseconds()) / 86400000);
         HKeyValueData maxRows = model().Data["MAIN"]["REDUCER_A_LIST"].ToKeyValueData();
         std::vector<std::string> out;
-        for (const auto& c : ViewVaccineInputMedicine::Confirmations(entry, cache, maxRows))
-            out.push_back(c.key + "|" + c.text);
+        for (const MedicineDoseCheck::Question& q : MedicineDoseCheck::Questions(entry, cache, maxRows))
+            out.push_back(q.key + "|" + DoseQuestions::Wording(q));
         return out;
     }
     void Pick(size_t a_nRow) {
@@ -472,6 +473,25 @@ TEST_F(ViewVaccineInputMedicineTest, AnEditShowsTheDoseInMgAndADeleteCancelsTheM
             EXPECT_TRUE(kinds.empty());
         }
     }
+}
+
+TEST_F(ViewVaccineInputMedicineTest, AFailedDeleteKeepsTheDoseAndItsReminder) {
+    const std::string date = At(m_now.AddHours(-3));
+    const HKeyValueDataNode::Ptr row = AddDose(date, "5", 2, "1");
+    ASSERT_NE(row, nullptr);
+    DataManager::SetString("LATEST_ALARM_REDUCER_DATE_7", date);
+    ViewVaccineInputMedicine* view = Open(row);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON md_data BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    m_side->ClearCalls();
+    view->OnBtnTrash();
+    Settle();
+    Answer(true);
+    Settle();
+    EXPECT_EQ(Medicines().size(), 1u);
+    EXPECT_EQ(Sent(), std::vector<std::string>{}) << "the dose is still recorded: its reminder stays";
+    ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery("DROP TRIGGER refuse"));
 }
 
 TEST_F(ViewVaccineInputMedicineTest, ARecordOfAnotherKindClosesTheScreen) {
