@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
 #include <set>
 #include <string>
 #include <thread>
@@ -143,12 +144,15 @@ TEST_F(LogManagerTest, AnEmptyViewStackIsNamedNull) {
 
 TEST_F(LogManagerTest, FourThreadsReportingAtOnceLoseNoEntry) {
     constexpr int kThreads = 4;
-    constexpr int kEach = 250;
+    // Every entry is a committed write: the threads start together, so that a hundred each overlap.
+    constexpr int kEach = 100;
     test::OpenViewStack("ViewDefault");
     Keeper();
+    std::latch start(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t] {
+        threads.emplace_back([t, &start] {
+            start.arrive_and_wait();
             for (int i = 0; i < kEach; ++i) Log::Error("t" + std::to_string(t) + " #" + std::to_string(i));
         });
     }
