@@ -55,12 +55,6 @@ std::optional<DateTime> RowDate(const HKeyValueDataNode& a_row) {
     return HString::TryParseDateTime(DiagnosisQuery::Member(a_row, "date"));
 }
 
-// What the typed value may be: the plausible range of the temperature field in the user's unit.
-bool Plausible(float a_fValue, int a_nUnit) {
-    if (!std::isfinite(a_fValue)) return false;
-    return a_nUnit == 0 ? a_fValue >= 34.0f && a_fValue <= 41.0f : a_fValue >= 93.0f && a_fValue <= 105.0f;
-}
-
 std::string ReminderText(const std::string& a_strName) {
     std::string text = Language::GetString("alret_reducer_2h_checked");
     HString::ReplaceAll(text, "[name]", a_strName);
@@ -96,15 +90,25 @@ uint64_t FeverManager::SavedCount() { return s_nSaved.load(); }
 
 FeverManager::FeverManager(AppData& a_appData) : m_appData(a_appData) {}
 
+bool FeverManager::IsPlausible(float a_fValue, int a_nUnit) {
+    if (!std::isfinite(a_fValue)) return false;
+    return a_nUnit == 0 ? a_fValue >= 34.0f && a_fValue <= 41.0f : a_fValue >= 93.0f && a_fValue <= 105.0f;
+}
+
 void FeverManager::InputTemp(float a_fInputTemp, int a_nMeasurePos, DateTime a_dtFeverTime,
                              DateTime a_dtCheckTime, std::string a_strInputFrom, bool a_bConvulsion,
                              HKeyValueDataNode::Ptr a_dataModify, InputCallback a_cb,
                              std::string a_strGroupID, std::string a_strInputType, bool a_bShowGuide,
                              bool a_bSendAlarm) {
     const int unit = m_appData.option.UnitTemp();
-    if (!Plausible(a_fInputTemp, unit) || (a_nMeasurePos != 0 && a_nMeasurePos != 1) ||
-        !m_appData.DataCache.SelBabyData()) {
+    const bool recordable = IsPlausible(a_fInputTemp, unit) && (a_nMeasurePos == 0 || a_nMeasurePos == 1);
+    if (!recordable || !m_appData.DataCache.SelBabyData()) {
         engine::Log::Warning("FeverManager: reading refused");
+        // The parent is told: the callers keep their entry open on (false, none).
+        if (!recordable)
+            if (Navigation* nav = Navigation::current())
+                nav->PushPopupAlert(Language::GetString("temp_not_recorded"), {}, "",
+                                    Language::GetString("BTN_OK"));
         if (a_cb) a_cb(false, nullptr);
         return;
     }

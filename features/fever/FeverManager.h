@@ -30,8 +30,12 @@ public:
 
     static FeverManager& current();
 
+    // Whether a reading of that value in that unit (0 Celsius, 1 Fahrenheit) can be recorded.
+    static bool IsPlausible(float a_fValue, int a_nUnit);
+
     // Starts the run and returns at once. The callback always runs once: (false, none) for a value or
-    // position that is not plausible (nothing written) and for a failed save (after one error alert).
+    // position that is not plausible (nothing written, after the "temp_not_recorded" alert), without a
+    // selected child and for a failed save (after one error alert).
     void InputTemp(float a_fInputTemp, int a_nMeasurePos, DateTime a_dtFeverTime, DateTime a_dtCheckTime,
                    std::string a_strInputFrom, bool a_bConvulsion,
                    HKeyValueDataNode::Ptr a_dataModify = nullptr, InputCallback a_cb = {},

@@ -124,6 +124,13 @@ void PopupFeverNFC::OnBtnSave() {
         convulsion = HString::ToAtoi(DiagnosisQuery::Member(*child, "convulsion"), 0) == 1;
     const int unit = model.option.UnitTemp();
     const float value = AppDataFunc::TempConvertor::Create().SetC(m_fTemperature).Get(unit);
+    // A reading the recorder would refuse is not reported as saved: the popup stays for another value.
+    if (!FeverManager::IsPlausible(value, unit)) {
+        if (Navigation* nav = Navigation::current())
+            nav->PushPopupAlert(Language::GetString("temp_not_recorded"), {}, "",
+                                Language::GetString("BTN_OK"));
+        return;
+    }
     // The save runs on after this popup has closed.
     FeverManager::current().InputTemp(value, 1, feverStart, now, "NFC", convulsion, nullptr, {}, "", "", true,
                                       true);

@@ -354,6 +354,11 @@ bool ViewInputTemp::CheckValueAndTime() {
         Alert("null_fever");
         return false;
     }
+    // Asked before the save starts: the save may delete the vaccination note first.
+    if (!FeverManager::IsPlausible(value, unit)) {
+        Alert("temp_not_recorded");
+        return false;
+    }
     if (m_dateCheckDateTime > HTime::Now()) {
         Alert("over_time");
         return false;
@@ -376,12 +381,14 @@ engine::FrameTask ViewInputTemp::SaveTask() {
     ToggleButton* vaccination = Toggle("ToggleButtonVaccination");
     if (!IsKorea() && vaccination && !vaccination->On() && m_dataVaccine) {
         const int64_t child = ChildID();
-        if (DataManager::GetString(ViewInputTempText::VACCINATION_ALARM_DATE_KEY + std::to_string(child)) ==
-            Field(m_dataVaccine, "date"))
-            AlarmManager::CancelVaccinationAlarm(child);
         const HKeyValueDataNode::Ptr memo = m_dataVaccine;
-        co_await model.dbFever->DeleteMDDataItemAsync(memo);
-        m_dataVaccine = nullptr;
+        // The reminder goes only with the note it was armed for; a note that stays keeps it.
+        if (co_await model.dbFever->DeleteMDDataItemAsync(memo)) {
+            if (DataManager::GetString(ViewInputTempText::VACCINATION_ALARM_DATE_KEY +
+                                       std::to_string(child)) == Field(memo, "date"))
+                AlarmManager::CancelVaccinationAlarm(child);
+            m_dataVaccine = nullptr;
+        }
     }
     const int pos = MeasurePos();
     DataManager::SetInt(ViewInputTempText::LAST_PART_KEY, pos);
@@ -399,6 +406,7 @@ void ViewInputTemp::RecordReading(const std::string& a_strInputFrom, const std::
     FeverManager::current().InputTemp(
         AppDataFunc::TempConvertor::Create().Set(value, unit).Get(unit), MeasurePos(), m_dateFeverDateTime,
         m_dateCheckDateTime, a_strInputFrom, convulsion, m_dataCur,
+        // false also answers a saved reading whose assessment failed: the screen closes either way.
         [self, fromTimeline](bool, HKeyValueDataNode::Ptr) {
             ViewInputTemp* v = self.Get();
             if (!v) return;
@@ -427,12 +435,17 @@ void ViewInputTemp::OnBtnTrash() {
 
 engine::FrameTask ViewInputTemp::DeleteTask() {
     const int64_t child = ChildID();
-    if (DataManager::GetString(ViewInputTempText::FEVER_ALARM_DATE_KEY + std::to_string(child)) ==
-        Field(m_dataCur, "date"))
-        AlarmManager::CancelFeverAlarm(child);
     // The diary removes the whole entry: companion records and result share the reading's group.
     const HKeyValueDataNode::Ptr record = m_dataCur;
-    co_await AppData::current().dbFever->DeleteMDDataItemAsync(record);
+    if (!co_await AppData::current().dbFever->DeleteMDDataItemAsync(record)) {
+        // Still recorded: its re-check reminder stays, and so does the screen.
+        engine::Log::Warning("ViewInputTemp: the entry was not deleted");
+        Alert("COMMON_ERROR_ALERT_ERROR");
+        co_return;
+    }
+    if (DataManager::GetString(ViewInputTempText::FEVER_ALARM_DATE_KEY + std::to_string(child)) ==
+        Field(record, "date"))
+        AlarmManager::CancelFeverAlarm(child);
     ProcCallback(HParams().SetBool("DELETED", true).SetBool("UPDATED", true));
     // Closed on any page: a questionnaire page left open would save the deleted entry again.
     Close();

@@ -105,6 +105,9 @@ public:
     // The test and daily records held: the edited entry's, or for a new entry the newest ones.
     HKeyValueDataNode::Ptr m_dataCurCovid101;
     HKeyValueDataNode::Ptr m_dataCurCovid;
+    // The companion records a save that failed later has written: a retry writes them again, not anew.
+    HKeyValueDataNode::Ptr m_dataWrittenCovid;
+    HKeyValueDataNode::Ptr m_dataWrittenCovid101;
     // Set by the confirmation question or an edited test record that had it; then stored as 10.
     bool m_bIsFullRec = false;
     DateTime m_dateCovid;

@@ -13,6 +13,8 @@
 #include "features/fever/ViewInputTempText.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HColorSelector.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Log.h"
@@ -23,10 +25,21 @@ namespace {
 
 using Q = CovidQuestionnaire;
 
-// The held record when editing; a new one otherwise, and for an edited entry whose group lacks it.
-HKeyValueDataNode::Ptr RecordToWrite(const HKeyValueDataNode::Ptr& a_held, bool a_bEditing, int32_t a_nType) {
+// The record an earlier try of this save wrote; else the held record when editing; a new one otherwise, and
+// for an edited entry whose group lacks it.
+HKeyValueDataNode::Ptr RecordToWrite(const HKeyValueDataNode::Ptr& a_written,
+                                     const HKeyValueDataNode::Ptr& a_held, bool a_bEditing, int32_t a_nType) {
+    if (a_written) return a_written;
     if (a_bEditing && a_held) return a_held;
     return AppData::current().dbFever->NewMDDataItem(a_nType);
+}
+
+// A record that was not written stops the save: the parent is told and the entry stays for another try.
+void WriteFailed(const char* a_szWhat) {
+    engine::Log::Warning(std::string("ViewInputTemp: the ") + a_szWhat + " record was not written");
+    if (Navigation* nav = Navigation::current())
+        nav->PushPopupAlert(Language::GetString("COMMON_ERROR_ALERT_ERROR"), {}, "",
+                            Language::GetString("BTN_OK"));
 }
 
 }  // namespace
@@ -54,7 +67,8 @@ engine::FrameTask ViewInputTemp::OnSaveCovid() {
         return ColorState(a_szText) == 1 ? Q::DayText(a_dt) : std::string();
     };
 
-    const HKeyValueDataNode::Ptr daily = RecordToWrite(m_dataCurCovid, editing, Q::DAILY_RECORD);
+    const HKeyValueDataNode::Ptr daily =
+        RecordToWrite(m_dataWrittenCovid, m_dataCurCovid, editing, Q::DAILY_RECORD);
     daily->SetChild("data_1", std::to_string(CovidAnswer("BtnSelL11")));
     daily->SetChild("data_2", dayIfSet("TextL12", m_dateCovidL12));
     daily->SetChild("data_3", std::to_string(CovidAnswer("BtnSelL13")));
@@ -64,17 +78,26 @@ engine::FrameTask ViewInputTemp::OnSaveCovid() {
     daily->SetChild("data_7", std::to_string(std::max(CovidAnswer("BtnSelL22"), 0)));
     daily->SetChild("date", date);
     daily->SetChild("group_id", group);
-    if (!co_await AppData::current().dbFever->UpdateMDDataItemAsync(daily))
-        engine::Log::Warning("ViewInputTemp: the daily record was not written");
+    if (!co_await AppData::current().dbFever->UpdateMDDataItemAsync(daily)) {
+        WriteFailed("daily");
+        m_bSaving = false;
+        co_return;
+    }
+    m_dataWrittenCovid = daily;
 
-    const HKeyValueDataNode::Ptr test = RecordToWrite(m_dataCurCovid101, editing, Q::TEST_RECORD);
+    const HKeyValueDataNode::Ptr test =
+        RecordToWrite(m_dataWrittenCovid101, m_dataCurCovid101, editing, Q::TEST_RECORD);
     test->SetChild("data_1", std::to_string(CovidAnswer("BtnSelL101")));
     test->SetChild("data_2", std::to_string(m_bIsFullRec ? Q::kConfirmedAnswer : CovidAnswer("BtnSelL102")));
     test->SetChild("data_3", dayIfSet("TextDateCovid", m_dateCovid));
     test->SetChild("date", date);
     test->SetChild("group_id", group);
-    if (!co_await AppData::current().dbFever->UpdateMDDataItemAsync(test))
-        engine::Log::Warning("ViewInputTemp: the test record was not written");
+    if (!co_await AppData::current().dbFever->UpdateMDDataItemAsync(test)) {
+        WriteFailed("test");
+        m_bSaving = false;
+        co_return;
+    }
+    m_dataWrittenCovid101 = test;
 
     RecordReading("", group);
 }

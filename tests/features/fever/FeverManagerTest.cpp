@@ -468,6 +468,11 @@ TEST_F(FeverManagerTest, AnImplausibleEntryWritesNothingAndAnswersFalse) {
         EXPECT_EQ(run->calls, 1);
         EXPECT_EQ(Rows(1).Count(), 0);
         EXPECT_EQ(Rows(7).Count(), 0);
+        EXPECT_EQ(TopPopupMessage(), "ko temp_not_recorded") << "the parent is told";
+        while (TopPopup()) {
+            Navigation::current()->PopPopup();
+            world.engine.StepPasses(2);
+        }
     }
     model().option.SetUnitTemp(1);
     Entry entry;

@@ -122,6 +122,26 @@ TEST_F(PopupFeverNFCTest, AReadingBelowThirtyDegreesShowsTheUnitsErrorAndNoSave)
     EXPECT_EQ(Rows(1).Count(), 0);
 }
 
+TEST_F(PopupFeverNFCTest, APatchReadingTheDiaryCannotRecordIsNotReportedAsSaved) {
+    for (const float c : {33.0f, 41.5f}) {
+        SCOPED_TRACE(c);
+        m_answers.clear();
+        PopupFeverNFC* popup = Open(c);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(SaveShown(*popup)) << "the patch's own bound is 30 degrees";
+        popup->OnBtnSave();
+        world.engine.StepPasses(2);
+        EXPECT_EQ(TopPopupMessage(), "t temp_not_recorded");
+        EXPECT_TRUE(m_answers.empty());
+        EXPECT_EQ(Rows(1).Count(), 0);
+        Navigation::current()->PopPopup();
+        world.engine.StepPasses(2);
+        ASSERT_EQ(PopupFeverNFC::current(), popup) << "open for another value";
+        popup->OnBtnClose();
+        world.engine.StepPasses(2);
+    }
+}
+
 TEST_F(PopupFeverNFCTest, ASecondReadingReplacesValueMessageAndSaveAndBouncesAgain) {
     PopupFeverNFC* popup = Open(29.0f);
     ASSERT_NE(popup, nullptr);

@@ -75,6 +75,32 @@ TEST_F(ViewInputTempCovidTest, FirstUseAsksEverythingAfreshAndStoresTheTestAnswe
     EXPECT_GT(std::stoll(Member(test, "_id")), std::stoll(Member(reading, "_id")));
 }
 
+TEST_F(ViewInputTempCovidTest, AFailedCompanionWriteStopsTheSaveAndARetryWritesEachRecordOnce) {
+    for (const char* type : {"102", "101"}) {
+        SCOPED_TRACE(type);
+        ClearRecords();
+        ViewInputTemp* view = OpenQV();
+        ASSERT_NE(view, nullptr);
+        ToLastPage(*view);
+        ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery(
+            std::string("CREATE TRIGGER refuse BEFORE INSERT ON md_data WHEN NEW.type=") + type +
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        Next(*view);
+        ASSERT_EQ(TopPopupMessage().rfind("t covid_text31", 0), 0u);
+        AnswerAlert(true);
+        ASSERT_TRUE(world.StepUntil([] { return TopPopupMessage() == "t COMMON_ERROR_ALERT_ERROR"; }));
+        world.engine.DrainWorkers();
+        EXPECT_EQ(Rows(1).Count(), 0) << "no reading after a failed companion record";
+        EXPECT_EQ(ViewInputTemp::current(), view) << "the entry stays for another try";
+        CloseAlerts();
+        ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery("DROP TRIGGER refuse"));
+        ASSERT_TRUE(ConfirmAndWait(*view));
+        EXPECT_EQ(Rows(102).Count(), 1);
+        EXPECT_EQ(Rows(101).Count(), 1);
+        EXPECT_EQ(Rows(1).Count(), 1);
+    }
+}
+
 TEST_F(ViewInputTempCovidTest, ADailyRecordOfTheLastFortnightPrefillsTheSecondAndThirdPages) {
     struct Case {
         const char* what;

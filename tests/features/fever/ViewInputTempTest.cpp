@@ -171,7 +171,7 @@ TEST_F(ViewInputTempTest, TheInfantSectionShowsBelow180DaysAtTheMeasuringTime) {
     }
 }
 
-TEST_F(ViewInputTempTest, DoneRefusesAValueBelowThirtyDegreesAndAFutureMeasuringTime) {
+TEST_F(ViewInputTempTest, DoneRefusesAValueTheDiaryCannotRecordAndAFutureMeasuringTime) {
     struct Case {
         const char* what;
         int unit;
@@ -183,6 +183,9 @@ TEST_F(ViewInputTempTest, DoneRefusesAValueBelowThirtyDegreesAndAFutureMeasuring
         {"nothing entered", 0, 0, false, "t null_fever"},
         {"a cold patch in C", 0, 29.5f, false, "t null_fever"},
         {"a cold patch in F", 1, 29.5f, false, "t null_fever"},
+        // A patch reads 30 degrees and more, the diary records 34 to 41 degrees only.
+        {"a cool patch", 0, 33.0f, false, "t temp_not_recorded"},
+        {"a hot patch in F", 1, 41.5f, false, "t temp_not_recorded"},
         {"a future time", 0, 37.5f, true, "t over_time"},
     };
     for (const Case& c : cases) {
@@ -490,6 +493,26 @@ TEST_F(ViewInputTempTest, DeleteTakesTheWholeEntryAndCancelsTheRecheckOnlyForIts
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "cancel 7"), c.cancelled ? 1 : 0);
         m_answers.clear();
     }
+}
+
+TEST_F(ViewInputTempTest, AFailedDeleteKeepsTheEntryItsReminderAndTheScreen) {
+    AddReading(Ago(60), "38.4");
+    DataManager::SetString(std::string(ViewInputTempText::FEVER_ALARM_DATE_KEY) + "7", Ago(60));
+    ViewInputTemp* view = Open(WithCallback(HParams().Set("DataItem", Rows(1)[0])));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON md_data BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    Sent();
+    ASSERT_TRUE(Press(*view, "BtnTrash"));
+    world.engine.StepPasses(2);
+    AnswerAlert(true);
+    ASSERT_TRUE(world.StepUntil([] { return TopPopupMessage() == "t COMMON_ERROR_ALERT_ERROR"; }));
+    world.engine.DrainWorkers();
+    EXPECT_EQ(Rows(1).Count(), 1);
+    EXPECT_EQ(Sent(), std::vector<std::string>{}) << "the reading is still recorded: its reminder stays";
+    EXPECT_EQ(ViewInputTemp::current(), view);
+    EXPECT_TRUE(m_answers.empty());
+    ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery("DROP TRIGGER refuse"));
 }
 
 TEST_F(ViewInputTempTest, TheOptionsCheckFollowsTheBridgesAnswers) {
