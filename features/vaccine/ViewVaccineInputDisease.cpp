@@ -644,8 +644,8 @@ void ViewVaccineInputDisease::ShowOccCategory(const std::string& a_strIDs) {
     HDicMark* mark = Mark("TextSelectP1Q8");
     if (!mark) return;
     mark->Params.SetString(kIDs, a_strIDs);
-    const std::string name = OccCategoryIDtoName(a_strIDs);
-    SetText("TextSelectP1Q8", name.empty() ? mark->Params.GetString(kOriginLabel).value_or("") : name);
+    SetText("TextSelectP1Q8", a_strIDs.empty() ? mark->Params.GetString(kOriginLabel).value_or("")
+                                               : OccCategoryIDtoName(a_strIDs));
     if (HColorSelector* colour = mark->hColorSelector()) colour->Select(a_strIDs.empty() ? 0 : 1);
 }
 
@@ -668,8 +668,8 @@ void ViewVaccineInputDisease::ShowDisease(int a_nItem, const std::string& a_strI
     ToggleButton* item = Item(a_nItem);
     if (!item) return;
     item->Extra.SetString(kIDs, a_strIDs);
-    const std::string name = DiseaseIDtoName(a_nItem, a_strIDs);
-    item->SetText(name.empty() ? item->Extra.GetString(kOriginLabel).value_or("") : name);
+    item->SetText(a_strIDs.empty() ? item->Extra.GetString(kOriginLabel).value_or("")
+                                   : DiseaseIDtoName(a_nItem, a_strIDs));
 }
 
 // --- free texts ------------------------------------------------------------------------------------------

@@ -346,12 +346,15 @@ TEST_F(ViewVaccineInputDiseaseTest, ADiseaseListItemSummarisesItsChoicesAndStore
     // A first entry without a name in this language: no English fallback in the summary.
     PressItem(*view, 8);
     Pick({"3"});
-    EXPECT_EQ(ItemText(*view, 8), "ko item 8") << "an empty summary shows the item's own label";
+    EXPECT_EQ(ItemText(*view, 8), "") << "no English name in the summary";
     PressItem(*view, 8);
     Pick({});
     EXPECT_FALSE(view->Item(8)->On()) << "nothing chosen: off";
     EXPECT_EQ(ItemText(*view, 8), "ko item 8");
 
+    EXPECT_EQ(model().DataCache["DISEASE_LIST_8_CT"].FindChild("999")->FindChild("NAME_KO")->Value(),
+              "ko other")
+        << "the list is cached by ID";
     PressItem(*view, 3);
     Pick({"2"});
     EXPECT_EQ(ItemText(*view, 3), "ko h2");
