@@ -111,8 +111,9 @@ void ViewVaccineInputDisease::OnInit() {
     m_dateTimeP1Q5 = HTime::Now();
     WireButton("BtnBack", &ViewVaccineInputDisease::OnBtnBack);
     if (HDicMark* mark = Mark("ScrollRect")) m_scrollRect.Reset(mark->object().GetComponent<HScrollRect>());
-    if (!m_appData->dbFever) {
-        engine::Log::Warning("ViewVaccineInputDisease: no diary");
+    // Without a diary or a person the record would belong to nobody.
+    if (!m_appData->dbFever || !m_appData->DataCache.SelBabyData()) {
+        engine::Log::Warning("ViewVaccineInputDisease: no diary or no person selected");
         OnBtnBack();
         return;
     }

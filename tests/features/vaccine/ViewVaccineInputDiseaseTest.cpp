@@ -550,6 +550,17 @@ TEST_F(ViewVaccineInputDiseaseTest, BackStepsThroughThePagesAndClosesWithoutSavi
     EXPECT_EQ(Records().Count(), 0);
 }
 
+TEST_F(ViewVaccineInputDiseaseTest, WithoutAPersonTheScreenClosesAtOnce) {
+    ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery("UPDATE md_baby SET is_delete=1"));
+    model().DataCache.UpdateBabyListCache();
+    model().DataCache.SetSelBabyID(0);
+    const engine::Ref<HView> view(nav().PushView("ViewVaccineInputDisease"));
+    world.engine.StepPasses(4);
+    EXPECT_EQ(view.Get(), nullptr);
+    EXPECT_NE(TopViewName(), "ViewVaccineInputDisease");
+    EXPECT_EQ(diary().GetMDDataItems(103, 0).Count(), 0);
+}
+
 TEST_F(ViewVaccineInputDiseaseTest, AFailedWriteKeepsTheScreenOpenWithoutConfirming) {
     ViewVaccineInputDisease* view = Open(HParams::Create().SetInt("PageIndex", 2));
     ASSERT_NE(view, nullptr);
