@@ -114,7 +114,7 @@ void ViewVaccineInputDisease::OnInit() {
     // Without a diary or a person the record would belong to nobody.
     if (!m_appData->dbFever || !m_appData->DataCache.SelBabyData()) {
         engine::Log::Warning("ViewVaccineInputDisease: no diary or no person selected");
-        OnBtnBack();
+        Close();
         return;
     }
     InitLayout();
@@ -426,6 +426,10 @@ void ViewVaccineInputDisease::OnBtnBack() {
         UpdateView();
         return;
     }
+    Close();
+}
+
+void ViewVaccineInputDisease::Close() {
     if (m_bClosed) return;
     m_bClosed = true;
     m_editor.Close(ViewComponent.Get());
@@ -443,8 +447,7 @@ engine::Task<void> ViewVaccineInputDisease::SaveAsync() {
     // A failed write has shown its error and keeps the screen, so the user may try again.
     if (!co_await m_editor.WriteAsync(m_dataCur, engine::Ref<engine::Component>(this))) co_return;
     if (!self.Get()) co_return;
-    m_bClosed = true;
-    m_editor.Close(ViewComponent.Get());
+    Close();
     if (Navigation* nav = Navigation::current()) nav->PushPopupAlert(Text("TEXT_SAVED"), {}, "", "OK");
 }
 

@@ -109,6 +109,7 @@ private:
     void Alert(const std::string& a_strMessage, const std::string& a_strButton);
     void ScrollToWidget(engine::Object* a_obj);
     engine::Task<void> SaveAsync();
+    void Close();
 
     engine::Object* Find(const char* a_szName);
     void SetActive(const char* a_szName, bool a_bActive);

@@ -537,6 +537,22 @@ TEST_F(ViewVaccineInputDiseaseTest, ReopeningRestoresEveryAnswerAndASecondSaveKe
     EXPECT_EQ(Field(rows[0], "data_2"), data2);
 }
 
+TEST_F(ViewVaccineInputDiseaseTest, ThePageParameterIsKeptToTheTwoPages) {
+    struct Case {
+        int asked;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{1, "Page01"}, Case{2, "Page02"}, Case{0, "Page01"}, Case{-3, "Page01"}, Case{9, "Page02"}}) {
+        SCOPED_TRACE(c.asked);
+        ViewVaccineInputDisease* view = Open(HParams::Create().SetInt("PageIndex", c.asked));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(Shown(*view, c.shown));
+        EXPECT_FALSE(Shown(*view, std::string(c.shown) == "Page01" ? "Page02" : "Page01"));
+        CloseView(view);
+    }
+}
+
 TEST_F(ViewVaccineInputDiseaseTest, BackStepsThroughThePagesAndClosesWithoutSaving) {
     ViewVaccineInputDisease* view = Open(HParams::Create().SetInt("PageIndex", 2));
     ASSERT_NE(view, nullptr);
@@ -554,7 +570,8 @@ TEST_F(ViewVaccineInputDiseaseTest, WithoutAPersonTheScreenClosesAtOnce) {
     ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery("UPDATE md_baby SET is_delete=1"));
     model().DataCache.UpdateBabyListCache();
     model().DataCache.SetSelBabyID(0);
-    const engine::Ref<HView> view(nav().PushView("ViewVaccineInputDisease"));
+    const engine::Ref<HView> view(
+        nav().PushView("ViewVaccineInputDisease", HParams::Create().SetInt("PageIndex", 2)));
     world.engine.StepPasses(4);
     EXPECT_EQ(view.Get(), nullptr);
     EXPECT_NE(TopViewName(), "ViewVaccineInputDisease");
