@@ -14,6 +14,7 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"
+#include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/pickers/PopupDatePicker.h"
 #include "framework/ui/pickers/PopupPicker.h"
@@ -27,6 +28,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/support/app/AppWorld.h"
 
@@ -39,13 +41,6 @@ void Capture(test::AppWorld& a_world, const std::string& a_strName) {
     if (!dir || !*dir) return;
     a_world.StepFrames(3);
     EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
-}
-
-bool Press(HDicObject& a_screen, const char* a_szButton) {
-    engine::Button* button = a_screen.Buttons[a_szButton];
-    if (!button || !button->object().activeInHierarchy()) return false;
-    button->onClick().Invoke();
-    return true;
 }
 
 HPopup* Top() { return Navigation::current() ? Navigation::current()->GetCurPopup() : nullptr; }
@@ -70,10 +65,33 @@ protected:
         world.StepFrames(3);
         ViewVaccineGuide* hub = ViewVaccineGuide::current();
         if (!hub) return nullptr;
-        EXPECT_TRUE(Press(*hub, "BtnP11_InputInfo")) << "the steps page's button";
+        EXPECT_TRUE(world.ui().Tap(hub->Buttons["BtnP11_InputInfo"]->object())) << "the steps page's button";
         EXPECT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewVaccineInputDisease"; }));
         world.StepFrames(5);
         return ViewVaccineInputDisease::current();
+    }
+    // Scrolls the questionnaire until the object is inside its list, then taps it as a user does.
+    bool TapShown(ViewVaccineInputDisease& a_view, const engine::Object& a_obj) {
+        HDicMark* list = a_view.DicMarks["ScrollRect"];
+        ScrollRectFaster* scroll = list ? list->scrollRectFaster() : nullptr;
+        if (!scroll) return false;
+        for (int step = 0; step <= 40; ++step) {
+            engine::Vec3 view[4];
+            engine::Vec3 obj[4];
+            engine::RectTransform::Of(list->object())->GetWorldCorners(view);
+            engine::RectTransform::Of(a_obj)->GetWorldCorners(obj);
+            const float centre = (obj[0].y + obj[1].y) / 2;
+            if (centre > view[0].y + 20 && centre < view[1].y - 20) return world.ui().Tap(a_obj);
+            scroll->SetNormalizedPosition({0, 1 - step / 40.f});
+            world.StepFrames(2);
+        }
+        return false;
+    }
+    bool TapButton(ViewVaccineInputDisease& a_view, const char* a_szButton) {
+        engine::Button* button = a_view.Buttons[a_szButton];
+        const bool tapped = button && TapShown(a_view, button->object());
+        world.StepFrames(3);
+        return tapped;
     }
     void Choose(ViewVaccineInputDisease& a_view, ToggleButtonSelector* a_group, int a_nChoice) {
         ASSERT_NE(a_group, nullptr);
@@ -81,9 +99,9 @@ protected:
         for (ToggleButton* b : a_group->object().GetComponentsInChildren<ToggleButton>(false))
             choices.push_back(b);
         ASSERT_LT(a_nChoice, static_cast<int>(choices.size()));
-        choices[static_cast<size_t>(a_nChoice)]->OffFaceButton()->onClick().Invoke();
+        ASSERT_TRUE(TapShown(a_view, choices[static_cast<size_t>(a_nChoice)]->OffFaceButton()->object()));
         world.StepFrames(2);
-        (void)a_view;
+        EXPECT_EQ(a_group->SelectedIndex(), a_nChoice);
     }
     // Takes the picker's start value, as a user who presses OK at once.
     void AcceptDate() {
@@ -108,7 +126,7 @@ protected:
     void PressItem(ViewVaccineInputDisease& a_view, int a_nItem) {
         ToggleButton* item = a_view.Item(a_nItem);
         ASSERT_NE(item, nullptr);
-        (item->On() ? item->OnFaceButton() : item->OffFaceButton())->onClick().Invoke();
+        ASSERT_TRUE(TapShown(a_view, (item->On() ? item->OnFaceButton() : item->OffFaceButton())->object()));
         world.StepFrames(3);
     }
 
@@ -123,23 +141,23 @@ TEST_F(InputDiseaseRoadTest, TheQuestionnaireIsFilledInFromTheHubAndComesBackWho
     Choose(*view, view->Group(2), 1);
     view->InputFields["InputFieldP1Q2-1"]->SetText("pollen, dust");
     Choose(*view, view->Group(3), 1);
-    ASSERT_TRUE(Press(*view, "BtnDateP1Q3"));
+    ASSERT_TRUE(TapButton(*view, "BtnDateP1Q3"));
     AcceptDate();
-    ASSERT_TRUE(Press(*view, "BtnTimeP1Q3"));
+    ASSERT_TRUE(TapButton(*view, "BtnTimeP1Q3"));
     AcceptDate();
     Choose(*view, view->Group(4), 0);
     Choose(*view, view->Group(5), 1);
-    ASSERT_TRUE(Press(*view, "BtnDateP1Q5"));
+    ASSERT_TRUE(TapButton(*view, "BtnDateP1Q5"));
     AcceptDate();
-    ASSERT_TRUE(Press(*view, "BtnTimeP1Q5"));
+    ASSERT_TRUE(TapButton(*view, "BtnTimeP1Q5"));
     AcceptDate();
     Choose(*view, view->GroupQ5Sub(), 0);
     Choose(*view, view->Group(6), 0);
     Choose(*view, view->Group(7), 0);
-    ASSERT_TRUE(Press(*view, "BtnP1Q8"));
+    ASSERT_TRUE(TapButton(*view, "BtnP1Q8"));
     PickRows({"999"}, "nurse");
     EXPECT_EQ(view->Texts["TextSelectP1Q8"]->text(), "nurse");
-    ASSERT_TRUE(Press(*view, "BtnNext"));
+    ASSERT_TRUE(TapButton(*view, "BtnNext"));
     world.StepFrames(3);
     ASSERT_EQ(view->m_nPageIndex, 2) << world.TopPopup();
 
@@ -159,7 +177,7 @@ TEST_F(InputDiseaseRoadTest, TheQuestionnaireIsFilledInFromTheHubAndComesBackWho
     const std::string today = HString::ToDateTimeToA(HTime::Now()).substr(0, 10);
     EXPECT_EQ(view->Item(19)->GetText(), today);
 
-    ASSERT_TRUE(Press(*view, "BtnDone"));
+    ASSERT_TRUE(TapButton(*view, "BtnDone"));
     ASSERT_TRUE(world.StepUntil([] { return ViewVaccineInputDisease::current() == nullptr && Top(); }));
     EXPECT_EQ(Top()->Params.GetString("Message").value_or(""), Language::GetString("TEXT_SAVED"));
     EXPECT_EQ(world.TopView(), "ViewVaccineGuide");
@@ -176,7 +194,7 @@ TEST_F(InputDiseaseRoadTest, TheQuestionnaireIsFilledInFromTheHubAndComesBackWho
     // The steps page goes back to the main page of the hub, and that to the main screen.
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(ViewVaccineGuide::current(), nullptr);
-        ASSERT_TRUE(Press(*ViewVaccineGuide::current(), "BtnBack"));
+        ASSERT_TRUE(world.ui().Tap(ViewVaccineGuide::current()->Buttons["BtnBack"]->object()));
         world.StepFrames(5);
     }
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; }));
@@ -192,7 +210,7 @@ TEST_F(InputDiseaseRoadTest, TheQuestionnaireIsFilledInFromTheHubAndComesBackWho
     EXPECT_EQ(view->Item(15)->GetText(), "dry skin");
     EXPECT_EQ(view->Item(19)->GetText(), today);
     EXPECT_FALSE(view->Item(4)->On());
-    ASSERT_TRUE(Press(*view, "BtnBack"));
+    ASSERT_TRUE(world.ui().Tap(view->Buttons["BtnBack"]->object()));
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewVaccineGuide"; })) << "closes unsaved";
     EXPECT_EQ(AppData::current().dbFever->GetMDDataItems(103, 5).Count(), 1);
 }
