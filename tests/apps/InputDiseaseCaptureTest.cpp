@@ -1,0 +1,201 @@
+// The health questionnaire over a guest's seeded record in a run of the phone edition, in Korean and in
+// English: its frame probed at the stored answer of question 1; then the program itself opens the
+// questionnaire on the same folder and writes its capture, which shows the same answer. With
+// VESKO_ROAD_CAPTURE_DIR set, the captures are copied there.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/ApiManager.h"
+#include "app/core/AppData.h"
+#include "app/core/DBFever.h"
+#include "app/core/DataManager.h"
+#include "apps/phone/PhoneStart.h"
+#include "features/vaccine/ViewVaccineInputDisease.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/popups/PopupPermission.h"
+#include "framework/ui/widgets/ToggleButton.h"
+#include "framework/ui/widgets/ToggleButtonSelector.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/media/ImageCodec.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "tests/support/PhoneProcess.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+using namespace vesko;
+using vesko::test::PhoneProcess;
+using vesko::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr engine::Color kChosenBlue{0x2C / 255.f, 0x69 / 255.f, 0xDF / 255.f, 1};
+constexpr engine::Color kWhite{1, 1, 1, 1};
+
+// A place as fractions of the screen from the lower-left corner.
+struct Probe {
+    double x = 0, y = 0;
+};
+
+void ExpectColor(const engine::Texture2D& a_frame, Probe a_probe, engine::Color a_color,
+                 const char* a_szWhat) {
+    const engine::Color c = a_frame.GetPixel(static_cast<int>(a_probe.x * a_frame.width()),
+                                             static_cast<int>(a_probe.y * a_frame.height()));
+    const float diff =
+        std::max({std::fabs(c.r - a_color.r), std::fabs(c.g - a_color.g), std::fabs(c.b - a_color.b)});
+    EXPECT_LT(diff, 0.1f) << a_szWhat << " at " << a_probe.x << ", " << a_probe.y << " is " << c.r << " "
+                          << c.g << " " << c.b;
+}
+
+struct Seeded {
+    Probe yes;  // question 1's chosen "yes"
+    Probe no;   // and its "no"
+    std::string title;
+};
+
+// Signs a local guest in on the folder in the language, gives it person 1 with a stored questionnaire,
+// opens the questionnaire and probes question 1's choices.
+Seeded SeedAndProbe(const fs::path& a_folder, int a_nLanguage) {
+    PhoneProcess run(a_folder);
+    Seeded seeded;
+    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
+    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
+    EXPECT_TRUE(StartPhoneEdition(run.engine()));
+    EXPECT_TRUE(run.StepUntil([] { return AppData::current().user.UserNo == -1; }));
+    EXPECT_TRUE(run.StepUntil([] {
+        if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
+        Navigation* nav = Navigation::current();
+        HView* top = nav ? nav->GetTopView() : nullptr;
+        return top && top->object().name() == "ViewMain";
+    }));
+    run.StepFrames(10);
+    Language::SetLANGUAGE_TYPE(a_nLanguage);
+
+    AppData& model = AppData::current();
+    EXPECT_TRUE(model.dbFever->FromBabyDataString(
+        R"({"_id":"1","name":"a","birthday":"1990-01-01 00:00:00","weight":"60","gender":"1","is_delete":"0",)"
+        R"("last_update_de":"2026-01-01 00:00:00"})"));
+    const std::string now = HString::ToDateTimeToA(HTime::Now());
+    EXPECT_TRUE(model.dbFever->FromMDDataString(
+        R"({"_id":"-7","baby_id":"1","type":"103","date":")" + now + R"(","last_update_de":")" + now +
+        R"(","data_1":"1=1,2=1,2-1=pollen,3=0,4=0,5=0,6=0,7=0,8=1","data_2":"3=1:1`2,15=1:dry skin"})"));
+    model.DataCache.UpdateBabyListCache();
+    model.DataCache.SetSelBabyID(1);
+
+    Navigation::current()->PushView("ViewVaccineInputDisease");
+    EXPECT_TRUE(run.StepUntil([] { return ViewVaccineInputDisease::current() != nullptr; }));
+    run.StepFrames(10);
+    ViewVaccineInputDisease* view = ViewVaccineInputDisease::current();
+    if (!view || !view->Group(1)) {
+        ADD_FAILURE() << "the questionnaire did not open";
+        return seeded;
+    }
+    EXPECT_EQ(view->Group(1)->SelectedIndex(), 1);
+    if (engine::Text* title = view->Texts["TextTitle"]) seeded.title = title->text();
+    std::vector<ToggleButton*> choices;
+    for (ToggleButton* b : view->Group(1)->object().GetComponentsInChildren<ToggleButton>(false))
+        choices.push_back(b);
+    if (choices.size() != 2) {
+        ADD_FAILURE() << "question 1 has " << choices.size() << " choices";
+        return seeded;
+    }
+    const int width = run.engine().screen().width, height = run.engine().screen().height;
+    const auto inside = [&](ToggleButton* a_choice) {
+        engine::Vec3 corners[4];
+        engine::RectTransform::Of(a_choice->object())->GetWorldCorners(corners);
+        // Near the left edge, clear of the label's letters.
+        return Probe{(corners[0].x + 0.08 * (corners[2].x - corners[0].x)) / width,
+                     (corners[0].y + corners[2].y) / 2 / height};
+    };
+    seeded.no = inside(choices[0]);
+    seeded.yes = inside(choices[1]);
+    auto frame = engine::Texture2D::Create(width, height);
+    EXPECT_TRUE(frame && engine::ReadPixels(0, 0, width, height, *frame, 0, 0));
+    if (frame) {
+        ExpectColor(*frame, seeded.yes, kChosenBlue, "the screen's yes");
+        ExpectColor(*frame, seeded.no, kWhite, "the screen's no");
+    }
+    return seeded;
+}
+
+int RunProgram(const std::vector<std::string>& a_args, const fs::path& a_err) {
+    std::vector<std::string> args{VESKO_PHONE_PROGRAM};
+    args.insert(args.end(), a_args.begin(), a_args.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, a_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const fs::path& a_path) {
+    std::ifstream in(a_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(InputDiseaseCaptureTest, TheProgramCapturesTheQuestionnaireWithItsStoredAnswersInBothLanguages) {
+    struct Case {
+        int language;
+        const char* name;
+        const char* title;
+    };
+    for (const Case& c :
+         {Case{0, "ko", "접종 전 건강 문진"}, Case{1, "en", "Health check before vaccination"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path data = dir.Path() / "data";
+        fs::create_directories(data);
+        const Seeded seeded = SeedAndProbe(data, c.language);
+        EXPECT_EQ(seeded.title, c.title);
+
+        const fs::path png = dir.Path() / "ViewVaccineInputDisease.png";
+        const fs::path err = dir.Path() / "err.txt";
+        ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "120", "--open",
+                              "ViewVaccineInputDisease", "--capture", png.string()},
+                             err),
+                  0)
+            << ReadText(err);
+        const auto frame = engine::ImageCodec::DecodeFile(png);
+        ASSERT_TRUE(frame) << ReadText(err);
+        ExpectColor(*frame, seeded.yes, kChosenBlue, "the capture's yes");
+        ExpectColor(*frame, seeded.no, kWhite, "the capture's no");
+        if (const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR"); keep && *keep) {
+            std::error_code ec;
+            fs::copy_file(png, fs::path(keep) / (std::string("ViewVaccineInputDisease_") + c.name + ".png"),
+                          fs::copy_options::overwrite_existing, ec);
+        }
+    }
+}
+
+}  // namespace
