@@ -167,8 +167,13 @@ void ViewReportDetail::InitView() {
                                                           : "not_febrile_convulsion_baby"));
     }
     UpdateView();
-    if (ChartFever* chart = m_objChart.Get(); chart && m_bPeriodValid)
-        chart->UpdateGraph(m_dtFrom, m_dtTo, kChartDivisions, true);
+    if (!m_bPeriodValid) return;
+    // The chart reads and draws the whole period; a frame of its own keeps it apart from the screen's build.
+    const engine::Ref<ChartFever> chart = m_objChart;
+    const DateTime from = m_dtFrom, to = m_dtTo;
+    HProcManager::RunNextFrameOnMainThread([chart, from, to] {
+        if (ChartFever* c = chart.Get()) c->UpdateGraph(from, to, kChartDivisions, true);
+    });
 }
 
 bool ViewReportDetail::ShareLineShown() {
