@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
@@ -150,6 +151,10 @@ engine::Task<void> PopupReport::SaveAsync() {
     const engine::Ref<PopupReport> self(this);
     m_bBusy = true;
     HKeyValueDataNode::Ptr record = m_dataCur ? m_dataCur : db->NewMDDataItem(5);
+    // An edited record is the list's own node: what it held comes back when the save fails.
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const char* key : {"data_1", "data_2", "data_3", "last_update_de"})
+        if (const HKeyValueDataNode* f = record->FindChild(key)) before.emplace_back(key, f->Value());
     record->SetChild("data_3", Title());
     record->SetChild("data_1", DayText(m_dateStartDate));
     record->SetChild("data_2", DayText(m_dateEndDate));
@@ -161,6 +166,7 @@ engine::Task<void> PopupReport::SaveAsync() {
     PopupReport* p = self.Get();
     if (!p) co_return;
     if (!saved) {
+        for (const auto& [key, value] : before) record->SetChild(key, value);
         p->m_bBusy = false;
         Alert("COMMON_ERROR_ALERT_ERROR");
         co_return;

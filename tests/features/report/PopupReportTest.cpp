@@ -227,4 +227,41 @@ TEST_F(PopupReportTest, AnEditKeepsTheCreationTimeTheShareFieldsAndTheEpisode) {
     EXPECT_NE(RowText(*Rows()[0]).find("New title"), std::string::npos) << "the list was read again";
 }
 
+TEST_F(PopupReportTest, AFailedSaveKeepsTheEditorOpenTheEpisodeOpenAndTheReportAsItWas) {
+    SeedReport("5001", "Old title", Day(6), Day(4));
+    ASSERT_NE(OpenList(), nullptr);
+    SeedEpisode("950", 30);
+    {
+        RefusedReportWrites refused;
+        PopupReport* popup = OpenEditor();
+        ASSERT_NE(popup, nullptr);
+        TypeTitle(*popup, "New");
+        ASSERT_TRUE(Press(*popup, "BtnMake"));
+        ASSERT_TRUE(world.StepUntil([&] { return TopAlert() == L("COMMON_ERROR_ALERT_ERROR"); }));
+        AnswerAlert(true);
+        EXPECT_EQ(world.TopPopup(), "PopupReport") << "the new report is not lost unseen";
+        EXPECT_EQ(Field(Stored("950"), "data_2"), "") << "no episode closed for a report not saved";
+        popup->OnBtnClose();
+        world.StepFrames(3);
+
+        ASSERT_TRUE(TapRow(*Rows()[0], "BtnModify"));
+        ASSERT_TRUE(
+            world.StepUntil([&] { return PopupReport::current() && world.TopPopup() == "PopupReport"; }));
+        world.StepFrames(2);
+        TypeTitle(*PopupReport::current(), "Changed");
+        ASSERT_TRUE(Press(*PopupReport::current(), "BtnMake"));
+        ASSERT_TRUE(world.StepUntil([&] { return TopAlert() == L("COMMON_ERROR_ALERT_ERROR"); }));
+        AnswerAlert(true);
+        EXPECT_EQ(Field(*Rows()[0]->Params.TryGet<HKeyValueDataNode::Ptr>("DataItem"), "data_3"), "Old title")
+            << "the list's record is as stored";
+        ASSERT_TRUE(Press(*PopupReport::current(), "BtnMake"));
+        ASSERT_TRUE(world.StepUntil([&] { return TopAlert() == L("COMMON_ERROR_ALERT_ERROR"); }));
+        AnswerAlert(true);
+    }
+    ASSERT_TRUE(Press(*PopupReport::current(), "BtnMake"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReportDetail"; }));
+    EXPECT_EQ(Field(Stored("5001"), "data_3"), "Changed") << "a retry saves";
+    EXPECT_EQ(AppData::current().dbFever->GetReportDataItems(7).Count(), 1);
+}
+
 }  // namespace

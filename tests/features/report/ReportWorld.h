@@ -242,6 +242,21 @@ protected:
         return t ? t->text() : "none";
     }
 
+    // Report rows (type 5) cannot be written while this lives.
+    struct RefusedReportWrites {
+        RefusedReportWrites() {
+            for (const char* when : {"INSERT", "UPDATE"})
+                EXPECT_TRUE(AppData::current().dbFever->dbItem()->ExecuteNonQuery(
+                    std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when +
+                    " ON md_data WHEN NEW.type=5 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        }
+        ~RefusedReportWrites() {
+            for (const char* when : {"INSERT", "UPDATE"})
+                EXPECT_TRUE(AppData::current().dbFever->dbItem()->ExecuteNonQuery(
+                    std::string("DROP TRIGGER refuse_") + when));
+        }
+    };
+
     struct RegionHost {
         explicit RegionHost(const char* a_szRegion) { env.Set("LC_ALL", a_szRegion); }
         ScopedEnv env;

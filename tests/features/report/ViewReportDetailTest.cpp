@@ -215,6 +215,17 @@ TEST_F(ViewReportDetailTest, OutsideKoreaTheShareLineHidesButTheShareCanStillBeW
     ASSERT_NE(view, nullptr);
     ASSERT_NE(ShareArea(*view), nullptr);
     EXPECT_FALSE(ShareArea(*view)->activeSelf());
+    {
+        RefusedReportWrites refused;
+        ASSERT_TRUE(Press(*view, "BtnShareCancel"));
+        Untick({"North"});
+        AnswerAlert(true);
+        ASSERT_TRUE(world.StepUntil([&] { return TopAlert() == L("COMMON_ERROR_ALERT_ERROR"); }));
+        AnswerAlert(true);
+        EXPECT_EQ(Field(view->m_dataItem, "data_5"), "H1,H2") << "a failed save leaves the report as stored";
+        EXPECT_EQ(Field(view->m_dataItem, "data_6"), "North,South");
+        EXPECT_FALSE(nav().GetCurView()->Params.GetBool("MODIFIED"));
+    }
     ASSERT_TRUE(Press(*view, "BtnShareCancel"));
     Untick({"North"});
     std::string question = L("text_select_hospital_05");
