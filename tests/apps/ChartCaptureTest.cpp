@@ -1,5 +1,6 @@
 // The chart screen over a guest's seeded diary in a run of the phone edition, its frame probed at two
-// readings; then the program itself opens the chart screen on the same folder and writes its capture.
+// readings; then the program itself opens the chart screen on the same folder and writes its capture. The
+// same for the report list of a guest with two reports.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,8 +23,11 @@
 #include "apps/phone/PhoneStart.h"
 #include "features/home/ViewTimelineChart.h"
 #include "features/home/chart/ChartFever.h"
+#include "features/report/ViewReport.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/ui/lists/HScrollItem.h"
+#include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupPermission.h"
 #include "platform/engine/Object.h"
@@ -52,6 +57,22 @@ struct Probe {
     engine::Color color;
 };
 
+// A local guest as a past start left it: the start signs it in by itself, and routes to the main screen once
+// the permission popup of a first start is answered.
+void StartLocalGuest(PhoneProcess& a_run) {
+    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
+    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
+    EXPECT_TRUE(StartPhoneEdition(a_run.engine()));
+    EXPECT_TRUE(a_run.StepUntil([] { return AppData::current().user.UserNo == -1; }));
+    EXPECT_TRUE(a_run.StepUntil([] {
+        if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
+        Navigation* nav = Navigation::current();
+        HView* top = nav ? nav->GetTopView() : nullptr;
+        return top && top->object().name() == "ViewMain";
+    }));
+    a_run.StepFrames(10);
+}
+
 std::string Today(int a_nHour) {
     const DateTime now = HTime::Now();
     return HString::ToDateTimeToA(DateTime(now.Year(), now.Month(), now.Day(), a_nHour));
@@ -80,19 +101,7 @@ struct Seeded {
 Seeded SeedAndProbe(const fs::path& a_folder) {
     PhoneProcess run(a_folder);
     Seeded seeded;
-    // A local guest as a past start left it: the start signs it in by itself.
-    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
-    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
-    EXPECT_TRUE(StartPhoneEdition(run.engine()));
-    EXPECT_TRUE(run.StepUntil([] { return AppData::current().user.UserNo == -1; }));
-    // The permission popup of a first start holds the routing until it is answered.
-    EXPECT_TRUE(run.StepUntil([] {
-        if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
-        Navigation* nav = Navigation::current();
-        HView* top = nav ? nav->GetTopView() : nullptr;
-        return top && top->object().name() == "ViewMain";
-    }));
-    run.StepFrames(10);
+    StartLocalGuest(run);
 
     AppData& model = AppData::current();
     EXPECT_TRUE(model.dbFever->FromBabyDataString(
@@ -207,6 +216,73 @@ TEST(ChartCaptureTest, TheChartScreenDrawsTheSeededReadingsAndTheProgramCaptures
         *frame,
         Probe{"another tab", 0.5, 1 - 230.0 / 1920, engine::Color{0.7058824f, 0.8392157f, 0.9411765f, 1}},
         "the capture");
+}
+
+// Gives the local guest of the folder child 1 with two reports, the newer shared with three clinics, and
+// answers the texts of the report list's rows in order.
+std::vector<std::string> SeedReports(const fs::path& a_folder) {
+    PhoneProcess run(a_folder);
+    StartLocalGuest(run);
+    AppData& model = AppData::current();
+    EXPECT_TRUE(model.dbFever->FromBabyDataString(
+        R"({"_id":"1","name":"Ari","birthday":"2024-01-01","weight":"12","is_delete":"0",)"
+        R"("last_update_de":"2026-01-01 00:00:00"})"));
+    model.DataCache.UpdateBabyListCache();
+    model.DataCache.SetSelBabyID(1);
+    const struct {
+        int id;
+        int hour;
+        const char* fields;
+    } reports[] = {
+        {101, 1,
+         R"("data_1":"2026-11-02","data_2":"2026-11-05","data_3":"Ear infection","data_5":"","data_6":"")"},
+        {102, 2,
+         R"("data_1":"2026-12-01","data_2":"2026-12-04","data_3":"Fever week","data_5":"H1,H2,H3",)"
+         R"("data_6":"Sunny Clinic,Harbour Kids,Elm Street")"},
+    };
+    for (const auto& r : reports)
+        EXPECT_TRUE(model.dbFever->FromMDDataString(
+            "{\"_id\":\"" + std::to_string(r.id) + "\",\"baby_id\":\"1\",\"type\":\"5\",\"date\":\"" +
+            Today(r.hour) + "\",\"last_update_de\":\"" + Today(r.hour) + "\"," + r.fields + "}"));
+    Navigation::current()->PushView("ViewReport");
+    std::vector<std::string> texts;
+    EXPECT_TRUE(run.StepUntil([] {
+        const ViewReport* v = ViewReport::current();
+        return v && v->m_scrollRect && v->m_scrollRect->ItemList().size() == 2;
+    }));
+    run.StepFrames(5);
+    for (const auto& row : ViewReport::current()->m_scrollRect->ItemList())
+        if (row.Get())
+            texts.push_back(
+                ViewReport::RowText(**row.Get()->Params.TryGet<HKeyValueDataNode::Ptr>("DataItem")));
+    return texts;
+}
+
+TEST(ChartCaptureTest, TheProgramCapturesTheReportListOfASeededFolder) {
+    TempDir dir;
+    const fs::path data = dir.Path() / "data";
+    fs::create_directories(data);
+    const std::vector<std::string> rows = SeedReports(data);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].substr(0, 10), "Fever week") << "newest first";
+
+    const fs::path png = dir.Path() / "reports.png";
+    const fs::path err = dir.Path() / "err.txt";
+    ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "400", "--open",
+                          "ViewReport", "--capture", png.string()},
+                         err),
+              0)
+        << ReadText(err);
+    const auto frame = engine::ImageCodec::DecodeFile(png);
+    ASSERT_TRUE(frame) << ReadText(err);
+    // Two blue cards under the title line, none below them.
+    const engine::Color blue{0x2C / 255.f, 0x69 / 255.f, 0xDF / 255.f, 1};
+    const engine::Color ground{0xF4 / 255.f, 0xF8 / 255.f, 0xFB / 255.f, 1};
+    ExpectColor(*frame, Probe{"the first card", 0.5, 1 - 420.0 / 1920, blue}, "the capture");
+    ExpectColor(*frame, Probe{"the second card", 0.5, 1 - 690.0 / 1920, blue}, "the capture");
+    ExpectColor(*frame, Probe{"no third card", 0.5, 1 - 960.0 / 1920, ground}, "the capture");
+    if (const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR"); keep && *keep)
+        fs::copy_file(png, fs::path(keep) / "reports.png", fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -149,6 +149,8 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         "ViewVaccineInputReview", "ViewVaccineMyReview", "PopupVaccineReviewFilter",
         // finders and maps
         "ViewEpidemic", "ViewMapFever", "ViewMapDust", "ViewHospitalInfo", "ViewReportShare",
+        // clinic reports
+        "ViewReportSelectHospital",
         // the main screen's own, still to come
         "ViewTimeline", "PopupMenu", "PopupChild", "ViewReport"};
     return s_names;

@@ -339,8 +339,16 @@ bool ChartFever::HasCapture(int a_nIndex) const {
 }
 
 void ChartFever::SetChartsActive(bool a_bActive) {
-    for (auto* chart : {&m_graphChart, &m_graphChartReducer})
-        if (phone::Chart* c = chart->Get()) c->object().SetActive(a_bActive);
+    for (auto* chart : {&m_graphChart, &m_graphChartReducer}) {
+        phone::Chart* c = chart->Get();
+        if (!c) continue;
+        c->object().SetActive(a_bActive);
+        // The charts' backdrop lies over this object's image, so it goes with the charts while the still
+        // picture shows.
+        engine::Object* backdrop = c->object().parent();
+        if (backdrop && backdrop != &object())
+            if (engine::Image* image = backdrop->GetComponent<engine::Image>()) image->SetEnabled(a_bActive);
+    }
 }
 
 void ChartFever::ShowPicture(const engine::SpriteHandle& a_sprite) {

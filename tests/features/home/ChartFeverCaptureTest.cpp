@@ -47,6 +47,11 @@ TEST_F(ChartFeverCaptureTest, TheStillPictureReplacesTheChartsTenFramesAfterTheD
     EXPECT_EQ(Shown(*chart)->width, 1080) << "the component's whole rect";
     EXPECT_EQ(Shown(*chart)->height, 1300);
     EXPECT_TRUE(ChartsHidden(*chart));
+    const engine::Image* backdrop = chart->feverChart()->object().parent()->GetComponent<engine::Image>();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_FALSE(backdrop->enabled()) << "the charts' backdrop would cover the picture";
+    chart->UpdateGraph(Day(), Day(1), 6, false);
+    EXPECT_TRUE(backdrop->enabled()) << "and is back under the live charts";
 }
 
 TEST_F(ChartFeverCaptureTest, EachLabelStateIsTakenOnceAndThenSwappedAtOnce) {

@@ -1,0 +1,267 @@
+// The report editor in the running application, opened from the report list: where a new report starts,
+// which episode it closes, the checks of "BtnMake" in their order, the day pickers, and what an edit keeps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/features/report/ReportWorld.h"
+
+using namespace vesko;
+
+namespace {
+
+class PopupReportTest : public test::ReportWorld {
+protected:
+    // The one report of child 7 that is stored.
+    HKeyValueDataNode::Ptr OnlyReport() {
+        HKeyValueData rows = AppData::current().dbFever->GetReportDataItems(7);
+        EXPECT_EQ(rows.Count(), 1);
+        return rows.Count() > 0 ? rows[0] : nullptr;
+    }
+    void BackToMain() {
+        nav().PopPopupAll(true);
+        while (nav().GetViewCount() > 1) nav().PopView(true);
+        world.StepFrames(5);
+        ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain" && !ViewReport::current(); }));
+    }
+};
+
+TEST_F(PopupReportTest, ANewReportStartsAtTheOpenEpisodeOfFourDaysAndClosesItAtItsEnd) {
+    struct Case {
+        const char* name;
+        double episodeHoursAgo;  // 0: none
+        bool episodeClosed;
+        int pickStartDaysAgo;  // -1: as opened
+        int pickEndDaysAgo;    // -1: as opened
+        int startDaysAgo;      // the start day shown at opening
+        bool closed;           // the episode is closed by the report
+    };
+    const Case cases[] = {
+        {"no episode", 0, false, -1, -1, 0, false},
+        {"an open episode of 2 days ago", 48, false, -1, -1, 2, true},
+        {"a closed episode within 4 days is left alone", 30, true, -1, -1, 0, false},
+        {"an episode of 5 days ago is not found", 120, false, -1, -1, 0, false},
+        {"a report ending before the open episode's start", 48, false, 4, 3, 2, false},
+    };
+    int id = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(AppData::current().dbFever->DeleteQuery("1=1", "md_data"));
+        ASSERT_NE(OpenList(), nullptr);
+        // Seeded under the list: the main screen closes an open episode without readings when it refreshes.
+        const std::string episodeId = std::to_string(++id);
+        const std::string closedAt = HString::ToDateTimeToA(HTime::Now().AddHours(-20));
+        if (c.episodeHoursAgo > 0) SeedEpisode(episodeId, c.episodeHoursAgo, c.episodeClosed ? closedAt : "");
+        const DateTime beforeOpen = HTime::Now();
+        PopupReport* popup = OpenEditor();
+        ASSERT_NE(popup, nullptr);
+        const DateTime opened = popup->m_dateEndDate;
+        EXPECT_GE(opened, beforeOpen) << "the end starts at the opening time";
+        EXPECT_LE(opened, HTime::Now());
+        EXPECT_EQ(DetailTextOf(*popup, "TextStartDate"), Day(c.startDaysAgo));
+        EXPECT_EQ(DetailTextOf(*popup, "TextEndDate"), Day(0));
+        EXPECT_EQ(DetailTextOf(*popup, "TextBtnMake"), L("create_report"));
+        TypeTitle(*popup, "Fever week");
+        if (c.pickStartDaysAgo >= 0) PickDay(*popup, "BtnStartDate", Midnight(c.pickStartDaysAgo));
+        if (c.pickEndDaysAgo >= 0) PickDay(*popup, "BtnEndDate", Midnight(c.pickEndDaysAgo));
+        const DateTime end = popup->m_dateEndDate;
+
+        bool detailOverPopup = false;
+        ASSERT_TRUE(Press(*popup, "BtnMake"));
+        ASSERT_TRUE(world.StepUntil([&] {
+            const bool editorOpen = world.TopPopup() == "PopupReport";
+            detailOverPopup = detailOverPopup || (world.TopView() == "ViewReportDetail" && editorOpen);
+            return world.TopView() == "ViewReportDetail" && !editorOpen;
+        }));
+        EXPECT_FALSE(detailOverPopup) << "the detail opens after the editor has closed";
+
+        HKeyValueDataNode::Ptr report = OnlyReport();
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(Field(report, "type"), "5");
+        EXPECT_EQ(Field(report, "data_3"), "Fever week");
+        EXPECT_EQ(Field(report, "data_1"),
+                  Day(c.pickStartDaysAgo >= 0 ? c.pickStartDaysAgo : c.startDaysAgo));
+        EXPECT_EQ(Field(report, "data_2"), Day(c.pickEndDaysAgo >= 0 ? c.pickEndDaysAgo : 0));
+        ViewReportDetail* detail = AwaitDetail();
+        ASSERT_NE(detail, nullptr);
+        for (const char* key : {"data_1", "data_2", "data_3", "date"})
+            EXPECT_EQ(Field(detail->m_dataItem, key), Field(report, key))
+                << "the detail shows the saved report";
+
+        if (c.episodeHoursAgo > 0) {
+            const std::string stored = Field(Stored(episodeId), "data_2");
+            if (c.closed)
+                EXPECT_EQ(stored, HString::ToDateTimeToA(end)) << "the end day at the opening time of day";
+            else
+                EXPECT_EQ(stored, c.episodeClosed ? closedAt : "");
+        }
+        BackToMain();
+    }
+}
+
+TEST_F(PopupReportTest, MakeChecksTheTitleFirstThenEachDayThenTheirOrder) {
+    struct Case {
+        const char* name;
+        const char* title;
+        double startDays;  // days from now (+ ahead)
+        double endDays;
+        const char* refusal;  // "" when made
+    };
+    const Case cases[] = {
+        {"no title even with wrong days", "", 1, -2, "null_title"},
+        {"a start tomorrow", "T", 1, 0, "over_time"},
+        {"an end tomorrow", "T", -1, 1, "over_time"},
+        {"a start after the end", "T", -1, -3, "msg_check_date"},
+        {"a start later in the day than the end, same day", "T", -2.0 / 24, -3.0 / 24, ""},
+        {"a period ending today", "T", -2, 0, ""},
+    };
+    ASSERT_NE(OpenList(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(AppData::current().dbFever->DeleteQuery("1=1", "md_data"));
+        PopupReport* popup = OpenEditor();
+        ASSERT_NE(popup, nullptr);
+        TypeTitle(*popup, c.title);
+        const DateTime opened = popup->m_dateEndDate;
+        popup->m_dateStartDate = opened.AddDays(c.startDays);
+        if (c.endDays != 0) popup->m_dateEndDate = opened.AddDays(c.endDays);
+        if (std::string(c.name) == "a start later in the day than the end, same day") {
+            // Both on one day before now, the start an hour later in the day.
+            const DateTime day = Midnight(1);
+            popup->m_dateStartDate = day.AddHours(15);
+            popup->m_dateEndDate = day.AddHours(14);
+        }
+        world.StepFrames(5);
+        ASSERT_TRUE(Press(*popup, "BtnMake"));
+        if (*c.refusal) {
+            EXPECT_EQ(TopAlert(), L(c.refusal));
+            AnswerAlert(true);
+            EXPECT_EQ(world.TopPopup(), "PopupReport") << "stays open";
+            EXPECT_EQ(AppData::current().dbFever->GetReportDataItems(7).Count(), 0);
+            popup->OnBtnClose();
+            world.StepFrames(3);
+            continue;
+        }
+        ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReportDetail"; }));
+        EXPECT_EQ(AppData::current().dbFever->GetReportDataItems(7).Count(), 1);
+        nav().PopView(true);
+        ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReport" && ListBuilt(); }));
+    }
+}
+
+TEST_F(PopupReportTest, ThePickersRefuseALaterDayAndCancelChangesNothing) {
+    ASSERT_NE(OpenList(), nullptr);
+    PopupReport* popup = OpenEditor();
+    ASSERT_NE(popup, nullptr);
+    const DateTime start = popup->m_dateStartDate;
+    // The picker keeps the time of day it was opened with, so tomorrow's day is later than now.
+    PickDay(*popup, "BtnStartDate", Midnight(-1));
+    EXPECT_EQ(TopAlert(), L("over_time"));
+    AnswerAlert(true);
+    EXPECT_EQ(popup->m_dateStartDate, start);
+    EXPECT_EQ(DetailTextOf(*popup, "TextStartDate"), Day(0));
+
+    PickDay(*popup, "BtnEndDate", Midnight(3));
+    EXPECT_EQ(DetailTextOf(*popup, "TextEndDate"), Day(3));
+    EXPECT_EQ(popup->m_dateEndDate.Hour(), start.Hour()) << "the day changes, the time of day stays";
+
+    ASSERT_TRUE(Press(*popup, "BtnStartDate"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup() == "PopupDatePicker"; }));
+    PopupDatePicker* picker = TopPopup()->GetComponent<PopupDatePicker>();
+    picker->m_pickerDate->SetDate(Midnight(6));
+    picker->OnBtnCancel();
+    world.StepFrames(3);
+    EXPECT_EQ(DetailTextOf(*popup, "TextStartDate"), Day(0));
+
+    // The back key closes the editor without an answer and saves nothing.
+    world.BackKey();
+    ASSERT_TRUE(world.StepUntil([&] { return !PopupReport::current(); }));
+    EXPECT_EQ(world.TopView(), "ViewReport");
+    EXPECT_EQ(AppData::current().dbFever->GetReportDataItems(7).Count(), 0);
+}
+
+TEST_F(PopupReportTest, AnEditKeepsTheCreationTimeTheShareFieldsAndTheEpisode) {
+    SeedReport("-5", "Old title", Day(6), Day(4), "H1", "North", 600,
+               {{"data_4", "http://files/Exported/x.dat"}, {"data_7", R"({"name":"Ari"})"}});
+    SeedReport("-6", "Broken", "yesterday", "", "", "", 700);
+    const HKeyValueDataNode::Ptr before = Stored("-5");
+    ASSERT_NE(OpenList(), nullptr);
+    ASSERT_EQ(RowIds(), (std::vector<std::string>{"-5", "-6"}));
+    SeedEpisode("950", 24);
+
+    // A report whose days do not read opens on today.
+    ASSERT_TRUE(TapRow(*Rows()[1], "BtnModify"));
+    ASSERT_TRUE(world.StepUntil([&] { return PopupReport::current() != nullptr; }));
+    world.StepFrames(2);
+    EXPECT_EQ(DetailTextOf(*PopupReport::current(), "TextStartDate"), Day(0));
+    EXPECT_EQ(DetailTextOf(*PopupReport::current(), "TextEndDate"), Day(0));
+    PopupReport::current()->OnBtnClose();
+    ASSERT_TRUE(world.StepUntil([&] { return !PopupReport::current(); }));
+
+    ASSERT_TRUE(TapRow(*Rows()[0], "BtnModify"));
+    ASSERT_TRUE(world.StepUntil([&] { return PopupReport::current() != nullptr; }));
+    world.StepFrames(2);
+    PopupReport* popup = PopupReport::current();
+    EXPECT_EQ(popup->Title(), "Old title");
+    EXPECT_EQ(DetailTextOf(*popup, "TextStartDate"), Day(6));
+    EXPECT_EQ(DetailTextOf(*popup, "TextEndDate"), Day(4));
+    EXPECT_EQ(DetailTextOf(*popup, "TextBtnMake"), L("edit_report"));
+    EXPECT_EQ(popup->m_dateEndDate.Hour(), 0) << "edit mode reads the days at midnight";
+    TypeTitle(*popup, "New title");
+    PickDay(*popup, "BtnEndDate", Midnight(0));
+    ASSERT_TRUE(Press(*popup, "BtnMake"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReportDetail"; }));
+
+    const HKeyValueDataNode::Ptr after = Stored("-5");
+    EXPECT_EQ(Field(after, "data_3"), "New title");
+    EXPECT_EQ(Field(after, "data_1"), Day(6));
+    EXPECT_EQ(Field(after, "data_2"), Day(0));
+    for (const char* key : {"date", "data_4", "data_5", "data_6", "data_7"})
+        EXPECT_EQ(Field(after, key), Field(before, key)) << key;
+    EXPECT_EQ(Field(Stored("950"), "data_2"), "") << "an edit never closes an episode";
+    EXPECT_EQ(AppData::current().dbFever->GetReportDataItems(7).Count(), 2) << "no new report";
+
+    nav().PopView(true);
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReport" && ListBuilt(); }));
+    EXPECT_NE(RowText(*Rows()[0]).find("New title"), std::string::npos) << "the list was read again";
+}
+
+TEST_F(PopupReportTest, AFailedSaveKeepsTheEditorOpenTheEpisodeOpenAndTheReportAsItWas) {
+    SeedReport("5001", "Old title", Day(6), Day(4));
+    ASSERT_NE(OpenList(), nullptr);
+    SeedEpisode("950", 30);
+    {
+        RefusedReportWrites refused;
+        PopupReport* popup = OpenEditor();
+        ASSERT_NE(popup, nullptr);
+        TypeTitle(*popup, "New");
+        ASSERT_TRUE(Press(*popup, "BtnMake"));
+        ASSERT_TRUE(world.StepUntil([&] { return TopAlert() == L("COMMON_ERROR_ALERT_ERROR"); }));
+        AnswerAlert(true);
+        EXPECT_EQ(world.TopPopup(), "PopupReport") << "the new report is not lost unseen";
+        EXPECT_EQ(Field(Stored("950"), "data_2"), "") << "no episode closed for a report not saved";
+        popup->OnBtnClose();
+        world.StepFrames(3);
+
+        ASSERT_TRUE(TapRow(*Rows()[0], "BtnModify"));
+        ASSERT_TRUE(
+            world.StepUntil([&] { return PopupReport::current() && world.TopPopup() == "PopupReport"; }));
+        world.StepFrames(2);
+        TypeTitle(*PopupReport::current(), "Changed");
+        ASSERT_TRUE(Press(*PopupReport::current(), "BtnMake"));
+        ASSERT_TRUE(world.StepUntil([&] { return TopAlert() == L("COMMON_ERROR_ALERT_ERROR"); }));
+        AnswerAlert(true);
+        EXPECT_EQ(Field(*Rows()[0]->Params.TryGet<HKeyValueDataNode::Ptr>("DataItem"), "data_3"), "Old title")
+            << "the list's record is as stored";
+        ASSERT_TRUE(Press(*PopupReport::current(), "BtnMake"));
+        ASSERT_TRUE(world.StepUntil([&] { return TopAlert() == L("COMMON_ERROR_ALERT_ERROR"); }));
+        AnswerAlert(true);
+    }
+    ASSERT_TRUE(Press(*PopupReport::current(), "BtnMake"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReportDetail"; }));
+    EXPECT_EQ(Field(Stored("5001"), "data_3"), "Changed") << "a retry saves";
+    EXPECT_EQ(AppData::current().dbFever->GetReportDataItems(7).Count(), 1);
+}
+
+}  // namespace
