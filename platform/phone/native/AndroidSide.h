@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ public:
     const std::string& locale() const { return m_strLocale; }
     void SetLocale(std::string a_strLocale) { m_strLocale = std::move(a_strLocale); }
 
+    // Replaces the fixed answer of a query this desktop cannot look up ("GetBatterySaveMode" and
+    // "GetSystemAlertWindowSetting" answer "-1", not applicable; "RunRingtonePicker" "", nothing chosen), for
+    // a host that plays a device with those settings.
+    void SetDeviceAnswer(std::string a_func, std::string a_value);
+
     const std::deque<RecordedCall>& calls() const { return m_calls; }
     NativeStore& store() { return m_store; }
     ReminderScheduler& reminders() { return m_scheduler; }
@@ -98,6 +104,7 @@ private:
     std::shared_ptr<ProcessSpawner> m_spawner;
     std::optional<std::filesystem::path> m_notifySend;
     std::shared_ptr<Outbox> m_outbox = std::make_shared<Outbox>();
+    std::map<std::string, std::string, std::less<>> m_deviceAnswers;
     std::deque<RecordedCall> m_calls;
     int m_nHook = 0;
     int m_nKeyboardListener = 0;
