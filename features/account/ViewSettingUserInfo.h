@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "features/account/AccountScreen.h"
 #include "features/account/EmailEntry.h"
@@ -20,6 +21,7 @@ public:
     void OnInit() override;
     void SetMode(int a_nMode);
     int mode() const { return m_nMode; }
+    EmailEntry& email() { return m_email; }
 
     void OnBtnModifyEmail() { SetMode(kEmail); }
     void OnBtnModifyPW() { SetMode(kPassword); }

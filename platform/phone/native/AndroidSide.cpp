@@ -173,6 +173,7 @@ void AndroidSide::SetDeviceAnswer(std::string a_func, std::string a_value) {
 
 void AndroidSide::Call(std::string_view a_func, const std::optional<std::string>& a_arg) {
     m_calls.push_back({std::string(a_func), a_arg});
+    ++m_nCallCount;
     while (m_calls.size() > kMaxRecordedCalls) m_calls.pop_front();
 
     for (const FixedAnswer& f : kFixedAnswers) {

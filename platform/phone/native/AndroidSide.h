@@ -68,6 +68,9 @@ public:
     void SetDeviceAnswer(std::string a_func, std::string a_value);
 
     const std::deque<RecordedCall>& calls() const { return m_calls; }
+    // Every call recorded since the start, the dropped ones included: calls()[i] is call number
+    // callCount() - calls().size() + i.
+    size_t callCount() const { return m_nCallCount; }
     NativeStore& store() { return m_store; }
     ReminderScheduler& reminders() { return m_scheduler; }
     ReminderOverlay& overlay() { return m_overlay; }
@@ -105,6 +108,7 @@ private:
     std::optional<std::filesystem::path> m_notifySend;
     std::shared_ptr<Outbox> m_outbox = std::make_shared<Outbox>();
     std::map<std::string, std::string, std::less<>> m_deviceAnswers;
+    size_t m_nCallCount = 0;
     std::deque<RecordedCall> m_calls;
     int m_nHook = 0;
     int m_nKeyboardListener = 0;
