@@ -24,7 +24,10 @@ void Remove(const std::filesystem::path& a_file) {
 LeftAccountFiles LeftAccountFiles::OfSignedInUser() {
     LeftAccountFiles files;
     const AppData& model = AppData::current();
-    if (model.user.UserNo != 0 && model.dbFever) files.m_strDiaryPath = model.dbFever->GetDBPath();
+    if (model.user.UserNo != 0 && model.dbFever) {
+        files.m_diary = model.dbFever;
+        files.m_strDiaryPath = model.dbFever->GetDBPath();
+    }
     return files;
 }
 

@@ -171,7 +171,6 @@ engine::Task<void> ViewSetting::LeaveAsync() {
     // Named by the sign-in stamp, which the sign-out clears.
     const LeftAccountFiles files = LeftAccountFiles::OfSignedInUser();
     co_await AppData::current().user.LogoutAsync();
-    files.Delete();
     co_await engine::Seconds{0.05f};
     if (Navigation* nav = Navigation::current()) {
         nav->PopViewAll(true);
@@ -179,6 +178,7 @@ engine::Task<void> ViewSetting::LeaveAsync() {
         nav->PushView("ViewLogin");
     }
     co_await engine::Seconds{0.05f};
+    files.Delete();
     Alert("popup_member_leave_complete");
 }
 
