@@ -26,6 +26,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/native/AndroidSide.h"
+#include "platform/phone/push/PushService.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/app/AppWorld.h"
 
