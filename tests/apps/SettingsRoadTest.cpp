@@ -2,11 +2,20 @@
 // pushes "ViewSetting" by name; here the push is made directly), switches the temperature unit and sees the
 // newest reading in Fahrenheit, changes the password against the server, and switches the language, which
 // every open screen follows. Taps go through the engine's input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/core/ApiManager.h"
 #include "app/core/AppData.h"
+#include "app/core/DataManager.h"
+#include "apps/phone/PhoneStart.h"
 #include "features/account/ViewSetting.h"
 #include "features/account/ViewSettingUnit.h"
 #include "features/account/ViewSettingUserInfo.h"
@@ -19,15 +28,23 @@
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/popups/PopupAlert.h"
+#include "framework/ui/popups/PopupPermission.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/HLanguageSelector.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/media/ImageCodec.h"
+#include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
+#include "tests/support/PhoneProcess.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/app/AppWorld.h"
 
+extern char** environ;
+
 using namespace vesko;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -198,6 +215,60 @@ TEST_F(SettingsRoadTest, UnitsPasswordAndLanguageFromTheMainScreen) {
     ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain"); }));
     EXPECT_EQ(mainText->text(), Language::GetString(mainKey)) << mainKey;
     EXPECT_NE(mainText->text(), mainKorean) << mainKey;
+}
+
+int RunProgram(const std::vector<std::string>& a_args, const fs::path& a_err) {
+    std::vector<std::string> args{VESKO_PHONE_PROGRAM};
+    args.insert(args.end(), a_args.begin(), a_args.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, a_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The program opens the settings menu and the alarm settings over the main screen of a folder where a local
+// guest has answered the permission popup. With VESKO_SETTINGS_CAPTURE_DIR set the captures are kept there
+// to look at.
+TEST(SettingsCaptureTest, TheProgramCapturesTheSettingsAndAlarmScreens) {
+    test::TempDir dir;
+    const fs::path data = dir.Path() / "data";
+    fs::create_directories(data);
+    {
+        test::PhoneProcess run(data);
+        DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
+        DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
+        ASSERT_TRUE(StartPhoneEdition(run.engine()));
+        ASSERT_TRUE(run.StepUntil([] {
+            if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
+            return ViewMain::current() && ViewMain::current()->isInit();
+        }));
+        run.StepFrames(10);
+    }
+    const char* keep = std::getenv("VESKO_SETTINGS_CAPTURE_DIR");
+    const fs::path folder = keep ? fs::path(keep) : dir.Path();
+    for (const char* name : {"ViewSetting", "ViewSettingAlarm"}) {
+        SCOPED_TRACE(name);
+        const fs::path png = folder / (std::string(name) + ".png");
+        const fs::path err = dir.Path() / "err.txt";
+        ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "600", "--open", name,
+                              "--capture", png.string()},
+                             err),
+                  0);
+        const auto frame = engine::ImageCodec::DecodeFile(png);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width(), 1080);
+    }
 }
 
 }  // namespace
