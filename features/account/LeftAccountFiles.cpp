@@ -7,6 +7,8 @@
 #include "app/core/DBFever.h"
 #include "app/core/DeviceHooks.h"
 #include "framework/core/resources/HResLoader.h"
+#include "framework/core/storage/SqliteDatabase.h"
+#include "platform/engine/FrameTask.h"
 #include "platform/engine/Log.h"
 
 namespace vesko {
@@ -25,10 +27,20 @@ LeftAccountFiles LeftAccountFiles::OfSignedInUser() {
     LeftAccountFiles files;
     const AppData& model = AppData::current();
     if (model.user.UserNo != 0 && model.dbFever) {
-        files.m_diary = model.dbFever;
+        files.m_database = model.dbFever->dbItem();
         files.m_strDiaryPath = model.dbFever->GetDBPath();
     }
     return files;
+}
+
+engine::Task<void> LeftAccountFiles::DeleteAsync() const {
+    const LeftAccountFiles files = *this;
+    constexpr double kStep = 0.05;
+    for (double waited = 0; !files.m_database.expired() && waited < kReleaseWaitSeconds; waited += kStep)
+        co_await engine::Seconds{kStep};
+    if (!files.m_database.expired())
+        engine::Log::Warning("Leave: the left diary is still in use; deleted all the same");
+    files.Delete();
 }
 
 void LeftAccountFiles::Delete() const {

@@ -178,8 +178,8 @@ engine::Task<void> ViewSetting::LeaveAsync() {
         nav->PushView("ViewLogin");
     }
     co_await engine::Seconds{0.05f};
-    files.Delete();
     Alert("popup_member_leave_complete");
+    co_await files.DeleteAsync();
 }
 
 bool ViewSetting::testModeWindowRunning() const {

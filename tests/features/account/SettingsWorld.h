@@ -12,6 +12,7 @@
 #include "app/core/AppManager.h"
 #include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
+#include "app/device/FirebaseManager.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
@@ -65,6 +66,11 @@ public:
             AppData& model = AppData::current();
             return model.user.UserNo == kUserNo && model.dbFever && model.dbFever->IsInit() &&
                    world.TopView() == "ViewMain";
+        }));
+        // The start's own topic refresh has run, so that a test counting topic calls sees only its own.
+        EXPECT_TRUE(world.StepUntil([] {
+            FirebaseManager* push = FirebaseManager::current();
+            return push && push->Topics.has_value() && !push->m_bTopicUpdating;
         }));
         world.StepFrames(20);
         nav().PopPopupAll(true);

@@ -274,7 +274,10 @@ TEST(ViewSettingTest, ALeaveDeletesTheAccountItsDiaryAndExportsAndShowsOnlyTheLo
     EXPECT_EQ(calls[0].Field("user_id"), "mira");
     EXPECT_EQ(calls[0].Field("ssk"), "sess-12");
     EXPECT_FALSE(s.w.world.server.FindLoginUser("mira")) << "the server deleted the account";
-    EXPECT_FALSE(std::filesystem::exists(diary));
+    // Once nothing uses the left diary any more.
+    EXPECT_TRUE(s.w.world.StepUntil([&] { return !std::filesystem::exists(diary); }));
+    s.w.world.StepFrames(200);
+    EXPECT_FALSE(std::filesystem::exists(diary)) << "and no late statement brought it back";
     EXPECT_FALSE(std::filesystem::exists(exportFile));
     EXPECT_EQ(s.w.world.side().store().GetText("user_id"), "");
     EXPECT_EQ(s.w.world.side().store().GetText("pass"), "");
