@@ -173,7 +173,9 @@ void ApiManager::ResetPW(std::string a_strID, std::string a_strEmail, StringCall
 }
 
 void ApiManager::MemberLeave(StringCallback a_cb) {
-    Dictionary fields{{"f", "MemberLeave_V2"}, {"user_id", AppData::current().user.UserID}};
+    const UserData& user = AppData::current().user;
+    // The ID alone would let anyone who knows it delete the account.
+    Dictionary fields{{"f", "MemberLeave_V2"}, {"user_id", user.UserID}, {"ssk", user.SessionKey}};
     AddCommonFields(fields);
     CallServer(std::move(fields), std::move(a_cb));
 }

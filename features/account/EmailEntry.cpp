@@ -63,6 +63,10 @@ void EmailEntry::SetLocalPart(const std::string& a_strText) {
     if (engine::InputField* field = m_ifEmail.Get()) field->SetText(a_strText);
 }
 
+void EmailEntry::SetDomain(const std::string& a_strText) {
+    if (engine::Text* text = m_textEmailCompany.Get()) text->SetText(a_strText);
+}
+
 PopupPicker::ItemList EmailEntry::BuildItems(const std::string& a_strList, const std::string& a_strCurrent,
                                              const std::string& a_strDirectInput) {
     PopupPicker::ItemList items;

@@ -26,6 +26,7 @@ public:
     std::string LocalPart() const;
     std::string Domain() const;
     void SetLocalPart(const std::string& a_strText);
+    void SetDomain(const std::string& a_strText);
     std::string Address() const { return LocalPart() + "@" + Domain(); }
 
     // The domain button: the item list on the first press (kept for the life of the entry), the picker.

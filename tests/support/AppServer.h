@@ -127,7 +127,10 @@ public:
     // ("guest_id", "guest_pw", "_id") who can log in with that credential; "SignUp_V2" adds a member (rc -1
     // for a taken ID, -2 for a taken "email") who can log in with the password or the answered "pass"
     // credential; "ChangeToRegularMemeber_V2" makes the user of "user_sn" a member under the new ID, e-mail
-    // and password (rc 0 unless "ssk" is the session the user's last login got). Overrides still win.
+    // and password (rc 0 unless "ssk" is the session the user's last login got); "ChangePW_V2" and
+    // "ChangeEmail_V2" check the current password ("cur_pass", "pass"; rc -1) and change it or the e-mail
+    // address (rc -2 for one another user has); "MemberLeave_V2" deletes the user of "user_id" when "ssk" is
+    // that user's session (else rc 0). Overrides still win.
     struct LoginUser {
         int userNo = 0;
         std::string id;
@@ -137,6 +140,8 @@ public:
     };
     static constexpr int kDeviceNo = 4711;
     void AddLoginUser(LoginUser a_user);
+    // The user as the server keeps it now; none once deleted.
+    std::optional<LoginUser> FindLoginUser(const std::string& a_strID) const;
 
     // The clinic edition. "Login_Hospital_V2" answers rc 1 with data.user ("hpid", "SessionKey", "passwd" =
     // the credential) and data.DeviceNo for the clinic's password or credential, else rc -1;
@@ -216,6 +221,7 @@ private:
     // Under m_lock.
     ScriptedReply SignUpReply(const ApiCall& a_call);
     ScriptedReply ChangeToMemberReply(const ApiCall& a_call);
+    ScriptedReply AccountChangeReply(const ApiCall& a_call);
     // Under m_lock.
     ScriptedReply HospitalShareReply(const ApiCall& a_call) const;
     std::vector<Row> m_hospitalShares;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -71,6 +72,9 @@ std::optional<ScriptedReply> AppServer::ServeAccounts(const ApiCall& a_call) {
     }
     if (a_call.function == "SignUp_V2") return SignUpReply(a_call);
     if (a_call.function == "ChangeToRegularMemeber_V2") return ChangeToMemberReply(a_call);
+    if (a_call.function == "ChangePW_V2" || a_call.function == "ChangeEmail_V2" ||
+        a_call.function == "MemberLeave_V2")
+        return AccountChangeReply(a_call);
     if (a_call.function != "Login_V2") return std::nullopt;
     const std::string id = a_call.Field("user_id").value_or("");
     const std::optional<std::string> typed = a_call.Field("pass");
@@ -134,6 +138,44 @@ ScriptedReply AppServer::ChangeToMemberReply(const ApiCall& a_call) {
     guest->record["user_type"] = "0";
     guest->record["email"] = email;
     return Wrapped({{"rc", "1"}, {"pass", guest->credential}});
+}
+
+ScriptedReply AppServer::AccountChangeReply(const ApiCall& a_call) {
+    const std::string id = a_call.Field("user_id").value_or("");
+    auto user = std::find_if(m_loginUsers.begin(), m_loginUsers.end(),
+                             [&](const LoginUser& a_user) { return a_user.id == id; });
+    if (user == m_loginUsers.end()) return Wrapped({{"rc", "0"}});
+    if (a_call.function == "MemberLeave_V2") {
+        const auto session = m_sessions.find(user->userNo);
+        // The ID alone names the account; only its own session may delete it.
+        if (session == m_sessions.end() || session->second.empty() || a_call.Field("ssk") != session->second)
+            return Wrapped({{"rc", "0"}});
+        m_sessions.erase(session);
+        m_loginUsers.erase(user);
+        return Wrapped({{"rc", "1"}});
+    }
+    if (a_call.function == "ChangePW_V2") {
+        if (user->password.empty() || a_call.Field("cur_pass") != user->password)
+            return Wrapped({{"rc", "-1"}});
+        user->password = a_call.Field("new_pass").value_or("");
+        return Wrapped({{"rc", "1"}});
+    }
+    if (user->password.empty() || a_call.Field("pass") != user->password) return Wrapped({{"rc", "-1"}});
+    const std::string email = a_call.Field("email").value_or("");
+    for (const LoginUser& other : m_loginUsers) {
+        const auto it = other.record.find("email");
+        if (other.userNo != user->userNo && it != other.record.end() && it->second == email)
+            return Wrapped({{"rc", "-2"}});
+    }
+    user->record["email"] = email;
+    return Wrapped({{"rc", "1"}});
+}
+
+std::optional<AppServer::LoginUser> AppServer::FindLoginUser(const std::string& a_strID) const {
+    std::lock_guard guard(m_lock);
+    for (const LoginUser& user : m_loginUsers)
+        if (user.id == a_strID) return user;
+    return std::nullopt;
 }
 
 }  // namespace vesko::test

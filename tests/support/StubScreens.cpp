@@ -139,8 +139,8 @@ const std::vector<std::string>& StubScreens::StandardNames() {
     static const std::vector<std::string> s_names = {
         // fever diary entry and assessment
         "ViewInputTemp", "ViewInputTemp_QV", "ViewInputMedicine", "ViewResult", "PopupInputToday",
-        "PopupSymptom", "PopupInputHospital", "ViewSettingAlarm", "ViewGuideNFC", "ViewMeasureTip",
-        "ViewSymptomMgt", "PopupReport",
+        "PopupSymptom", "PopupInputHospital", "ViewGuideNFC", "ViewMeasureTip", "ViewSymptomMgt",
+        "PopupReport",
         // accounts, children, settings and support
         "ViewInputBugReport",
         // vaccination

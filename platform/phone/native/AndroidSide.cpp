@@ -167,14 +167,21 @@ void AndroidSide::Fire(const Reminder& a_reminder, bool a_bLate) {
     }
 }
 
+void AndroidSide::SetDeviceAnswer(std::string a_func, std::string a_value) {
+    m_deviceAnswers[std::move(a_func)] = std::move(a_value);
+}
+
 void AndroidSide::Call(std::string_view a_func, const std::optional<std::string>& a_arg) {
     m_calls.push_back({std::string(a_func), a_arg});
+    ++m_nCallCount;
     while (m_calls.size() > kMaxRecordedCalls) m_calls.pop_front();
 
     for (const FixedAnswer& f : kFixedAnswers) {
         if (f.func != a_func) continue;
+        const auto set = m_deviceAnswers.find(a_func);
         if (auto request = Request(a_func, a_arg, true))
-            m_outbox->Answer(request->at("cbid"), std::string(f.value));
+            m_outbox->Answer(request->at("cbid"),
+                             set != m_deviceAnswers.end() ? set->second : std::string(f.value));
         return;
     }
     for (std::string_view f : kRecordedOnly) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,15 @@ public:
     const std::string& locale() const { return m_strLocale; }
     void SetLocale(std::string a_strLocale) { m_strLocale = std::move(a_strLocale); }
 
+    // Replaces the fixed answer of a query this desktop cannot look up ("GetBatterySaveMode" and
+    // "GetSystemAlertWindowSetting" answer "-1", not applicable; "RunRingtonePicker" "", nothing chosen), for
+    // a host that plays a device with those settings.
+    void SetDeviceAnswer(std::string a_func, std::string a_value);
+
     const std::deque<RecordedCall>& calls() const { return m_calls; }
+    // Every call recorded since the start, the dropped ones included: calls()[i] is call number
+    // callCount() - calls().size() + i.
+    size_t callCount() const { return m_nCallCount; }
     NativeStore& store() { return m_store; }
     ReminderScheduler& reminders() { return m_scheduler; }
     ReminderOverlay& overlay() { return m_overlay; }
@@ -98,6 +107,8 @@ private:
     std::shared_ptr<ProcessSpawner> m_spawner;
     std::optional<std::filesystem::path> m_notifySend;
     std::shared_ptr<Outbox> m_outbox = std::make_shared<Outbox>();
+    std::map<std::string, std::string, std::less<>> m_deviceAnswers;
+    size_t m_nCallCount = 0;
     std::deque<RecordedCall> m_calls;
     int m_nHook = 0;
     int m_nKeyboardListener = 0;

@@ -30,10 +30,10 @@ TEST_F(VaccineFeverStandInTest, TheVaccinationPopupStandInAnswersAsTheRealOne) {
     }
 }
 
-TEST_F(VaccineFeverStandInTest, TheSettingAndBugReportScreensArePushableByName) {
+TEST_F(VaccineFeverStandInTest, TheBugReportScreenIsPushableByName) {
     test::StubScreens stubs;
     stubs.AddStandard(*Navigation::current());
-    for (const char* name : {"ViewSettingAlarm", "ViewInputBugReport"}) {
+    for (const char* name : {"ViewInputBugReport"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(Navigation::current()->PushView(name), nullptr);
         world.engine.StepPasses(2);
