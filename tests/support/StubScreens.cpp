@@ -142,7 +142,7 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         "PopupSymptom", "PopupInputHospital", "ViewSettingAlarm", "ViewGuideNFC", "ViewMeasureTip",
         "ViewSymptomMgt", "PopupReport",
         // accounts, children, settings and support
-        "ViewInputBugReport",
+        "ViewInputBugReport", "ViewSetting",
         // vaccination
         "ViewVaccineInputInoculationFever", "ViewVaccineInputMedicine", "ViewVaccineInputVaccine",
         "ViewVaccineLocalReaction", "ViewVaccineReaction", "ViewVaccineReviewDetail",
@@ -150,7 +150,7 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         // finders and maps
         "ViewEpidemic", "ViewMapFever", "ViewMapDust", "ViewHospitalInfo", "ViewReportShare",
         // the main screen's own, still to come
-        "ViewTimeline", "PopupMenu", "PopupChild", "ViewReport"};
+        "ViewTimeline", "ViewReport"};
     return s_names;
 }
 
