@@ -49,7 +49,8 @@ std::string PopupChild::AgeText(const std::string& a_strBirthday, const DateTime
     if (!born) return "";
     const int64_t days = (a_now.ToLocalMilliseconds() - born->ToLocalMilliseconds()) / 86400000;
     if (days < 30) return WithCount("baby_born_to_day", days);
-    if (days / 30 > 60) return WithCount("user_age_n", days / 365);
+    // 1801 days (60.03 months) already reads as years.
+    if (static_cast<double>(days) / 30.0 > 60.0) return WithCount("user_age_n", days / 365);
     return WithCount("baby_born_to_month", days / 30);
 }
 
