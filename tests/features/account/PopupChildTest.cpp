@@ -290,3 +290,35 @@ TEST(PopupChildTest, ACallbackOfAnotherKindIsSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PopupChildTest, APhotoThatArrivesAfterTheDrawerIsGoneChangesNothing) {
+    DrawerWorld w(false);
+    w.world.server.loopback().Reply("/photo/ari.png", test::ScriptedReply{.status = 404, .hold = true});
+    ASSERT_TRUE(w.world.SeedChild({{"_id", "5"},
+                                   {"name", "Ari"},
+                                   {"birthday", "2024-03-01 00:00:00"},
+                                   {"url_baby_photo", w.world.server.loopback().Url("/photo/ari.png")}}));
+    AppData::current().DataCache.SetSelBabyID(5);
+    PopupChild* drawer = w.Open(false);
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(w.world.StepUntil([&] { return drawer->isOpen(); }));
+    ASSERT_TRUE(w.world.server.loopback().WaitForHeld(1));
+    const std::vector<HScrollItem*> rows = DrawerWorld::Rows(*drawer);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(DrawerWorld::TextAt(*rows[0], "InnerArea/Texts/TextName"), "")
+        << "bound once the photo answers";
+    EXPECT_EQ(drawer->boundRows(), 0);
+    // The drawer goes (the add button), then the photo's answer comes.
+    ASSERT_TRUE(w.world.ui().Tap(drawer->Buttons["BtnAddChild"]->object()));
+    ASSERT_TRUE(w.world.StepUntil([&] { return PopupChild::current() == nullptr; }));
+    w.world.server.loopback().Release();
+    ASSERT_TRUE(w.world.server.loopback().WaitForReplies(1));
+    w.world.StepFrames(20);
+    EXPECT_EQ(w.world.TopView(), "ViewAddBaby");
+    EXPECT_EQ(AppData::current().DataCache.SelBabyID(), 5);
+    EXPECT_TRUE(w.answers->empty());
+}
+
+}  // namespace
