@@ -142,7 +142,7 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         "PopupSymptom", "PopupInputHospital", "ViewGuideNFC", "ViewMeasureTip", "ViewSymptomMgt",
         "PopupReport",
         // accounts, children, settings and support
-        "ViewInputBugReport",
+        "ViewInputBugReport", "ViewSetting",
         // vaccination
         "ViewVaccineInputInoculationFever", "ViewVaccineInputMedicine", "ViewVaccineInputVaccine",
         "ViewVaccineLocalReaction", "ViewVaccineReaction", "ViewVaccineReviewDetail",
@@ -152,7 +152,7 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         // clinic reports
         "ViewReportSelectHospital",
         // the main screen's own, still to come
-        "ViewTimeline", "PopupMenu", "PopupChild", "ViewReport"};
+        "ViewTimeline", "ViewReport"};
     return s_names;
 }
 

@@ -190,7 +190,7 @@ TEST(ViewSignUpTest, TheRepliesAreReadAndOnlyRegistrationStoresAndCallsBack) {
         EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_PW"), row.stored ? "tok-new" : "");
         if (std::string(row.key) == "unknown_error") {
             w.AnswerAlert(PopupAlert::ResultCode::OK);
-            // The opener is handed the address at a later dispatcher pass.
+            // The system opener records the address from a process of its own.
             ASSERT_TRUE(w.world.StepUntil([&] { return !w.world.Opened().empty(); }));
             EXPECT_EQ(w.world.Opened().back(), Language::GetString("URL_CAFE_ERROR"));
         }
