@@ -40,10 +40,12 @@ static void BM_ModifyProfileToFilledWidgets(benchmark::State& a_state) {
         const double start = MainThreadSeconds();
         Navigation::current()->PushView("ViewAddBaby",
                                         HParams::Create().SetString("Mode", "Modify").SetInt("BabyID", 5));
+        const double pushed = MainThreadSeconds();
         int frames = 0;
         for (; frames < 2000 && !(ViewAddBaby::current() && ViewAddBaby::current()->IsReady()); ++frames)
             world.StepFrame();
         a_state.counters["frames"] = frames;
+        a_state.counters["push_ms"] = (pushed - start) * 1e3;
         a_state.SetIterationTime(MainThreadSeconds() - start);
         if (!ViewAddBaby::current() || !ViewAddBaby::current()->IsReady()) {
             a_state.SkipWithError("the widgets were never filled");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/navigation/UIToast.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/screens/HPopup.h"
@@ -25,7 +27,9 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/phone/media/MediaPicker.h"
 #include "platform/phone/native/AndroidSide.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
@@ -193,6 +197,24 @@ TEST_F(ViewAddBabyTest, ABirthdayAfterTodayIsRefused) {
     view->ApplyBirthday(DateTime(2025, 3, 4, 15, 0));
     EXPECT_EQ(Shown(*view, "TextBirthday"), "2025-03-04");
     EXPECT_EQ(Colour(*view, "TextBirthday"), 1);
+}
+
+TEST_F(ViewAddBabyTest, APickedFileThatIsNoImageLeavesThePhoto) {
+    Start();
+    ViewAddBaby* view = Open("Add");
+    ASSERT_NE(view, nullptr);
+    view->m_strPhotoPath = "/kept/photo.jpg";
+    test::TempDir pictures;
+    const std::filesystem::path bad = pictures.Write("broken.jpg", "no JPEG inside");
+    phone::MediaPicker::Of(world.engine()).ScriptGalleryAnswer(bad.string());
+    view->OnBtnPhoto();
+    ASSERT_TRUE(world.StepUntil([&] {
+        return UIToast::current() &&
+               UIToast::current()->TextMessage->text() == Language::GetString("NOT_SUPPORT_IMAGE");
+    }));
+    world.StepFrames(10);
+    EXPECT_EQ(world.TopView(), "ViewAddBaby") << "no cropper";
+    EXPECT_EQ(view->m_strPhotoPath, "/kept/photo.jpg");
 }
 
 TEST_F(ViewAddBabyTest, ANewChildIsALocalChildSelectedAndTheOpenerIsTold) {
