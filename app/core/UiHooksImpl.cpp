@@ -78,4 +78,14 @@ HKeyValueData UiHooksImpl::ServerCache(const std::string& a_strName) {
     return AppData::current().serverCache.Item(a_strName);
 }
 
+void UiHooksImpl::SaveTextureToAlbum(std::shared_ptr<engine::Texture2D> a_texture,
+                                     const std::string& a_strFileName, float a_fResizeWidth,
+                                     float a_fResizeHeight) {
+    AppManager* app = m_edition == Edition::Parents ? AppManager::current() : nullptr;
+    if (!app)
+        return m_neutral.SaveTextureToAlbum(std::move(a_texture), a_strFileName, a_fResizeWidth,
+                                            a_fResizeHeight);
+    app->SaveTextureToAlbum(std::move(a_texture), a_strFileName, a_fResizeWidth, a_fResizeHeight);
+}
+
 }  // namespace vesko

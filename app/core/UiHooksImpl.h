@@ -7,7 +7,8 @@ namespace vesko {
 // The application's answers to the user-interface framework: each member forwards to the class that owns
 // it, and a member whose owner is not built yet answers as the neutral hooks do. Owned here: the usage
 // statistics (ApiManager), the platform flags, the button sound and the flag and date-time settings
-// (DataManager), the server lists (AppData), quitting and the phone's pickers (the device hooks).
+// (DataManager), the server lists (AppData), the album (AppManager), quitting and the phone's pickers (the
+// device hooks).
 class UiHooksImpl final : public UiHooks {
 public:
     // The clinic edition answers with its own controller, server client and model.
@@ -35,6 +36,9 @@ public:
     void SetDateTime(const std::string& a_strKey, DateTime a_value,
                      const std::string& a_strCategory) override;
     HKeyValueData ServerCache(const std::string& a_strName) override;
+    // The phone controller's album; the clinic edition has none (logged).
+    void SaveTextureToAlbum(std::shared_ptr<engine::Texture2D> a_texture, const std::string& a_strFileName,
+                            float a_fResizeWidth, float a_fResizeHeight) override;
 
 private:
     NeutralUiHooks m_neutral;

@@ -168,6 +168,9 @@ void ViewMain::UpdatePhoto(const std::string& a_strUrl) {
         return;
     }
     if (a_strUrl == m_strPhotoUrlCur) return;
+    // Hidden under another screen (whose callback refreshes this one) no load can start; the refresh when
+    // this screen shows again loads it.
+    if (!object().activeInHierarchy()) return;
     m_strPhotoUrlCur = a_strUrl;
     StartFrameTask(PhotoTask(a_strUrl));
 }

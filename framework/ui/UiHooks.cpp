@@ -9,6 +9,7 @@
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/pickers/PopupDatePicker.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 
 namespace vesko {
@@ -115,5 +116,10 @@ void NeutralUiHooks::OpenTimePicker(DateTime a_dateDefault, DateCallback a_cb) {
 }
 
 PlatformFlags NeutralUiHooks::Platform() { return CheckOS(engine::Platform::OperatingSystem()); }
+
+void NeutralUiHooks::SaveTextureToAlbum(std::shared_ptr<engine::Texture2D>, const std::string&, float,
+                                        float) {
+    engine::Log::Warning("UiHooks: no album to save the picture to");
+}
 
 }  // namespace vesko

@@ -10,6 +10,7 @@
 
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
+#include "platform/engine/media/Texture2D.h"
 
 namespace vesko {
 
@@ -30,9 +31,9 @@ PlatformFlags CheckOS(std::string_view a_strOperatingSystem);
 
 // What the user-interface framework needs of the application above it: the usage statistic, the default
 // button sound, the controller's debug switch and start flags, the advertising banners, quitting, the
-// phone's own date and time dialogs, the platform flags, the settings the stock popups write and the named
-// cache of server lists. The application controller installs its implementation at start; until then, and
-// in tests that install nothing, a neutral one answers. Tests install a recording fake.
+// phone's own date and time dialogs, the platform flags, the settings the stock popups write, the named
+// cache of server lists and the photo album. The application controller installs its implementation at start;
+// until then, and in tests that install nothing, a neutral one answers. Tests install a recording fake.
 //
 // Every operation is called on the main thread. Texts and integers of the settings store go through AppHooks.
 class UiHooks {
@@ -81,6 +82,12 @@ public:
     // their root, so what the caller adds stays in the cache.
     virtual HKeyValueData ServerCache(const std::string& a_strName) = 0;
 
+    // Saves the picture into the phone's photo album, first shrunk to fit the limits (0: none); an empty
+    // name is made from now. Nothing is reported back.
+    virtual void SaveTextureToAlbum(std::shared_ptr<engine::Texture2D> a_texture,
+                                    const std::string& a_strFileName, float a_fResizeWidth,
+                                    float a_fResizeHeight) = 0;
+
     // The installed hooks, or the neutral ones. Hold the answer for as long as you use it.
     static std::shared_ptr<UiHooks> Get();
     // Installs hooks (none puts the neutral ones back) and answers the ones installed before.
@@ -100,8 +107,8 @@ private:
 // The answers the framework gets when no application is installed: nothing is reported or played, no
 // controller has started, banners do nothing, quitting asks the engine to quit, the phone's date and time
 // dialogs are played by the navigation's wheel popup (or answer "cancelled" at the dispatcher's next pass
-// when there is no navigation to show it), the platform follows the system's name, settings are dropped and
-// the server lists live in memory.
+// when there is no navigation to show it), the platform follows the system's name, settings are dropped,
+// the server lists live in memory and there is no album to save to (logged).
 class NeutralUiHooks final : public UiHooks {
 public:
     void ReportStatistics(const std::string&, const std::string&, int32_t) override {}
@@ -119,6 +126,7 @@ public:
     void SetBool(const std::string&, bool, const std::string&) override {}
     void SetDateTime(const std::string&, DateTime, const std::string&) override {}
     HKeyValueData ServerCache(const std::string& a_strName) override { return m_serverCache.Get(a_strName); }
+    void SaveTextureToAlbum(std::shared_ptr<engine::Texture2D>, const std::string&, float, float) override;
 
 private:
     ServerListCache m_serverCache;

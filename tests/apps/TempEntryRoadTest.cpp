@@ -1,5 +1,5 @@
 // The main road of a parent in `vesko`: started as a guest on a phone that reaches no server, a first child
-// added on the interim add-child screen, a temperature typed on the entry screen and saved: the main screen
+// added on the child profile screen, a temperature typed on the entry screen and saved: the main screen
 // shows it, the Android side's stand-in holds the re-measure reminder. A child only this device knows gets no
 // assessment yet. The capture of the entry screen is written beside the build for the README.
 #include <gtest/gtest.h>
@@ -16,8 +16,10 @@
 #include "features/fever/ViewInputTemp.h"
 #include "features/home/ViewMain.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/ToggleButton.h"
+#include "framework/ui/widgets/ToggleButtonSelector.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
@@ -77,9 +79,15 @@ TEST(TempEntryRoadTest, AGuestWithoutAServerAddsAChildAndRecordsATemperatureThat
     ASSERT_TRUE(Press(*ViewMain::current(), "BtnAddChild"));
     ASSERT_TRUE(world.StepUntil([&] { return ViewAddBaby::current() && world.TopView() == "ViewAddBaby"; }));
     world.StepFrames(3);
-    ASSERT_TRUE(Type(*ViewAddBaby::current(), "InputFieldName", "Dana"));
-    ASSERT_TRUE(Type(*ViewAddBaby::current(), "InputFieldWeight", "11.5"));
-    ASSERT_TRUE(Press(*ViewAddBaby::current(), "BtnSave"));
+    ASSERT_TRUE(world.StepUntil([&] { return ViewAddBaby::current()->IsReady(); }));
+    ViewAddBaby& profile = *ViewAddBaby::current();
+    ASSERT_TRUE(Type(profile, "InputFieldName", "Dana"));
+    profile.ApplyBirthday(DateTime(2025, 3, 4));
+    profile.DicMarks["ToggleButtonSelectorGender"]->object().GetComponent<ToggleButtonSelector>()->Select(1);
+    profile.ApplyWeight({}, "11.5");
+    ASSERT_TRUE(Press(profile, "BtnSave"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup() == "PopupAlert"; })) << "saved";
+    Navigation::current()->GetCurPopup()->object().GetComponent<PopupAlert>()->OnBtnOK();
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain" && !ViewAddBaby::current(); }));
     world.StepFrames(3);
     const int64_t child = AppData::current().DataCache.SelBabyID();

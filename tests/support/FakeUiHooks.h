@@ -11,9 +11,9 @@
 
 namespace vesko::test {
 
-// User-interface hooks for tests: every call is recorded, the flags are the test's to set, the native date
-// and time dialogs wait until the test answers them, settings land in maps ("category/key", or "key"
-// without a category) and the server lists live in memory.
+// User-interface hooks for tests: every call is recorded (album saves too), the flags are the test's to set,
+// the native date and time dialogs wait until the test answers them, settings land in maps ("category/key",
+// or "key" without a category) and the server lists live in memory.
 class FakeUiHooks : public UiHooks {
 public:
     struct Statistic {
@@ -55,6 +55,16 @@ public:
         dateTimes[FullKey(a_strKey, a_strCategory)] = a_value;
     }
     HKeyValueData ServerCache(const std::string& a_strName) override { return serverCache.Get(a_strName); }
+    struct AlbumSave {
+        std::shared_ptr<engine::Texture2D> texture;
+        std::string fileName;
+        float width = 0;
+        float height = 0;
+    };
+    void SaveTextureToAlbum(std::shared_ptr<engine::Texture2D> a_texture, const std::string& a_strFileName,
+                            float a_fResizeWidth, float a_fResizeHeight) override {
+        albumSaves.push_back({std::move(a_texture), a_strFileName, a_fResizeWidth, a_fResizeHeight});
+    }
 
     // Answers the oldest open dialog; false when none is open.
     bool AnswerPicker(bool a_bOk, DateTime a_picked);
@@ -78,6 +88,7 @@ public:
     std::map<std::string, bool> bools;
     std::map<std::string, DateTime> dateTimes;
     ServerListCache serverCache;
+    std::vector<AlbumSave> albumSaves;
 };
 
 // Installs a FakeUiHooks for its lifetime and puts the previous hooks back afterwards.

@@ -18,6 +18,7 @@
 #include "platform/engine/SystemOpener.h"
 #include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/ui/Input.h"
+#include "tests/framework/ui/screens/StockWorld.h"
 #include "tests/framework/ui/screens/ViewScene.h"
 #include "tests/support/TempDir.h"
 
@@ -30,49 +31,6 @@ using Texture = std::shared_ptr<Texture2D>;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The packaged navigation over a main screen, with an opener that writes each file it is given as a line
-// of its own.
-struct StockWorld : ScreenWorld {
-    TempDir dir;
-    fs::path opened = dir / "opened.txt";
-    ViewScene main{false, "Main"};
-    Navigation* nav = nullptr;
-
-    StockWorld() {
-        const fs::path script =
-            dir.Write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
-        fs::permissions(script, fs::perms::owner_all);
-        SetOpenerCommand(script.string());
-        nav = vesko::InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
-        StepFrame();
-        nav->PushView(main.view);
-        Settle();
-    }
-    ~StockWorld() { SetOpenerCommand(""); }
-
-    void Settle() { StepPasses(3); }
-    std::string TopViewName() {
-        HView* v = nav->GetCurView();
-        return v ? v->object().name() : "none";
-    }
-    std::vector<std::string> Opened() const {
-        std::vector<std::string> lines;
-        if (!fs::exists(opened)) return lines;
-        const std::string text = TempDir::Read(opened);
-        for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-            lines.push_back(text.substr(start, nl - start));
-        return lines;
-    }
-};
-
-Texture Picture() {
-    Texture t = Texture2D::Create(64, 48, TextureFormat::RGB24);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) t->SetPixel(x, y, Color{1, 0, 0, 1});
-    t->Apply();
-    return t;
-}
 
 template <class Script>
 HView* ViewOf(Script* a_script) {
