@@ -1,7 +1,6 @@
-// The settings in `vesko`: from the main screen a parent opens the settings (the side menu's "BtnSetting"
-// pushes "ViewSetting" by name; here the push is made directly), switches the temperature unit and sees the
-// newest reading in Fahrenheit, changes the password against the server, and switches the language, which
-// every open screen follows. Taps go through the engine's input.
+// The settings in `vesko`: from the main screen a parent opens the side menu and its "BtnSetting", switches
+// the temperature unit and sees the newest reading in Fahrenheit, changes the password against the server,
+// and switches the language, which every open screen follows. Taps go through the engine's input.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -19,6 +18,7 @@
 #include "features/account/ViewSetting.h"
 #include "features/account/ViewSettingUnit.h"
 #include "features/account/ViewSettingUserInfo.h"
+#include "features/home/PopupMenu.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -143,8 +143,11 @@ protected:
         return text ? text->text() : "none";
     }
     ViewSetting* OpenSettings() {
-        // The side menu's "BtnSetting".
-        nav().PushView("ViewSetting");
+        ViewMain* main = ViewMain::current();
+        if (!main || !Tap(*main, "BtnMenu")) return nullptr;
+        if (!world.StepUntil([] { return PopupMenu::current() && PopupMenu::current()->isOpen(); }))
+            return nullptr;
+        if (!Tap(*PopupMenu::current(), "BtnSetting")) return nullptr;
         return WaitFor<ViewSetting>("ViewSetting");
     }
 
