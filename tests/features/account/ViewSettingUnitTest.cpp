@@ -105,8 +105,8 @@ TEST(ViewSettingUnitTest, SwitchingTheWeightUnitKeepsTheStoredKilogramsAndTheFor
     // The child form reads the unit when it opens.
     ViewAddBaby* form = w.Open<ViewAddBaby>("ViewAddBaby");
     ASSERT_NE(form, nullptr);
-    ASSERT_NE(form->Texts["TextWeightUnit"], nullptr);
-    EXPECT_EQ(form->Texts["TextWeightUnit"]->text(), "lb");
+    ASSERT_NE(form->Texts["TextUnitWeight"], nullptr);
+    EXPECT_EQ(form->Texts["TextUnitWeight"]->text(), "lb");
 }
 
 }  // namespace
