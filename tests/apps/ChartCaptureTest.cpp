@@ -37,6 +37,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/phone/chart/Chart.h"
+#include "tests/apps/PhoneProgram.h"
 #include "tests/support/PhoneProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -48,6 +49,9 @@ using vesko::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
+
+using test::ReadText;
+using test::RunProgram;
 
 // A place on the screen as fractions of its width and height from the lower-left corner, and the colour
 // expected there.
@@ -164,33 +168,6 @@ Seeded SeedAndProbe(const fs::path& a_folder) {
 }
 
 // Runs the program with the arguments, its standard error into the file; answers its exit code.
-int RunProgram(const std::vector<std::string>& a_args, const fs::path& a_err) {
-    std::vector<std::string> args{VESKO_PHONE_PROGRAM};
-    args.insert(args.end(), a_args.begin(), a_args.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, a_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadText(const fs::path& a_path) {
-    std::ifstream in(a_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(ChartCaptureTest, TheChartScreenDrawsTheSeededReadingsAndTheProgramCapturesIt) {
     TempDir dir;
     const fs::path data = dir.Path() / "data";

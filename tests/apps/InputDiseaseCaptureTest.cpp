@@ -36,6 +36,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "tests/apps/PhoneProgram.h"
 #include "tests/support/PhoneProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -47,6 +48,9 @@ using vesko::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
+
+using test::ReadText;
+using test::RunProgram;
 
 constexpr engine::Color kChosenBlue{0x2C / 255.f, 0x69 / 255.f, 0xDF / 255.f, 1};
 constexpr engine::Color kWhite{1, 1, 1, 1};
@@ -135,33 +139,6 @@ Seeded SeedAndProbe(const fs::path& a_folder, int a_nLanguage) {
         ExpectColor(*frame, seeded.no, kWhite, "the screen's no");
     }
     return seeded;
-}
-
-int RunProgram(const std::vector<std::string>& a_args, const fs::path& a_err) {
-    std::vector<std::string> args{VESKO_PHONE_PROGRAM};
-    args.insert(args.end(), a_args.begin(), a_args.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, a_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadText(const fs::path& a_path) {
-    std::ifstream in(a_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(InputDiseaseCaptureTest, TheProgramCapturesTheQuestionnaireWithItsStoredAnswersInBothLanguages) {

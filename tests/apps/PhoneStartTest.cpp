@@ -182,7 +182,8 @@ TEST(PhoneStartTest, AReplySlowerThanTheIdleFramesStillBeatsItsTimeOut) {
     world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok-mira", .record = {}});
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain") && ViewMain::current(); }));
-    world.server.loopback().Reply("/slow", {.body = "late but here", .delay = std::chrono::milliseconds(1500)});
+    world.server.loopback().Reply("/slow",
+                                  {.body = "late but here", .delay = std::chrono::milliseconds(1500)});
     world.engine().SetTargetFrameRate(10);
     HURLRequest request(world.server.loopback().Url("/slow"));
     auto result = test::StartTask(request.RequestAsync(true, 10));

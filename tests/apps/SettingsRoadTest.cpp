@@ -37,6 +37,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
+#include "tests/apps/PhoneProgram.h"
 #include "tests/support/PhoneProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/app/AppWorld.h"
@@ -47,6 +48,8 @@ using namespace vesko;
 namespace fs = std::filesystem;
 
 namespace {
+
+using test::RunProgram;
 
 class SettingsRoadTest : public ::testing::Test {
 protected:
@@ -218,26 +221,6 @@ TEST_F(SettingsRoadTest, UnitsPasswordAndLanguageFromTheMainScreen) {
     ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain"); }));
     EXPECT_EQ(mainText->text(), Language::GetString(mainKey)) << mainKey;
     EXPECT_NE(mainText->text(), mainKorean) << mainKey;
-}
-
-int RunProgram(const std::vector<std::string>& a_args, const fs::path& a_err) {
-    std::vector<std::string> args{VESKO_PHONE_PROGRAM};
-    args.insert(args.end(), a_args.begin(), a_args.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, a_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The program opens the settings menu and the alarm settings over the main screen of a folder where a local
