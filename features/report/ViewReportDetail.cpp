@@ -13,6 +13,7 @@
 #include "features/fever/DiagnosisQuery.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
+#include "features/home/timeline/RowSlice.h"
 #include "features/report/ReportClinics.h"
 #include "features/report/ViewReport.h"
 #include "framework/core/data/HString.h"
@@ -224,25 +225,14 @@ void ViewReportDetail::UpdateList() {
     const int unit = AppData::current().option.UnitTemp();
     HScrollRect* list = m_scrollRect.Get();
     const engine::Ref<ViewReportDetail> self(this);
-    if (list) {
-        const int from = static_cast<int>(list->ItemList().size());
-        const int to = std::min(m_dataList.Count(), from + kRowsPerFrame);
-        for (int i = from; i < to; ++i) {
-            HKeyValueDataNode::Ptr record = m_dataList[i];
-            list->AddListItemToTail(
-                [this, &record, unit](int, HScrollItem* a_row) {
-                    if (a_row) BuildRow(*a_row, record, unit);
-                },
-                true);
-        }
-        const int made = static_cast<int>(list->ItemList().size()) - from;
-        if (made > 0 && from + made < m_dataList.Count()) {
-            // A page's rows are made a few per frame, so that no frame carries all of them.
-            HProcManager::RunNextFrameOnMainThread([self] {
-                if (ViewReportDetail* v = self.Get()) v->UpdateList();
-            });
-            return;
-        }
+    const auto build = [this, unit](HScrollItem& a_row, const HKeyValueDataNode::Ptr& a_record) {
+        BuildRow(a_row, a_record, unit);
+    };
+    if (list && AddRowSlice(*list, m_dataList, kRowsPerFrame, build)) {
+        HProcManager::RunNextFrameOnMainThread([self] {
+            if (ViewReportDetail* v = self.Get()) v->UpdateList();
+        });
+        return;
     }
     FilterList();
     HProcManager::RunNextFrameOnMainThread(
