@@ -50,6 +50,9 @@ AppWorld::AppWorld(Options a_options) : m_options(std::move(a_options)) {
     ScriptLaunch();
     MakeProcess();
     if (m_options.permissionAnswered) DataManager::SetBool("PERMISSION_POPUP", true);
+    if (m_options.startPromptsSeen)
+        for (const char* key : {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP"})
+            DataManager::SetBool(key, true);
 }
 
 AppWorld::~AppWorld() {
