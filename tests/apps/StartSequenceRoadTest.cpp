@@ -2,13 +2,23 @@
 // tutorial and the location popup of the packaged data come one after the other and are answered by taps,
 // the start ad is closed, and the member is left on the main screen. A second run over the same folder shows
 // none of them again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/ApiManager.h"
+#include "app/core/AppData.h"
+#include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
+#include "apps/phone/PhoneStart.h"
 #include "features/account/ViewIntro.h"
 #include "features/account/ViewLogin.h"
 #include "features/home/ViewMain.h"
@@ -21,12 +31,19 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
+#include "platform/engine/media/ImageCodec.h"
+#include "platform/engine/media/Texture2D.h"
 #include "platform/phone/location/LocationService.h"
 #include "tests/support/AppServer.h"
+#include "tests/support/PhoneProcess.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/app/AppWorld.h"
 
+extern char** environ;
+
 using namespace vesko;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -166,6 +183,93 @@ TEST(StartSequenceRoadTest, ANewKoreanMemberIsWalkedThroughTheStartOnceAndLeftOn
     EXPECT_FALSE(r.Seen("ViewIntro")) << r.SeenText();
     EXPECT_FALSE(r.Seen("PopupTutorial")) << r.SeenText();
     EXPECT_FALSE(r.Seen(location)) << r.SeenText();
+}
+
+}  // namespace
+
+// ---- captures of the main screen's banners, by the program over seeded folders ----
+
+namespace {
+
+int RunProgram(const std::vector<std::string>& a_args) {
+    std::vector<std::string> args{VESKO_PHONE_PROGRAM};
+    args.insert(args.end(), a_args.begin(), a_args.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A local guest of a Korean phone with a child, the prompts behind it, and a cached launch reply whose app
+// values switch the banners on.
+void SeedFolder(const fs::path& a_folder, const std::map<std::string, std::string>& a_values) {
+    test::PhoneProcess run(a_folder);
+    for (const char* key : {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP", "PERMISSION_POPUP"})
+        DataManager::SetBool(key, true);
+    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
+    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
+    std::string xml = "<AppValues><APP_LATEST_VER>0.1.0</APP_LATEST_VER>";
+    for (const auto& [key, value] : a_values) xml += "<" + key + ">" + value + "</" + key + ">";
+    xml += "</AppValues>";
+    HKeyValueData reply;
+    reply.SetChild("rc", "1");
+    reply.SetChild("AppValues", xml);
+    DataManager::SetString("LATEST_RESPONSE_APPLAUNCH", "<response>" + reply.ToJsonString() + "</response>");
+    EXPECT_TRUE(StartPhoneEdition(run.engine()));
+    EXPECT_TRUE(run.StepUntil([] { return ViewMain::current() && ViewMain::current()->isInit(); }));
+    run.StepFrames(10);
+    EXPECT_TRUE(AppData::current().dbFever->FromBabyDataString(
+        R"({"_id":"1","name":"아리","birthday":"2024-01-01 00:00:00","weight":"12","sensing_gaps":"2",)"
+        R"("is_delete":"0","last_update_de":"2026-01-01 00:00:00"})"));
+    run.StepFrames(10);
+}
+
+// Runs the program over the folder and answers the colour at a point of the capture (shares of its size from
+// the lower-left corner).
+std::optional<engine::Color> CaptureAt(const fs::path& a_folder, const fs::path& a_png, double a_fX, double a_fY) {
+    test::ScopedEnv env;
+    env.Set("LC_ALL", "ko_KR.UTF-8");
+    if (RunProgram({"--headless", "--data-dir", a_folder.string(), "--frames", "600", "--capture", a_png.string()}) != 0)
+        return std::nullopt;
+    const auto frame = engine::ImageCodec::DecodeFile(a_png);
+    if (!frame) return std::nullopt;
+    return frame->GetPixel(static_cast<int>(a_fX * frame->width()), static_cast<int>(a_fY * frame->height()));
+}
+
+void Keep(const fs::path& a_png, const char* a_szName) {
+    if (const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR"); dir && *dir)
+        fs::copy_file(a_png, fs::path(dir) / a_szName, fs::copy_options::overwrite_existing);
+}
+
+TEST(StartSequenceRoadTest, TheProgramCapturesTheMainScreenWithThePackagedTopNotice) {
+    test::TempDir dir;
+    const fs::path data = dir.Path() / "data";
+    fs::create_directories(data);
+    {
+        test::ScopedEnv env;
+        env.Set("LC_ALL", "ko_KR.UTF-8");
+        SeedFolder(data,
+                   {{"MAIN_NOTICE_TOP_YN_V2", "Y"},
+                    {"MAIN_TEXT_TOP_YN_V2", "Y"},
+                    {"MAIN_TEXT_TOP_DATA_V2", R"([{"ID":"A_KO_DEFAULT","TEXT":"이번 주 예방접종 일정을 확인하세요","ICON":"0","LINK":"https://news.example/"}])"}});
+    }
+    const fs::path png = dir.Path() / "notice.png";
+    // The left of the first of the three packaged pictures (blue, left of its text) below the child's name.
+    const std::optional<engine::Color> notice = CaptureAt(data, png, (320 + 35) / 1080.0, 1 - 407 / 1920.0);
+    ASSERT_TRUE(notice);
+    EXPECT_LT(notice->r, 0.4f) << notice->r << " " << notice->g << " " << notice->b;
+    EXPECT_GT(notice->b, 0.7f);
+    Keep(png, "MainTopNotice.png");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "framework/core/resources/HUtil.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/HSpriteSelector.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
@@ -372,6 +374,25 @@ TEST(MainBannersTest, EachReviewButtonPutsTheBannerOffOrLeadsOn) {
             b.w.nav().PopView(true);
             b.w.StepFrames(3);
         }
+    }
+}
+
+// The banner as a user sees it: a white card with its question over the lower part of the screen. The
+// program's own headless run never refreshes its main screen a second time, so this one is drawn here.
+TEST(MainBannersTest, TheReviewBannerIsDrawnOverTheLowerPartOfTheScreen) {
+    BannerWorld b(Values{{"MAIN_REVIEW_BANNER_YN", "Y"}});
+    DataManager::SetInt("LAUNCH_COUNT", 9);
+    b.Refresh();
+    ASSERT_TRUE(b.Active("BannerReview01"));
+    b.w.StepFrames(400);
+    auto frame = engine::Texture2D::Create(b.w.world.engine().screen().width, b.w.world.engine().screen().height);
+    ASSERT_TRUE(frame && engine::ReadPixels(0, 0, frame->width(), frame->height(), *frame, 0, 0));
+    // The card's accent line along its top edge: 530 + 260 - 5 units above the bottom of 1920.
+    const engine::Color accent = frame->GetPixel(frame->width() / 2, frame->height() * (530 + 255) / 1920);
+    EXPECT_LT(accent.r, 0.3f) << accent.r << " " << accent.g << " " << accent.b;
+    EXPECT_GT(accent.b, 0.7f);
+    if (const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR"); dir && *dir) {
+        EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/MainReviewBanner.png"));
     }
 }
 
