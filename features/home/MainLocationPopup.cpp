@@ -73,8 +73,7 @@ void MainLocationPopup::Evaluate(ViewMain& a_view) {
     }
 }
 
-bool MainLocationPopup::Matches(const HKeyValueDataNode& a_entry, double a_fLat,
-                                                                   double a_fLon) {
+bool MainLocationPopup::Matches(const HKeyValueDataNode& a_entry, double a_fLat, double a_fLon) {
     if (!SameNoCase(MainServerData::Member(a_entry, "LANGUAGE"), Language::LANGUAGE_PREFIX())) return false;
     if (MainServerData::Member(a_entry, "ACTIVE") != "Y") return false;
     const std::string id = MainServerData::Member(a_entry, "ID");
@@ -85,8 +84,9 @@ bool MainLocationPopup::Matches(const HKeyValueDataNode& a_entry, double a_fLat,
     const std::optional<double> interval =
         intervalText.empty() ? std::optional<double>(0) : MainServerData::Number(a_entry, "INTERVAL_DAYS");
     if (!lat || !lng || !limit || !interval) {
-        m_log.WarnOnce("entry " + id, "A location-popup entry has an unreadable position, distance or interval: \"" +
-                                          id + "\"; it is not shown");
+        m_log.WarnOnce("entry " + id,
+                       "A location-popup entry has an unreadable position, distance or interval: \"" + id +
+                           "\"; it is not shown");
         return false;
     }
     const DateTime shown = DataManager::GetDateTime(LogKey(a_entry), DateTime::MinValue());

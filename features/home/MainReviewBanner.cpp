@@ -29,7 +29,9 @@ void Show(ViewMain& a_view, const char* a_szName, bool a_bActive) {
     if (HDicMark* mark = a_view.DicMarks[a_szName]) mark->object().SetActive(a_bActive);
 }
 
-void HideFor(int a_nDays) { DataManager::SetString(kDateKey, HString::ToDateTimeToA(HTime::Now().AddDays(a_nDays))); }
+void HideFor(int a_nDays) {
+    DataManager::SetString(kDateKey, HString::ToDateTimeToA(HTime::Now().AddDays(a_nDays)));
+}
 
 HAnimation* OpeningOf(ViewMain& a_view) {
     HDicMark* mark = a_view.DicMarks["BannerReview01"];
@@ -70,7 +72,8 @@ void MainReviewBanner::Check(ViewMain& a_view) {
         a_view.m_bInitBanner = true;
         return;
     }
-    if (!MainServerData::AppValueOn("MAIN_REVIEW_BANNER_YN") || DataManager::GetInt("LAUNCH_COUNT", 0) < 7) return;
+    if (!MainServerData::AppValueOn("MAIN_REVIEW_BANNER_YN") || DataManager::GetInt("LAUNCH_COUNT", 0) < 7)
+        return;
     const std::string until = DataManager::GetString(kDateKey, "");
     if (!until.empty()) {
         const std::optional<DateTime> date = HString::TryParseDateTime(until);
@@ -89,10 +92,11 @@ void MainReviewBanner::Check(ViewMain& a_view) {
     nav->DisableFlexibleFrameRate();
     m_bOpening = true;
     const engine::Ref<ViewMain> self(&a_view);
-    opening->AddScaleAnimation(engine::Vec3{1, 0.01f, 1}, engine::Vec3{1, 1, 1}, 0.2f, -1, nullptr, [this, self] {
-        // This banner lives as long as its screen.
-        if (ViewMain* v = self.Get(); v && !v->IsDestroyed()) EndOpening();
-    });
+    opening->AddScaleAnimation(engine::Vec3{1, 0.01f, 1}, engine::Vec3{1, 1, 1}, 0.2f, -1, nullptr,
+                               [this, self] {
+                                   // This banner lives as long as its screen.
+                                   if (ViewMain* v = self.Get(); v && !v->IsDestroyed()) EndOpening();
+                               });
     opening->PlayScaleAnimation();
 }
 
@@ -127,7 +131,8 @@ void MainReviewBanner::Wire(ViewMain& a_view, const std::array<int, 4>& a_period
     bind("BtnReview02Yes", [a_periods](ViewMain& a_v) {
         HideFor(a_periods[3]);
         Show(a_v, "BannerReview02", false);
-        const std::string store = Config::GetString(DataManager::bIsIOS() ? "URL_APP_STORE" : "URL_GOOGLE_PLAY");
+        const std::string store =
+            Config::GetString(DataManager::bIsIOS() ? "URL_APP_STORE" : "URL_GOOGLE_PLAY");
         if (!store.empty()) engine::OpenURL(store);
     });
     bind("BtnReview03No", [](ViewMain& a_v) { Show(a_v, "BannerReview03", false); });

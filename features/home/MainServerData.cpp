@@ -21,7 +21,9 @@ std::string MainServerData::PlatformPrefix() {
     return std::string(DataManager::bIsIOS() ? "I" : "A") + "_" + language + "_";
 }
 
-std::string MainServerData::FallbackPrefix() { return std::string(DataManager::bIsIOS() ? "I" : "A") + "_EN_"; }
+std::string MainServerData::FallbackPrefix() {
+    return std::string(DataManager::bIsIOS() ? "I" : "A") + "_EN_";
+}
 
 std::string MainServerData::Member(const HKeyValueDataNode& a_entry, std::string_view a_strKey) {
     const HKeyValueDataNode* node = a_entry.FindChild(a_strKey);

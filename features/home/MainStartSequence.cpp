@@ -44,8 +44,10 @@ HParams StartPopupParams(const HKeyValueDataNode& a_entry) {
     const std::string text = MainServerData::Member(a_entry, "params");
     if (text.empty()) return params;
     HKeyValueData tree;
-    if (!tree.SetJsonString(text) || tree.ToKeyValueDataNode()->Type() != HKeyValueDataNode::NodeType::Object) {
-        engine::Log::Warning("A start-popup message's params are no JSON object; the screen opens without them");
+    if (!tree.SetJsonString(text) ||
+        tree.ToKeyValueDataNode()->Type() != HKeyValueDataNode::NodeType::Object) {
+        engine::Log::Warning(
+            "A start-popup message's params are no JSON object; the screen opens without them");
         return params;
     }
     for (int i = 0; i < tree.Count(); ++i)
@@ -190,8 +192,8 @@ MainStartSequence::Wait MainStartSequence::OnNewVersion() {
         Text("goto_market"),
         [](Code a_code, const HParams&) {
             if (a_code == Code::OK) {
-                const std::string store = Config::GetString(DataManager::bIsIOS() ? "URL_APP_STORE"
-                                                                                  : "URL_GOOGLE_PLAY");
+                const std::string store =
+                    Config::GetString(DataManager::bIsIOS() ? "URL_APP_STORE" : "URL_GOOGLE_PLAY");
                 if (!store.empty()) engine::OpenURL(store);
             }
             FirebaseManager::CouldPushMessageView = true;
@@ -285,19 +287,18 @@ MainStartSequence::Wait MainStartSequence::OnCovidAsk(ViewMain& a_view) {
     const engine::Ref<ViewMain> view(&a_view);
     const std::string dateKey = CovidKey("LATEST_ALARM_COVID_DATE_");
     const std::string stateKey = CovidKey("LATEST_ALARM_COVID_");
-    const bool shown = nav->PushPopupAlert(Text("covid_text3"), Answering([view, dateKey, stateKey](Code a_code) {
-                                               DataManager::SetString(stateKey, "");
-                                               DataManager::SetString(dateKey, "");
-                                               if (a_code != Code::OK) return;
-                                               HProcManager::RunNextFrameOnMainThread([view] {
-                                                   if (Navigation* n = Navigation::current())
-                                                       n->ShowToast(Text("covid_text4"), 3.0f,
-                                                                    UIToast::TOAST_POS::POS_BOTTOM);
-                                                   if (ViewMain* v = view.Get(); v && !v->IsDestroyed())
-                                                       v->OnBtnQuarelvine();
-                                               });
-                                           }),
-                                           "", Text("BTN_YES"), Text("BTN_NO"));
+    const bool shown = nav->PushPopupAlert(
+        Text("covid_text3"), Answering([view, dateKey, stateKey](Code a_code) {
+            DataManager::SetString(stateKey, "");
+            DataManager::SetString(dateKey, "");
+            if (a_code != Code::OK) return;
+            HProcManager::RunNextFrameOnMainThread([view] {
+                if (Navigation* n = Navigation::current())
+                    n->ShowToast(Text("covid_text4"), 3.0f, UIToast::TOAST_POS::POS_BOTTOM);
+                if (ViewMain* v = view.Get(); v && !v->IsDestroyed()) v->OnBtnQuarelvine();
+            });
+        }),
+        "", Text("BTN_YES"), Text("BTN_NO"));
     return UntilAnswered(shown);
 }
 
@@ -350,13 +351,16 @@ MainStartSequence::Wait MainStartSequence::OnGuestPrompt(bool a_bPrompt2) {
     Navigation* nav = Navigation::current();
     bool shown = false;
     if (nav && a_bPrompt2)
-        shown = nav->PushPopupAlertPreventClose(Text("guest_popup2_msg"), Answering(), Text("guest_popup1_title"),
-                                                Text("guest_popup_btn2"), "");
+        shown = nav->PushPopupAlertPreventClose(Text("guest_popup2_msg"), Answering(),
+                                                Text("guest_popup1_title"), Text("guest_popup_btn2"), "");
     else if (nav)
-        shown = nav->PushPopupAlertPreventClose(Text("guest_popup1_msg"), Answering(), Text("guest_popup1_title"),
-                                                Text("guest_popup_btn2"), Text("guest_popup_btn1"));
+        shown =
+            nav->PushPopupAlertPreventClose(Text("guest_popup1_msg"), Answering(), Text("guest_popup1_title"),
+                                            Text("guest_popup_btn2"), Text("guest_popup_btn1"));
     // Without an alert there is nothing the user could answer: the sequence goes on to its end.
-    m_state = !shown ? State::StartAd : a_bPrompt2 ? State::GuestPrompt2Answered : State::GuestPrompt1Answered;
+    m_state = !shown       ? State::StartAd
+              : a_bPrompt2 ? State::GuestPrompt2Answered
+                           : State::GuestPrompt1Answered;
     return UntilAnswered(shown);
 }
 

@@ -76,9 +76,8 @@ void MainTopNotice::Start(ViewMain& a_view) { a_view.StartFrameTask(Run(a_view, 
 engine::FrameTask MainTopNotice::Run(ViewMain& a_view, int a_nGeneration) {
     Show(a_view, "LayoutMainNotice", false);
     if (Locale::current() != "kr") co_return;
-    if (!AppData::current().InitJsonDataEnd()) co_await engine::Until{[] {
-        return AppData::current().InitJsonDataEnd();
-    }};
+    if (!AppData::current().InitJsonDataEnd())
+        co_await engine::Until{[] { return AppData::current().InitJsonDataEnd(); }};
     if (a_nGeneration != m_nGeneration) co_return;
     if (!MainServerData::AppValueOn("MAIN_NOTICE_TOP_YN_V2")) co_return;
     for (int n = 1; n <= 3; ++n) Show(a_view, "MainNoticeCol" + std::to_string(n), false);
@@ -126,14 +125,13 @@ bool MainTopNotice::LayOutCell(ViewMain& a_view, int a_nCount, int a_nIndex, con
             Show(a_view, "LayoutMainNotice", false);
             return false;
         }
-        HResLoader::LoadSprite(
-            image,
-            [this, view, a_nCount, a_nIndex, a_nGeneration, background](engine::SpriteHandle a_sprite) {
-                ViewMain* v = view.Get();
-                // The notice object lives as long as its screen; a later layout owns the cells now.
-                if (!v || v->IsDestroyed() || a_nGeneration != m_nGeneration) return;
-                ShowDownloaded(*v, a_nCount, a_nIndex, std::move(a_sprite), background);
-            });
+        HResLoader::LoadSprite(image, [this, view, a_nCount, a_nIndex, a_nGeneration,
+                                       background](engine::SpriteHandle a_sprite) {
+            ViewMain* v = view.Get();
+            // The notice object lives as long as its screen; a later layout owns the cells now.
+            if (!v || v->IsDestroyed() || a_nGeneration != m_nGeneration) return;
+            ShowDownloaded(*v, a_nCount, a_nIndex, std::move(a_sprite), background);
+        });
         return false;
     }
 
@@ -151,8 +149,8 @@ bool MainTopNotice::LayOutCell(ViewMain& a_view, int a_nCount, int a_nIndex, con
     return true;
 }
 
-void MainTopNotice::ShowDownloaded(ViewMain& a_view, int a_nCount, int a_nIndex, engine::SpriteHandle a_sprite,
-                                   const std::string& a_strBackground) {
+void MainTopNotice::ShowDownloaded(ViewMain& a_view, int a_nCount, int a_nIndex,
+                                   engine::SpriteHandle a_sprite, const std::string& a_strBackground) {
     if (!a_sprite) {
         Show(a_view, "LayoutMainNotice", false);
         return;

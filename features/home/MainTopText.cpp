@@ -89,7 +89,8 @@ void MainTopText::Update(ViewMain& a_view) {
         }
     }
     HColor colour = HColor::Create();
-    if (engine::Image* image = button->object().GetComponent<engine::Image>(); image && colour.TryFromHexString(kColour))
+    if (engine::Image* image = button->object().GetComponent<engine::Image>();
+        image && colour.TryFromHexString(kColour))
         image->SetColor(colour.ToColor());
     text->SetText(line);
     Clickable(*button, MainServerData::Member(*entry, "LINK"));

@@ -29,10 +29,10 @@
 #include "framework/ui/screens/HPopup.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/InputField.h"
 #include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/phone/location/LocationService.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/PhoneProcess.h"
@@ -60,12 +60,12 @@ test::AppWorld::Options FirstStart() {
 struct Road {
     Road() {
         env.Set("LC_ALL", "ko_KR.UTF-8");
-        world.server.AddLoginUser({.userNo = 12,
-                                   .id = "mira",
-                                   .password = "pw",
-                                   .credential = "tok-mira",
-                                   .record = {{"agree_ad_yn", "Y"},
-                                              {"agree_ad_date", HString::ToDateTimeToA(HTime::Now())}}});
+        world.server.AddLoginUser(
+            {.userNo = 12,
+             .id = "mira",
+             .password = "pw",
+             .credential = "tok-mira",
+             .record = {{"agree_ad_yn", "Y"}, {"agree_ad_date", HString::ToDateTimeToA(HTime::Now())}}});
         world.SeedSetting("AD_AGREE_NATIVE_CHECK", 1);
         std::string ads = *test::AppServer::FixtureText("api/GetAdList_V3_Full");
         for (size_t at; (at = ads.find("{SERVER}")) != std::string::npos;)
@@ -108,7 +108,9 @@ struct Road {
         world.StepFrames(3);
         return world.ui().Tap(*target);
     }
-    bool Seen(const std::string& a_str) const { return std::find(seen.begin(), seen.end(), a_str) != seen.end(); }
+    bool Seen(const std::string& a_str) const {
+        return std::find(seen.begin(), seen.end(), a_str) != seen.end();
+    }
     size_t At(const std::string& a_str) const {
         return static_cast<size_t>(std::find(seen.begin(), seen.end(), a_str) - seen.begin());
     }
@@ -177,7 +179,8 @@ TEST(StartSequenceRoadTest, ANewKoreanMemberIsWalkedThroughTheStartOnceAndLeftOn
     ASSERT_TRUE(r.world.Restart());
     r.seen.clear();
     phone::LocationService::Of(r.world.engine()).SetPosition(kLat, kLon);
-    ASSERT_TRUE(r.StepUntil([] { return ViewMain::current() && ViewMain::current()->m_bInitProc; })) << r.SeenText();
+    ASSERT_TRUE(r.StepUntil([] { return ViewMain::current() && ViewMain::current()->m_bInitProc; }))
+        << r.SeenText();
     r.world.StepFrames(500);
     r.Note();
     EXPECT_FALSE(r.Seen("ViewIntro")) << r.SeenText();
@@ -214,7 +217,8 @@ int RunProgram(const std::vector<std::string>& a_args) {
 // values switch the banners on.
 void SeedFolder(const fs::path& a_folder, const std::map<std::string, std::string>& a_values) {
     test::PhoneProcess run(a_folder);
-    for (const char* key : {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP", "PERMISSION_POPUP"})
+    for (const char* key :
+         {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP", "PERMISSION_POPUP"})
         DataManager::SetBool(key, true);
     DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
     DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
@@ -236,10 +240,12 @@ void SeedFolder(const fs::path& a_folder, const std::map<std::string, std::strin
 
 // Runs the program over the folder and answers the colour at a point of the capture (shares of its size from
 // the lower-left corner).
-std::optional<engine::Color> CaptureAt(const fs::path& a_folder, const fs::path& a_png, double a_fX, double a_fY) {
+std::optional<engine::Color> CaptureAt(const fs::path& a_folder, const fs::path& a_png, double a_fX,
+                                       double a_fY) {
     test::ScopedEnv env;
     env.Set("LC_ALL", "ko_KR.UTF-8");
-    if (RunProgram({"--headless", "--data-dir", a_folder.string(), "--frames", "600", "--capture", a_png.string()}) != 0)
+    if (RunProgram({"--headless", "--data-dir", a_folder.string(), "--frames", "600", "--capture",
+                    a_png.string()}) != 0)
         return std::nullopt;
     const auto frame = engine::ImageCodec::DecodeFile(a_png);
     if (!frame) return std::nullopt;
@@ -258,10 +264,12 @@ TEST(StartSequenceRoadTest, TheProgramCapturesTheMainScreenWithThePackagedTopNot
     {
         test::ScopedEnv env;
         env.Set("LC_ALL", "ko_KR.UTF-8");
-        SeedFolder(data,
-                   {{"MAIN_NOTICE_TOP_YN_V2", "Y"},
-                    {"MAIN_TEXT_TOP_YN_V2", "Y"},
-                    {"MAIN_TEXT_TOP_DATA_V2", R"([{"ID":"A_KO_DEFAULT","TEXT":"이번 주 예방접종 일정을 확인하세요","ICON":"0","LINK":"https://news.example/"}])"}});
+        SeedFolder(
+            data,
+            {{"MAIN_NOTICE_TOP_YN_V2", "Y"},
+             {"MAIN_TEXT_TOP_YN_V2", "Y"},
+             {"MAIN_TEXT_TOP_DATA_V2",
+              R"([{"ID":"A_KO_DEFAULT","TEXT":"이번 주 예방접종 일정을 확인하세요","ICON":"0","LINK":"https://news.example/"}])"}});
     }
     const fs::path png = dir.Path() / "notice.png";
     // The left of the first of the three packaged pictures (blue, left of its text) below the child's name.

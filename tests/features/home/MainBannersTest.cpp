@@ -4,9 +4,9 @@
 #include <cmath>
 #include <fstream>
 #include <iomanip>
-#include <sstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "app/core/AppData.h"
@@ -113,8 +113,8 @@ TEST(MainBannersTest, TheTopNoticeGuardsItsInput) {
          false},
         {"a path out of the packaged images",
          R"([{"ID":"A_KO_CNT","CNT":"1"},{"ID":"A_KO_1","IMG":"resource:../String/config"}])", false},
-        {"a picture that is no address", R"([{"ID":"A_KO_CNT","CNT":"1"},{"ID":"A_KO_1","IMG":"/etc/passwd"}])",
-         false},
+        {"a picture that is no address",
+         R"([{"ID":"A_KO_CNT","CNT":"1"},{"ID":"A_KO_1","IMG":"/etc/passwd"}])", false},
     };
     BannerWorld b(Values{{"MAIN_NOTICE_TOP_YN_V2", "Y"}});
     for (const Case& c : cases) {
@@ -131,17 +131,20 @@ TEST(MainBannersTest, TheTopNoticeGuardsItsInput) {
 TEST(MainBannersTest, ADownloadedNoticePictureShowsTheNoticeAndAFailedOneHidesIt) {
     BannerWorld b(Values{{"MAIN_NOTICE_TOP_YN_V2", "Y"}});
     auto& loopback = b.w.world.server.loopback();
-    loopback.Reply("/notice.png", test::ScriptedReply{.status = 200, .body = PngBytes(), .contentType = "image/png"});
+    loopback.Reply("/notice.png",
+                   test::ScriptedReply{.status = 200, .body = PngBytes(), .contentType = "image/png"});
     loopback.Reply("/gone.png", test::ScriptedReply{.status = 404, .body = "no"});
     for (const bool arrives : {true, false}) {
         SCOPED_TRACE(arrives ? "arrives" : "fails");
         const std::string url = loopback.Url(arrives ? "/notice.png" : "/gone.png");
-        b.SetNotices(R"([{"ID":"A_KO_CNT","CNT":"1"},{"ID":"A_KO_1","IMG":")" + url + R"(","BGC":"00FF00"}])");
+        b.SetNotices(R"([{"ID":"A_KO_CNT","CNT":"1"},{"ID":"A_KO_1","IMG":")" + url +
+                     R"(","BGC":"00FF00"}])");
         b.Refresh();
         EXPECT_FALSE(b.Active("LayoutMainNotice")) << "hidden until the picture is there";
         const size_t before = loopback.RequestCount(arrives ? "/notice.png" : "/gone.png");
         ASSERT_TRUE(b.w.StepUntil([&] {
-            return loopback.RequestCount(arrives ? "/notice.png" : "/gone.png") > before || b.Active("LayoutMainNotice");
+            return loopback.RequestCount(arrives ? "/notice.png" : "/gone.png") > before ||
+                   b.Active("LayoutMainNotice");
         }));
         if (arrives) {
             ASSERT_TRUE(b.w.StepUntil([&] { return b.Active("LayoutMainNotice"); }));
@@ -168,11 +171,11 @@ TEST(MainBannersTest, TheTopTextShowsMaintenanceOrTheEntryOfTheVersion) {
             {"ID":"A_KO_0.1.0","TEXT":"for this version","LINK":"https://news.example/v","ICON":"7"}])";
     const Case cases[] = {
         {"maintenance without data", true, "", "text_checking_server_01", false, true},
-        {"maintenance with data", true, R"([{"ID":"A_KO_DEFAULT","TEXT":"back at six"}])", "back at six", false,
-         true},
+        {"maintenance with data", true, R"([{"ID":"A_KO_DEFAULT","TEXT":"back at six"}])", "back at six",
+         false, true},
         {"the version's entry first", false, entries, "for this version", true, true},
-        {"else the default", false, R"([{"ID":"A_KO_DEFAULT","TEXT":"for all","ICON":"x"}])", "for all", false,
-         false},
+        {"else the default", false, R"([{"ID":"A_KO_DEFAULT","TEXT":"for all","ICON":"x"}])", "for all",
+         false, false},
         {"no entry of this platform", false, R"([{"ID":"I_KO_DEFAULT","TEXT":"ios"}])", "", false, true},
     };
     BannerWorld b;
@@ -189,7 +192,8 @@ TEST(MainBannersTest, TheTopTextShowsMaintenanceOrTheEntryOfTheVersion) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->object().activeSelf(), !c.text.empty());
         if (c.text.empty()) continue;
-        const std::string text = c.text == "text_checking_server_01" ? Language::GetString(c.text.c_str()) : c.text;
+        const std::string text =
+            c.text == "text_checking_server_01" ? Language::GetString(c.text.c_str()) : c.text;
         EXPECT_EQ(b.main().Texts["TextTopText"]->text(), text);
         EXPECT_EQ(button->interactable(), c.clickable);
         if (!c.maintenance || !c.data.empty()) {
@@ -215,7 +219,8 @@ struct LocationWorld : BannerWorld {
     }
     // Kilometres from the stored location (as stored) to a point this far north.
     static double Km(double a_fNorth) {
-        return HUtil::distance(static_cast<float>(kLat), static_cast<float>(kLon), kLat + a_fNorth, kLon) / 1000.0;
+        return HUtil::distance(static_cast<float>(kLat), static_cast<float>(kLon), kLat + a_fNorth, kLon) /
+               1000.0;
     }
     void SetEntries(const std::string& a_strJson) {
         HKeyValueData set;
@@ -228,14 +233,13 @@ struct LocationWorld : BannerWorld {
         out << std::setprecision(17) << a_fValue;
         return out.str();
     }
-    static std::string Entry(const std::string& a_strID, double a_fNorth, double a_fDistance, int a_nInterval = 0,
-                             const std::string& a_strLanguage = "ko") {
+    static std::string Entry(const std::string& a_strID, double a_fNorth, double a_fDistance,
+                             int a_nInterval = 0, const std::string& a_strLanguage = "ko") {
         return R"({"ID":")" + a_strID + R"(","LANGUAGE":")" + a_strLanguage +
                R"(","ACTIVE":"Y","INTERVAL_DAYS":")" + std::to_string(a_nInterval) + R"(","LAT":")" +
                Exact(kLat + a_fNorth) + R"(","LNG":")" + Exact(kLon) + R"(","DISTANCE":")" +
-               Exact(a_fDistance) +
-               R"(","MSG":"Near )" + a_strID + R"(","BTN_OK":"Go","LINK":"view:ViewReport","PARAMS":"from=)" +
-               a_strID + R"("})";
+               Exact(a_fDistance) + R"(","MSG":"Near )" + a_strID +
+               R"(","BTN_OK":"Go","LINK":"view:ViewReport","PARAMS":"from=)" + a_strID + R"("})";
     }
     int Alerts(const std::string& a_strID) {
         return static_cast<int>(std::count(w.seen.begin(), w.seen.end(), "alert:Near " + a_strID));
@@ -302,7 +306,7 @@ TEST(MainBannersTest, TheReviewHidePeriodsNeedExactlyFourWholeNumbers) {
         std::array<int, 4> periods;
     };
     const Case cases[] = {
-        {"", {7, 90, 30, 180}},       {"1,2,3", {7, 90, 30, 180}}, {"1,2,3,4", {1, 2, 3, 4}},
+        {"", {7, 90, 30, 180}},          {"1,2,3", {7, 90, 30, 180}},   {"1,2,3,4", {1, 2, 3, 4}},
         {"1,2,3,4,5", {7, 90, 30, 180}}, {"1,x,3,4", {7, 90, 30, 180}},
     };
     BannerWorld b;
@@ -349,12 +353,9 @@ TEST(MainBannersTest, EachReviewButtonPutsTheBannerOffOrLeadsOn) {
         const char* shown;   // the banner left open, or none
     };
     const Case cases[] = {
-        {"BtnReview01No", nullptr, 2, "BannerReview03"},
-        {"BtnReview01No", "BtnReview03No", 2, nullptr},
-        {"BtnReview01No", "BtnReview03Yes", 2, nullptr},
-        {"BtnReview01Yes", nullptr, 1, "BannerReview02"},
-        {"BtnReview01Yes", "BtnReview02No", 3, nullptr},
-        {"BtnReview01Yes", "BtnReview02Yes", 4, nullptr},
+        {"BtnReview01No", nullptr, 2, "BannerReview03"}, {"BtnReview01No", "BtnReview03No", 2, nullptr},
+        {"BtnReview01No", "BtnReview03Yes", 2, nullptr}, {"BtnReview01Yes", nullptr, 1, "BannerReview02"},
+        {"BtnReview01Yes", "BtnReview02No", 3, nullptr}, {"BtnReview01Yes", "BtnReview02Yes", 4, nullptr},
     };
     BannerWorld b(Values{{"MAIN_REVIEW_BANNER_YN", "Y"}, {"MAIN_REVIEW_BANNER_HIDE_PERIOD", "1,2,3,4"}});
     DataManager::SetInt("LAUNCH_COUNT", 9);
@@ -385,7 +386,8 @@ TEST(MainBannersTest, TheReviewBannerIsDrawnOverTheLowerPartOfTheScreen) {
     b.Refresh();
     ASSERT_TRUE(b.Active("BannerReview01"));
     b.w.StepFrames(400);
-    auto frame = engine::Texture2D::Create(b.w.world.engine().screen().width, b.w.world.engine().screen().height);
+    auto frame =
+        engine::Texture2D::Create(b.w.world.engine().screen().width, b.w.world.engine().screen().height);
     ASSERT_TRUE(frame && engine::ReadPixels(0, 0, frame->width(), frame->height(), *frame, 0, 0));
     // The card's accent line along its top edge: 530 + 260 - 5 units above the bottom of 1920.
     const engine::Color accent = frame->GetPixel(frame->width() / 2, frame->height() * (530 + 255) / 1920);

@@ -199,7 +199,10 @@ TEST(MainStartSequenceTest, TheStartPopupMessageOpensItsScreenWithItsParams) {
         std::map<std::string, std::string> bag;
     };
     const Case cases[] = {
-        {"every member a text param", "ViewReport", R"({"From":"start","Count":3})", true,
+        {"every member a text param",
+         "ViewReport",
+         R"({"From":"start","Count":3})",
+         true,
          {{"From", "start"}, {"Count", "3"}}},
         {"params that are no JSON", "ViewReport", "From=start", true, {}},
         {"params that are no JSON object", "ViewReport", R"(["From","start"])", true, {}},
@@ -220,12 +223,14 @@ TEST(MainStartSequenceTest, TheStartPopupMessageOpensItsScreenWithItsParams) {
         EXPECT_EQ(w.world.stubs().Count("ViewReport"), c.pushed ? 1 : 0);
         if (c.pushed && w.world.stubs().Last("ViewReport")) {
             const HParams& bag = w.world.stubs().Last("ViewReport")->lastBag;
-            for (const auto& [key, value] : c.bag) EXPECT_EQ(bag.GetString(key).value_or("none"), value) << key;
+            for (const auto& [key, value] : c.bag)
+                EXPECT_EQ(bag.GetString(key).value_or("none"), value) << key;
             if (c.bag.empty()) {
                 EXPECT_EQ(bag.GetString("From").value_or(""), "");
             }
         }
-        EXPECT_EQ(AppData::current().DataCache.GetStartPopupMessage(false), nullptr) << "taken from the queue";
+        EXPECT_EQ(AppData::current().DataCache.GetStartPopupMessage(false), nullptr)
+            << "taken from the queue";
     }
 }
 
@@ -252,7 +257,8 @@ TEST(MainStartSequenceTest, GuestPromptTwoRepeatsUntilTheGuestConverts) {
     }
     ASSERT_TRUE(w.UntilEnded());
     ASSERT_TRUE(w.StepUntil([&] { return w.Top() == "PopupStartAd"; })) << w.SeenText();
-    EXPECT_EQ(std::count(w.seen.begin(), w.seen.end(), StartWorld::Alert("guest_popup2_msg")), 2) << w.SeenText();
+    EXPECT_EQ(std::count(w.seen.begin(), w.seen.end(), StartWorld::Alert("guest_popup2_msg")), 2)
+        << w.SeenText();
 }
 
 TEST(MainStartSequenceTest, GuestPromptOneTakesBothAnswers) {

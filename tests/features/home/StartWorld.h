@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/core/AppData.h"
+#include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
-#include "features/home/ViewMain.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupAlert.h"
@@ -37,13 +37,16 @@ public:
     explicit StartWorld(Setup a_setup) {
         env.Set("LC_ALL", a_setup.locale);
         // The marketing consent was given lately, so that its question (Korean locale) stays away.
-        AppServer::Row consent = {{"agree_ad_yn", "Y"}, {"agree_ad_date", HString::ToDateTimeToA(HTime::Now())}};
+        AppServer::Row consent = {{"agree_ad_yn", "Y"},
+                                  {"agree_ad_date", HString::ToDateTimeToA(HTime::Now())}};
         world.SeedSetting("AD_AGREE_NATIVE_CHECK", 1);
         if (a_setup.guest) {
             consent.emplace("user_type", "1");
-            world.SeedLogin({.userNo = 9, .id = "g9", .password = "", .credential = "cred-g", .record = consent}, 1);
+            world.SeedLogin(
+                {.userNo = 9, .id = "g9", .password = "", .credential = "cred-g", .record = consent}, 1);
         } else {
-            world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok-mira", .record = consent});
+            world.SeedLogin(
+                {.userNo = 12, .id = "mira", .password = "pw", .credential = "tok-mira", .record = consent});
         }
     }
 
@@ -118,7 +121,9 @@ public:
         auto at = [&](const std::string& a_s) { return std::find(seen.begin(), seen.end(), a_s); };
         return at(a_strFirst) != seen.end() && at(a_strThen) != seen.end() && at(a_strFirst) < at(a_strThen);
     }
-    bool Seen(const std::string& a_str) const { return std::find(seen.begin(), seen.end(), a_str) != seen.end(); }
+    bool Seen(const std::string& a_str) const {
+        return std::find(seen.begin(), seen.end(), a_str) != seen.end();
+    }
     static std::string Alert(const char* a_szKey) { return "alert:" + Language::GetString(a_szKey); }
     std::string SeenText() const {
         std::string out;
