@@ -264,12 +264,7 @@ TEST(StartSequenceRoadTest, TheProgramCapturesTheMainScreenWithThePackagedTopNot
     {
         test::ScopedEnv env;
         env.Set("LC_ALL", "ko_KR.UTF-8");
-        SeedFolder(
-            data,
-            {{"MAIN_NOTICE_TOP_YN_V2", "Y"},
-             {"MAIN_TEXT_TOP_YN_V2", "Y"},
-             {"MAIN_TEXT_TOP_DATA_V2",
-              R"([{"ID":"A_KO_DEFAULT","TEXT":"이번 주 예방접종 일정을 확인하세요","ICON":"0","LINK":"https://news.example/"}])"}});
+        SeedFolder(data, {{"MAIN_NOTICE_TOP_YN_V2", "Y"}});
     }
     const fs::path png = dir.Path() / "notice.png";
     // The left of the first of the three packaged pictures (blue, left of its text) below the child's name.
