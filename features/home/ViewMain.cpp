@@ -10,6 +10,11 @@
 #include "app/device/NativeManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/MainScreenHook.h"
+#include "features/home/MainLocationPopup.h"
+#include "features/home/MainReviewBanner.h"
+#include "features/home/MainStartSequence.h"
+#include "features/home/MainTopNotice.h"
+#include "features/home/MainTopText.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/text/Locale.h"
@@ -86,9 +91,11 @@ void ViewMain::OnInit() {
     m_bInit = true;
     if (AppManager* app = AppManager::current()) app->UpdateLocation();
     UpdateView();
+    m_startSequence = MainStartSequence::Start(*this);
 }
 
 void ViewMain::OnDestroy() {
+    if (m_startSequence) m_startSequence->Stop();
     if (current() == this) MainScreenHook::InstallAddChild({});
     PublishedScript::OnDestroy();
 }
@@ -126,6 +133,8 @@ std::string ViewMain::ChildNameText() {
 
 void ViewMain::UpdateView() {
     if (!m_bInit) return;
+    OnInitTopNotice();
+    OnInitLocationPopup();
     AppDataCache& cache = m_appData->DataCache;
     if (cache.BabyList().Count() == 0) {
         ShowObject("InputBoxDefault", false);
@@ -158,6 +167,28 @@ void ViewMain::UpdateView() {
         if (ViewMain* v = self.Get()) v->StartFrameTask(v->BluetoothStateTask());
     });
     UpdateBadge();
+    UpdateTopText();
+    CheckReviewBanner();
+}
+
+void ViewMain::OnInitTopNotice() {
+    if (!m_topNotice) m_topNotice = std::make_shared<MainTopNotice>();
+    m_topNotice->Start(*this);
+}
+
+void ViewMain::OnInitLocationPopup() {
+    if (!m_locationPopup) m_locationPopup = std::make_shared<MainLocationPopup>();
+    m_locationPopup->Start(*this);
+}
+
+void ViewMain::UpdateTopText() {
+    if (!m_topText) m_topText = std::make_shared<MainTopText>();
+    m_topText->Update(*this);
+}
+
+void ViewMain::CheckReviewBanner() {
+    if (!m_reviewBanner) m_reviewBanner = std::make_shared<MainReviewBanner>();
+    m_reviewBanner->Check(*this);
 }
 
 void ViewMain::UpdatePhoto(const std::string& a_strUrl) {

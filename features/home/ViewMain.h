@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "framework/core/data/HKeyValueData.h"
@@ -17,6 +18,11 @@ namespace vesko {
 class AppData;
 class Gauge;
 class HSpriteSelector;
+class MainLocationPopup;
+class MainReviewBanner;
+class MainStartSequence;
+class MainTopNotice;
+class MainTopText;
 
 namespace engine {
 class Button;
@@ -76,6 +82,15 @@ public:
 
     // The selected child's name; "" without one.
     static std::string ChildNameText();
+
+    // --- Start sequence and banners (MainStartSequence, MainTopNotice, MainTopText, MainLocationPopup,
+    // MainReviewBanner) ---
+    void OnInitTopNotice();
+    void OnInitLocationPopup();
+    void UpdateTopText();
+    void CheckReviewBanner();
+    // None before the first activation, or without a dispatcher.
+    const MainStartSequence* startSequence() const { return m_startSequence.get(); }
 
     // Set when the start sequence has ended.
     bool m_bInitProc = false;
@@ -142,6 +157,11 @@ private:
     int m_nFeverDone = 0;
     int m_nReducerStarted = 0;
     int m_nReducerDone = 0;
+    std::shared_ptr<MainStartSequence> m_startSequence;
+    std::shared_ptr<MainTopNotice> m_topNotice;
+    std::shared_ptr<MainTopText> m_topText;
+    std::shared_ptr<MainLocationPopup> m_locationPopup;
+    std::shared_ptr<MainReviewBanner> m_reviewBanner;
 };
 
 }  // namespace vesko

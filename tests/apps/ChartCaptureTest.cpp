@@ -104,6 +104,9 @@ struct Seeded {
 // 16:00 (40.2) and a dose, opens the chart screen and checks its frame at the readings.
 Seeded SeedAndProbe(const fs::path& a_folder) {
     PhoneProcess run(a_folder);
+    // The main screen's start prompts are behind this user.
+    for (const char* key : {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP"})
+        DataManager::SetBool(key, true);
     Seeded seeded;
     StartLocalGuest(run);
 

@@ -208,6 +208,9 @@ void ExpectColor(const engine::Texture2D& a_frame, const Probe& a_probe, const c
 // the probes on the first gauge: its fill near the start and its track near the end.
 std::vector<Probe> SeedAndProbe(const fs::path& a_folder) {
     test::PhoneProcess run(a_folder);
+    // The main screen's start prompts are behind this user.
+    for (const char* key : {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP"})
+        DataManager::SetBool(key, true);
     DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
     DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
     EXPECT_TRUE(StartPhoneEdition(run.engine()));

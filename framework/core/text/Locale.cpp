@@ -1,5 +1,7 @@
 #include "framework/core/text/Locale.h"
 
+#include <utility>
+
 #include "framework/core/AppHooks.h"
 #include "framework/core/text/Language.h"
 
@@ -38,5 +40,7 @@ engine::FrameTask Locale::Refresh() {
 }
 
 void Locale::ResetForTests() { _Locale() = "us"; }
+
+void Locale::SetForTests(std::string a_strLocale) { _Locale() = std::move(a_strLocale); }
 
 }  // namespace vesko

@@ -28,6 +28,8 @@ public:
     }
 
     static void ResetForTests();
+    // The locale as if the phone had reported it (benchmarks without a phone).
+    static void SetForTests(std::string a_strLocale);
 
 private:
     engine::FrameTask Refresh();

@@ -24,6 +24,8 @@ struct IntroWorld {
 
     // The intro with this many of its pages over the login screen.
     explicit IntroWorld(size_t a_nPages = 3) {
+        // The intro under test stores this key itself.
+        DataManager::DeleteKey("SKIP_INTRO");
         EXPECT_TRUE(world.Start());
         EXPECT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewLogin"); }, std::chrono::seconds(20)));
         HView* view = Navigation::current()->PushView("ViewIntro");
@@ -80,6 +82,7 @@ TEST(ViewIntroTest, ASinglePageClosesAtTheFirstPress) {
 
 TEST(ViewIntroTest, APressBeforeThePagesAreLaidOutTurnsAPageAndDoesNotClose) {
     AppWorld world;
+    DataManager::DeleteKey("SKIP_INTRO");
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewLogin"); }, std::chrono::seconds(20)));
     ASSERT_NE(Navigation::current()->PushView("ViewIntro"), nullptr);

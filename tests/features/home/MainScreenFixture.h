@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/AppData.h"
+#include "app/core/DataManager.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/text/Colors.h"
 #include "framework/core/text/Language.h"
@@ -29,6 +30,9 @@ protected:
     MainScreenFixture() {
         Language::Init(true);
         Colors::ResetForTests();
+        // The start sequence's prompts would cover the screen under test.
+        for (const char* key : {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP"})
+            DataManager::SetBool(key, true);
         model().option.SetUnitDose(0);
         EXPECT_TRUE(Await(model().InitJsonData()));
         SetMaxima("1000", "800", "600");

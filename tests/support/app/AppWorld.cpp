@@ -50,6 +50,12 @@ AppWorld::AppWorld(Options a_options) : m_options(std::move(a_options)) {
     ScriptLaunch();
     MakeProcess();
     if (m_options.permissionAnswered) DataManager::SetBool("PERMISSION_POPUP", true);
+    if (m_options.startPromptsSeen) {
+        for (const char* key : {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP"})
+            DataManager::SetBool(key, true);
+        // The consent date comes with the sign-in reply (SeedLogin), not from the native side.
+        DataManager::SetBool("AD_AGREE_NATIVE_CHECK", true);
+    }
 }
 
 AppWorld::~AppWorld() {
@@ -177,7 +183,13 @@ std::string AppWorld::LoginReply(const AppServer::LoginUser& a_user, int a_nDevi
         .dump();
 }
 
-void AppWorld::SeedLogin(const AppServer::LoginUser& a_user, int a_nType) {
+void AppWorld::SeedLogin(const AppServer::LoginUser& a_given, int a_nType) {
+    AppServer::LoginUser a_user = a_given;
+    if (m_options.startPromptsSeen) {
+        // A recent marketing consent, so that the main screen's start does not ask for it (Korean locale).
+        a_user.record.emplace("agree_ad_yn", "Y");
+        a_user.record.emplace("agree_ad_date", HString::ToDateTimeToA(HTime::Now()));
+    }
     server.AddLoginUser(a_user);
     DataManager::SetEncryptedString("LAST_LOGIN_ID", a_user.id);
     DataManager::SetEncryptedString("LAST_LOGIN_PW", a_user.credential);

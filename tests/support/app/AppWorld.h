@@ -48,6 +48,10 @@ public:
         int fps = 1000;
         // The first start's permission popup counts as answered, so that it covers no screen.
         bool permissionAnswered = true;
+        // The main screen's start prompts (first-use notice, intro pages, tutorial, and the marketing consent
+        // question of a seeded sign-in) count as seen, so that they cover no screen; the start sequence's own
+        // tests turn this off.
+        bool startPromptsSeen = true;
     };
 
     AppWorld();
