@@ -61,22 +61,6 @@ struct Probe {
     engine::Color color;
 };
 
-// A local guest as a past start left it: the start signs it in by itself, and routes to the main screen once
-// the permission popup of a first start is answered.
-void StartLocalGuest(PhoneProcess& a_run) {
-    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
-    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
-    EXPECT_TRUE(StartPhoneEdition(a_run.engine()));
-    EXPECT_TRUE(a_run.StepUntil([] { return AppData::current().user.UserNo == -1; }));
-    EXPECT_TRUE(a_run.StepUntil([] {
-        if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
-        Navigation* nav = Navigation::current();
-        HView* top = nav ? nav->GetTopView() : nullptr;
-        return top && top->object().name() == "ViewMain";
-    }));
-    a_run.StepFrames(10);
-}
-
 std::string Today(int a_nHour) {
     const DateTime now = HTime::Now();
     return HString::ToDateTimeToA(DateTime(now.Year(), now.Month(), now.Day(), a_nHour));
@@ -104,11 +88,8 @@ struct Seeded {
 // 16:00 (40.2) and a dose, opens the chart screen and checks its frame at the readings.
 Seeded SeedAndProbe(const fs::path& a_folder) {
     PhoneProcess run(a_folder);
-    // The main screen's start prompts are behind this user.
-    for (const char* key : {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP"})
-        DataManager::SetBool(key, true);
     Seeded seeded;
-    StartLocalGuest(run);
+    EXPECT_TRUE(test::StartLocalGuest(run));
 
     AppData& model = AppData::current();
     EXPECT_TRUE(model.dbFever->FromBabyDataString(
@@ -202,7 +183,7 @@ TEST(ChartCaptureTest, TheChartScreenDrawsTheSeededReadingsAndTheProgramCaptures
 // answers the texts of the report list's rows in order.
 std::vector<std::string> SeedReports(const fs::path& a_folder) {
     PhoneProcess run(a_folder);
-    StartLocalGuest(run);
+    EXPECT_TRUE(test::StartLocalGuest(run));
     AppData& model = AppData::current();
     EXPECT_TRUE(model.dbFever->FromBabyDataString(
         R"({"_id":"1","name":"Ari","birthday":"2024-01-01","weight":"12","is_delete":"0",)"

@@ -81,17 +81,7 @@ struct Seeded {
 Seeded SeedAndProbe(const fs::path& a_folder, int a_nLanguage) {
     PhoneProcess run(a_folder);
     Seeded seeded;
-    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
-    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
-    EXPECT_TRUE(StartPhoneEdition(run.engine()));
-    EXPECT_TRUE(run.StepUntil([] { return AppData::current().user.UserNo == -1; }));
-    EXPECT_TRUE(run.StepUntil([] {
-        if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
-        Navigation* nav = Navigation::current();
-        HView* top = nav ? nav->GetTopView() : nullptr;
-        return top && top->object().name() == "ViewMain";
-    }));
-    run.StepFrames(10);
+    EXPECT_TRUE(test::StartLocalGuest(run));
     Language::SetLANGUAGE_TYPE(a_nLanguage);
 
     AppData& model = AppData::current();

@@ -10,6 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "app/core/ApiManager.h"
+#include "app/core/AppData.h"
+#include "app/core/DataManager.h"
+#include "apps/phone/PhoneStart.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/popups/PopupPermission.h"
+#include "framework/ui/screens/HView.h"
+#include "tests/support/PhoneProcess.h"
+
 extern char** environ;
 
 namespace vesko::test {
@@ -41,6 +52,26 @@ inline std::string ReadText(const std::filesystem::path& a_path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A local guest as a past start left it, whose main-screen start prompts are behind it: the start signs it in
+// by itself and routes to the main screen once the permission popup of a first start is answered. True once
+// the main screen is on top.
+inline bool StartLocalGuest(PhoneProcess& a_run) {
+    for (const char* key : {"SKIP_BEFORE_USING_NORVELANTH", "SKIP_INTRO", "TUTORIAL_01_SKIP"})
+        DataManager::SetBool(key, true);
+    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
+    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
+    if (!StartPhoneEdition(a_run.engine())) return false;
+    if (!a_run.StepUntil([] { return AppData::current().user.UserNo == -1; })) return false;
+    const bool onMain = a_run.StepUntil([] {
+        if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
+        Navigation* nav = Navigation::current();
+        HView* top = nav ? nav->GetTopView() : nullptr;
+        return top && top->object().name() == "ViewMain";
+    });
+    a_run.StepFrames(10);
+    return onMain;
 }
 
 }  // namespace vesko::test

@@ -232,14 +232,7 @@ TEST(SettingsCaptureTest, TheProgramCapturesTheSettingsAndAlarmScreens) {
     fs::create_directories(data);
     {
         test::PhoneProcess run(data);
-        DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
-        DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
-        ASSERT_TRUE(StartPhoneEdition(run.engine()));
-        ASSERT_TRUE(run.StepUntil([] {
-            if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
-            return ViewMain::current() && ViewMain::current()->isInit();
-        }));
-        run.StepFrames(10);
+        ASSERT_TRUE(test::StartLocalGuest(run));
     }
     const char* keep = std::getenv("VESKO_SETTINGS_CAPTURE_DIR");
     const fs::path folder = keep ? fs::path(keep) : dir.Path();

@@ -145,14 +145,7 @@ TEST(SideMenuRoadTest, AParentUsesTheMenuAndTheDrawerAndSignsOutAndInAgain) {
 // A local guest with children "Ari" and "Bo".
 void Seed(const fs::path& a_folder) {
     test::PhoneProcess run(a_folder);
-    DataManager::SetEncryptedString("LAST_LOGIN_ID", ApiManager::kLocalGuestID);
-    DataManager::SetString("NON_REGISTED_GUEST_CREATE_TIME", HString::ToDateTimeToA(HTime::Now()));
-    EXPECT_TRUE(StartPhoneEdition(run.engine()));
-    EXPECT_TRUE(run.StepUntil([] {
-        if (PopupPermission* permission = PopupPermission::current()) permission->OnBtnClose();
-        return ViewMain::current() && ViewMain::current()->isInit();
-    }));
-    run.StepFrames(10);
+    EXPECT_TRUE(test::StartLocalGuest(run));
     AppData& model = AppData::current();
     EXPECT_TRUE(model.dbFever->FromBabyDataString(
         R"({"_id":"1","name":"Ari","birthday":"2024-01-01 00:00:00","weight":"12","is_delete":"0",)"
