@@ -49,10 +49,11 @@ public:
     static AppServer::LoginUser Mira(bool a_bGuest = false) {
         AppServer::LoginUser user{
             .userNo = kUserNo, .id = "mira", .password = kPassword, .credential = kCredential, .record = {}};
+        // No marketing consent: the alarm settings start with it off.
         if (a_bGuest)
-            user.record = {{"user_type", "1"}};
+            user.record = {{"user_type", "1"}, {"agree_ad_yn", "N"}};
         else
-            user.record = {{"user_type", "0"}, {"email", "mira@example.com"}};
+            user.record = {{"user_type", "0"}, {"email", "mira@example.com"}, {"agree_ad_yn", "N"}};
         return user;
     }
 
