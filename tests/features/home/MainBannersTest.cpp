@@ -239,7 +239,7 @@ struct LocationWorld : BannerWorld {
                R"(","ACTIVE":"Y","INTERVAL_DAYS":")" + std::to_string(a_nInterval) + R"(","LAT":")" +
                Exact(kLat + a_fNorth) + R"(","LNG":")" + Exact(kLon) + R"(","DISTANCE":")" +
                Exact(a_fDistance) + R"(","MSG":"Near )" + a_strID +
-               R"(","BTN_OK":"Go","LINK":"view:ViewReport","PARAMS":"from=)" + a_strID + R"("})";
+               R"(","BTN_OK":"Go","LINK":"view:ViewInputBugReport","PARAMS":"from=)" + a_strID + R"("})";
     }
     int Alerts(const std::string& a_strID) {
         return static_cast<int>(std::count(w.seen.begin(), w.seen.end(), "alert:Near " + a_strID));
@@ -296,8 +296,9 @@ TEST(MainBannersTest, TheLocationLogKeepsAnEntryFromRepeating) {
     EXPECT_EQ(l.Alerts("log"), 1) << l.w.SeenText();
     EXPECT_EQ(l.w.nav().GetPopupCount(), 1);
     l.w.Answer(StartWorld::Code::OK);
-    ASSERT_TRUE(l.w.StepUntil([&] { return l.w.world.stubs().Count("ViewReport") == 1; }));
-    EXPECT_EQ(l.w.world.stubs().Last("ViewReport")->lastBag.GetString("PARAMS").value_or(""), "from=log");
+    ASSERT_TRUE(l.w.StepUntil([&] { return l.w.world.stubs().Count("ViewInputBugReport") == 1; }));
+    EXPECT_EQ(l.w.world.stubs().Last("ViewInputBugReport")->lastBag.GetString("PARAMS").value_or(""),
+              "from=log");
 }
 
 TEST(MainBannersTest, TheReviewHidePeriodsNeedExactlyFourWholeNumbers) {

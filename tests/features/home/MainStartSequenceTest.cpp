@@ -69,18 +69,19 @@ TEST(MainStartSequenceTest, AKoreanMemberOnFirstStartGoesThroughIntroTutorialInt
     IntentReset reset;
     StartWorld w;
     ServeAds(w.world);
-    w.world.SeedSetting("START_POPUP_MESSAGE", StartMessage("ViewReport", ""));
+    w.world.SeedSetting("START_POPUP_MESSAGE", StartMessage("ViewInputBugReport", ""));
     w.world.SeedSetting("LAUNCH_COUNT", 0);
-    phone::LaunchIntent::SetIntExtras({{"call_id", 501}, {"call_widget", 4}});
+    phone::LaunchIntent::SetIntExtras({{"call_id", 501}, {"call_widget", 1}});
     ASSERT_TRUE(w.world.Start());
-    for (const char* name : {"ViewIntro", "PopupTutorial", "ViewReport"})
+    for (const char* name : {"ViewIntro", "PopupTutorial", "ViewInputTemp"})
         w.world.stubs().Add(w.nav(), name, [](test::StubOpening& a_o) { a_o.Close(); });
     ASSERT_TRUE(w.UntilEnded()) << w.SeenText();
     ASSERT_TRUE(w.StepUntil([&] { return w.Top() == "PopupStartAd"; })) << w.SeenText();
 
     EXPECT_TRUE(w.SeenBefore("ViewIntro", "PopupTutorial")) << w.SeenText();
-    EXPECT_TRUE(w.SeenBefore("PopupTutorial", "ViewReport")) << "then the widget's screen: " << w.SeenText();
-    EXPECT_TRUE(w.SeenBefore("ViewReport", "PopupStartAd")) << w.SeenText();
+    EXPECT_TRUE(w.SeenBefore("PopupTutorial", "ViewInputTemp"))
+        << "then the widget's screen: " << w.SeenText();
+    EXPECT_TRUE(w.SeenBefore("ViewInputTemp", "PopupStartAd")) << w.SeenText();
     EXPECT_EQ(w.world.stubs().Last("PopupTutorial")->lastBag.GetInt("Index"), 1);
     EXPECT_FALSE(w.Seen("alert:Your report is ready")) << "something was shown: no start-popup message";
     EXPECT_NE(AppData::current().DataCache.GetStartPopupMessage(false), nullptr) << "still queued";
@@ -200,12 +201,12 @@ TEST(MainStartSequenceTest, TheStartPopupMessageOpensItsScreenWithItsParams) {
     };
     const Case cases[] = {
         {"every member a text param",
-         "ViewReport",
+         "ViewInputBugReport",
          R"({"From":"start","Count":3})",
          true,
          {{"From", "start"}, {"Count", "3"}}},
-        {"params that are no JSON", "ViewReport", "From=start", true, {}},
-        {"params that are no JSON object", "ViewReport", R"(["From","start"])", true, {}},
+        {"params that are no JSON", "ViewInputBugReport", "From=start", true, {}},
+        {"params that are no JSON object", "ViewInputBugReport", R"(["From","start"])", true, {}},
         {"a name with a slash", "View/Report", "", false, {}},
     };
     for (const Case& c : cases) {
@@ -220,9 +221,9 @@ TEST(MainStartSequenceTest, TheStartPopupMessageOpensItsScreenWithItsParams) {
                   "Open");
         w.Answer(Code::OK);
         w.StepFrames(5);
-        EXPECT_EQ(w.world.stubs().Count("ViewReport"), c.pushed ? 1 : 0);
-        if (c.pushed && w.world.stubs().Last("ViewReport")) {
-            const HParams& bag = w.world.stubs().Last("ViewReport")->lastBag;
+        EXPECT_EQ(w.world.stubs().Count("ViewInputBugReport"), c.pushed ? 1 : 0);
+        if (c.pushed && w.world.stubs().Last("ViewInputBugReport")) {
+            const HParams& bag = w.world.stubs().Last("ViewInputBugReport")->lastBag;
             for (const auto& [key, value] : c.bag)
                 EXPECT_EQ(bag.GetString(key).value_or("none"), value) << key;
             if (c.bag.empty()) {
