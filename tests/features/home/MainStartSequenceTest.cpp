@@ -76,7 +76,12 @@ TEST(MainStartSequenceTest, AKoreanMemberOnFirstStartGoesThroughIntroTutorialInt
     for (const char* name : {"ViewIntro", "PopupTutorial", "ViewInputTemp"})
         w.world.stubs().Add(w.nav(), name, [](test::StubOpening& a_o) { a_o.Close(); });
     ASSERT_TRUE(w.UntilEnded()) << w.SeenText();
-    ASSERT_TRUE(w.StepUntil([&] { return w.Top() == "PopupStartAd"; })) << w.SeenText();
+    // The temperature screen may open as itself rather than its stand-in; without a child it closes at once
+    // and offers to add one, which is declined.
+    ASSERT_TRUE(w.StepUntil([&] {
+        if (w.Top().rfind("alert:", 0) == 0) w.Answer(Code::Cancel);
+        return w.Top() == "PopupStartAd";
+    })) << w.SeenText();
 
     EXPECT_TRUE(w.SeenBefore("ViewIntro", "PopupTutorial")) << w.SeenText();
     EXPECT_TRUE(w.SeenBefore("PopupTutorial", "ViewInputTemp"))
