@@ -190,7 +190,8 @@ TEST_F(DBFeverTest, ACounterThatHoldsNoIntegerHandsOutNoId) {
 
 TEST_F(DBFeverTest, FourWorkersDrawingIdsAtOnceNeverCollide) {
     OpenFile();
-    // Every draw is a committed write: a few hundred a worker interleave plenty and stay quick on a busy disk.
+    // Every draw is a committed write: a few hundred a worker interleave plenty and stay quick on a busy
+    // disk.
     constexpr int kPerWorker = 250;
     std::vector<std::vector<int64_t>> drawn(HProcManager::MAX_THREAD_COUNT);
     std::atomic<int> done{0};
