@@ -131,22 +131,22 @@ TEST(MainBannersTest, TheTopNoticeGuardsItsInput) {
 TEST(MainBannersTest, ADownloadedNoticePictureShowsTheNoticeAndAFailedOneHidesIt) {
     BannerWorld b(Values{{"MAIN_NOTICE_TOP_YN_V2", "Y"}});
     auto& loopback = b.w.world.server.loopback();
-    loopback.Reply("/notice.png",
-                   test::ScriptedReply{.status = 200, .body = PngBytes(), .contentType = "image/png"});
+    // The picture is held at the server until the hidden notice has been looked at.
+    loopback.Reply(
+        "/notice.png",
+        test::ScriptedReply{.status = 200, .body = PngBytes(), .contentType = "image/png", .hold = true});
     loopback.Reply("/gone.png", test::ScriptedReply{.status = 404, .body = "no"});
     for (const bool arrives : {true, false}) {
         SCOPED_TRACE(arrives ? "arrives" : "fails");
-        const std::string url = loopback.Url(arrives ? "/notice.png" : "/gone.png");
-        b.SetNotices(R"([{"ID":"A_KO_CNT","CNT":"1"},{"ID":"A_KO_1","IMG":")" + url +
+        const std::string path = arrives ? "/notice.png" : "/gone.png";
+        b.SetNotices(R"([{"ID":"A_KO_CNT","CNT":"1"},{"ID":"A_KO_1","IMG":")" + loopback.Url(path) +
                      R"(","BGC":"00FF00"}])");
         b.Refresh();
-        EXPECT_FALSE(b.Active("LayoutMainNotice")) << "hidden until the picture is there";
-        const size_t before = loopback.RequestCount(arrives ? "/notice.png" : "/gone.png");
-        ASSERT_TRUE(b.w.StepUntil([&] {
-            return loopback.RequestCount(arrives ? "/notice.png" : "/gone.png") > before ||
-                   b.Active("LayoutMainNotice");
-        }));
+        ASSERT_TRUE(b.w.StepUntil([&] { return loopback.RequestCount(path) > 0; }));
         if (arrives) {
+            ASSERT_TRUE(b.w.StepUntil([&] { return loopback.HeldCount() == 1; }));
+            EXPECT_FALSE(b.Active("LayoutMainNotice")) << "hidden until the picture is there";
+            loopback.Release();
             ASSERT_TRUE(b.w.StepUntil([&] { return b.Active("LayoutMainNotice"); }));
             EXPECT_TRUE(b.Active("MainNoticeCol1"));
             EXPECT_TRUE(b.Active("ImgMainNoticeCol1-1"));
