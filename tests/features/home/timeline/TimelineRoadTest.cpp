@@ -35,6 +35,10 @@ class TimelineRoadTest : public ::testing::Test {
 protected:
     TimelineRoadTest() {
         world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
+        // The save changes the child, which the sync then sends: the server keeps its id, as a real one does.
+        world.server.Override(
+            "UpdateBabyData_V2",
+            test::ScriptedReply{200, R"(<response>{"rc":"1","update_data":{"_id":"7"}}</response>)"});
     }
 
     // 250 entries, one every 20 minutes: readings, doses, notes and results in turn.
