@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +38,13 @@ public:
                 .record = {{"email", "mira@example.com"}}};
     }
 
-    explicit AccountWorld(const std::string& a_strRegion = "us", bool a_bAllowGuests = false) {
+    // a_appValues: more app values of the launch reply, which is asked for once at the start.
+    explicit AccountWorld(const std::string& a_strRegion = "us", bool a_bAllowGuests = false,
+                          const std::map<std::string, std::string>& a_appValues = {}) {
         m_env.Set("LC_ALL", a_strRegion == "kr" ? "en_KR.UTF-8" : "en_US.UTF-8");
         world.server.AddLoginUser(Mira());
         if (a_bAllowGuests) world.SeedAppValue("ALLOW_SIGNUP_GUEST", "Y");
+        for (const auto& [key, value] : a_appValues) world.SeedAppValue(key, value);
         EXPECT_TRUE(world.Start());
         EXPECT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewLogin" && ViewLogin::current(); },
                                     std::chrono::seconds(20)));

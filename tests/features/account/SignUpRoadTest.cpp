@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 #include "app/core/AppData.h"
@@ -26,6 +27,9 @@ using test::AccountWorld;
 namespace {
 
 struct Road {
+    Road() = default;
+    explicit Road(const std::map<std::string, std::string>& a_appValues) : w("us", true, a_appValues) {}
+
     AccountWorld w{"us", true};
     test::AppWorld& world = w.world;
 
@@ -67,6 +71,38 @@ struct Road {
         world.StepFrames(2);
         if (!world.ui().Tap(picker->Buttons["BtnDone"]->object())) return false;
         return world.StepUntil([&] { return world.TopPopup().empty(); });
+    }
+    // The alert on top that shows this message, once it is there.
+    PopupAlert* WaitForAlert(const std::string& a_strMessage) {
+        PopupAlert* alert = nullptr;
+        world.StepUntil([&] {
+            HPopup* top = w.nav().GetCurPopup();
+            alert = top && !top->IsDestroyed() ? top->object().GetComponent<PopupAlert>() : nullptr;
+            return alert && top->Params.GetString("Message").value_or("") == a_strMessage;
+        });
+        if (alert) world.StepFrames(3);
+        return alert;
+    }
+    // Signs up as a server guest from the login screen; the guest's number once the main screen is there.
+    int SignUpAsGuest() {
+        if (!Tap(*ViewLogin::current(), "BtnGuest")) return 0;
+        ViewSignUpGuest* guestScreen = WaitFor<ViewSignUpGuest>("ViewSignUpGuest");
+        if (!guestScreen || !TapTermOn(*guestScreen, 1) || !TapTermOn(*guestScreen, 2) ||
+            !Tap(*guestScreen, "BtnAgree"))
+            return 0;
+        if (!world.StepUntil([&] { return world.TopView() == "ViewMain" && ViewMain::current(); },
+                             std::chrono::seconds(20)))
+            return 0;
+        return AppData::current().user.UserNo;
+    }
+    // Fills the change-to-member form and sends it.
+    void BecomeMember(ViewChangeToRegularMemeber& a_screen) {
+        ASSERT_TRUE(TypeInto(a_screen, "InputField_ID", "dana2024"));
+        ASSERT_TRUE(TypeInto(a_screen, "InputField_Email", "dana"));
+        ASSERT_TRUE(PickDomain(a_screen, 1));
+        ASSERT_TRUE(TypeInto(a_screen, "InputField_PW", "fever2024"));
+        ASSERT_TRUE(TypeInto(a_screen, "InputField_ConfirmPW", "fever2024"));
+        ASSERT_TRUE(Tap(a_screen, "BtnAgree"));
     }
     template <class Script>
     Script* WaitFor(const char* a_szName) {
@@ -113,15 +149,7 @@ TEST(SignUpRoadTest, ANewMemberLooksAtTheTermsSignsUpAndArrivesSignedInOnTheMain
 
 TEST(SignUpRoadTest, AServerGuestStartsOnTheMainScreenAndLaterBecomesAMemberUnderTheSameNumber) {
     Road r;
-    ASSERT_TRUE(r.Tap(*ViewLogin::current(), "BtnGuest"));
-    ViewSignUpGuest* guestScreen = r.WaitFor<ViewSignUpGuest>("ViewSignUpGuest");
-    ASSERT_NE(guestScreen, nullptr);
-    ASSERT_TRUE(r.TapTermOn(*guestScreen, 1));
-    ASSERT_TRUE(r.TapTermOn(*guestScreen, 2));
-    ASSERT_TRUE(r.Tap(*guestScreen, "BtnAgree"));
-    ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewMain" && ViewMain::current(); },
-                                  std::chrono::seconds(20)));
-    const int guestNo = AppData::current().user.UserNo;
+    const int guestNo = r.SignUpAsGuest();
     EXPECT_GT(guestNo, 0) << "a server guest";
     EXPECT_EQ(AppData::current().user.Type, 1);
     r.world.StepFrames(20);
@@ -131,18 +159,58 @@ TEST(SignUpRoadTest, AServerGuestStartsOnTheMainScreenAndLaterBecomesAMemberUnde
     r.w.nav().PushView("ViewChangeToRegularMemeber");
     ViewChangeToRegularMemeber* screen = r.WaitFor<ViewChangeToRegularMemeber>("ViewChangeToRegularMemeber");
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(r.TypeInto(*screen, "InputField_ID", "dana2024"));
-    ASSERT_TRUE(r.TypeInto(*screen, "InputField_Email", "dana"));
-    ASSERT_TRUE(r.PickDomain(*screen, 1));
-    ASSERT_TRUE(r.TypeInto(*screen, "InputField_PW", "fever2024"));
-    ASSERT_TRUE(r.TypeInto(*screen, "InputField_ConfirmPW", "fever2024"));
-    ASSERT_TRUE(r.Tap(*screen, "BtnAgree"));
+    r.BecomeMember(*screen);
     ASSERT_TRUE(r.world.StepUntil([&] { return !ViewChangeToRegularMemeber::current(); })) << "closed";
     EXPECT_EQ(r.world.TopView(), "ViewMain");
     EXPECT_TRUE(r.w.AlertSays("join_success"));
     EXPECT_EQ(AppData::current().user.UserNo, guestNo);
     EXPECT_EQ(AppData::current().user.Type, 0);
     EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "dana2024");
+}
+
+// The prompt that asks a guest to become a member comes back until the guest does: the first time the guest
+// goes to the change screen and backs out, the prompt asks again; the second time the change goes through,
+// and the main screen's start ends without asking once more.
+TEST(SignUpRoadTest, TheGuestPromptOfTheStartLeadsToTheChangeScreenAndBecomingAMemberEndsIt) {
+    Road r(std::map<std::string, std::string>{{"SHOW_GUEST_POPUP2", "Y"}});
+    const int guestNo = r.SignUpAsGuest();
+    ASSERT_GT(guestNo, 0);
+    const std::string prompt = Language::GetString("guest_popup2_msg");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        PopupAlert* alert = r.WaitForAlert(prompt);
+        ASSERT_NE(alert, nullptr) << "the start's guest prompt";
+        ASSERT_NE(alert->Buttons["BtnOK"], nullptr);
+        ASSERT_TRUE(r.world.ui().Tap(alert->Buttons["BtnOK"]->object()));
+        ViewChangeToRegularMemeber* screen =
+            r.WaitFor<ViewChangeToRegularMemeber>("ViewChangeToRegularMemeber");
+        ASSERT_NE(screen, nullptr) << "the real change screen";
+        if (round == 1) {
+            ASSERT_TRUE(r.Tap(*screen, "BtnBack"));
+            ASSERT_TRUE(r.world.StepUntil([&] { return !ViewChangeToRegularMemeber::current(); }));
+            EXPECT_EQ(AppData::current().user.Type, 1) << "still a guest";
+            continue;
+        }
+        r.BecomeMember(*screen);
+        ASSERT_TRUE(r.world.StepUntil([&] { return !ViewChangeToRegularMemeber::current(); })) << "closed";
+    }
+    EXPECT_EQ(AppData::current().user.UserNo, guestNo);
+    EXPECT_EQ(AppData::current().user.Type, 0);
+    ASSERT_TRUE(r.w.AlertSays("join_success"));
+    r.w.AnswerAlert(PopupAlert::ResultCode::OK);
+    ASSERT_TRUE(r.world.StepUntil([] { return ViewMain::current() && ViewMain::current()->m_bInitProc; }))
+        << "the start went on to its end";
+    // Nothing asks again: the next popups, if any, are not the prompt.
+    bool askedAgain = false;
+    r.world.StepUntil(
+        [&] {
+            HPopup* top = r.w.nav().GetCurPopup();
+            askedAgain |= top && top->Params.GetString("Message").value_or("") == prompt;
+            return askedAgain;
+        },
+        std::chrono::seconds(2));
+    EXPECT_FALSE(askedAgain);
+    EXPECT_EQ(r.world.server.Calls("ChangeToRegularMemeber_V2").size(), 1u);
 }
 
 TEST(SignUpRoadTest, AMemberFindsAnIDAndAsksForAPasswordReset) {
