@@ -15,6 +15,7 @@
 #include "platform/engine/ui/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/ui/EventHandlers.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/GraphicRaycaster.h"
 #include "platform/engine/ui/Image.h"
@@ -233,6 +234,11 @@ void HView::RestrictRaycastTargets() {
             SetRaycastTarget(c->object().GetComponentInChildren<engine::Image>(false));
     for (engine::Button* b : root.GetComponentsInChildren<engine::Button>(true))
         SetRaycastTarget(b->targetGraphic());
+    // A graphic that handles its own pointer input (a web page's links, drags and wheel) must still get it.
+    for (engine::Graphic* g : root.GetComponentsInChildren<engine::Graphic>(true))
+        if (dynamic_cast<engine::PointerClickHandler*>(g) || dynamic_cast<engine::DragHandler*>(g) ||
+            dynamic_cast<engine::ScrollHandler*>(g))
+            g->SetRaycastTarget(true);
     for (engine::InputField* f : root.GetComponentsInChildren<engine::InputField>(true))
         SetRaycastTarget(f->targetGraphic());
 }

@@ -200,6 +200,7 @@ TEST(HViewTest, OnlyInteractiveElementsReceiveTouchesAfterSetUp) {
         {"Canvas/Body/BtnOk", true},    {"Canvas/Body/BtnOk/Label", false},
         {"Canvas/Body/List", true},     {"Canvas/Body/List/Content", false},
         {"Canvas/Body/List/Bar", true}, {"Canvas/Body/List/Bar/Handle", true},
+        {"Canvas/Body/Page", true},  // a web page takes its own taps, drags and wheel
     };
     for (const auto& c : cases) {
         auto* g = root->Find(c.path)->GetComponent<Graphic>();
