@@ -12,6 +12,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/maps/HospitalFindFixture.h"
+#include "tests/features/maps/HospitalMapFixture.h"
 #include "tests/support/TempDir.h"
 
 using namespace vesko;
@@ -25,6 +26,9 @@ protected:
     bool LoadingShown() { return nav->IsShowPopupLoading(); }
     static int Held(ViewHospitalFind* a_view) { return a_view->m_dataListCur->Count(); }
 };
+
+// With the running controller, for the application's position.
+class HospitalFindPositionTest : public vesko::test::HospitalMapFixture {};
 
 }  // namespace
 
@@ -138,6 +142,38 @@ TEST_F(ViewHospitalFindTest, EachNodeKeepsThePositionOfItsFirstPage) {
     Bottom(view);
     EXPECT_EQ(Calls()[1].Field("lat"), "35.1") << "later pages at the node's first position";
     EXPECT_EQ(Calls()[1].Field("lng"), "129");
+}
+
+TEST_F(HospitalFindPositionTest, WithoutAFixTheDefaultStaysTheFindersAndANodeKeepsItAfterAFix) {
+    fake.SetRows(HospitalFake::NumberedRows(120));
+    phone::Permissions::Of(engine()).Refuse("android.permission.ACCESS_FINE_LOCATION");
+    phone::Permissions::Of(engine()).Refuse("android.permission.ACCESS_COARSE_LOCATION");
+    AppManager* app = StartController();
+    ui.StepFrames(2);
+    ViewHospitalFind* view = HospitalFindFixture::Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].Field("lat"), HString::ToDtoa(37.529808f)) << "the default, single precision";
+    EXPECT_EQ(Calls()[0].Field("lng"), HString::ToDtoa(126.96474f));
+    EXPECT_FALSE(app->LocationUpdated);
+    EXPECT_EQ(app->LocationLatitude, 0) << "the default is never the application's position";
+    const HKeyValueDataNode::Ptr record = AppData::current().dbFever->NewMDDataItem(1);
+    EXPECT_EQ(record->FindChild("lat"), nullptr) << "a diary row written now carries no position";
+    EXPECT_EQ(record->FindChild("lng"), nullptr);
+
+    // A fix arrives: the shown node pages on at its first position, a new node starts at the fix.
+    app->LocationLatitude = 35.1796f;
+    app->LocationLongitude = 129.0756f;
+    app->LocationUpdated = true;
+    Bottom(view);
+    ASSERT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(Calls()[1].Field("page"), "1");
+    EXPECT_EQ(Calls()[1].Field("lat"), HString::ToDtoa(37.529808f)) << "the node's first position";
+    ASSERT_TRUE(ui.Tap(*InView("BtnTab02")));
+    Settle(view);
+    ASSERT_EQ(Calls().size(), 3u);
+    EXPECT_EQ(Calls()[2].Field("lat"), HString::ToDtoa(35.1796f)) << "a new node at the fix";
+    EXPECT_EQ(Calls()[2].Field("lng"), HString::ToDtoa(129.0756f));
 }
 
 TEST_F(ViewHospitalFindTest, RowsShowTheirIconsHeightStarAndDistance) {
