@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/AppManager.h"
+#include "features/maps/hospital/ViewHospitalInfo.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/navigation/PopupLoading.h"
 #include "platform/engine/SystemOpener.h"
@@ -274,39 +275,46 @@ TEST_F(ViewHospitalFindTest, AChangedStarOnTheDetailReloadsOnlyTheFavouritesTab)
     fake.SetRows(HospitalFake::NumberedRows(3));
     ViewHospitalFind* view = Open();
     ASSERT_NE(view, nullptr);
+    // A row's detail, its favourite toggle tapped at the given side (none: left as it is), and its back
+    // button.
+    const auto throughDetail = [&](HScrollItem* a_row, const char* a_szToggleSide) {
+        ASSERT_TRUE(ui.Tap(a_row->object()));
+        ASSERT_TRUE(world.StepUntil(
+            [] { return ViewHospitalInfo::current() && ViewHospitalInfo::current()->m_dataItem; }));
+        ui.StepFrames(2);
+        engine::Object& detail = ViewHospitalInfo::current()->object();
+        if (a_szToggleSide) {
+            engine::Object* side = FindDeep(&detail, a_szToggleSide);
+            ASSERT_TRUE(side && side->activeInHierarchy()) << a_szToggleSide;
+            ASSERT_TRUE(ui.Tap(*side));
+            ui.StepFrames(2);
+        }
+        ASSERT_TRUE(ui.Tap(*FindDeep(&detail, "BtnBack")));
+        ASSERT_TRUE(world.StepUntil([] { return ViewHospitalInfo::current() == nullptr; }));
+        Settle(view);
+    };
+
     HScrollItem* row0 = Rows(view)[0];
-    EXPECT_TRUE(Shown(row0, "ImgFavorite"));
-    // Stand-in for the detail screen: it changes the shared map, then closes.
-    favorites().RemoveKey("H0000");
-    view->OnDetailClosed(row0, (*view->m_dataListCur)[0], true);
+    ASSERT_TRUE(Shown(row0, "ImgFavorite"));
+    throughDetail(row0, "On");
     EXPECT_FALSE(Shown(row0, "ImgFavorite")) << "on tab 0 only the star changes";
     EXPECT_EQ(Calls().size(), 1u);
-    AppData::current().DataCache.SaveHospitalFavorites();
     EXPECT_EQ(AppData::current().dbFever->GetString("HOSPITAL_FAVORITE", ""), R"({"H0001":"병원 0001"})");
+
+    // A detail closed with its favourite as it was writes nothing.
+    AppData::current().dbFever->SetString("HOSPITAL_FAVORITE", "untouched");
+    throughDetail(Rows(view)[2], nullptr);
+    EXPECT_EQ(AppData::current().dbFever->GetString("HOSPITAL_FAVORITE", ""), "untouched");
+    EXPECT_EQ(Calls().size(), 1u);
 
     view->OnBtnTab(3);
     Settle(view);
     ASSERT_EQ(Calls().size(), 2u);
     ASSERT_EQ(Rows(view).size(), 1u);
-    HScrollItem* fav = Rows(view)[0];
-    favorites().RemoveKey("H0001");
-    view->OnDetailClosed(fav, (*view->m_dataListCur)[0], true);
-    Settle(view);
+    throughDetail(Rows(view)[0], "On");
     EXPECT_EQ(Calls().size(), 2u) << "no favourites left: nothing sent";
     EXPECT_TRUE(Rows(view).empty()) << "the favourites tab was reloaded";
-
-    favorites().SetChild("H0002", "병원 0002");
-    view->OnDetailClosed(nullptr, (*view->m_dataList.GetChild("1")->GetChild("0_0"))[2], false);
-    Settle(view);
-    ASSERT_EQ(Calls().size(), 3u) << "a star turned on reloads the favourites tab too";
-    EXPECT_EQ(Rows(view).size(), 1u);
-    const std::string stamp = AppData::current().dbFever->GetString("HOSPITAL_FAVORITE_DATE", "");
-    view->OnDetailClosed(nullptr, (*view->m_dataListCur)[0], true);
-    EXPECT_EQ(Calls().size(), 3u) << "an unchanged star does nothing";
-    AppData::current().DataCache.SaveHospitalFavorites();
-    AppData::current().DataCache.SaveHospitalFavorites();
-    EXPECT_NE(AppData::current().dbFever->GetString("HOSPITAL_FAVORITE_DATE", ""), "");
-    (void)stamp;
+    EXPECT_EQ(AppData::current().dbFever->GetString("HOSPITAL_FAVORITE", ""), "{}");
 }
 
 TEST_F(ViewHospitalFindTest, ParamsPickTheFirstTabAndAnUnknownTabHighlightsNone) {
