@@ -21,7 +21,6 @@
 #include "platform/phone/map/MapViewProbe.h"
 #include "platform/phone/permissions/Permissions.h"
 #include "tests/features/maps/HospitalFindFixture.h"
-#include "tests/support/StubScreens.h"
 
 namespace vesko::test {
 
@@ -113,9 +112,6 @@ protected:
         for (auto& [key, value] : a_flags) row[key] = value;
         return row;
     }
-
-    // Stand-ins the maps' own tests put in front of a screen whose opening they look at.
-    StubScreens stubs;
 };
 
 }  // namespace vesko::test
