@@ -1,19 +1,24 @@
-// A parent looking for a pharmacy in `vesko`: from the main screen to the pharmacy finder filled by the
-// loopback pharmacy query, a pharmacy's detail, its map with open and closed markers on a Monday morning, and
-// back to the detail from a marker's window. The map's capture is written beside the build.
+// A Korean parent looking for a pharmacy in `vesko`: the main screen's top notice opens the vaccination hub,
+// whose page for feeling unwell after a vaccination leads to the pharmacy finder filled by the loopback
+// pharmacy query; a pharmacy's detail, its map with open and closed markers on a Monday morning, and back to
+// the detail from a marker's window. The captures are written beside the build.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "app/core/AppData.h"
+#include "features/home/ViewMain.h"
 #include "features/maps/pharmacy/ViewPharmacyFind.h"
 #include "features/maps/pharmacy/ViewPharmacyInfo.h"
 #include "features/maps/pharmacy/ViewPharmacyMap.h"
+#include "features/vaccine/ViewVaccineGuide.h"
 #include "framework/core/data/HTime.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
@@ -21,6 +26,7 @@
 #include "platform/phone/map/MapView.h"
 #include "platform/phone/map/MapViewProbe.h"
 #include "tests/support/AppServerPharmacies.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
@@ -34,6 +40,11 @@ struct FixedClock {
     ~FixedClock() { HTime::ResetNow(); }
 };
 
+bool Shown(HDicObject& a_screen, const char* a_szName) {
+    HDicMark* mark = a_screen.DicMarks[a_szName];
+    return mark && mark->object().activeInHierarchy();
+}
+
 bool Press(HDicObject& a_screen, const char* a_szButton) {
     engine::Button* button = a_screen.Buttons[a_szButton];
     if (!button || !button->object().activeInHierarchy()) return false;
@@ -41,11 +52,14 @@ bool Press(HDicObject& a_screen, const char* a_szButton) {
     return true;
 }
 
-TEST(PharmacyRoadTest, FromTheMainScreenToAPharmacyItsMapAndBackToItsDetail) {
+TEST(PharmacyRoadTest, FromTheHubToAPharmacyItsMapAndBackToItsDetail) {
     // 2021-03-01 is a Monday.
     FixedClock clock(DateTime(2021, 3, 1, 10, 30, 0));
+    test::ScopedEnv env;
+    env.Set("LC_ALL", "ko_KR.UTF-8");
     test::AppWorld world;
     world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
+    world.SeedAppValue("MAIN_NOTICE_TOP_YN_V2", "Y");
     world.SeedAppValue(ViewPharmacyMap::kDistanceKey, "3");
     test::PharmacyFake pharmacies;
     std::vector<test::PharmacyFake::Row> rows = test::PharmacyFake::NumberedRows(12);
@@ -59,7 +73,28 @@ TEST(PharmacyRoadTest, FromTheMainScreenToAPharmacyItsMapAndBackToItsDetail) {
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
 
-    Navigation::current()->PushView("ViewPharmacyFind");
+    // The hub from the packaged top notice, its page for feeling unwell, and the pharmacy button there.
+    ASSERT_TRUE(
+        world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", "1990-03-01"}, {"weight", "60"}}));
+    AppData::current().DataCache.UpdateBabyListCache();
+    AppData::current().DataCache.SetSelBabyID(5);
+    ViewMain* main = ViewMain::current();
+    ASSERT_NE(main, nullptr);
+    main->UpdateView();
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return Shown(*main, "LayoutMainNotice") && Shown(*main, "BtnMainNoticeCol3-1"); }));
+    ASSERT_TRUE(world.ui().Tap(main->Buttons["BtnMainNoticeCol3-1"]->object()));
+    ASSERT_TRUE(world.StepUntil([&] {
+        return world.TopView() == "ViewVaccineGuide" && ViewVaccineGuide::current() &&
+               Shown(*ViewVaccineGuide::current(), "Page02");
+    }));
+    ViewVaccineGuide* hub = ViewVaccineGuide::current();
+    ASSERT_TRUE(world.ui().Tap(hub->Buttons["BtnP2_L04"]->object()));
+    ASSERT_TRUE(world.StepUntil([&] {
+        return Shown(*hub, "Page13") && hub->Buttons["BtnP13_Pharmacy"] &&
+               hub->Buttons["BtnP13_Pharmacy"]->object().activeInHierarchy();
+    }));
+    ASSERT_TRUE(world.ui().Tap(hub->Buttons["BtnP13_Pharmacy"]->object()));
     ASSERT_TRUE(world.StepUntil([&] {
         ViewPharmacyFind* finder = ViewPharmacyFind::current();
         return finder && world.TopView() == "ViewPharmacyFind" && !finder->m_bRequestingList &&
@@ -106,8 +141,8 @@ TEST(PharmacyRoadTest, FromTheMainScreenToAPharmacyItsMapAndBackToItsDetail) {
                ViewPharmacyInfo::current()->m_dataItem;
     }));
     EXPECT_EQ(ViewPharmacyInfo::current()->m_dataItem, map->m_dataMarker[id]);
-    EXPECT_EQ(world.Views(), (std::vector<std::string>{"ViewMain", "ViewPharmacyFind", "ViewPharmacyMap",
-                                                       "ViewPharmacyInfo"}))
+    EXPECT_EQ(world.Views(), (std::vector<std::string>{"ViewMain", "ViewVaccineGuide", "ViewPharmacyFind",
+                                                       "ViewPharmacyMap", "ViewPharmacyInfo"}))
         << "the earlier detail is replaced";
 }
 

@@ -1,6 +1,7 @@
-// A parent in `vesko` on the respiratory-clinic road: the finder opened by name over the main screen (as a
-// server link names it), its list from the loopback clinic service, sorted by name, a clinic's detail, its
-// map with the panel, a marker's window back to a detail, and back twice. Taps go through the engine's input.
+// A Korean parent in `vesko` on the respiratory-clinic road: the finder opened from the main screen's top
+// notice, whose server link names it, its list from the loopback clinic service, sorted by name, a clinic's
+// detail, its map with the panel, a marker's window back to a detail, and back twice. Taps go through the
+// engine's input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +9,16 @@
 #include <vector>
 
 #include "app/core/AppData.h"
+#include "features/home/ViewMain.h"
 #include "features/maps/respiratory/ViewRespHospitalFind.h"
 #include "features/maps/respiratory/ViewRespHospitalInfo.h"
 #include "features/maps/respiratory/ViewRespHospitalMap.h"
+#include "framework/core/data/HKeyValueData.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/pickers/PopupPicker.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/Button.h"
@@ -22,6 +26,7 @@
 #include "platform/phone/map/MapView.h"
 #include "platform/phone/map/MapViewProbe.h"
 #include "tests/support/AppServerHospitals.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
@@ -58,9 +63,12 @@ std::string RowName(HScrollItem* a_row) {
 }  // namespace
 
 TEST(RespClinicAppRoadTest, AParentFindsAClinicByNameSeesItOnTheMapAndComesBack) {
+    test::ScopedEnv env;
+    env.Set("LC_ALL", "ko_KR.UTF-8");
     test::AppWorld world;
     world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
     world.SeedAppValue("PHARMACY_MAP_DISTANCE", "3");
+    world.SeedAppValue("MAIN_NOTICE_TOP_YN_V2", "Y");
     test::RespHospitalFake clinics;
     std::vector<test::RespHospitalFake::Row> rows = test::RespHospitalFake::NumberedRows(12, 500);
     // The nearest clinic sorts last by name.
@@ -69,9 +77,21 @@ TEST(RespClinicAppRoadTest, AParentFindsAClinicByNameSeesItOnTheMapAndComesBack)
     clinics.Install(world.server);
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-    world.StepFrames(300);
 
-    ASSERT_NE(Navigation::current()->PushView("ViewRespHospitalFind"), nullptr);
+    // The server's top notice of one picture, linking to the finder.
+    HKeyValueData notices;
+    ASSERT_TRUE(notices.SetJsonString(R"({"MAIN_NOTICE_TOP":[{"ID":"A_KO_CNT","CNT":"1"},
+        {"ID":"A_KO_1","IMG":"resource:Images/[language]/MainNotice/notice_1","LINK":"view:ViewRespHospitalFind"}]})"));
+    AppData::current().Data.Set("APPDATA", std::move(notices));
+    ViewMain* main = ViewMain::current();
+    ASSERT_NE(main, nullptr);
+    main->UpdateView();
+    HDicMark* cell = nullptr;
+    ASSERT_TRUE(world.StepUntil([&] {
+        cell = main->DicMarks["BtnMainNoticeCol1-1"];
+        return cell && cell->object().activeInHierarchy();
+    }));
+    ASSERT_TRUE(world.ui().Tap(cell->object()));
     ASSERT_TRUE(world.StepUntil([&] {
         ViewRespHospitalFind* f = ViewRespHospitalFind::current();
         return f && Rows(f).size() == 12u && !f->m_bRequestingList;

@@ -148,7 +148,7 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         "ViewVaccineLocalReaction", "ViewVaccineReaction", "ViewVaccineReviewDetail",
         "ViewVaccineInputReview", "ViewVaccineMyReview", "PopupVaccineReviewFilter",
         // finders and maps
-        "ViewEpidemic", "ViewMapFever", "ViewMapDust", "ViewHospitalInfo", "ViewReportShare",
+        "ViewEpidemic", "ViewMapFever", "ViewMapDust", "ViewReportShare",
         // clinic reports
         "ViewReportSelectHospital",
         // the main screen's own, still to come

@@ -36,6 +36,21 @@ double ArgNumber(const HParams& a_params, const char* a_szKey) {
     return 0;
 }
 
+// A point on the WGS84 ellipsoid in earth-centred metres.
+struct Ecef {
+    double x, y, z;
+};
+
+Ecef ToEcef(LatLng a_at) {
+    constexpr double kRad = 3.141592653589793 / 180;
+    constexpr double kA = 6378137.0;
+    constexpr double kE2 = 6.69437999014e-3;
+    const double sinLat = std::sin(a_at.lat * kRad), cosLat = std::cos(a_at.lat * kRad);
+    const double n = kA / std::sqrt(1 - kE2 * sinLat * sinLat);
+    return {n * cosLat * std::cos(a_at.lng * kRad), n * cosLat * std::sin(a_at.lng * kRad),
+            n * (1 - kE2) * sinLat};
+}
+
 }  // namespace
 
 void MapFrame::OnInit() {
@@ -156,8 +171,16 @@ bool MapFrame::NearAnyQueryPoint(const std::vector<LatLng>& a_points, LatLng a_a
     // A degree of latitude is never shorter than this many metres, so a point that far apart in latitude
     // alone is out of reach without the full measurement.
     constexpr double kMetresPerDegreeLatitudeAtLeast = 100000;
+    // The straight line through the earth is never longer than the way over it, so a point whose chord is
+    // already well beyond the distance needs no full measurement either. The margin covers the one-pass
+    // measurement's own error.
+    const double chordBeyond = a_dMetres * 1.01 + 1;
+    const Ecef at = ToEcef(a_at);
     for (const LatLng& point : a_points) {
         if (std::fabs(a_at.lat - point.lat) * kMetresPerDegreeLatitudeAtLeast >= a_dMetres) continue;
+        const Ecef p = ToEcef(point);
+        const double dx = p.x - at.x, dy = p.y - at.y, dz = p.z - at.z;
+        if (dx * dx + dy * dy + dz * dz >= chordBeyond * chordBeyond) continue;
         if (HUtil::distance(a_at.lat, a_at.lng, point.lat, point.lng) < a_dMetres) return true;
     }
     return false;

@@ -22,14 +22,11 @@ namespace vesko::test {
 
 using Members = std::vector<std::pair<const char*, std::string>>;
 
-// The finder's world with the details' templates, a recording system opener and stand-ins of the report-share
-// and map screens.
+// The finder's world with the details' templates, a recording system opener and a stand-in of the
+// report-share screen.
 class HospitalDetailFixture : public HospitalFindFixture {
 protected:
-    HospitalDetailFixture() : opener(world.engine.te().dataFolder()) {
-        stubs.Add(*nav, "ViewReportShare");
-        stubs.Add(*nav, "ViewHospitalMap");
-    }
+    HospitalDetailFixture() : opener(world.engine.te().dataFolder()) { stubs.Add(*nav, "ViewReportShare"); }
 
     static HKeyValueDataNode::Ptr RowOf(const Members& a_members) {
         HKeyValueDataNode::Ptr row = HKeyValueDataNode::CreateFromJsonString("{}");

@@ -9,9 +9,11 @@
 #include "app/core/AppData.h"
 #include "app/core/AppManager.h"
 #include "app/core/DataManager.h"
+#include "features/maps/hospital/ViewHospitalInfo.h"
 #include "features/maps/hospital/ViewHospitalMap.h"
 #include "framework/core/data/HParams.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/screens/HView.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/phone/location/LocationService.h"
@@ -19,13 +21,12 @@
 #include "platform/phone/map/MapViewProbe.h"
 #include "platform/phone/permissions/Permissions.h"
 #include "tests/features/maps/HospitalFindFixture.h"
-#include "tests/support/StubScreens.h"
 
 namespace vesko::test {
 
 // The hospital map over the finder's world: the packaged navigation, the facility query answered by a
-// HospitalFake, HOSPITAL_MAP_DISTANCE "3" and a stand-in detail. The controller is made on demand, for the
-// tests of the location wait.
+// HospitalFake, HOSPITAL_MAP_DISTANCE "3" and the real detail screen. The controller is made on demand, for
+// the tests of the location wait.
 class HospitalMapFixture : public HospitalFindFixture {
 protected:
     static constexpr phone::LatLng kDefault{37.529808f, 126.96474f};
@@ -34,7 +35,6 @@ protected:
         AppManager::ResetForTests();
         phone::Permissions::Of(engine()).Reset();
         SetDistance("3");
-        stubs.Add(*nav, ViewHospitalMap::kDetailView);
     }
     ~HospitalMapFixture() override {
         if (AppManager* running = AppManager::current()) {
@@ -95,6 +95,14 @@ protected:
     static phone::LatLng North(phone::LatLng a_from, double a_dMetres) {
         return {a_from.lat + a_dMetres / 111320.0, a_from.lng};
     }
+    // The open hospital details, bottom first.
+    std::vector<ViewHospitalInfo*> Details() const {
+        std::vector<ViewHospitalInfo*> details;
+        for (ViewHospitalInfo* detail : nav->object().GetComponentsInChildren<ViewHospitalInfo>(true))
+            if (HView* view = detail->object().GetComponent<HView>(); view && nav->IsSubView(view))
+                details.push_back(detail);
+        return details;
+    }
     static AppServer::Row Hospital(const std::string& a_strId, phone::LatLng a_at, AppServer::Row a_flags) {
         AppServer::Row row = {{"hpid", a_strId},
                               {"dutyName", "병원 " + a_strId},
@@ -104,8 +112,6 @@ protected:
         for (auto& [key, value] : a_flags) row[key] = value;
         return row;
     }
-
-    StubScreens stubs;
 };
 
 }  // namespace vesko::test

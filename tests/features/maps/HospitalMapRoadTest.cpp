@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -50,19 +51,25 @@ TEST_F(HospitalMapRoadTest, FromTheFinderToMarkersAPanTheDetailAndBackToANewMap)
     ui.StepFrames(2);
     ASSERT_TRUE(phone::MapViewProbe::TapInfoWindow(*view->_map));
     ui.StepFrames(3);
-    ASSERT_EQ(stubs.Count(ViewHospitalMap::kDetailView), 1);
+    ASSERT_EQ(Details().size(), 1u);
+    ViewHospitalInfo* detail = Details()[0];
     EXPECT_FALSE(phone::MapViewProbe::Visible(*view->_map)) << "the detail covers the map";
-    const std::any item = stubs.Last(ViewHospitalMap::kDetailView)->bag().GetObject("DataItem");
-    const auto* row = std::any_cast<HKeyValueDataNode::Ptr>(&item);
-    ASSERT_NE(row, nullptr);
-    const std::optional<LatLng> at = MapFrame::RowPosition(**row, "wgs84Lat", "wgs84Lon");
-    ASSERT_TRUE(at.has_value());
+    ASSERT_NE(detail->m_dataItem, nullptr);
+    EXPECT_EQ(detail->m_dataItem, view->m_dataMarker[id]) << "the marker's row object";
+    const double lat = std::stod(detail->m_dataItem->FindChild("wgs84Lat")->Value());
+    const double lng = std::stod(detail->m_dataItem->FindChild("wgs84Lon")->Value());
 
-    // The detail's map button, as the detail does it: a new map on the hospital.
-    ViewHospitalMap* viewAgain = Push(*at);
-    ASSERT_NE(viewAgain, nullptr);
-    ASSERT_TRUE(world.StepUntil([&] { return !viewAgain->m_ltLatLngList.empty() && Settled(viewAgain); }));
-    EXPECT_NE(viewAgain, view);
-    EXPECT_EQ(viewAgain->m_initLatLng, at);
-    EXPECT_NEAR(viewAgain->_map->Camera().target.lat, at->lat, 1e-9);
+    // The detail's map button: the map under it goes, a new one opens on the hospital.
+    engine::Object* button = FindDeep(&detail->object(), "BtnShowMap");
+    ASSERT_TRUE(button && button->activeInHierarchy());
+    ASSERT_TRUE(ui.Tap(*button));
+    ViewHospitalMap* viewAgain = nullptr;
+    ASSERT_TRUE(world.StepUntil([&] {
+        viewAgain = ViewHospitalMap::current();
+        return viewAgain && viewAgain->m_initLatLng && std::abs(viewAgain->m_initLatLng->lat - lat) < 1e-9 &&
+               !viewAgain->m_ltLatLngList.empty() && Settled(viewAgain);
+    }));
+    EXPECT_NEAR(viewAgain->m_initLatLng->lng, lng, 1e-9);
+    EXPECT_NEAR(viewAgain->_map->Camera().target.lat, lat, 1e-9);
+    EXPECT_NEAR(viewAgain->_map->Camera().target.lng, lng, 1e-9);
 }

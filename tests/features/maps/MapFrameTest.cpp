@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -186,7 +187,7 @@ TEST(HospitalMarkerTest, QueryOptionsAskEveryFlagAndTheRawDistance) {
         R"({"flags":{"Tel":"3","Dep":"Y","Rel":"Y","Sel":"Y","Col":"Y","Drive":"Y"},"distance":"a\"b"})");
 }
 
-TEST(MapFrameTest, TheLatitudeShortcutAgreesWithTheFullMeasurement) {
+TEST(MapFrameTest, TheShortcutsAgreeWithTheFullMeasurement) {
     // Pairs around the thresholds, at several latitudes, in every direction.
     int checked = 0;
     for (double lat : {-60.0, -10.0, 0.0, 37.53, 70.0})
@@ -202,4 +203,15 @@ TEST(MapFrameTest, TheLatitudeShortcutAgreesWithTheFullMeasurement) {
                     ++checked;
                 }
     EXPECT_EQ(checked, 5 * 3 * 81 * 3);
+    // Due east and west, where only the straight-line shortcut can pass a point over.
+    for (double lat : {-60.0, 0.0, 37.53, 70.0})
+        for (double metres : {500.0, 3000.0, 50000.0})
+            for (int step = -60; step <= 60; ++step) {
+                const double dLng = step * metres / 111000.0 / 30.0 / std::cos(lat * 3.141592653589793 / 180);
+                const LatLng at{lat, 126.0};
+                const LatLng point{lat, 126.0 + dLng};
+                const bool full = HUtil::distance(at.lat, at.lng, point.lat, point.lng) < metres;
+                ASSERT_EQ(MapFrame::NearAnyQueryPoint({point}, at, metres), full)
+                    << lat << " " << metres << " " << step;
+            }
 }

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "app/core/AppManager.h"
+#include "features/maps/hospital/ViewHospitalInfo.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/navigation/PopupLoading.h"
 #include "platform/engine/SystemOpener.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/maps/HospitalFindFixture.h"
+#include "tests/features/maps/HospitalMapFixture.h"
 #include "tests/support/TempDir.h"
 
 using namespace vesko;
@@ -25,6 +27,9 @@ protected:
     bool LoadingShown() { return nav->IsShowPopupLoading(); }
     static int Held(ViewHospitalFind* a_view) { return a_view->m_dataListCur->Count(); }
 };
+
+// With the running controller, for the application's position.
+class HospitalFindPositionTest : public vesko::test::HospitalMapFixture {};
 
 }  // namespace
 
@@ -140,6 +145,38 @@ TEST_F(ViewHospitalFindTest, EachNodeKeepsThePositionOfItsFirstPage) {
     EXPECT_EQ(Calls()[1].Field("lng"), "129");
 }
 
+TEST_F(HospitalFindPositionTest, WithoutAFixTheDefaultStaysTheFindersAndANodeKeepsItAfterAFix) {
+    fake.SetRows(HospitalFake::NumberedRows(120));
+    phone::Permissions::Of(engine()).Refuse("android.permission.ACCESS_FINE_LOCATION");
+    phone::Permissions::Of(engine()).Refuse("android.permission.ACCESS_COARSE_LOCATION");
+    AppManager* app = StartController();
+    ui.StepFrames(2);
+    ViewHospitalFind* view = HospitalFindFixture::Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].Field("lat"), HString::ToDtoa(37.529808f)) << "the default, single precision";
+    EXPECT_EQ(Calls()[0].Field("lng"), HString::ToDtoa(126.96474f));
+    EXPECT_FALSE(app->LocationUpdated);
+    EXPECT_EQ(app->LocationLatitude, 0) << "the default is never the application's position";
+    const HKeyValueDataNode::Ptr record = AppData::current().dbFever->NewMDDataItem(1);
+    EXPECT_EQ(record->FindChild("lat"), nullptr) << "a diary row written now carries no position";
+    EXPECT_EQ(record->FindChild("lng"), nullptr);
+
+    // A fix arrives: the shown node pages on at its first position, a new node starts at the fix.
+    app->LocationLatitude = 35.1796f;
+    app->LocationLongitude = 129.0756f;
+    app->LocationUpdated = true;
+    Bottom(view);
+    ASSERT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(Calls()[1].Field("page"), "1");
+    EXPECT_EQ(Calls()[1].Field("lat"), HString::ToDtoa(37.529808f)) << "the node's first position";
+    ASSERT_TRUE(ui.Tap(*InView("BtnTab02")));
+    Settle(view);
+    ASSERT_EQ(Calls().size(), 3u);
+    EXPECT_EQ(Calls()[2].Field("lat"), HString::ToDtoa(35.1796f)) << "a new node at the fix";
+    EXPECT_EQ(Calls()[2].Field("lng"), HString::ToDtoa(129.0756f));
+}
+
 TEST_F(ViewHospitalFindTest, RowsShowTheirIconsHeightStarAndDistance) {
     favorites().SetChild("F1", "별병원");
     favorites().SetChild("", "blank key");  // a row without hpid still shows no star
@@ -238,39 +275,46 @@ TEST_F(ViewHospitalFindTest, AChangedStarOnTheDetailReloadsOnlyTheFavouritesTab)
     fake.SetRows(HospitalFake::NumberedRows(3));
     ViewHospitalFind* view = Open();
     ASSERT_NE(view, nullptr);
+    // A row's detail, its favourite toggle tapped at the given side (none: left as it is), and its back
+    // button.
+    const auto throughDetail = [&](HScrollItem* a_row, const char* a_szToggleSide) {
+        ASSERT_TRUE(ui.Tap(a_row->object()));
+        ASSERT_TRUE(world.StepUntil(
+            [] { return ViewHospitalInfo::current() && ViewHospitalInfo::current()->m_dataItem; }));
+        ui.StepFrames(2);
+        engine::Object& detail = ViewHospitalInfo::current()->object();
+        if (a_szToggleSide) {
+            engine::Object* side = FindDeep(&detail, a_szToggleSide);
+            ASSERT_TRUE(side && side->activeInHierarchy()) << a_szToggleSide;
+            ASSERT_TRUE(ui.Tap(*side));
+            ui.StepFrames(2);
+        }
+        ASSERT_TRUE(ui.Tap(*FindDeep(&detail, "BtnBack")));
+        ASSERT_TRUE(world.StepUntil([] { return ViewHospitalInfo::current() == nullptr; }));
+        Settle(view);
+    };
+
     HScrollItem* row0 = Rows(view)[0];
-    EXPECT_TRUE(Shown(row0, "ImgFavorite"));
-    // Stand-in for the detail screen: it changes the shared map, then closes.
-    favorites().RemoveKey("H0000");
-    view->OnDetailClosed(row0, (*view->m_dataListCur)[0], true);
+    ASSERT_TRUE(Shown(row0, "ImgFavorite"));
+    throughDetail(row0, "On");
     EXPECT_FALSE(Shown(row0, "ImgFavorite")) << "on tab 0 only the star changes";
     EXPECT_EQ(Calls().size(), 1u);
-    AppData::current().DataCache.SaveHospitalFavorites();
     EXPECT_EQ(AppData::current().dbFever->GetString("HOSPITAL_FAVORITE", ""), R"({"H0001":"병원 0001"})");
+
+    // A detail closed with its favourite as it was writes nothing.
+    AppData::current().dbFever->SetString("HOSPITAL_FAVORITE", "untouched");
+    throughDetail(Rows(view)[2], nullptr);
+    EXPECT_EQ(AppData::current().dbFever->GetString("HOSPITAL_FAVORITE", ""), "untouched");
+    EXPECT_EQ(Calls().size(), 1u);
 
     view->OnBtnTab(3);
     Settle(view);
     ASSERT_EQ(Calls().size(), 2u);
     ASSERT_EQ(Rows(view).size(), 1u);
-    HScrollItem* fav = Rows(view)[0];
-    favorites().RemoveKey("H0001");
-    view->OnDetailClosed(fav, (*view->m_dataListCur)[0], true);
-    Settle(view);
+    throughDetail(Rows(view)[0], "On");
     EXPECT_EQ(Calls().size(), 2u) << "no favourites left: nothing sent";
     EXPECT_TRUE(Rows(view).empty()) << "the favourites tab was reloaded";
-
-    favorites().SetChild("H0002", "병원 0002");
-    view->OnDetailClosed(nullptr, (*view->m_dataList.GetChild("1")->GetChild("0_0"))[2], false);
-    Settle(view);
-    ASSERT_EQ(Calls().size(), 3u) << "a star turned on reloads the favourites tab too";
-    EXPECT_EQ(Rows(view).size(), 1u);
-    const std::string stamp = AppData::current().dbFever->GetString("HOSPITAL_FAVORITE_DATE", "");
-    view->OnDetailClosed(nullptr, (*view->m_dataListCur)[0], true);
-    EXPECT_EQ(Calls().size(), 3u) << "an unchanged star does nothing";
-    AppData::current().DataCache.SaveHospitalFavorites();
-    AppData::current().DataCache.SaveHospitalFavorites();
-    EXPECT_NE(AppData::current().dbFever->GetString("HOSPITAL_FAVORITE_DATE", ""), "");
-    (void)stamp;
+    EXPECT_EQ(AppData::current().dbFever->GetString("HOSPITAL_FAVORITE", ""), "{}");
 }
 
 TEST_F(ViewHospitalFindTest, ParamsPickTheFirstTabAndAnUnknownTabHighlightsNone) {

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "features/maps/hospital/HospitalRow.h"
+#include "features/maps/hospital/ViewHospitalMap.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/text/Config.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/maps/HospitalDetailFixture.h"
@@ -254,32 +256,34 @@ TEST_F(ViewHospitalInfoTest, MapButtonsReplaceTheOpenMapWithOneAtTheHospital) {
         const char* name;
         const char* button;
         Members row;
+        // Where the new map starts: the hospital, or without a position the finders' default.
         double lat, lng;
     };
     const Case cases[] = {
         {"two-button box", "BtnShowMap", BaseRow(), 37.5, 127.0},
         {"share box", "BtnShowMap2", With(BaseRow(), {{"flagReport", "Y"}}), 37.5, 127.0},
-        {"no position passes 0", "BtnShowMap", With(BaseRow(), {{"wgs84Lat", "null"}, {"wgs84Lon", ""}}), 0,
-         0},
+        {"no position", "BtnShowMap", With(BaseRow(), {{"wgs84Lat", "null"}, {"wgs84Lon", ""}}), 37.529808f,
+         126.96474f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        nav->PushView("ViewHospitalMap");
-        ui.StepFrames(2);
-        const int before = stubs.Count("ViewHospitalMap");
-        vesko::test::StubOpening* old = stubs.Last("ViewHospitalMap");
+        nav->PushView("ViewHospitalMap", HParams().SetDouble("Lat", 36.0).SetDouble("Lng", 128.0));
+        ASSERT_TRUE(world.StepUntil([] { return ViewHospitalMap::current() != nullptr; }));
+        const engine::Ref<ViewHospitalMap> old(ViewHospitalMap::current());
         HospitalDetail* detail = OpenDetail("ViewHospitalInfo", RowOf(c.row));
         ASSERT_NE(detail, nullptr);
         ASSERT_TRUE(TapPart(detail, c.button));
-        ui.StepFrames(2);
-        EXPECT_FALSE(old->open()) << "the old map is gone";
-        ASSERT_EQ(stubs.Count("ViewHospitalMap"), before + 1);
-        const HParams& bag = stubs.Last("ViewHospitalMap")->bag();
-        EXPECT_EQ(bag.GetDouble("Lat"), c.lat);
-        EXPECT_EQ(bag.GetDouble("Lng"), c.lng);
-        stubs.Last("ViewHospitalMap")->Close();
+        ASSERT_TRUE(world.StepUntil([&] {
+            return old.Get() == nullptr && ViewHospitalMap::current() &&
+                   ViewHospitalMap::current()->m_initLatLng;
+        })) << "the old map is gone and a new one has its start";
+        const phone::LatLng start = *ViewHospitalMap::current()->m_initLatLng;
+        EXPECT_NEAR(start.lat, c.lat, 1e-6);
+        EXPECT_NEAR(start.lng, c.lng, 1e-6);
+        nav->PopView("ViewHospitalMap", true);
         detail->OnBtnBack();
-        ui.StepFrames(3);
+        ASSERT_TRUE(
+            world.StepUntil([] { return !ViewHospitalMap::current() && !ViewHospitalInfo::current(); }));
     }
 }
 
@@ -367,8 +371,9 @@ TEST_F(ViewHospitalInfoTest, TheMaskDetailIsTheSameScreenWithItsOwnHoursAndFewer
     detail->OnToggleFavorite(true);
     EXPECT_FALSE(favorites().ContainsKey("H1")) << "no favourites here";
     ASSERT_TRUE(TapPart(detail, "BtnShowMap"));
-    ASSERT_EQ(stubs.Count("ViewHospitalMap"), 1);
-    EXPECT_EQ(stubs.Last("ViewHospitalMap")->bag().GetDouble("Lat"), 37.5);
+    ASSERT_TRUE(world.StepUntil(
+        [] { return ViewHospitalMap::current() && ViewHospitalMap::current()->m_initLatLng; }));
+    EXPECT_NEAR(ViewHospitalMap::current()->m_initLatLng->lat, 37.5, 1e-6) << "the hospital map at the row";
 }
 
 TEST_F(ViewHospitalInfoTest, ARowWithoutIdentifierIsNeverKept) {

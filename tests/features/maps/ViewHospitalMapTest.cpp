@@ -7,6 +7,7 @@
 #include "framework/core/AppHooks.h"
 #include "framework/core/data/HString.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Input.h"
 #include "tests/features/maps/HospitalMapFixture.h"
@@ -305,8 +306,9 @@ TEST_F(ViewHospitalMapTest, CoveredPausedAndClosedMaps) {
     view->StartMarkerPass();
     ASSERT_TRUE(world.StepUntil([&] { return view->m_lockAddMarkers.Held(); }));
     ASSERT_TRUE(view->_CaptureArea->object().activeSelf());
-    nav->PushView(ViewHospitalMap::kDetailView);
+    nav->PushView(ViewHospitalMap::kDetailView, HParams().SetObject("DataItem", view->m_data.GetChild("A")));
     ui.StepFrames(2);
+    ASSERT_EQ(Details().size(), 1u);
     EXPECT_FALSE(phone::MapViewProbe::Visible(*map)) << "covered";
     EXPECT_FALSE(view->_CaptureArea->object().activeSelf());
     EXPECT_EQ(view->RunningPasses(), 0);
@@ -325,8 +327,9 @@ TEST_F(ViewHospitalMapTest, CoveredPausedAndClosedMaps) {
     EXPECT_TRUE(phone::MapViewProbe::Visible(*map));
 
     // Resumed while covered: the map stays hidden under the detail.
-    nav->PushView(ViewHospitalMap::kDetailView);
+    nav->PushView(ViewHospitalMap::kDetailView, HParams().SetObject("DataItem", view->m_data.GetChild("A")));
     ui.StepFrames(2);
+    ASSERT_EQ(Details().size(), 1u);
     engine().SendApplicationPause(true);
     engine().SendApplicationPause(false);
     ui.StepFrames(3);
@@ -383,29 +386,29 @@ TEST_F(ViewHospitalMapTest, TheInformationWindowOpensTheDetailOnTheStoredRow) {
     ASSERT_NE(view, nullptr);
     const auto markers = Markers(view);
     ASSERT_EQ(markers.size(), 1u);
-    for (int tap = 1; tap <= 2; ++tap) {
-        SCOPED_TRACE(tap);
-        ASSERT_TRUE(phone::MapViewProbe::TapMarker(*view->_map, markers[0].id));
-        ui.StepFrames(2);
-        const auto window = phone::MapViewProbe::OpenWindow(*view->_map);
-        ASSERT_TRUE(window.has_value()) << "no listener: the view opens the window";
-        EXPECT_EQ(window->title, "병원");
-        EXPECT_EQ(window->snippet, "의원|전화진료");
-        ASSERT_TRUE(phone::MapViewProbe::TapInfoWindow(*view->_map));
-        ui.StepFrames(3);
-        ASSERT_EQ(stubs.Count(ViewHospitalMap::kDetailView), tap);
-        const std::any item = stubs.Last(ViewHospitalMap::kDetailView)->bag().GetObject("DataItem");
-        const auto* row = std::any_cast<HKeyValueDataNode::Ptr>(&item);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(*row, view->m_data.GetChild("A")) << "the same row object";
-        EXPECT_EQ((*row)->FindChild("marked")->Value(), "1");
-        nav->PopView(ViewHospitalMap::kDetailView, false);
-        ui.StepFrames(2);
-    }
-    EXPECT_FALSE(stubs.openings().front().open()) << "the earlier detail was popped";
+    ASSERT_TRUE(phone::MapViewProbe::TapMarker(*view->_map, markers[0].id));
+    ui.StepFrames(2);
+    const auto window = phone::MapViewProbe::OpenWindow(*view->_map);
+    ASSERT_TRUE(window.has_value()) << "no listener: the view opens the window";
+    EXPECT_EQ(window->title, "병원");
+    EXPECT_EQ(window->snippet, "의원|전화진료");
+    ASSERT_TRUE(phone::MapViewProbe::TapInfoWindow(*view->_map));
+    ui.StepFrames(3);
+    ASSERT_EQ(Details().size(), 1u);
+    const engine::Ref<ViewHospitalInfo> first(Details()[0]);
+    EXPECT_EQ(first->m_dataItem, view->m_data.GetChild("A")) << "the same row object";
+    EXPECT_EQ(first->m_dataItem->FindChild("marked")->Value(), "1");
+
+    // A second click of the window reaches the map with the first detail open over it.
+    view->OnInfoWindowClick(markers[0].id);
+    ASSERT_TRUE(world.StepUntil([&] { return first.Get() == nullptr; })) << "the earlier detail was popped";
+    ASSERT_EQ(Details().size(), 1u) << "and a new one opened";
+    EXPECT_EQ(Details()[0]->m_dataItem, view->m_data.GetChild("A"));
+    ViewHospitalInfo* open = Details()[0];
     view->OnInfoWindowClick("m999");
     ui.StepFrames(2);
-    EXPECT_EQ(stubs.Count(ViewHospitalMap::kDetailView), 2) << "a window of no stored row opens nothing";
+    ASSERT_EQ(Details().size(), 1u);
+    EXPECT_EQ(Details()[0], open) << "a window of no stored row opens nothing";
 }
 
 TEST_F(ViewHospitalMapTest, BackKeyAndButtonCloseTheMap) {

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "app/device/FirebaseManager.h"
+#include "features/maps/pharmacy/ViewPharmacyInfo.h"
+#include "features/maps/pharmacy/ViewPharmacyMap.h"
 #include "framework/ui/pickers/PopupPicker.h"
+#include "framework/ui/screens/HView.h"
+#include "platform/engine/Ref.h"
 #include "platform/phone/push/PushService.h"
 #include "tests/features/maps/PharmacyFixture.h"
 
@@ -20,8 +24,6 @@ protected:
         FirebaseManager::ResetForTests();
         m_analytics = engine::Object::Create("FirebaseManager")->AddComponent<FirebaseManager>();
         world.engine.StepPasses(2);
-        stubs.Add(*nav, ViewPharmacyFind::kDetailView);
-        stubs.Add(*nav, ViewPharmacyFind::kMapView);
     }
     ~ViewPharmacyFindTest() override {
         engine::Object::Destroy(&m_analytics->object());
@@ -43,6 +45,15 @@ protected:
         ASSERT_TRUE(ui.Tap(pickers[0]->Scroll->ItemList()[a_nIndex]->object()));
         pickers[0]->OnBtnDone();
         Settle(a_view);
+    }
+
+    // The pharmacy maps in the stack.
+    std::vector<ViewPharmacyMap*> Maps() const {
+        std::vector<ViewPharmacyMap*> maps;
+        for (ViewPharmacyMap* map : nav->object().GetComponentsInChildren<ViewPharmacyMap>(true))
+            if (HView* view = map->object().GetComponent<HView>(); view && nav->IsSubView(view))
+                maps.push_back(map);
+        return maps;
     }
 
     static engine::Object* InFinder(const char* a_szName) {
@@ -137,22 +148,22 @@ TEST_F(ViewPharmacyFindTest, ARowOpensTheDetailOnlyWhileNoPageIsOnItsWay) {
     view->m_bRequestingList = true;
     ASSERT_TRUE(ui.Tap(first->object()));
     ui.StepFrames(2);
-    EXPECT_EQ(stubs.Count(ViewPharmacyFind::kDetailView), 0) << "a tap while a page is on its way";
+    EXPECT_EQ(ViewPharmacyInfo::current(), nullptr) << "a tap while a page is on its way";
     view->m_bRequestingList = false;
     ASSERT_TRUE(ui.Tap(first->object()));
-    ui.StepFrames(2);
-    ASSERT_EQ(stubs.Count(ViewPharmacyFind::kDetailView), 1);
-    const std::any item = stubs.Last(ViewPharmacyFind::kDetailView)->bag().GetObject("DataItem");
-    const auto* row = std::any_cast<HKeyValueDataNode::Ptr>(&item);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(*row, (*view->m_dataListCur)[0]) << "the cached row object itself";
+    ASSERT_TRUE(world.StepUntil(
+        [] { return ViewPharmacyInfo::current() && ViewPharmacyInfo::current()->m_dataItem; }));
+    EXPECT_EQ(ViewPharmacyInfo::current()->m_dataItem, (*view->m_dataListCur)[0])
+        << "the cached row object itself";
 }
 
 TEST_F(ViewPharmacyFindTest, TheMapButtonReplacesTheMapWithoutArguments) {
     pharmacies.SetRows(PharmacyFake::NumberedRows(1));
     ViewPharmacyFind* view = OpenFinder();
     ASSERT_NE(view, nullptr);
+    engine::Ref<ViewPharmacyMap> earlier;
     for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
         engine::Object* button = InFinder("BtnShowMap");
         ASSERT_NE(button, nullptr);
         // The open map covers the button: the second opening comes as from a detail below it.
@@ -160,11 +171,15 @@ TEST_F(ViewPharmacyFindTest, TheMapButtonReplacesTheMapWithoutArguments) {
             ASSERT_TRUE(ui.Tap(*button));
         else
             view->OnBtnShowMap();
-        ui.StepFrames(2);
-        ASSERT_EQ(stubs.Count(ViewPharmacyFind::kMapView), i);
-        EXPECT_FALSE(stubs.Last(ViewPharmacyFind::kMapView)->bag().ContainKey("Lat"));
+        ASSERT_TRUE(world.StepUntil([&] {
+            return !earlier.Get() && ViewPharmacyMap::current() && ViewPharmacyMap::current()->m_initLatLng;
+        }));
+        ASSERT_EQ(Maps().size(), 1u) << "the earlier map was popped";
+        // Without a start position, and without a fix, the map starts at the finders' default.
+        EXPECT_NEAR(ViewPharmacyMap::current()->m_initLatLng->lat, 37.529808f, 1e-6);
+        EXPECT_NEAR(ViewPharmacyMap::current()->m_initLatLng->lng, 126.96474f, 1e-6);
+        earlier = engine::Ref<ViewPharmacyMap>(ViewPharmacyMap::current());
     }
-    EXPECT_TRUE(stubs.Last(ViewPharmacyFind::kMapView)->open());
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "features/maps/hospital/ViewHospitalMap.h"
 #include "features/maps/pharmacy/ViewPharmacyInfo.h"
+#include "features/maps/pharmacy/ViewPharmacyMap.h"
+#include "platform/engine/Ref.h"
 #include "tests/features/maps/HospitalDetailFixture.h"
 
 using namespace vesko;
@@ -13,7 +16,6 @@ namespace {
 
 class ViewPharmacyInfoTest : public vesko::test::HospitalDetailFixture {
 protected:
-    ViewPharmacyInfoTest() { stubs.Add(*nav, ViewPharmacyInfo::kMapView); }
     HospitalDetail* Open(const HKeyValueDataNode::Ptr& a_row) {
         OpenDetail("ViewPharmacyInfo", a_row);
         return ViewPharmacyInfo::current();
@@ -113,21 +115,28 @@ TEST_F(ViewPharmacyInfoTest, TheDirectionsButtonNeedsBothCoordinates) {
 TEST_F(ViewPharmacyInfoTest, TheMapButtonReplacesThePharmacyMapAtThePharmacy) {
     struct Case {
         const char* lat;
-        double lat_value;
-        double lng_value;
+        // Where the map starts: the pharmacy, or with a latitude of 0 handed over the finders' default.
+        double startLat, startLng;
     };
-    int opened = 0;
-    for (const Case& c : {Case{"37.5", 37.5, 127}, Case{"null", 0, 127}, Case{"abc", 0, 127}}) {
+    for (const Case& c : {Case{"37.5", 37.5, 127}, Case{"null", 37.529808f, 126.96474f},
+                          Case{"abc", 37.529808f, 126.96474f}}) {
         SCOPED_TRACE(c.lat);
+        nav->PushView(ViewPharmacyInfo::kMapView, HParams().SetDouble("Lat", 36.0).SetDouble("Lng", 128.0));
+        ASSERT_TRUE(world.StepUntil([] { return ViewPharmacyMap::current() != nullptr; }));
+        const engine::Ref<ViewPharmacyMap> old(ViewPharmacyMap::current());
         HospitalDetail* detail = Open(RowOf(With(BaseRow(), {{"wgs84Lat", c.lat}})));
         ASSERT_NE(detail, nullptr);
         ASSERT_TRUE(TapPart(detail, "BtnShowMap"));
-        ASSERT_EQ(stubs.Count(ViewPharmacyInfo::kMapView), ++opened);
-        const HParams& bag = stubs.Last(ViewPharmacyInfo::kMapView)->bag();
-        EXPECT_EQ(bag.GetDouble("Lat"), c.lat_value);
-        EXPECT_EQ(bag.GetDouble("Lng"), c.lng_value);
-        EXPECT_EQ(stubs.Count("ViewHospitalMap"), 0);
+        ASSERT_TRUE(world.StepUntil([&] {
+            return !old.Get() && ViewPharmacyMap::current() && ViewPharmacyMap::current()->m_initLatLng;
+        })) << "the old map is gone and a new one has its start";
+        EXPECT_NEAR(ViewPharmacyMap::current()->m_initLatLng->lat, c.startLat, 1e-6);
+        EXPECT_NEAR(ViewPharmacyMap::current()->m_initLatLng->lng, c.startLng, 1e-6);
+        EXPECT_EQ(ViewHospitalMap::current(), nullptr) << "never the hospital map";
+        nav->PopView(ViewPharmacyInfo::kMapView, true);
         Close(detail);
+        ASSERT_TRUE(
+            world.StepUntil([] { return !ViewPharmacyMap::current() && !ViewPharmacyInfo::current(); }));
     }
 }
 

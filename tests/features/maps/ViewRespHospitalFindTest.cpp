@@ -9,6 +9,7 @@
 #include "app/device/FirebaseManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/pickers/PopupPicker.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/maps/RespClinicFixture.h"
@@ -151,32 +152,32 @@ TEST_F(ViewRespHospitalFindTest, TheMapButtonGivesTheFirstRowOrNone) {
         const char* name;
         int rows;
     };
-    stubs.Add(*nav, ViewRespHospitalFind::kMapView);
-    int opened = 0;
     for (const Case c : {Case{"a list", 4}, Case{"an empty list", 0}}) {
         SCOPED_TRACE(c.name);
         resp.SetRows(RespHospitalFake::NumberedRows(c.rows));
         ViewRespHospitalFind* view = OpenFinder();
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(ui.Tap(*InFinder("BtnShowMap")));
-        ui.StepFrames(3);
-        ASSERT_EQ(stubs.Count(ViewRespHospitalFind::kMapView), ++opened);
+        ASSERT_TRUE(world.StepUntil([] { return ViewRespHospitalMap::current() != nullptr; }));
+        const engine::Ref<ViewRespHospitalMap> first(ViewRespHospitalMap::current());
         // Once more while that map is open: it is replaced, not stacked.
         view->OnBtnShowMap();
-        ui.StepFrames(3);
-        ASSERT_EQ(stubs.Count(ViewRespHospitalFind::kMapView), ++opened);
+        ASSERT_TRUE(world.StepUntil([&] { return !first.Get() && ViewRespHospitalMap::current(); }));
         const std::vector<std::string> stack = Stack();
         EXPECT_EQ(std::count(stack.begin(), stack.end(), ViewRespHospitalFind::kMapView), 1)
             << "the open map is replaced";
-        const HParams& bag = stubs.Last(ViewRespHospitalFind::kMapView)->bag();
-        EXPECT_FALSE(bag.ContainKey("Lat"));
+        ViewRespHospitalMap* map = ViewRespHospitalMap::current();
         if (c.rows > 0)
-            EXPECT_EQ(RowArgument(bag), (*view->m_dataListCur)[0]);
+            EXPECT_EQ(map->m_dataItem, (*view->m_dataListCur)[0]) << "the first row of the list";
         else
-            EXPECT_FALSE(bag.ContainKey("DataItem"));
+            EXPECT_EQ(map->m_dataItem, nullptr);
+        // No start position is given: the map waits for a fix, then starts at the default.
+        ASSERT_TRUE(world.StepUntil([&] { return map->m_initLatLng.has_value(); }));
+        EXPECT_NEAR(map->m_initLatLng->lat, 37.529808f, 1e-6);
         nav->PopView(ViewRespHospitalFind::kMapView, true);
         view->OnBtnBack();
-        ui.StepFrames(3);
+        ASSERT_TRUE(world.StepUntil(
+            [] { return !ViewRespHospitalMap::current() && !ViewRespHospitalFind::current(); }));
     }
 }
 

@@ -17,7 +17,6 @@ protected:
         Reconfigure({{"URL_DIRECTIONS", "https://map.example.com"},
                      {"URL_REQUEST_MODIFY_FORM", "https://forms.example.com/modify"}});
         resp.Install(server);
-        stubs.Add(*nav, ViewRespHospitalInfo::kRespMapView);
     }
     static HKeyValueDataNode::Ptr Seoul() {
         return Clinic({{"id", "R1"},
@@ -86,19 +85,19 @@ TEST_F(ViewRespHospitalInfoTest, APhoneThatStartsBlankDialsNothing) {
 }
 
 TEST_F(ViewRespHospitalInfoTest, AClinicWithoutAPositionHasNoDirectionsAndAMapWithoutStart) {
+    // The map starts at the clinic, or without its position at the finders' default (no fix here).
     const struct {
         const char* lat;
         const char* lng;
         bool directions;
-        double Lat, Lng;
+        double startLat, startLng;
     } cases[] = {
         {"37.5665", "126.978", true, 37.5665, 126.978},
-        {"null", "126.978", false, 0, 0},
-        {"", "126.978", false, 0, 0},
-        {"37.5665", "null", false, 0, 0},
-        {"위도", "126.978", false, 0, 0},
+        {"null", "126.978", false, 37.529808f, 126.96474f},
+        {"", "126.978", false, 37.529808f, 126.96474f},
+        {"37.5665", "null", false, 37.529808f, 126.96474f},
+        {"위도", "126.978", false, 37.529808f, 126.96474f},
     };
-    int maps = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lat) + " / " + c.lng);
         HKeyValueDataNode::Ptr row = Seoul();
@@ -108,14 +107,16 @@ TEST_F(ViewRespHospitalInfoTest, AClinicWithoutAPositionHasNoDirectionsAndAMapWi
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(PartShown(view, "BtnFindLoad"), c.directions);
         ASSERT_TRUE(TapPart(view, "BtnShowMap"));
-        ASSERT_EQ(stubs.Count(ViewRespHospitalInfo::kRespMapView), ++maps);
-        const HParams& bag = stubs.Last(ViewRespHospitalInfo::kRespMapView)->bag();
-        EXPECT_DOUBLE_EQ(bag.GetDouble("Lat"), c.Lat);
-        EXPECT_DOUBLE_EQ(bag.GetDouble("Lng"), c.Lng);
-        EXPECT_EQ(RowArgument(bag), row);
+        ASSERT_TRUE(world.StepUntil(
+            [] { return ViewRespHospitalMap::current() && ViewRespHospitalMap::current()->m_initLatLng; }));
+        ViewRespHospitalMap* map = ViewRespHospitalMap::current();
+        EXPECT_NEAR(map->m_initLatLng->lat, c.startLat, 1e-6);
+        EXPECT_NEAR(map->m_initLatLng->lng, c.startLng, 1e-6);
+        EXPECT_EQ(map->m_dataItem, row) << "the clinic itself";
         nav->PopView(ViewRespHospitalInfo::kRespMapView, true);
         view->OnBtnBack();
-        ui.StepFrames(3);
+        ASSERT_TRUE(world.StepUntil(
+            [] { return !ViewRespHospitalMap::current() && !ViewRespHospitalInfo::current(); }));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "features/maps/pharmacy/ViewPharmacyFind.h"
 #include "features/vaccine/ViewVaccineEmergencyGuide.h"
 #include "features/vaccine/ViewVaccinePrecaution.h"
 #include "tests/features/vaccine/VaccineFixture.h"
@@ -14,8 +15,6 @@ namespace {
 
 class VaccineGuidesTest : public test::VaccineFixture {
 protected:
-    VaccineGuidesTest() { m_stubs.Add(nav(), "ViewPharmacyFind"); }
-
     ViewVaccinePrecaution* OpenPrecaution(std::optional<int> a_nViewType) {
         HParams params;
         if (a_nViewType) params.SetInt("ViewType", *a_nViewType);
@@ -66,13 +65,17 @@ TEST_F(VaccineGuidesTest, ThePharmacyQuestionOpensTheFinderOnlyOnOK) {
         Press(*view, "BtnPharmacy");
         EXPECT_EQ(Events(), std::vector<std::string>{"V_FindingPharmacy"});
         EXPECT_EQ(TopPopupMessage(), "POPUP_VACCINE_PRECAUTION_01");
-        const int before = m_stubs.Count("ViewPharmacyFind");
         AnswerAlert(ok);
-        EXPECT_EQ(m_stubs.Count("ViewPharmacyFind"), before + (ok ? 1 : 0));
+        ViewPharmacyFind* finder = ViewPharmacyFind::current();
+        ASSERT_EQ(finder != nullptr, ok);
         if (ok) {
-            EXPECT_EQ(m_stubs.Last("ViewPharmacyFind")->bag().Count(), 0) << "without parameters";
-            m_stubs.Last("ViewPharmacyFind")->Close();
-            world.engine.StepPasses(2);
+            EXPECT_EQ(TopViewName().rfind("ViewPharmacyFind", 0), 0u) << "the finder on top";
+            HView* view = finder->ViewComponent.Get();
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->Params.Count(), 0) << "without parameters";
+            nav().PopView(view);
+            world.engine.StepPasses(3);
+            EXPECT_EQ(ViewPharmacyFind::current(), nullptr);
         }
         nav().PopView(view->ViewComponent.Get());
         world.engine.StepPasses(2);

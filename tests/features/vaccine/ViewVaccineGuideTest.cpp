@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "features/maps/pharmacy/ViewPharmacyFind.h"
 #include "features/vaccine/ViewVaccineEmergencyGuide.h"
 #include "features/vaccine/ViewVaccineGuide.h"
 #include "features/vaccine/ViewVaccinePrecaution.h"
@@ -38,8 +39,8 @@ protected:
     ViewVaccineGuideTest() {
         for (const char* name :
              {"ViewVaccineInputDisease", "ViewVaccineInputInoculationFever", "ViewVaccineLocalReaction",
-              "ViewVaccineReaction", "ViewPharmacyFind", "ViewVaccinePrecaution", "ViewVaccineEmergencyGuide",
-              "ViewSymptomMgt", "PopupVaccination", "PopupChild"})
+              "ViewVaccineReaction", "ViewVaccinePrecaution", "ViewVaccineEmergencyGuide", "ViewSymptomMgt",
+              "PopupVaccination", "PopupChild"})
             m_stubs.Add(nav(), name);
         m_stubs.Add(nav(), "ViewVaccineInputVaccine");
         SetBirthday(7, kAdultBirthday);
@@ -312,7 +313,6 @@ TEST_F(ViewVaccineGuideTest, EveryButtonLogsItsEventAndOpensItsScreen) {
         {13, "BtnManageP13-2", {"V_LocalResponse"}, "ViewVaccineLocalReaction", -1},
         {13, "BtnManageP13-3", {"V_TotalPhysicalResponse"}, "ViewVaccineReaction", -1},
         {13, "BtnManageP13-4", {}, "ViewVaccineEmergencyGuide", -1},
-        {13, "BtnP13_Pharmacy", {"V_FindingPharmacy"}, "ViewPharmacyFind", -1},
     };
     ViewVaccineGuide* hub = OpenHub();
     ASSERT_NE(hub, nullptr);
@@ -333,6 +333,22 @@ TEST_F(ViewVaccineGuideTest, EveryButtonLogsItsEventAndOpensItsScreen) {
         opened->Close();
         world.engine.StepPasses(3);
     }
+}
+
+TEST_F(ViewVaccineGuideTest, ThePharmacyButtonOpensThePharmacyFinderWithoutParameters) {
+    ViewVaccineGuide* hub = OpenHub();
+    ASSERT_NE(hub, nullptr);
+    hub->GoToPage(13);
+    m_nEventsBefore = phone::PushService::Of(world.engine.te().engine()).events().size();
+    Press(*hub, "BtnP13_Pharmacy");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"V_FindingPharmacy", "M_FindingPharmacy"}))
+        << "the hub's event, then the finder's own";
+    ViewPharmacyFind* finder = ViewPharmacyFind::current();
+    ASSERT_NE(finder, nullptr);
+    EXPECT_EQ(TopViewName().rfind("ViewPharmacyFind", 0), 0u) << "the finder on top";
+    HView* view = finder->ViewComponent.Get();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Params.Count(), 0);
 }
 
 TEST_F(ViewVaccineGuideTest, PageTwoMovesBetweenPages) {
