@@ -55,9 +55,9 @@ protected:
     }
     // Until the page on its way has come and the list stands with the busy flag cleared.
     void Settle(FacilityFinder* a_view) {
-        EXPECT_TRUE(world.StepUntil(
-            [&] { return !a_view->m_bRequestingList && !a_view->m_scrollRect->IsListUpdating(); }))
-            << "the list never settled";
+        EXPECT_TRUE(world.StepUntil([&] {
+            return !a_view->m_bRequestingList && !a_view->m_scrollRect->IsListUpdating();
+        })) << "the list never settled";
         world.StepFrames(2);
     }
     void Bottom(FacilityFinder* a_view) {
@@ -95,7 +95,8 @@ protected:
     }
     static bool ShareBuilt() {
         const ViewReportShare* s = ViewReportShare::current();
-        return s && s->m_scrollRect && static_cast<int>(s->m_scrollRect->ItemList().size()) == s->m_dataCur.Count();
+        return s && s->m_scrollRect &&
+               static_cast<int>(s->m_scrollRect->ItemList().size()) == s->m_dataCur.Count();
     }
     static HKeyValueDataNode::Ptr ShareReport(const std::string& a_strId) {
         ViewReportShare* s = ViewReportShare::current();

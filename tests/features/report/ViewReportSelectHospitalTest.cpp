@@ -123,7 +123,8 @@ TEST_F(ViewReportSelectHospitalTest, TheDriveThroughFilterByNameAndTheCachedDist
     Pick(0);
     Settle(choice);
     const size_t asked = Calls().size();
-    for (size_t i = 4; i < asked; ++i) EXPECT_NE(Options(Calls()[i]).find("dutyName"), std::string::npos) << i;
+    for (size_t i = 4; i < asked; ++i)
+        EXPECT_NE(Options(Calls()[i]).find("dutyName"), std::string::npos) << i;
     EXPECT_EQ(ListRows(choice).size(), 50u);
     EXPECT_EQ(TextIn(ListRows(choice)[0], "TextInfoName"), "병원 0000");
     Bottom(choice);

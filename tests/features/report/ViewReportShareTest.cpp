@@ -11,6 +11,7 @@
 
 #include "framework/ui/navigation/UIToast.h"
 #include "tests/features/report/ReportShareWorld.h"
+#include "tests/support/StubScreens.h"
 
 using namespace vesko;
 
@@ -264,6 +265,53 @@ TEST_F(ViewReportShareTest, TheFinalDiaryUploadsAnswerDecidesTheAlertAndAnyAnswe
         AnswerAlert(false);
         EXPECT_TRUE(world.StepUntil([&] { return world.TopView() != "ViewReportShare"; }));
     }
+}
+
+TEST_F(ViewReportShareTest, TheRowButtonsOpenTheDetailAndTheEditorAndAnEditReadsTheListAgain) {
+    world.stubs().Add(nav(), "ViewReportDetail");
+    SeedReport("5001", "Cough", Day(3), Day(2), "", "", 30);
+    ASSERT_NE(OpenShare(kClinicA), nullptr);
+    const auto rowOf = [](const char* a_szId) {
+        return ShareReport(a_szId)->Params().Get<engine::Ref<HScrollItem>>("ScrollItem").Get();
+    };
+    ASSERT_NE(rowOf("5001"), nullptr);
+    ASSERT_TRUE(TapRow(*rowOf("5001"), "BtnSelect"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReportDetail"; }));
+    EXPECT_EQ(world.stubs().Last("ViewReportDetail")->bag().TryGet<HKeyValueDataNode::Ptr>("DataItem")->get(),
+              ShareReport("5001").get());
+    world.stubs().Last("ViewReportDetail")->Close();
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReportShare"; }));
+
+    SetTick("5001", true);
+    ASSERT_TRUE(TapRow(*rowOf("5001"), "BtnModify"));
+    ASSERT_TRUE(world.StepUntil([&] { return PopupReport::current() && world.TopPopup() == "PopupReport"; }));
+    world.StepFrames(2);
+    EXPECT_EQ(PopupReport::current()->m_dataCur.get(), ShareReport("5001").get());
+    ASSERT_TRUE(Press(*PopupReport::current(), "BtnMake"));
+    // The list is read again: the ticks start from the stored lists.
+    ASSERT_TRUE(world.StepUntil([&] { return ShareBuilt() && Tick("5001") && !Tick("5001")->On(); }));
+}
+
+TEST_F(ViewReportShareTest, TheFindersClinicDetailOpensTheShareScreenForItsClinic) {
+    SeedReport("5001", "Cough", Day(3), Day(2), "HQ", "Quay Clinic", 30);
+    HKeyValueDataNode::Ptr clinic = ClinicNode({{"hpid", "HQ"},
+                                                {"dutyName", "Quay Clinic"},
+                                                {"dutyAddr", "1 Quay"},
+                                                {"flagReport", "Y"},
+                                                {"wgs84Lat", "37.53"},
+                                                {"wgs84Lon", "126.97"}});
+    nav().PushView("ViewHospitalInfo", HParams::Create().SetObject("DataItem", clinic));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewHospitalInfo"; }));
+    world.StepFrames(3);
+    engine::Button* share = nullptr;
+    for (engine::Button* b : nav().GetTopView()->object().GetComponentsInChildren<engine::Button>(false))
+        if (b->object().name() == "BtnShare" && b->object().activeInHierarchy()) share = b;
+    ASSERT_NE(share, nullptr);
+    ASSERT_TRUE(world.ui().Tap(share->object()));
+    ViewReportShare* screen = AwaitShare();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->m_dataItem.get(), clinic.get());
+    EXPECT_TRUE(Tick("5001")->On());
 }
 
 TEST_F(ViewReportShareTest, WithoutReportsAToastShowsAndTheScreenCloses) {
