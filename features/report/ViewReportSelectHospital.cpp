@@ -37,7 +37,8 @@ void ViewReportSelectHospital::SendQuery(double a_dLat, double a_dLng, int a_nPa
                                                       std::move(a_strOptions));
 }
 
-std::string ViewReportSelectHospital::DistanceOf(double a_dLat, double a_dLng, const HKeyValueDataNode& a_row) {
+std::string ViewReportSelectHospital::DistanceOf(double a_dLat, double a_dLng,
+                                                 const HKeyValueDataNode& a_row) {
     // A row placed nowhere would be measured from 0, 0: thousands of kilometres that mean nothing.
     const std::optional<double> lat = HString::TryParseDouble(hospital::CleanField(a_row, "wgs84Lat"), false);
     const std::optional<double> lng = HString::TryParseDouble(hospital::CleanField(a_row, "wgs84Lon"), false);

@@ -265,8 +265,8 @@ engine::Task<bool> ViewReportShare::UploadAsync(HKeyValueDataNode::Ptr a_report)
         co_return false;
     }
     const std::string oldAddress = FieldOf(*a_report, "data_4");
-    const std::string path = co_await db->ExportReportDetailDataAsync(AppData::current().DataCache.SelBabyID(),
-                                                                      *from, to->AddDays(1));
+    const std::string path = co_await db->ExportReportDetailDataAsync(
+        AppData::current().DataCache.SelBabyID(), *from, to->AddDays(1));
     bool uploaded = false;
     if (!path.empty()) {
         const std::string reply = co_await ApiManager::current().UploadFileAsync(path, kUploadDir);
@@ -349,7 +349,8 @@ engine::Task<void> ViewReportShare::ConfirmAsync() {
         ViewReportShare* v = self.Get();
         if (!v) return;
         v->SetResult("BTN_OK");
-        v->Alert(Language::GetString(a_bAccepted ? "text_select_hospital_09" : "text_select_hospital_06"), true);
+        v->Alert(Language::GetString(a_bAccepted ? "text_select_hospital_09" : "text_select_hospital_06"),
+                 true);
     });
     if (ViewReportShare* v = self.Get()) v->m_bConfirming = false;
 }
