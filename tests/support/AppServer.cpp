@@ -219,6 +219,12 @@ void AppServer::SetSession(int a_nUserNo, std::string a_strSessionKey) {
     m_sessions[a_nUserNo] = std::move(a_strSessionKey);
 }
 
+void AppServer::ScriptUploads(std::vector<bool> a_accept) {
+    std::lock_guard guard(m_lock);
+    m_uploadScript = std::move(a_accept);
+    m_nUploadNext = 0;
+}
+
 std::string AppServer::FileUrl(const std::string& a_strRelative) const {
     return m_server.Url("/Files/" + a_strRelative);
 }
@@ -244,6 +250,12 @@ ScriptedReply AppServer::ServeFiles(const RecordedRequest& a_request) {
             return Text("<rc>-9</rc>");
     }
     if (function == "UploadFile") {
+        {
+            std::lock_guard guard(m_lock);
+            const bool accept = m_nUploadNext >= m_uploadScript.size() || m_uploadScript[m_nUploadNext];
+            ++m_nUploadNext;
+            if (!accept) return Text("<rc>1</rc>");
+        }
         const std::string dir = FieldOr(a_request, "dn");
         std::vector<std::pair<fs::path, const RecordedRequest::File*>> targets;
         for (const auto& file : a_request.files) {

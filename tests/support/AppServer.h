@@ -97,6 +97,9 @@ public:
     const std::filesystem::path& FileRoot() const { return m_files.Path(); }
     // The address a stored file is reported under: the server's address + "/Files/" + directory + name.
     std::string FileUrl(const std::string& a_strRelative) const;
+    // The uploads from now on, in this order: true stores the files and answers their addresses, false
+    // stores nothing and answers "<rc>1</rc>" without any "url"; every one after them is stored.
+    void ScriptUploads(std::vector<bool> a_accept);
 
     // The assessment service answers the codes in order, the last one again and again.
     void ScriptDiagnosis(std::vector<std::string> a_codes);
@@ -205,6 +208,8 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, ApiHandler> m_overrides;
     std::map<int, std::string> m_sessions;
+    std::vector<bool> m_uploadScript;
+    size_t m_nUploadNext = 0;
     std::vector<ScriptedReply> m_diagnosisReplies;
     size_t m_nDiagnosisNext = 0;
     std::map<PublicService, ScriptedReply> m_public;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/HPopup.h"
@@ -148,9 +149,7 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         "ViewVaccineLocalReaction", "ViewVaccineReaction", "ViewVaccineReviewDetail",
         "ViewVaccineInputReview", "ViewVaccineMyReview", "PopupVaccineReviewFilter",
         // finders and maps
-        "ViewEpidemic", "ViewMapFever", "ViewMapDust", "ViewReportShare",
-        // clinic reports
-        "ViewReportSelectHospital",
+        "ViewEpidemic", "ViewMapFever", "ViewMapDust",
         // the main screen's own, still to come
         "ViewTimeline", "ViewReport"};
     return s_names;
@@ -183,8 +182,12 @@ void StubScreens::Put(Navigation& a_nav, const std::string& a_strName, Reaction 
     }
     auto put = [&](auto& a_list) {
         using Ref = typename std::decay_t<decltype(a_list)>::value_type;
-        for (const auto& t : a_list)
-            if (t.path == path) return;
+        for (auto it = a_list.begin(); it != a_list.end(); ++it) {
+            if (it->path != path) continue;
+            // A fallback made a stand-in first moves ahead of the packaged template.
+            if (a_bFirst && it != a_list.begin()) std::rotate(a_list.begin(), it, std::next(it));
+            return;
+        }
         Ref ref;
         ref.path = path;
         a_list.insert(a_bFirst ? a_list.begin() : a_list.end(), std::move(ref));

@@ -83,7 +83,7 @@ public:
     static const std::vector<std::string>& StandardNames();
 
     // Makes the name (letters, digits and "_") a stand-in of the navigation, ahead of a packaged template of
-    // that name; a second Add of the same name only replaces the reaction.
+    // that name (also when it was a fallback); a second Add of the same name only replaces the reaction.
     void Add(Navigation& a_nav, const std::string& a_strName, Reaction a_onOpen = {});
     // The same behind the packaged templates: a stand-in only while no screen of that name is packaged.
     void AddFallback(Navigation& a_nav, const std::string& a_strName, Reaction a_onOpen = {});

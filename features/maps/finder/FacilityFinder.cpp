@@ -178,7 +178,8 @@ void FacilityFinder::OnRequestItems(bool a_bRequestNextPage) {
     if (hasEndPage && page + 1 > state.GetInt("ListEndPage")) return;
     ShowLoading();
     // Rows already held beyond those shown (the end reached, or a list shown again from its cache) are shown
-    // before any page is asked for, so that no page comes twice.
+    // before any page is asked for, and the page asked for is the first one not loaded yet, so that no page
+    // comes twice (a short page would otherwise make the rows miscount the pages).
     const bool listEnd = state.ContainKey("ListEnd") && state.GetBool("ListEnd");
     if (listEnd || held > page * kPageRows) {
         state.SetInt("PageCur", page + 1);
@@ -197,13 +198,20 @@ void FacilityFinder::OnRequestItems(bool a_bRequestNextPage) {
     double lng = StoredDouble(*node, "Lon");
     if (lat == 0) lat = here.latitude;
     if (lng == 0) lng = here.longitude;
+    const int serverPage = PagesLoaded(*node);
     Ref<FacilityFinder> self(this);
-    SendQuery(lat, lng, page, std::move(*options), [self, node, page, lat, lng](std::string a_strReply) {
-        if (FacilityFinder* s = self.Get()) s->OnReply(node, page, lat, lng, std::move(a_strReply));
-    });
+    SendQuery(lat, lng, serverPage, std::move(*options),
+              [self, node, page, serverPage, lat, lng](std::string a_strReply) {
+                  if (FacilityFinder* s = self.Get())
+                      s->OnReply(node, {page, serverPage}, lat, lng, std::move(a_strReply));
+              });
 }
 
-void FacilityFinder::OnReply(RowPtr a_node, int a_nPage, double a_dLat, double a_dLng,
+int FacilityFinder::PagesLoaded(HKeyValueDataNode& a_node) {
+    return a_node.Params().ContainKey(kPagesLoaded) ? a_node.Params().GetInt(kPagesLoaded) : 0;
+}
+
+void FacilityFinder::OnReply(RowPtr a_node, PageAsked a_page, double a_dLat, double a_dLng,
                              std::string a_strReply) {
     const std::string json = HString::ParsingXml(a_strReply, "response", 0, -1, "").ToString();
     if (json.empty()) {
@@ -213,13 +221,13 @@ void FacilityFinder::OnReply(RowPtr a_node, int a_nPage, double a_dLat, double a
     Ref<FacilityFinder> self(this);
     engine::Spawn(
         HKeyValueData::FromJsonStringAsync(json),
-        std::function<void(HKeyValueData)>([self, a_node, a_nPage, a_dLat, a_dLng](HKeyValueData a_tree) {
+        std::function<void(HKeyValueData)>([self, a_node, a_page, a_dLat, a_dLng](HKeyValueData a_tree) {
             if (FacilityFinder* s = self.Get())
-                s->OnReplyTree(a_node, a_nPage, a_dLat, a_dLng, std::move(a_tree));
+                s->OnReplyTree(a_node, a_page, a_dLat, a_dLng, std::move(a_tree));
         }));
 }
 
-void FacilityFinder::OnReplyTree(RowPtr a_node, int a_nPage, double a_dLat, double a_dLng,
+void FacilityFinder::OnReplyTree(RowPtr a_node, PageAsked a_page, double a_dLat, double a_dLng,
                                  HKeyValueData a_reply) {
     const HKeyValueDataNode* rc = a_reply.FindChild("rc");
     HKeyValueDataNode* data = a_reply.FindChild("data");
@@ -232,11 +240,12 @@ void FacilityFinder::OnReplyTree(RowPtr a_node, int a_nPage, double a_dLat, doub
         return;
     }
     HParams& state = a_node->Params();
-    state.SetDouble("Lat", a_dLat).SetDouble("Lon", a_dLng).SetInt("PageCur", a_nPage + 1);
+    state.SetDouble("Lat", a_dLat).SetDouble("Lon", a_dLng).SetInt("PageCur", a_page.shown + 1);
+    state.SetInt(kPagesLoaded, a_page.server + 1);
     const int count = data->Count();
     for (int i = 0; i < count; ++i)
         if (RowPtr row = (*data)[i]) a_node->AddChild(row);
-    if (count == 0) state.SetBool("ListEnd", true).SetInt("ListEndPage", a_nPage);
+    if (count == 0) state.SetBool("ListEnd", true).SetInt("ListEndPage", a_page.server);
     OnUpdateList();
 }
 
@@ -402,7 +411,7 @@ void FacilityFinder::OnBtnSelectSel() {
 
 void FacilityFinder::OnBtnShowMap() {
     Navigation* nav = Navigation::current();
-    if (!nav) return;
+    if (!nav || !MapViewName()) return;
     nav->PopView(MapViewName(), true);
     nav->PushView(MapViewName(), MapParams());
 }

@@ -37,6 +37,8 @@ public:
     static constexpr float kScrollToTopViewports = 1.2f;
     // The setting holding the information-sharing form's address.
     static constexpr const char* kShareFormSetting = "URL_INFO_SHARE_FORM";
+    // A cache node's count of server pages appended so far: the next page to ask the server for.
+    static constexpr const char* kPagesLoaded = "PagesLoaded";
 
     std::vector<engine::Ref<engine::Button>> m_btnTab;
     int m_nTabIndex = -1;
@@ -103,7 +105,8 @@ protected:
     virtual void BindRow(HScrollItem& a_item, const RowPtr& a_row) = 0;
     // A tap on a row while no page is on its way.
     virtual void OnTapRow(HScrollItem& a_item, const RowPtr& a_row) = 0;
-    // The map screen the map button replaces and opens, and what it is opened with.
+    // The map screen the map button replaces and opens (none: the button opens nothing), and what it is
+    // opened with.
     virtual const char* MapViewName() const = 0;
     virtual HParams MapParams() { return {}; }
     // Runs once the frame is set up, before the first tab opens.
@@ -114,11 +117,18 @@ protected:
                             const std::string& a_strAddress, const std::string& a_strDistance);
     static void SetMarkActive(HScrollItem& a_item, const char* a_szMark, bool a_bActive);
 
+    static int PagesLoaded(HKeyValueDataNode& a_node);
+
 private:
+    // The 50-row step a request was made for, and the server page it asked for.
+    struct PageAsked {
+        int shown = 0;
+        int server = 0;
+    };
     void HookList();
     void BindRowAt(int a_nIndex, HScrollItem* a_item);
-    void OnReply(RowPtr a_node, int a_nPage, double a_dLat, double a_dLng, std::string a_strReply);
-    void OnReplyTree(RowPtr a_node, int a_nPage, double a_dLat, double a_dLng, HKeyValueData a_reply);
+    void OnReply(RowPtr a_node, PageAsked a_page, double a_dLat, double a_dLng, std::string a_strReply);
+    void OnReplyTree(RowPtr a_node, PageAsked a_page, double a_dLat, double a_dLng, HKeyValueData a_reply);
     void FailPage();
     void OnScrollChanged(float a_fVertical);
     void ShowLoading();

@@ -51,8 +51,10 @@ protected:
         ASSERT_TRUE(world.Start());
         ASSERT_TRUE(world.StepUntil([&] {
             const AppData& model = AppData::current();
+            // The start's sync over: one still running would upload the records seeded next and give the
+            // local ones their server ids while a test reads them.
             return model.user.UserNo == 12 && model.dbFever && model.dbFever->IsInit() &&
-                   world.TopView() == "ViewMain" && world.TopPopup().empty();
+                   world.TopView() == "ViewMain" && world.TopPopup().empty() && ViewMain::SyncsRunning() == 0;
         }));
         SeedChild({});
     }

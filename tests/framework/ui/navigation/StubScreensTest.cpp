@@ -79,6 +79,12 @@ TEST(StubScreensTest, AStandInGoesAheadOfAPackagedScreenAndAFallbackBehindIt) {
     EXPECT_EQ(stubs.Count("ViewDefaultTopbar"), 0) << "the packaged screen comes first";
     EXPECT_EQ(stubs.Count("ViewNotPackaged"), 1);
     EXPECT_EQ(w.nav->GetViewCount(), 3);
+
+    // A test that wants the stand-in of a fallback name (every world adds the standard names so) gets it.
+    stubs.Add(*w.nav, "ViewDefaultTopbar");
+    ASSERT_NE(w.nav->PushView("ViewDefaultTopbar"), nullptr);
+    w.StepFrames(2);
+    EXPECT_EQ(stubs.Count("ViewDefaultTopbar"), 1) << "now ahead of the packaged screen";
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "features/report/ViewReportSelectHospital.h"
+
+#include <utility>
+
+#include "app/core/ApiManager.h"
+#include "app/core/AppData.h"
+#include "app/core/AppManager.h"
+#include "features/maps/hospital/HospitalRow.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/resources/HUtil.h"
+#include "framework/ui/lists/HScrollItem.h"
+#include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
+
+namespace vesko {
+
+using engine::Ref;
+
+void ViewReportSelectHospital::OnFrameInit() {
+    m_dataFavorites = AppData::current().DataCache.GetHospitalFavorites(false);
+}
+
+std::optional<std::string> ViewReportSelectHospital::RequestOptions() {
+    if (m_nTabIndex == static_cast<int>(hospital::Tab::Favorites) && m_dataFavorites.Count() == 0)
+        return std::nullopt;
+    return hospital::FinderOptions(m_nTabIndex, m_nSelTabSubIndex, m_strSelCode, m_nSelSortIndex,
+                                   &m_dataFavorites);
+}
+
+void ViewReportSelectHospital::SendQuery(double a_dLat, double a_dLng, int a_nPage, std::string a_strOptions,
+                                         ReplyCallback a_cb) {
+    ApiManager::current().GetHospitalMapWithPosCorona(a_dLat, a_dLng, std::move(a_cb), a_nPage,
+                                                      std::move(a_strOptions));
+}
+
+std::string ViewReportSelectHospital::DistanceOf(double a_dLat, double a_dLng,
+                                                 const HKeyValueDataNode& a_row) {
+    // A row placed nowhere would be measured from 0, 0: thousands of kilometres that mean nothing.
+    const std::optional<double> lat = HString::TryParseDouble(hospital::CleanField(a_row, "wgs84Lat"), false);
+    const std::optional<double> lng = HString::TryParseDouble(hospital::CleanField(a_row, "wgs84Lon"), false);
+    if (!lat || !lng) return "";
+    return hospital::DistanceText(HUtil::distance(a_dLat, a_dLng, *lat, *lng));
+}
+
+void ViewReportSelectHospital::BindRow(HScrollItem& a_item, const RowPtr& a_row) {
+    const AppManager::Position here = AppManager::PositionOrDefault();
+    SetRowTexts(a_item, hospital::CleanField(*a_row, "dutyName"), hospital::CleanField(*a_row, "dutyAddr"),
+                DistanceOf(here.latitude, here.longitude, *a_row));
+    if (HDicMark* mark = a_item.DicMarks["VLayout"])
+        if (auto* group = mark->object().GetComponent<engine::VerticalLayoutGroup>()) {
+            engine::RectOffset padding = group->padding();
+            padding.left = static_cast<int>(kRowLeftPadding);
+            group->SetPadding(padding);
+        }
+    SetMarkActive(a_item, "CheckArea", false);
+}
+
+void ViewReportSelectHospital::OnTapRow(HScrollItem&, const RowPtr& a_row) {
+    Navigation* nav = Navigation::current();
+    if (!nav) return;
+    HView* share = nav->PushView(kShareView, HParams::Create().SetObject("DataItem", a_row));
+    if (!share) return;
+    Ref<ViewReportSelectHospital> self(this);
+    // Read while the closing screen's bag is still whole.
+    share->OnViewWillClose.AddListener([self, share] {
+        if (ViewReportSelectHospital* s = self.Get()) s->OnShareClosed(share->Params);
+    });
+}
+
+void ViewReportSelectHospital::OnShareClosed(const HParams& a_shareBag) {
+    if (a_shareBag.GetBool("MODIFIED")) {
+        Params.SetBool("MODIFIED", true);
+        // The opener reads the result from the view's own bag when this screen closes.
+        if (HView* view = ViewComponent.Get()) view->Params.SetBool("MODIFIED", true);
+    }
+    if (!a_shareBag.GetBool("BTN_OK")) return;
+    Ref<ViewReportSelectHospital> self(this);
+    // Not inside the share screen's own closing.
+    RunNextFrameOnMainThread(
+        [self] {
+            if (ViewReportSelectHospital* s = self.Get()) s->OnBtnBack();
+        },
+        0);
+}
+
+VESKO_COMPONENT(ViewReportSelectHospital,
+                .Base<HDicObject>()
+                    .Field("ViewComponent", &ViewReportSelectHospital::ViewComponent)
+                    .Method("OnBtnBack", &ViewReportSelectHospital::OnBtnBack)
+                    .Method("OnBtnSelectSort", &ViewReportSelectHospital::OnBtnSelectSort)
+                    .Method("OnBtnSelectDept", &ViewReportSelectHospital::OnBtnSelectDept)
+                    .Method("OnBtnSelectSel", &ViewReportSelectHospital::OnBtnSelectSel)
+                    .Method("OnInitView", &ViewReportSelectHospital::OnInitView)
+                    .Method("OnBtnScrollToTop", &ViewReportSelectHospital::OnBtnScrollToTop));
+
+}  // namespace vesko
