@@ -220,6 +220,8 @@ TEST(HospitalRoadTest, TheTopNoticeOpensTheFinderWhosePagesRowsFavouritesAndShar
     detail = ViewHospitalInfo::current();
     ASSERT_TRUE(
         r.world.StepUntil([&] { return FindDeep(&detail->object(), "BtnShare")->activeInHierarchy(); }));
+    // The sharing screen has its own road; here a recording stand-in shows what the detail hands over.
+    r.world.stubs().Add(*Navigation::current(), "ViewReportShare");
     ASSERT_TRUE(r.TapIn(detail, "BtnShare"));
     ASSERT_TRUE(r.world.StepUntil([&] { return r.world.stubs().Count("ViewReportShare") == 1; }));
     const HKeyValueDataNode::Ptr* clinic =
