@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "framework/ui/widgets/ToggleButton.h"
 #include "framework/ui/widgets/ToggleButtonSelector.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/native/AndroidSide.h"
@@ -107,6 +109,14 @@ protected:
         return n;
     }
 
+    // The frame on screen, written for the README when VESKO_ROAD_CAPTURE_DIR names a folder.
+    void Capture(const std::string& a_strName) {
+        const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
+        if (!dir || !*dir) return;
+        world.StepFrames(3);
+        EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
+    }
+
     test::AppWorld world;
 };
 
@@ -156,6 +166,7 @@ TEST_F(DoseReminderRoadTest, ADoseMovedFromTheTimelineAsksTheNextMorningForTheSy
     EXPECT_EQ(editor->m_dateVaccineDate, given);
     EXPECT_EQ(editor->ChosenVaccineID(), "1");
     EXPECT_EQ(editor->ChosenPlaceID(), "2");
+    Capture("ViewVaccineInputVaccine_edit");
 
     // The date picker moves the dose to yesterday; the time of day stays.
     ASSERT_TRUE(Tap(*editor, "BtnDate"));
@@ -243,6 +254,7 @@ TEST_F(DoseReminderRoadTest, ADoseMovedFromTheTimelineAsksTheNextMorningForTheSy
     ASSERT_TRUE(world.StepUntil([&] { return group->SelectedIndex() == 2; }));
     EXPECT_EQ(level->Texts["TextSymptomLevel"]->text(),
               Language::GetString("POPUP_VACCINE_INPUT_REVIEW_TEXT14"));
+    Capture("ViewVaccineInputReview2_level");
     ASSERT_TRUE(Tap(*level, "BtnDone"));
     ASSERT_TRUE(world.StepUntil([&] {
         return ViewVaccineInputReview2::current() == nullptr && world.TopView() == "ViewVaccineReview";
