@@ -1,8 +1,8 @@
 // The vaccination hub in `vesko`: no screen opens it by name; a Korean parent taps the main screen's top
 // notice, whose packaged first picture links to it, and goes on from the hub to the pre-vaccination
-// questionnaire and, from the page for feeling unwell, to the temperature entry after a vaccination, its
-// follow-up page and the medicine entry. A second road records the first dose from page 2 and finds it on the
-// dose carousel of page 12.
+// questionnaire, the precautions and the pharmacy finder, and, from the page for feeling unwell, to the
+// temperature entry after a vaccination, its follow-up page and the medicine entry. A second road records the
+// first dose from page 2 and finds it on the dose carousel of page 12.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "features/vaccine/ViewVaccineInoculationFeverQna.h"
 #include "features/vaccine/ViewVaccineInputInoculationFever.h"
 #include "features/vaccine/ViewVaccineInputVaccine.h"
+#include "features/vaccine/ViewVaccinePrecaution.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/ui/lists/HPageView.h"
@@ -21,6 +22,7 @@
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/pickers/PopupPicker.h"
+#include "framework/ui/popups/PopupAlert2.h"
 #include "framework/ui/screens/HPopup.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/ToggleButton.h"
@@ -114,6 +116,26 @@ TEST(VaccineHubRoadTest, TheTopNoticeOpensTheHubWhichLeadsToTheQuestionnaireAndT
     ASSERT_TRUE(r.Tap(*hub, "BtnP11_InputInfo"));
     ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewVaccineInputDisease"; }));
     r.world.BackKey();
+    ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewVaccineGuide"; }));
+
+    // The precautions before a vaccination ask before they open the pharmacy finder.
+    ASSERT_TRUE(r.Tap(*hub, "BtnP11_Precaution"));
+    ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewVaccinePrecaution"; }));
+    ViewVaccinePrecaution* precaution = ViewVaccinePrecaution::current();
+    ASSERT_NE(precaution, nullptr);
+    ASSERT_TRUE(r.Tap(*precaution, "BtnPharmacy"));
+    PopupAlert2* question = nullptr;
+    ASSERT_TRUE(r.world.StepUntil([&] {
+        HPopup* top = Navigation::current()->GetCurPopup();
+        question = top ? top->object().GetComponent<PopupAlert2>() : nullptr;
+        return question != nullptr;
+    }));
+    ASSERT_TRUE(r.Tap(*question, "BtnOK"));
+    ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewPharmacyFind"; }));
+    r.world.StepFrames(5);
+    r.world.BackKey();
+    ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewVaccinePrecaution"; }));
+    ASSERT_TRUE(r.Tap(*precaution, "BtnBack"));
     ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewVaccineGuide"; }));
 
     // Back to page 2, then the page for feeling unwell and its temperature entry.
