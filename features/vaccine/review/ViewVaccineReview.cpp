@@ -1,5 +1,6 @@
 #include "features/vaccine/review/ViewVaccineReview.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/VaccineReviewLike.h"
 #include "framework/core/dispatch/HGameObject.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HPageView.h"
 #include "framework/ui/lists/HScrollItem.h"
@@ -123,20 +125,46 @@ void ViewVaccineReview::RequestList(int a_nPageIndex) {
 
 void ViewVaccineReview::OnListReply(int a_nPageIndex, const std::string& a_strReply) {
     std::optional<HKeyValueData> reply = review::SuccessReply(a_strReply);
-    if (reply) {
-        HKeyValueDataNode* data = reply->FindChild("data");
-        const int rows = data ? data->Count() : 0;
-        for (int i = 0; i < rows; ++i)
-            if (RowPtr row = (*data)[i]) AddListRow(row);
-        const HKeyValueDataNode* pageMax = reply->FindChild("page_max");
-        const int max = pageMax ? pageMax->ValueInt() : 0;
-        if (engine::Object* more = Marked("BtnMore")) {
-            more->SetActive(rows >= max);
-            more->SetAsLastSibling();
-        }
-        m_nPageIndex = a_nPageIndex;
-        if (HScrollRect* list = m_scrollRect.Get()) list->ContentsLayoutOn();
+    if (!reply) {
+        PlaceAdSlot();
+        m_bRequestingList = false;
+        return;
     }
+    PendingPage page;
+    page.index = a_nPageIndex;
+    HKeyValueDataNode* data = reply->FindChild("data");
+    const int rows = data ? data->Count() : 0;
+    for (int i = 0; i < rows; ++i)
+        if (RowPtr row = (*data)[i]) page.rows.push_back(row);
+    const HKeyValueDataNode* pageMax = reply->FindChild("page_max");
+    page.more = rows >= (pageMax ? pageMax->ValueInt() : 0);
+    m_pendingPage = std::move(page);
+    BuildPendingRows();
+}
+
+void ViewVaccineReview::BuildPendingRows() {
+    // A card with a long comment takes several text layouts to fit; a page is made over as many frames as
+    // it needs, so that no frame carries all of it. The request stays busy until its last row is made.
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<RowPtr>& rows = m_pendingPage.rows;
+    while (m_pendingPage.next < rows.size()) {
+        AddListRow(rows[m_pendingPage.next++]);
+        if (std::chrono::steady_clock::now() - start >= kRowBuildBudget) break;
+    }
+    if (m_pendingPage.next < rows.size()) {
+        const engine::Ref<ViewVaccineReview> self(this);
+        HProcManager::RunNextFrameOnMainThread([self] {
+            if (ViewVaccineReview* v = self.Get()) v->BuildPendingRows();
+        });
+        return;
+    }
+    if (engine::Object* more = Marked("BtnMore")) {
+        more->SetActive(m_pendingPage.more);
+        more->SetAsLastSibling();
+    }
+    m_nPageIndex = m_pendingPage.index;
+    m_pendingPage = {};
+    if (HScrollRect* list = m_scrollRect.Get()) list->ContentsLayoutOn();
     PlaceAdSlot();
     m_bRequestingList = false;
 }

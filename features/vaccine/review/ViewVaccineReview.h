@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,7 +78,18 @@ public:
     engine::Ref<HScrollRect> m_scrollRect;
 
 private:
+    // The rows of a page reply still to be made into cards.
+    struct PendingPage {
+        int index = 0;
+        std::vector<review::RowPtr> rows;
+        size_t next = 0;
+        bool more = false;
+    };
+    // How long one frame may spend making cards (at least one card a frame).
+    static constexpr std::chrono::milliseconds kRowBuildBudget{3};
+
     void OnListReply(int a_nPageIndex, const std::string& a_strReply);
+    void BuildPendingRows();
     void OnBestReply(const std::string& a_strReply);
     engine::FrameTask AddHeaderNextFrame();
     void FillBest(int a_nPageIndex, HGameObject* a_page);
@@ -91,6 +103,7 @@ private:
     // Reads a flag the closed screen left on its bag.
     static bool Flag(const HView& a_view, const char* a_szKey);
 
+    PendingPage m_pendingPage;
     bool m_bHeaderAdded = false;
     bool m_bChipRowsWarned = false;
 };

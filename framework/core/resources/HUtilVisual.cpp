@@ -257,13 +257,25 @@ void HUtil::AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_v
         if (!utf8::Decode(a_string, pos)) ++pos;
         ends.push_back(pos);
     }
-    // The first prefix that no longer fits, found by halving: a longer prefix never needs less height, and
-    // every try is a whole text layout.
+    // The first prefix that no longer fits: a longer prefix never needs less height, and every try is a
+    // whole text layout, whose cost grows with the prefix. So the window is found by doubling from a short
+    // prefix first (a long comment cut to a few lines never lays out much more than what is shown), then
+    // halved.
+    const auto overflows = [&](size_t a_nIndex) {
+        a_text->SetText(std::string(a_string.substr(0, ends[a_nIndex])) + suffix);
+        return a_text->preferredHeight() > a_fMaxHeight;
+    };
     size_t lo = 0, hi = ends.size();
+    for (size_t probe = 32; probe < hi; probe *= 2) {
+        if (overflows(probe)) {
+            hi = probe;
+            break;
+        }
+        lo = probe + 1;
+    }
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        a_text->SetText(std::string(a_string.substr(0, ends[mid])) + suffix);
-        if (a_text->preferredHeight() > a_fMaxHeight) {
+        if (overflows(mid)) {
             hi = mid;
         } else {
             lo = mid + 1;

@@ -8,13 +8,17 @@
 
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
+#include "features/account/PopupChild.h"
 #include "features/vaccine/ViewVaccineGuide.h"
 #include "features/vaccine/ViewVaccineInputVaccine.h"
+#include "framework/ui/lists/HScrollItem.h"
+#include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/ToggleButtonSelector.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
@@ -117,6 +121,40 @@ TEST_F(VaccineGuideRoadTest, AYoungChildOpensOnTheFirstPage) {
     Capture(world, "ViewVaccineGuide_page1");
     ASSERT_TRUE(Press(*hub, "BtnBack"));
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; })) << "page 1 closes the hub";
+}
+
+TEST_F(VaccineGuideRoadTest, TheChildDrawerChoosingAnAdultTurnsPageOneToPageTwo) {
+    StartWith("2024-03-01");
+    ASSERT_TRUE(
+        world.SeedChild({{"_id", "6"}, {"name", "Bo"}, {"birthday", "1990-03-01"}, {"weight", "60"}}));
+    AppData::current().DataCache.SetSelBabyID(5);
+    Navigation::current()->PushView("ViewVaccineGuide");
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return ViewVaccineGuide::current() && world.TopView() == "ViewVaccineGuide"; }));
+    world.StepFrames(3);
+    ViewVaccineGuide* hub = ViewVaccineGuide::current();
+    ASSERT_TRUE(PageShown(*hub, "Page01"));
+
+    // The drawer over the real child list: the adult's row, then a tap beside the drawer closes it.
+    ASSERT_TRUE(world.ui().Tap(hub->Buttons["BtnP1_ChangeAccount"]->object()));
+    ASSERT_TRUE(world.StepUntil([] {
+        PopupChild* p = PopupChild::current();
+        return p && p->isOpen() && p->boundRows() == AppData::current().DataCache.BabyList().Count();
+    }));
+    HScrollRect* list = PopupChild::current()->DicMarks["ScrollRect"]->object().GetComponent<HScrollRect>();
+    HScrollItem* adult = nullptr;
+    for (const auto& item : list->ItemList())
+        if (HScrollItem* row = item.Get())
+            for (engine::Text* t : row->object().GetComponentsInChildren<engine::Text>(false))
+                if (t->text() == "Bo") adult = row;
+    ASSERT_NE(adult, nullptr);
+    ASSERT_TRUE(world.ui().Tap(adult->object()));
+    ASSERT_TRUE(world.StepUntil([] { return AppData::current().DataCache.SelBabyID() == 6; }));
+    const auto& screen = world.engine().screen();
+    world.ui().TapAt({screen.width / 12.0f, screen.height / 2.0f});
+    ASSERT_TRUE(world.StepUntil([&] {
+        return PopupChild::current() == nullptr && PageShown(*hub, "Page02");
+    })) << "the hub turns to page 2 at once";
 }
 
 }  // namespace

@@ -103,6 +103,17 @@ bool AppWorld::Restart() {
     return Start();
 }
 
+bool AppWorld::RestartAt(std::chrono::system_clock::time_point a_wallNow) {
+    MakeProcess();
+    auto* clock = dynamic_cast<engine::VirtualClock*>(&engine().clock());
+    if (!clock) {
+        ADD_FAILURE() << "the test process runs on a virtual clock";
+        return false;
+    }
+    clock->SetWallTime(a_wallNow);
+    return Start();
+}
+
 phone::AndroidSide& AppWorld::side() {
     auto* side = dynamic_cast<phone::AndroidSide*>(phone::NativeSideSlot::Of(engine()).side().get());
     EXPECT_NE(side, nullptr) << "the phone edition installs the Android side's stand-in";

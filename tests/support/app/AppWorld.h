@@ -65,6 +65,9 @@ public:
     // Ends this process (engine and every process-wide state) and starts a new one over the same data
     // folder, with the same server and stand-ins.
     bool Restart();
+    // The same, with the new process's wall clock set to that moment before it starts (a later day's
+    // reminders, say).
+    bool RestartAt(std::chrono::system_clock::time_point a_wallNow);
 
     engine::Engine& engine() { return m_process->engine(); }
     PhoneProcess& process() { return *m_process; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/AppData.h"
+#include "features/vaccine/ViewVaccineGuide.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/ViewVaccineReview.h"
 #include "framework/core/data/HString.h"
@@ -80,8 +81,18 @@ TEST_F(ReviewBoardRoadTest, TheBoardWithALikeAFilterAndTheNextPage) {
         a_o.Close();
     });
 
-    // The hub's review button opens the board by name.
-    ASSERT_NE(nav().PushView("ViewVaccineReview"), nullptr);
+    // Page 2 of the hub (reached from the main screen's notice in VaccineHubRoadTest): its review entry.
+    ASSERT_TRUE(
+        world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", "1990-03-01"}, {"weight", "60"}}));
+    AppData::current().DataCache.SetSelBabyID(5);
+    ASSERT_NE(nav().PushView("ViewVaccineGuide"), nullptr);
+    ASSERT_TRUE(world.StepUntil([&] {
+        ViewVaccineGuide* hub = ViewVaccineGuide::current();
+        HDicMark* page = hub ? hub->DicMarks["Page02"] : nullptr;
+        return page && page->object().activeInHierarchy() && world.TopView() == "ViewVaccineGuide";
+    }));
+    world.StepFrames(3);
+    ASSERT_TRUE(world.ui().Tap(ViewVaccineGuide::current()->Buttons["BtnP2_L05"]->object()));
     ASSERT_TRUE(world.StepUntil([&] { return ViewVaccineReview::current() != nullptr; }));
     ViewVaccineReview* view = ViewVaccineReview::current();
     ASSERT_TRUE(world.StepUntil([&] {
@@ -145,10 +156,10 @@ TEST_F(ReviewBoardRoadTest, TheBoardWithALikeAFilterAndTheNextPage) {
     ASSERT_TRUE(Settled(view));
     EXPECT_EQ(Pages().back(), R"(1 {"vaccines":"1"})");
 
-    // The back button closes the board.
+    // The back button closes the board onto the hub.
     ASSERT_TRUE(world.ui().Tap(view->Buttons["BtnBack"]->object()));
     ASSERT_TRUE(world.StepUntil([&] { return ViewVaccineReview::current() == nullptr; }));
-    EXPECT_EQ(world.TopView(), "ViewMain");
+    EXPECT_EQ(world.TopView(), "ViewVaccineGuide");
 }
 
 }  // namespace

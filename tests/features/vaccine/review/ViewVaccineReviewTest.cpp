@@ -117,15 +117,25 @@ TEST_F(ViewVaccineReviewTest, PagesTheAdSlotAndTheMoreButton) {
         int pageMax;
         std::vector<bool> moreAfterEachPage;
         bool adPlaced;
+        bool longComments = false;
     };
     const Case cases[] = {
         {"a first page of 2 rows leaves the ad slot", 2, 10, {false}, false},
         {"a first page of 3 rows places it", 3, 10, {false}, true},
         {"full pages keep the more button, the empty one hides it", 6, 3, {true, true, false}, true},
+        // Cards that take long to fit are made over several frames; the page ends the same way.
+        {"pages of long comments", 24, 12, {true, true, false}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fake.SetRows(ReviewFake::NumberedRows(c.rows));
+        std::vector<ReviewFake::Row> rows = ReviewFake::NumberedRows(c.rows);
+        if (c.longComments) {
+            std::string memo;
+            for (int i = 0; i < 40; ++i)
+                memo += "The arm was sore for a day and the fever went down by evening. ";
+            for (auto& row : rows) row["memo"] = memo;
+        }
+        fake.SetRows(rows);
         fake.SetPageMax(c.pageMax);
         ViewVaccineReview* view = Open();
         ASSERT_NE(view, nullptr);
@@ -139,6 +149,13 @@ TEST_F(ViewVaccineReviewTest, PagesTheAdSlotAndTheMoreButton) {
             EXPECT_EQ(AdIndex(view), adAtStart) << "later pages leave it";
         }
         EXPECT_EQ(Rows(view).size(), static_cast<size_t>(c.rows));
+        int previous = -1;
+        for (int i = 1; i <= c.rows; ++i) {
+            HScrollItem* row = view->m_dicListItems[std::to_string(i)].Get();
+            ASSERT_NE(row, nullptr) << i;
+            EXPECT_GT(row->object().GetSiblingIndex(), previous) << "the cards in the order of the pages";
+            previous = row->object().GetSiblingIndex();
+        }
         nav->PopView(view->ViewComponent.Get());
         world.engine.StepPasses(3);
     }

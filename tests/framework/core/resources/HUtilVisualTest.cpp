@@ -229,8 +229,13 @@ TEST(HUtilVisualTest, AutoEllipsisCutsToTheHeightWithAFixedWidthFont) {
         int margin;
         std::string shown;
     };
+    std::string alphabets;
+    for (int i = 0; i < 12; ++i) alphabets += "abcdefghijklmnopqrstuvwxyz";
     const Case cases[] = {
         {"fits", 10, "abcdef", 0, "abcdef"},
+        {"a long text cut early", 10, alphabets, 0, "abcdefgh\u2026"},
+        {"a long text cut late", 80, alphabets, 0, alphabets.substr(0, 78) + "\u2026"},
+        {"a long text that fits", 320, alphabets, 0, alphabets},
         {"cut", 10, "abcdefghijklmnopqrstuvwxyz", 0, "abcdefgh\u2026"},
         {"margin spaces count but are not shown", 10, "abcdefghijklmnopqrstuvwxyz", 2, "abcdef\u2026"},
         {"trailing space removed", 10, "abcdefg ijklmnopqrstuvwxyz", 0, "abcdefg\u2026"},
