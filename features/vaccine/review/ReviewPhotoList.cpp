@@ -1,5 +1,7 @@
 #include "features/vaccine/review/ReviewPhotoList.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/core/AppManager.h"
@@ -36,16 +38,26 @@ std::string Member(const HKeyValueDataNode& a_entry, const char* a_szKey) {
     return child && child->IsText() ? child->Value() : "";
 }
 
-// "yyyyMMdd_HHmmss" of the local time.
+// "yyyyMMdd_HHmmss" of the local time, with "_1", "_2", ... while a photo of that name is in the cache:
+// two photos picked within one second would otherwise share one file.
 std::string Stamp() {
-    const std::string stamp = DBFever::FileStamp(HTime::Now());
-    return stamp.substr(0, 8) + "_" + stamp.substr(8);
+    const std::string raw = DBFever::FileStamp(HTime::Now());
+    const std::string stamp = raw.substr(0, 8) + "_" + raw.substr(8);
+    std::string name = stamp;
+    for (int n = 1; n < 100; ++n) {
+        const std::string path = HResLoader::GetHomeCachePath("photo_" + name + ".jpg");
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::exists(path, ec)) break;
+        name = stamp + "_" + std::to_string(n);
+    }
+    return name;
 }
 
 }  // namespace
 
-void ReviewPhotoList::Setup(engine::Object* a_addButton, engine::ScrollRect* a_scroll,
-                            std::function<void()> a_onChanged) {
+void ReviewPhotoList::Setup(engine::Component* a_screen, engine::Object* a_addButton,
+                            engine::ScrollRect* a_scroll, std::function<void()> a_onChanged) {
+    m_screen.Reset(a_screen);
     m_addButton.Reset(a_addButton);
     m_scroll.Reset(a_scroll);
     m_onChanged = std::move(a_onChanged);
@@ -109,7 +121,9 @@ void ReviewPhotoList::AddItem(const std::string& a_strPhoto, const std::string& 
                 if (Navigation* nav = Navigation::current()) nav->PushImageView(target, nullptr, true);
             });
         }
-        StartFrameTask(ScrollToNextFrame(engine::Ref<engine::Object>(item)));
+        // Run by the item itself, so that it ends with the item.
+        if (engine::Button* own = item->GetComponent<engine::Button>())
+            own->StartFrameTask(ScrollToNextFrame(engine::Ref<engine::Object>(item)));
     }
     ++m_nFileIdCur;
     if (engine::Object* add = m_addButton.Get()) add->SetAsLastSibling();
@@ -128,7 +142,9 @@ void ReviewPhotoList::RemoveItem(const std::string& a_strKey) {
 }
 
 engine::FrameTask ReviewPhotoList::ScrollToNextFrame(engine::Ref<engine::Object> a_item) {
+    const engine::Ref<ReviewPhotoList> self(this);
     co_await engine::NextFrame{};
+    if (!self.Get()) co_return;
     engine::ScrollRect* scroll = m_scroll.Get();
     engine::RectTransform* content = scroll ? scroll->content() : nullptr;
     const engine::RectTransform* view = scroll ? engine::RectTransform::Of(scroll->object()) : nullptr;

@@ -35,9 +35,10 @@ public:
     static constexpr float kThumbSize = 512;
     static constexpr float kJpegQuality = 90;
 
-    // The add button (moved to the end after every add), the screen's scroll view and what runs after a
-    // change of the list.
-    void Setup(engine::Object* a_addButton, engine::ScrollRect* a_scroll, std::function<void()> a_onChanged);
+    // The screen (which runs the list's frame tasks), the add button (moved to the end after every add), the
+    // screen's scroll view and what runs after a change of the list.
+    void Setup(engine::Component* a_screen, engine::Object* a_addButton, engine::ScrollRect* a_scroll,
+               std::function<void()> a_onChanged);
 
     // One entry: the web addresses it has, else its local files.
     struct File {
@@ -73,6 +74,7 @@ private:
     engine::FrameTask ScrollToNextFrame(engine::Ref<engine::Object> a_item);
     engine::Object* ItemTemplate();
 
+    engine::Ref<engine::Component> m_screen;
     engine::Ref<engine::Object> m_addButton;
     engine::Ref<engine::ScrollRect> m_scroll;
     std::function<void()> m_onChanged;

@@ -88,7 +88,7 @@ void ViewVaccineInputReview::OnInit() {
         m_photos.Reset(photos);
         HDicMark* add = DicMarks["FileAdd"];
         HDicMark* scroll = DicMarks["ScrollRect"];
-        photos->Setup(add ? &add->object() : nullptr,
+        photos->Setup(this, add ? &add->object() : nullptr,
                       scroll ? scroll->object().GetComponent<engine::ScrollRect>() : nullptr, [self] {
                           if (ViewVaccineInputReview* v = self.Get()) v->UpdateView();
                       });
@@ -193,11 +193,18 @@ engine::Task<bool> ViewVaccineInputReview::UploadPhotosAsync(std::vector<review:
         m_photos ? m_photos->Files() : std::vector<review::ReviewPhotoList::File>{};
     bool whole = true;
     for (const review::ReviewPhotoList::File& file : files) {
-        review::Photo photo;
-        photo.url = !file.url.empty() ? file.url : co_await UploadAsync(file.filePath);
-        if (!self.Get()) co_return false;
-        photo.thumb = !file.thumb.empty() ? file.thumb : co_await UploadAsync(file.filePathThumb);
-        if (!self.Get()) co_return false;
+        review::Photo photo{file.url, file.thumb};
+        // Kept out of conditional expressions: the compiler mishandles a co_await inside one.
+        if (photo.url.empty()) {
+            std::string address = co_await UploadAsync(file.filePath);
+            photo.url = std::move(address);
+            if (!self.Get()) co_return false;
+        }
+        if (photo.thumb.empty()) {
+            std::string address = co_await UploadAsync(file.filePathThumb);
+            photo.thumb = std::move(address);
+            if (!self.Get()) co_return false;
+        }
         // An entry missing either address would show no picture on any card.
         if (photo.url.empty() || photo.thumb.empty()) {
             whole = false;
@@ -245,12 +252,12 @@ engine::Task<void> ViewVaccineInputReview::WriteAsync() {
         m_dataCur->SetChild("pain", std::to_string(data.pain));
         m_dataCur->SetChild("memo", data.memo);
     }
-    if (Navigation* n = Navigation::current()) {
+    if (Navigation* n = Navigation::current())
         n->ShowToast(Text("POPUP_VACCINE_INPUT_REVIEW_TEXT32_CODE"), 3.0f);
-        if (!whole) AlertOK("ATT_FILE_UPLOAD_FAILED");
-    }
     SetFlag("Updated");
     Close();
+    // Over the screen below: the review is written, only without the photos that did not go up.
+    if (!whole) AlertOK("ATT_FILE_UPLOAD_FAILED");
 }
 
 void ViewVaccineInputReview::OnBtnTrash() {
