@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/core/ApiManager.h"
@@ -11,6 +13,7 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/resources/HResLoader.h"
+#include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
@@ -28,6 +31,8 @@ namespace {
 
 constexpr const char* kUrl = "url";
 constexpr const char* kFilePath = "FilePath";
+constexpr const char* kThumb = "thumb";
+constexpr const char* kFilePathThumb = "FilePath_Thumb";
 
 bool ContainsNoCase(std::string_view a_str, std::string_view a_part) {
     if (a_part.size() > a_str.size()) return false;
@@ -71,6 +76,39 @@ bool PhotoAttachmentList::IsUrl(std::string_view a_strPath) {
 std::string PhotoAttachmentList::PhotoFileName(const DateTime& a_when) {
     return fmt::format("photo_{:04}{:02}{:02}_{:02}{:02}{:02}.jpg", a_when.Year(), a_when.Month(),
                        a_when.Day(), a_when.Hour(), a_when.Minute(), a_when.Second());
+}
+
+std::string PhotoAttachmentList::FreePhotoFileName(const DateTime& a_when) {
+    // Two photos picked within one second would otherwise share one file.
+    const std::string name = PhotoFileName(a_when);
+    const std::string stem = name.substr(0, name.size() - 4);
+    std::string free = name;
+    for (int n = 1; n < 100; ++n) {
+        const std::string path = HResLoader::GetHomeCachePath(free);
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::exists(path, ec)) break;
+        free = stem + "_" + std::to_string(n) + ".jpg";
+    }
+    return free;
+}
+
+void PhotoAttachmentList::EnableThumbnails(float a_fMaxLength) { m_fThumbSize = a_fMaxLength; }
+
+std::shared_ptr<engine::Texture2D> PhotoAttachmentList::Thumbnail(
+    const std::shared_ptr<engine::Texture2D>& a_picture, float a_fMaxLength) {
+    return HUtil::CreateThumbnailTexture(a_picture, a_fMaxLength);
+}
+
+std::string PhotoAttachmentList::ThumbUrl(std::string_view a_strKey) const {
+    const HKeyValueDataNode* child = m_ltPhotoFiles.FindChild(a_strKey);
+    const HKeyValueDataNode* leaf = child ? child->FindChild(kThumb) : nullptr;
+    return leaf ? leaf->Value() : "";
+}
+
+std::string PhotoAttachmentList::ThumbFilePath(std::string_view a_strKey) const {
+    const HKeyValueDataNode* child = m_ltPhotoFiles.FindChild(a_strKey);
+    const HKeyValueDataNode* leaf = child ? child->FindChild(kFilePathThumb) : nullptr;
+    return leaf ? leaf->Value() : "";
 }
 
 void PhotoAttachmentList::Bind(HDicObject& a_owner, HDicMark* a_fileList, HScrollRect* a_scroll,
@@ -149,16 +187,34 @@ engine::Task<void> PhotoAttachmentList::PrepareAsync(std::string a_strPath,
         if (Navigation* nav = Navigation::current()) nav->ShowToast(Language::GetString("NOT_SUPPORT_IMAGE"));
         co_return;
     }
-    const std::string copy = co_await HResLoader::SaveTextureToHomeCacheAsync(
-        std::move(texture), PhotoFileName(HTime::Now()), 0, HResLoader::JPG, kJpegQuality);
+    const std::string name = FreePhotoFileName(HTime::Now());
+    const std::string copy =
+        co_await HResLoader::SaveTextureToHomeCacheAsync(texture, name, 0, HResLoader::JPG, kJpegQuality);
     // The copy stays in the cache when the screen went meanwhile.
     if (!a_owner.Get()) co_return;
-    --m_nPreparing;
     if (copy.empty()) {
+        --m_nPreparing;
         engine::Log::Error("PhotoAttachmentList: the photo could not be copied");
         DiaryEditor::WriteFailed();
         co_return;
     }
+    if (HasThumbnails()) {
+        // The thumbnail is made from the picture after its copy was taken: it resizes the picture in place.
+        std::shared_ptr<engine::Texture2D> thumb = Thumbnail(texture, m_fThumbSize);
+        std::string thumbPath;
+        if (thumb) {
+            std::string saved = co_await HResLoader::SaveTextureToHomeCacheAsync(
+                thumb, "thumb_" + name.substr(std::string_view("photo_").size()), 0, HResLoader::JPG,
+                kJpegQuality);
+            thumbPath = std::move(saved);
+        }
+        if (!a_owner.Get()) co_return;
+        --m_nPreparing;
+        engine::SpriteHandle picture = thumb ? engine::CreateSprite(*thumb) : nullptr;
+        OnAddFileItem(std::move(picture), copy, true, thumbPath);
+        co_return;
+    }
+    --m_nPreparing;
     OnAddFileItem(std::move(sprite), copy, true);
 }
 
@@ -168,10 +224,13 @@ void PhotoAttachmentList::AddStored(std::string_view a_strJoined) {
 }
 
 void PhotoAttachmentList::OnAddFileItem(engine::SpriteHandle a_sprPhoto, std::string a_strFilePath,
-                                        bool a_bScrollTo) {
+                                        bool a_bScrollTo, std::string a_strThumb) {
     const std::string key = std::to_string(m_nFileIdCur);
     ++m_nFileIdCur;
     m_ltPhotoFiles[key][IsUrl(a_strFilePath) ? kUrl : kFilePath].SetValue(a_strFilePath);
+    if (HasThumbnails())
+        m_ltPhotoFiles[key][IsUrl(a_strThumb) ? kThumb : kFilePathThumb].SetValue(a_strThumb);
+    const std::string shown = HasThumbnails() ? a_strThumb : a_strFilePath;
     Entry& entry = m_entries[key];
 
     HDicMark* list = m_fileList.Get();
@@ -197,7 +256,7 @@ void PhotoAttachmentList::OnAddFileItem(engine::SpriteHandle a_sprPhoto, std::st
             ShowPicture(key, std::move(a_sprPhoto), a_bScrollTo);
         } else {
             HResLoader::LoadSprite(
-                a_strFilePath,
+                shown,
                 [self, this, key, a_bScrollTo](engine::SpriteHandle a_sprite) {
                     if (self.Get() && a_sprite && m_entries.contains(key))
                         ShowPicture(key, std::move(a_sprite), a_bScrollTo);
@@ -249,6 +308,14 @@ void PhotoAttachmentList::Remove(std::string_view a_strKey) {
 }
 
 void PhotoAttachmentList::Open(std::string_view a_strKey) const {
+    if (HasThumbnails()) {
+        // The item shows the thumbnail; the viewer gets the photo itself.
+        const std::string url = Url(a_strKey);
+        const std::string target = url.empty() ? FilePath(a_strKey) : url;
+        if (Navigation* nav = Navigation::current(); nav && !target.empty())
+            nav->PushImageView(target, nullptr, true);
+        return;
+    }
     const engine::SpriteHandle picture = Picture(a_strKey);
     std::shared_ptr<engine::Texture2D> texture = picture ? engine::TextureOf(*picture) : nullptr;
     if (!texture) return;
@@ -281,6 +348,38 @@ engine::Task<std::optional<PhotoAttachmentList::Addresses>> PhotoAttachmentList:
         addresses.entries.push_back(std::move(url));
     }
     co_return addresses;
+}
+
+engine::Task<std::optional<std::vector<PhotoAttachmentList::PhotoPair>>>
+PhotoAttachmentList::UploadWithThumbsAsync() {
+    HDicObject* owner = m_owner.Get();
+    if (!owner) co_return std::nullopt;
+    const engine::Ref<engine::Component> alive(owner);
+    // The list as it is now, each value an address or a local file to upload.
+    std::vector<std::pair<std::string, std::string>> snapshot;
+    for (const std::string& key : Keys()) {
+        const std::string url = Url(key), thumb = ThumbUrl(key);
+        snapshot.emplace_back(url.empty() ? FilePath(key) : url, thumb.empty() ? ThumbFilePath(key) : thumb);
+    }
+    std::vector<PhotoPair> pairs;
+    for (const auto& [photo, thumb] : snapshot) {
+        PhotoPair pair{photo, thumb};
+        // Written out twice rather than looped: the compiler mishandles temporaries held across a co_await.
+        if (!photo.empty() && !IsUrl(photo)) {
+            const std::string reply = co_await ApiManager::current().UploadFileAsync(photo, kUploadDir);
+            if (!alive.Get()) co_return std::nullopt;
+            pair.url = HString::ParsingXml(reply, "url", 0, -1, "").Str();
+        }
+        if (!thumb.empty() && !IsUrl(thumb)) {
+            const std::string reply = co_await ApiManager::current().UploadFileAsync(thumb, kUploadDir);
+            if (!alive.Get()) co_return std::nullopt;
+            pair.thumb = HString::ParsingXml(reply, "url", 0, -1, "").Str();
+        }
+        if (pair.url.empty() || pair.thumb.empty())
+            engine::Log::Warning("PhotoAttachmentList: a review picture was not uploaded");
+        pairs.push_back(std::move(pair));
+    }
+    co_return pairs;
 }
 
 }  // namespace vesko

@@ -8,7 +8,6 @@
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
 #include "features/vaccine/DiaryEditor.h"
-#include "features/vaccine/review/ReviewPhotoList.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
@@ -29,7 +28,6 @@ namespace vesko {
 namespace {
 
 constexpr const char* kDoseView = "ViewVaccineInputVaccine";
-constexpr const char* kFolder = "ATTACHED";
 // A server thumbnail this short is a placeholder, not a picture.
 constexpr size_t kMinThumb = 5;
 
@@ -37,13 +35,6 @@ std::string Text(std::string_view a_strKey) { return Language::GetString(a_strKe
 
 void AlertOK(const std::string& a_strKey) {
     if (Navigation* nav = Navigation::current()) nav->PushPopupAlert2(Text(a_strKey), {}, "", "OK");
-}
-
-// The upload's stored address: the text of the reply's first `url` element, "" for a failed upload.
-engine::Task<std::string> UploadAsync(std::string a_strPath) {
-    if (a_strPath.empty()) co_return "";
-    const std::string reply = co_await ApiManager::current().UploadFileAsync(a_strPath, kFolder);
-    co_return HString::ParsingXml(reply, "url", 0, -1, "").ToString();
 }
 
 }  // namespace
@@ -83,16 +74,16 @@ void ViewVaccineInputReview::OnInit() {
         m_tgroupPain->OnSelectorChanged.AddListener([self](int a_nIndex, const auto&) {
             if (ViewVaccineInputReview* v = self.Get()) v->OnPainChanged(a_nIndex);
         });
-    if (HDicMark* list = DicMarks["FileList"]) {
-        review::ReviewPhotoList* photos = list->object().AddComponent<review::ReviewPhotoList>();
-        m_photos.Reset(photos);
-        HDicMark* add = DicMarks["FileAdd"];
-        HDicMark* scroll = DicMarks["ScrollRect"];
-        photos->Setup(this, add ? &add->object() : nullptr,
-                      scroll ? scroll->object().GetComponent<engine::ScrollRect>() : nullptr, [self] {
-                          if (ViewVaccineInputReview* v = self.Get()) v->UpdateView();
-                      });
-    }
+    m_photos.EnableThumbnails();
+    HDicMark* scroll = DicMarks["ScrollRect"];
+    m_photos.Bind(*this, DicMarks["FileList"], scroll ? scroll->hScrollRect() : nullptr);
+    m_photos.OnChanged = [self] {
+        if (ViewVaccineInputReview* v = self.Get()) v->UpdateView();
+    };
+    if (engine::Button* add = Buttons["FileAdd"])
+        add->onClick().AddListener([self] {
+            if (ViewVaccineInputReview* v = self.Get()) v->m_photos.OnBtnAddFile();
+        });
     ShowDose();
     if (engine::Button* trash = Buttons["BtnTrash"]) trash->object().SetActive(m_dataCur != nullptr);
     if (m_dataCur) TakeReview();
@@ -137,8 +128,6 @@ void ViewVaccineInputReview::TakeReview() {
 }
 
 void ViewVaccineInputReview::TakePhotos() {
-    review::ReviewPhotoList* photos = m_photos.Get();
-    if (!photos) return;
     for (const review::Photo& photo : review::PhotosOf(*m_dataCur)) {
         if (photo.thumb.size() <= kMinThumb) continue;
         // Server data never becomes a local file that would be read and uploaded.
@@ -146,7 +135,7 @@ void ViewVaccineInputReview::TakePhotos() {
             engine::Log::Warning("ViewVaccineInputReview: a photo entry that is not on the web, left out");
             continue;
         }
-        photos->AddItem(photo.url, photo.thumb);
+        m_photos.OnAddFileItem(nullptr, photo.url, false, photo.thumb);
     }
 }
 
@@ -161,9 +150,10 @@ void ViewVaccineInputReview::OnPainChanged(int a_nIndex) {
 }
 
 void ViewVaccineInputReview::UpdateView() {
-    const int count = m_photos ? m_photos->Count() : 0;
-    if (HDicMark* add = DicMarks["FileAdd"])
-        add->object().SetActive(static_cast<size_t>(count) < kAddShownBelow);
+    if (engine::Button* add = Buttons["FileAdd"]) {
+        add->object().SetActive(static_cast<size_t>(m_photos.Count()) < kAddShownBelow);
+        add->object().SetAsLastSibling();
+    }
     if (engine::Text* t = Texts["TextSymptomLevel"]) t->object().SetActive(SelectedPain() >= 0);
 }
 
@@ -188,29 +178,17 @@ void ViewVaccineInputReview::OnBtnDone() {
 }
 
 engine::Task<bool> ViewVaccineInputReview::UploadPhotosAsync(std::vector<review::Photo>& a_photos) {
-    const engine::Ref<ViewVaccineInputReview> self(this);
-    const std::vector<review::ReviewPhotoList::File> files =
-        m_photos ? m_photos->Files() : std::vector<review::ReviewPhotoList::File>{};
+    std::optional<std::vector<PhotoAttachmentList::PhotoPair>> pairs =
+        co_await m_photos.UploadWithThumbsAsync();
+    if (!pairs) co_return false;
     bool whole = true;
-    for (const review::ReviewPhotoList::File& file : files) {
-        review::Photo photo{file.url, file.thumb};
-        // Kept out of conditional expressions: the compiler mishandles a co_await inside one.
-        if (photo.url.empty()) {
-            std::string address = co_await UploadAsync(file.filePath);
-            photo.url = std::move(address);
-            if (!self.Get()) co_return false;
-        }
-        if (photo.thumb.empty()) {
-            std::string address = co_await UploadAsync(file.filePathThumb);
-            photo.thumb = std::move(address);
-            if (!self.Get()) co_return false;
-        }
+    for (PhotoAttachmentList::PhotoPair& pair : *pairs) {
         // An entry missing either address would show no picture on any card.
-        if (photo.url.empty() || photo.thumb.empty()) {
+        if (pair.url.empty() || pair.thumb.empty()) {
             whole = false;
             continue;
         }
-        a_photos.push_back(std::move(photo));
+        a_photos.push_back({std::move(pair.url), std::move(pair.thumb)});
     }
     co_return whole;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "features/vaccine/PhotoAttachmentList.h"
 #include "features/vaccine/review/VaccineReviewData.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/ui/screens/HView.h"
@@ -13,10 +14,6 @@
 namespace vesko {
 
 class ToggleButtonSelector;
-
-namespace review {
-class ReviewPhotoList;
-}
 
 // Writes a review of the selected child's first COVID-19 dose, or changes or deletes the review given as
 // `data` (the caller's row node, changed in place on success). Without a dose it offers the dose screen and
@@ -45,8 +42,8 @@ public:
 
     HKeyValueDataNode::Ptr m_latestVaccine;
     review::RowPtr m_dataCur;
-    // Lives on `FileList`.
-    engine::Ref<review::ReviewPhotoList> m_photos;
+    // With a thumbnail per photo.
+    PhotoAttachmentList m_photos;
 
 private:
     static void OfferDoseScreen();

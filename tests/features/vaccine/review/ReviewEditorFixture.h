@@ -10,7 +10,7 @@
 
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
-#include "features/vaccine/review/ReviewPhotoList.h"
+#include "features/vaccine/PhotoAttachmentList.h"
 #include "features/vaccine/review/ViewVaccineInputReview.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -124,16 +124,15 @@ protected:
     }
     // Picks the file through the gallery with a tap on the add button, until its item shows.
     bool AddPhoto(ViewVaccineInputReview& a_view, const std::string& a_strPath) {
-        review::ReviewPhotoList* photos = a_view.m_photos.Get();
-        HDicMark* add = a_view.DicMarks["FileAdd"];
-        if (!photos || !add) return false;
-        const int before = photos->Count();
+        engine::Button* add = a_view.Buttons["FileAdd"];
+        if (!add) return false;
+        const int before = a_view.m_photos.Count();
         phone::MediaPicker::Of(world.engine()).ScriptGalleryAnswer(a_strPath);
         if (!world.ui().Tap(add->object())) return false;
-        return world.StepUntil([&] { return photos->Count() == before + 1; });
+        return world.StepUntil([&] { return a_view.m_photos.Count() == before + 1; });
     }
     static bool AddShown(ViewVaccineInputReview& a_view) {
-        HDicMark* add = a_view.DicMarks["FileAdd"];
+        engine::Button* add = a_view.Buttons["FileAdd"];
         return add && add->object().activeSelf();
     }
     void Fill(ViewVaccineInputReview& a_view, int a_nPain, const std::string& a_strMemo) {

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "features/vaccine/PhotoAttachmentList.h"
 #include "features/vaccine/ViewVaccineInputVaccine.h"
-#include "features/vaccine/review/ReviewPhotoList.h"
 #include "features/vaccine/review/ViewVaccineInputReview.h"
 #include "framework/core/resources/HResLoader.h"
 #include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/Sprites.h"
 #include "tests/features/vaccine/review/ReviewEditorFixture.h"
 
 using namespace vesko;
@@ -88,35 +89,41 @@ TEST_F(ViewVaccineInputReviewTest, TheAddButtonShowsBelowTwoPhotos) {
     ASSERT_TRUE(SeedDose("1", "1", "2021-08-01"));
     ViewVaccineInputReview* view = OpenEditor();
     ASSERT_NE(view, nullptr);
-    review::ReviewPhotoList* photos = view->m_photos.Get();
-    ASSERT_NE(photos, nullptr);
+    PhotoAttachmentList& photos = view->m_photos;
     EXPECT_TRUE(AddShown(*view)) << "no photo";
     ASSERT_TRUE(AddPhoto(*view, Picture("a.png", 80, 60)));
     EXPECT_TRUE(AddShown(*view)) << "one photo";
     ASSERT_TRUE(AddPhoto(*view, Picture("b.png", 60, 80)));
     EXPECT_FALSE(AddShown(*view)) << "two photos";
     HDicMark* list = view->DicMarks["FileList"];
-    EXPECT_EQ(list->object().GetChild(list->object().childCount() - 1), &view->DicMarks["FileAdd"]->object())
+    EXPECT_EQ(list->object().GetChild(list->object().childCount() - 1), &view->Buttons["FileAdd"]->object())
         << "the add button stays last";
+    for (const std::string& key : photos.Keys()) {
+        EXPECT_FALSE(photos.FilePath(key).empty());
+        EXPECT_FALSE(photos.ThumbFilePath(key).empty()) << "a thumbnail per photo";
+        const engine::SpriteHandle shown = photos.Picture(key);
+        ASSERT_NE(shown, nullptr);
+        const auto texture = engine::TextureOf(*shown);
+        EXPECT_EQ(texture->width(), texture->height()) << "the item shows the square thumbnail";
+    }
 
     // The first item's delete button removes its entry; the next one gets key 3.
-    engine::Object* first = photos->m_items.front().second.Get();
+    engine::Object* first = photos.Item(photos.Keys().front());
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(world.ui().Tap(*first->Find("BtnDelete")));
     world.StepFrames(2);
-    EXPECT_EQ(photos->Count(), 1);
+    EXPECT_EQ(photos.Count(), 1);
     EXPECT_TRUE(AddShown(*view)) << "after a removal";
     ASSERT_TRUE(AddPhoto(*view, Picture("c.png", 40, 40)));
-    EXPECT_FALSE(photos->m_ltPhotoFiles.ContainsKey("1"));
-    EXPECT_TRUE(photos->m_ltPhotoFiles.ContainsKey("2"));
-    EXPECT_TRUE(photos->m_ltPhotoFiles.ContainsKey("3"));
+    EXPECT_EQ(photos.Keys(), (std::vector<std::string>{"2", "3"}));
 
     // The limit is five, whatever the add button shows.
-    photos->AddItem("https://x/p4.jpg", "https://x/t4.jpg");
-    photos->AddItem("https://x/p5.jpg", "https://x/t5.jpg");
-    photos->AddItem("https://x/p6.jpg", "https://x/t6.jpg");
-    ASSERT_EQ(photos->Count(), 5);
-    photos->OnBtnAdd();
+    photos.OnAddFileItem(nullptr, "https://x/p4.jpg", false, "https://x/t4.jpg");
+    photos.OnAddFileItem(nullptr, "https://x/p5.jpg", false, "https://x/t5.jpg");
+    photos.OnAddFileItem(nullptr, "https://x/p6.jpg", false, "https://x/t6.jpg");
+    ASSERT_EQ(photos.Count(), 5);
+    EXPECT_EQ(photos.ThumbUrl("4"), "https://x/t4.jpg");
+    photos.OnBtnAddFile();
     world.StepFrames(2);
     EXPECT_EQ(TopMessage(), T("ATT_FILE_LIMIT"));
     EXPECT_TRUE(phone::MediaPicker::Of(world.engine()).opened().size() == 3u) << "the gallery is not asked";
@@ -137,7 +144,7 @@ TEST_F(ViewVaccineInputReviewTest, TheThumbnailIsTheCentredSquareFittedInto512) 
                     x, y,
                     x < c.w / 3 ? engine::Color{1, 0, 0, 1}
                                 : (x < 2 * c.w / 3 ? engine::Color{0, 1, 0, 1} : engine::Color{0, 0, 1, 1}));
-        const auto thumb = review::ReviewPhotoList::Thumbnail(picture);
+        const auto thumb = PhotoAttachmentList::Thumbnail(picture);
         ASSERT_NE(thumb, nullptr);
         EXPECT_EQ(thumb->width(), c.side);
         EXPECT_EQ(thumb->height(), c.side);
@@ -171,7 +178,7 @@ TEST_F(ViewVaccineInputReviewTest, TheWrittenDataAndTheUploads) {
     const std::string newHead = R"({"user_sn":"12","baby_id":"5","vaccine_id":"1",)"
                                 R"("vaccine_round":"1","age":"36","pain":"2","memo":"sore arm")";
     const auto removeFirst = [this](ViewVaccineInputReview& a_view) {
-        engine::Object* first = a_view.m_photos->m_items.front().second.Get();
+        engine::Object* first = a_view.m_photos.Item(a_view.m_photos.Keys().front());
         ASSERT_TRUE(first && world.ui().Tap(*first->Find("BtnDelete")));
     };
     const Case cases[] = {
@@ -220,7 +227,7 @@ TEST_F(ViewVaccineInputReviewTest, TheWrittenDataAndTheUploads) {
          "-",
          [this](ViewVaccineInputReview& a_view) {
              ASSERT_TRUE(AddPhoto(a_view, Picture("one.png", 64, 48)));
-             const std::string thumb = a_view.m_photos->Files().front().filePathThumb;
+             const std::string thumb = a_view.m_photos.ThumbFilePath(a_view.m_photos.Keys().front());
              ASSERT_FALSE(thumb.empty());
              std::filesystem::remove(thumb);
          },
@@ -245,8 +252,8 @@ TEST_F(ViewVaccineInputReviewTest, TheWrittenDataAndTheUploads) {
         world.StepFrames(2);
         // The local names of the photos, to know the uploads by.
         std::vector<std::string> names;
-        for (const auto& file : view->m_photos->Files())
-            for (const std::string& path : {file.filePath, file.filePathThumb})
+        for (const std::string& key : view->m_photos.Keys())
+            for (const std::string& path : {view->m_photos.FilePath(key), view->m_photos.ThumbFilePath(key)})
                 if (!path.empty()) names.push_back(std::filesystem::path(path).filename().string());
         ASSERT_TRUE(Done(*view));
         std::string expected = c.data;
@@ -289,13 +296,13 @@ TEST_F(ViewVaccineInputReviewTest, TwoPhotosPickedInOneSecondKeepTheirOwnFiles) 
     ASSERT_TRUE(AddPhoto(*view, Picture("one.png", 64, 48)));
     ASSERT_TRUE(AddPhoto(*view, Picture("two.png", 48, 64)));
     HTime::ResetNow();
-    const auto files = view->m_photos->Files();
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_NE(files[0].filePath, files[1].filePath);
-    EXPECT_NE(files[0].filePathThumb, files[1].filePathThumb);
-    for (const auto& file : files) {
-        EXPECT_TRUE(std::filesystem::exists(file.filePath));
-        EXPECT_TRUE(std::filesystem::exists(file.filePathThumb));
+    const PhotoAttachmentList& photos = view->m_photos;
+    ASSERT_EQ(photos.Keys(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_NE(photos.FilePath("1"), photos.FilePath("2"));
+    EXPECT_NE(photos.ThumbFilePath("1"), photos.ThumbFilePath("2"));
+    for (const std::string& key : photos.Keys()) {
+        EXPECT_TRUE(std::filesystem::exists(photos.FilePath(key)));
+        EXPECT_TRUE(std::filesystem::exists(photos.ThumbFilePath(key)));
     }
 }
 
@@ -315,7 +322,7 @@ TEST_F(ViewVaccineInputReviewTest, ARefusedOrUnreadableWriteKeepsTheInput) {
         EXPECT_FALSE(Flag("Updated"));
         EXPECT_EQ(view->SelectedPain(), 1);
         EXPECT_EQ(view->InputFields["InputFieldMemo"]->text(), "kept");
-        EXPECT_EQ(view->m_photos->Count(), 1);
+        EXPECT_EQ(view->m_photos.Count(), 1);
         CloseAlerts();
         ASSERT_TRUE(Tap(*view, "BtnBack"));
         ASSERT_TRUE(world.StepUntil([] { return ViewVaccineInputReview::current() == nullptr; }));
