@@ -12,6 +12,7 @@
 #include "features/vaccine/DiaryEditor.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
@@ -199,8 +200,14 @@ engine::Task<void> PhotoAttachmentList::PrepareAsync(std::string a_strPath,
         co_return;
     }
     if (HasThumbnails()) {
-        // The thumbnail is made from the picture after its copy was taken: it resizes the picture in place.
-        std::shared_ptr<engine::Texture2D> thumb = Thumbnail(texture, m_fThumbSize);
+        // Made from the picture after its copy was taken (it resizes the picture in place), on a worker: a
+        // camera photo takes longer than a frame. The picture goes there whole, held by nothing else.
+        sprite = nullptr;
+        std::shared_ptr<engine::Texture2D> thumb;
+        auto work = HProcManager::RunAsync(
+            [&thumb, texture, size = m_fThumbSize] { thumb = Thumbnail(texture, size); });
+        texture = nullptr;
+        co_await work;
         std::string thumbPath;
         if (thumb) {
             std::string saved = co_await HResLoader::SaveTextureToHomeCacheAsync(
