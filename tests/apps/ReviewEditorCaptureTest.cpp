@@ -43,9 +43,10 @@ std::string Seed(const fs::path& a_folder) {
         R"({"_id":"1","name":"a","birthday":"1990-01-01 00:00:00","weight":"60","gender":"1","is_delete":"0",)"
         R"("last_update_de":"2026-01-01 00:00:00"})"));
     const std::string now = HString::ToDateTimeToA(HTime::Now());
-    EXPECT_TRUE(model.dbFever->FromMDDataString(R"({"_id":"-7","baby_id":"1","type":"104","date":"2021-08-01 10:00:00",)"
-                                                R"("last_update_de":")" +
-                                                now + R"(","data_1":"2021-08-01","data_2":"1","data_3":"1","data_4":"1"})"));
+    EXPECT_TRUE(model.dbFever->FromMDDataString(
+        R"({"_id":"-7","baby_id":"1","type":"104","date":"2021-08-01 10:00:00",)"
+        R"("last_update_de":")" +
+        now + R"(","data_1":"2021-08-01","data_2":"1","data_3":"1","data_4":"1"})"));
     model.DataCache.UpdateBabyListCache();
     model.DataCache.SetSelBabyID(1);
     Navigation::current()->PushView("ViewVaccineInputReview");
@@ -70,12 +71,14 @@ TEST(ReviewEditorCaptureTest, TheProgramOpensTheEditorOnTheSeededDose) {
         << test::ReadText(err);
     const auto frame = engine::ImageCodec::DecodeFile(png);
     ASSERT_TRUE(frame) << test::ReadText(err);
-    // Done spans the bottom of the editor (rows counted from the bottom); without a dose the main screen would show with the alert.
+    // Done spans the bottom of the editor (rows counted from the bottom); without a dose the main screen
+    // would show with the alert.
     const engine::Color done = frame->GetPixel(frame->width() / 2, frame->height() * 8 / 100);
     EXPECT_TRUE(Near(done, kDoneBlue)) << done.r << " " << done.g << " " << done.b;
     if (const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR"); keep && *keep) {
         std::error_code ec;
-        fs::copy_file(png, fs::path(keep) / "ViewVaccineInputReview.png", fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(png, fs::path(keep) / "ViewVaccineInputReview.png",
+                      fs::copy_options::overwrite_existing, ec);
     }
 }
 
