@@ -386,4 +386,25 @@ TEST_F(ViewVaccineInputReviewTest, DeletingAsksAndOnlyTheAuthorsDeleteGoesThroug
               R"({"review_id":"900"})");
 }
 
+TEST_F(ViewVaccineInputReviewTest, BadRowsAndDoseNumbersAreReadSafely) {
+    // A dose whose vaccine and round are not whole numbers sends 0 for each.
+    ASSERT_TRUE(SeedDose("2nd", "X2", "2021-08-01"));
+    const std::string url = ReviewFake::PhotoUrl(world.server, "thumb_a.png");
+    for (const std::string& photos : {std::string(R"({"url":")") + url + R"(","thumb":")" + url + R"("})",
+                                      std::string("\"just text\""), std::string("[1,2")}) {
+        SCOPED_TRACE(photos);
+        fake.SetRows({OwnRow("900", photos)});
+        ViewVaccineInputReview* view = OpenEditor(Node(fake.Rows()[0]));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->m_photos.Count(), 0) << "a photo field that is not an array gives no photos";
+        Fill(*view, 0, "x");
+        ASSERT_TRUE(Done(*view));
+        EXPECT_EQ(Member(LastWrite(), "vaccine_id"), "0");
+        EXPECT_EQ(Member(LastWrite(), "vaccine_round"), "0");
+        EXPECT_EQ(Member(LastWrite(), "photo"), "");
+        ASSERT_TRUE(world.StepUntil([] { return ViewVaccineInputReview::current() == nullptr; }));
+        CloseAlerts();
+    }
+}
+
 }  // namespace
