@@ -78,6 +78,13 @@ AppServer::AppServer(LoopbackServer& a_server) : m_server(a_server) {
     m_server.HandlePrefix(kDustInfoPrefix, [this](const RecordedRequest& a_r) {
         return ServePublic(PublicService::DustInfo, a_r);
     });
+    // The stored files at the addresses the uploads reported.
+    m_server.HandlePrefix("/Files/", [this](const RecordedRequest& a_r) {
+        const std::optional<fs::path> file = InsideRoot(fs::path(a_r.path.substr(1)));
+        const std::optional<std::string> body = file ? ReadFile(*file) : std::nullopt;
+        if (!body) return ScriptedReply{.status = 404};
+        return ScriptedReply{.body = *body, .contentType = "image/jpeg"};
+    });
 }
 
 std::string AppServer::ConfigJson(const std::map<std::string, std::string>& a_members) const {

@@ -95,7 +95,8 @@ public:
     // The file server. Uploads and deletes are refused unless "ssk" is the session of "uno".
     void SetSession(int a_nUserNo, std::string a_strSessionKey);
     const std::filesystem::path& FileRoot() const { return m_files.Path(); }
-    // The address a stored file is reported under: the server's address + "/Files/" + directory + name.
+    // The address a stored file is reported under, and served at: the server's address + "/Files/" +
+    // directory + name.
     std::string FileUrl(const std::string& a_strRelative) const;
     // The uploads from now on, in this order: true stores the files and answers their addresses, false
     // stores nothing and answers "<rc>1</rc>" without any "url"; every one after them is stored.

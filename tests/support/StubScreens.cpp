@@ -146,8 +146,7 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         "ViewInputBugReport", "ViewSetting",
         // vaccination
         "ViewVaccineInputInoculationFever", "ViewVaccineInputMedicine", "ViewVaccineInputVaccine",
-        "ViewVaccineLocalReaction", "ViewVaccineReaction", "ViewVaccineReviewDetail",
-        "ViewVaccineInputReview", "ViewVaccineMyReview", "PopupVaccineReviewFilter",
+        "ViewVaccineLocalReaction", "ViewVaccineReaction",
         // finders and maps
         "ViewEpidemic", "ViewMapFever", "ViewMapDust",
         // the main screen's own, still to come

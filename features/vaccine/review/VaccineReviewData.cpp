@@ -90,6 +90,36 @@ std::string PhotoListText(const std::vector<Photo>& a_photos) {
     return "[" + Joined(entries) + "]";
 }
 
+int IntOf(const std::string& a_strText) {
+    // Only a whole text of digits (with a sign) counts: "2a" is not a round.
+    size_t i = (!a_strText.empty() && (a_strText[0] == '-' || a_strText[0] == '+')) ? 1 : 0;
+    if (i >= a_strText.size() || a_strText.size() - i > 9) return 0;
+    for (size_t k = i; k < a_strText.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(a_strText[k]))) return 0;
+    return HString::ToAtoi(a_strText, 0);
+}
+
+std::string WriteDataText(const WriteData& a_data) {
+    std::vector<std::string> members;
+    const auto add = [&](const char* a_szKey, const std::string& a_strValue) {
+        members.push_back(Quoted(a_szKey) + ":" + Quoted(a_strValue));
+    };
+    if (!a_data.reviewId.empty()) add("review_id", a_data.reviewId);
+    add("user_sn", std::to_string(a_data.userSn));
+    add("baby_id", std::to_string(a_data.babyId));
+    add("vaccine_id", std::to_string(a_data.vaccineId));
+    add("vaccine_round", std::to_string(a_data.vaccineRound));
+    add("age", std::to_string(a_data.age));
+    add("pain", std::to_string(a_data.pain));
+    add("memo", a_data.memo);
+    if (!a_data.photos.empty()) add("photo", PhotoListText(a_data.photos));
+    return "{" + Joined(members) + "}";
+}
+
+std::string DeleteDataText(const std::string& a_strReviewId) {
+    return "{" + Quoted("review_id") + ":" + Quoted(a_strReviewId) + "}";
+}
+
 std::vector<Photo> PhotosOf(HKeyValueDataNode& a_row) {
     std::vector<Photo> photos;
     const std::string text = Replaced(Text(a_row, "photo_data"), "null", "");
@@ -164,8 +194,10 @@ bool IsWebAddress(std::string_view a_strUrl) {
     return starts("http://") || starts("https://");
 }
 
-HKeyValueData VaccinesByID() {
-    HKeyValueDataNode* list = AppData::current().Data["VACCINE"].FindChild("COVID_VACCINE");
+HKeyValueData VaccinesByID() { return VaccineListByID("COVID_VACCINE"); }
+
+HKeyValueData VaccineListByID(const char* a_szList) {
+    HKeyValueDataNode* list = AppData::current().Data["VACCINE"].FindChild(a_szList);
     if (!list) return HKeyValueData();
     return HKeyValueData::CreateDataWithNewKey(*list, "ID");
 }

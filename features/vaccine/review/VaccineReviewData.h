@@ -44,6 +44,25 @@ std::string PhotoListText(const std::vector<Photo>& a_photos);
 // array has no entries. The parsed array is kept on the row as `photo_data_obj` and reused afterwards.
 std::vector<Photo> PhotosOf(HKeyValueDataNode& a_row);
 
+// The members of a write, sent as texts in this order; `review_id` only when changing, `photo` only with
+// photos.
+struct WriteData {
+    std::string reviewId;
+    int userSn = 0;
+    int64_t babyId = 0;
+    int vaccineId = 0;
+    int vaccineRound = 0;
+    int age = 0;
+    int pain = 0;
+    std::string memo;
+    std::vector<Photo> photos;
+};
+std::string WriteDataText(const WriteData& a_data);
+// The `data` of a delete: {"review_id": the id}.
+std::string DeleteDataText(const std::string& a_strReviewId);
+// A whole number read from a text; 0 for anything that is not one.
+int IntOf(const std::string& a_strText);
+
 // The list options: `ages` ((index + 1) x 10), `vaccines` (index + 1) and `user_sn`, each joined by ",",
 // a member left out when nothing of its kind is set; "{}" without any.
 std::string ListOptionsText(const AgeFilter& a_ages, const VaccineFilter& a_vaccines,
@@ -66,6 +85,8 @@ bool IsWebAddress(std::string_view a_strUrl);
 // language ("" for an id without a row).
 HKeyValueData VaccinesByID();
 std::string VaccineName(const HKeyValueData& a_vaccinesByID, const std::string& a_strID);
+// The same for any list of the "VACCINE" data set (the places of a dose: "VACCINE_PLACE").
+HKeyValueData VaccineListByID(const char* a_szList);
 
 // The decade text of an age, the info line of a row and the relative time of `reg_time` against now.
 std::string AgeText(int a_nAge);
