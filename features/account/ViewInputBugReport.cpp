@@ -49,7 +49,7 @@ std::string TextOf(const Ref<engine::InputField>& a_field) {
 }
 
 // The answer of a yes/no alert, awaited; no (and the back key) answers false.
-engine::Task<bool> AskAsync(const std::string& a_strKey) {
+engine::Task<bool> AskAsync(std::string a_strKey) {
     auto answer = std::make_shared<std::optional<bool>>();
     Navigation* nav = Navigation::current();
     if (!nav || !nav->PushPopupAlert(
@@ -59,8 +59,11 @@ engine::Task<bool> AskAsync(const std::string& a_strKey) {
                     },
                     "", Language::GetString("BTN_YES"), Language::GetString("BTN_NO")))
         co_return false;
-    co_await engine::Until{[answer] { return answer->has_value(); }};
-    co_return **answer;
+    // A named awaiter: this compiler frees a lambda temporary of the co_await expression twice.
+    const std::function<bool()> answered = [answer] { return answer->has_value(); };
+    engine::Until wait{answered};
+    co_await wait;
+    co_return answer->value_or(false);
 }
 
 }  // namespace
