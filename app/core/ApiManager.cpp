@@ -330,6 +330,12 @@ engine::Task<std::string> ApiManager::WriteDocGBAsync(std::string a_strBoardID,
     return CallServerAsync(fields);
 }
 
+engine::Task<std::string> ApiManager::CallOlderFunctionAsync(std::string a_strFunction,
+                                                             const HKeyValueData& a_data) {
+    const Dictionary fields{{"f", std::move(a_strFunction)}, {"data", JsonOf(a_data)}};
+    return CallServerAsync(fields);
+}
+
 // ---- the diary's server side ----
 
 engine::Task<std::string> ApiManager::GetBabyDataAsync(DateTime a_dtFrom, bool a_bFirstSync) {
