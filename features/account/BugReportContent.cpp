@@ -47,8 +47,8 @@ std::string BugReportContent::UserText() const {
     return text;
 }
 
-HKeyValueData BugReportDocument(int a_nCategory, const std::string& a_strTitle, const std::string& a_strContent,
-                                const std::string& a_strEmail) {
+HKeyValueData BugReportDocument(int a_nCategory, const std::string& a_strTitle,
+                                const std::string& a_strContent, const std::string& a_strEmail) {
     HKeyValueData doc;
     doc.SetChild("wr_option", "secret");
     doc.SetChild("ca_name", BugReportCategory::BoardName(a_nCategory));
@@ -60,8 +60,8 @@ HKeyValueData BugReportDocument(int a_nCategory, const std::string& a_strTitle, 
     return doc;
 }
 
-void ToInquiryDocument(HKeyValueData& a_doc, const std::string& a_strUserContent, const std::string& a_strUserId,
-                       int a_nUserNo) {
+void ToInquiryDocument(HKeyValueData& a_doc, const std::string& a_strUserContent,
+                       const std::string& a_strUserId, int a_nUserNo) {
     a_doc.SetChild("wr_option", "");
     a_doc.SetChild("wr_content", a_strUserContent);
     a_doc.SetChild("mb_id", a_strUserId);

@@ -37,10 +37,10 @@ struct BugReportCategory {
 };
 
 // The document of the developers' board, its fields in the board's order.
-HKeyValueData BugReportDocument(int a_nCategory, const std::string& a_strTitle, const std::string& a_strContent,
-                                const std::string& a_strEmail);
+HKeyValueData BugReportDocument(int a_nCategory, const std::string& a_strTitle,
+                                const std::string& a_strContent, const std::string& a_strEmail);
 // The same document turned into the user's inquiry copy: the four fields replaced in place.
-void ToInquiryDocument(HKeyValueData& a_doc, const std::string& a_strUserContent, const std::string& a_strUserId,
-                       int a_nUserNo);
+void ToInquiryDocument(HKeyValueData& a_doc, const std::string& a_strUserContent,
+                       const std::string& a_strUserId, int a_nUserNo);
 
 }  // namespace vesko

@@ -199,8 +199,9 @@ engine::Task<int> PopupResetPWBase::ResetPW(std::string a_strID, std::string a_s
     co_return reply.rc;
 }
 
-engine::Task<int> PopupChangePWBase::ChangePW(std::string a_strUserID, std::string a_strPW, std::string a_strNewPW,
-                                              std::string a_strNewPWCon, bool a_bShowAlert) {
+engine::Task<int> PopupChangePWBase::ChangePW(std::string a_strUserID, std::string a_strPW,
+                                              std::string a_strNewPW, std::string a_strNewPWCon,
+                                              bool a_bShowAlert) {
     if (a_strPW.empty()) {
         Alert(a_bShowAlert, "SIGNUP_ERROR_05");
         co_return -10;
@@ -246,7 +247,8 @@ void ViewSpecialManage::OnInit() {
 }
 
 bool ViewSpecialManage::OnBtnEscape() {
-    if (Navigation* nav = Navigation::current(); nav && ViewComponent.Get()) nav->PopView(ViewComponent.Get(), true);
+    if (Navigation* nav = Navigation::current(); nav && ViewComponent.Get())
+        nav->PopView(ViewComponent.Get(), true);
     return false;
 }
 

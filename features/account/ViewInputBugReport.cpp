@@ -77,7 +77,8 @@ void ViewInputBugReport::OnInit() {
     m_ifEmail.Reset(Field("InputFieldEmail"));
     m_ifTitle.Reset(Field("InputFieldTitle"));
     m_ifContents.Reset(Field("InputFieldContents"));
-    if (HDicMark* mark = DicMarks["TextCategory"]) m_textCategory.Reset(mark->object().GetComponent<engine::Text>());
+    if (HDicMark* mark = DicMarks["TextCategory"])
+        m_textCategory.Reset(mark->object().GetComponent<engine::Text>());
     if (HDicMark* mark = DicMarks["FileList"]) m_fileList.Reset(&mark->object());
     if (HDicMark* mark = DicMarks["ScrollRect"])
         m_scrollRect.Reset(mark->object().GetComponent<engine::ScrollRect>());
@@ -100,7 +101,8 @@ void ViewInputBugReport::OnBtnSelectCategory() {
     if (m_ltCategoryItems.empty()) {
         for (int i = 0; i < BugReportCategory::kCount; ++i) {
             m_arrCategoryItems.push_back(Language::GetString(BugReportCategory::LabelKey(i)));
-            m_ltCategoryItems.push_back(std::make_shared<PopupPicker::PopupPickerItem>(i, m_arrCategoryItems.back(), false));
+            m_ltCategoryItems.push_back(
+                std::make_shared<PopupPicker::PopupPickerItem>(i, m_arrCategoryItems.back(), false));
         }
     }
     Ref<ViewInputBugReport> self(this);
@@ -147,7 +149,8 @@ engine::Task<void> ViewInputBugReport::AddPhotoAsync(std::string a_strPath) {
     ++s->m_nFileIdCur;
 }
 
-void ViewInputBugReport::AddPhotoRow(const std::string& a_strKey, const std::shared_ptr<engine::Texture2D>& a_texture) {
+void ViewInputBugReport::AddPhotoRow(const std::string& a_strKey,
+                                     const std::shared_ptr<engine::Texture2D>& a_texture) {
     Object* list = m_fileList.Get();
     if (!list || list->childCount() == 0) return;
     Object* row = Object::Instantiate(*list->GetChild(0), list);

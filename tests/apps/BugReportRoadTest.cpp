@@ -52,7 +52,8 @@ TEST(BugReportRoadTest, AParentSendsAReportWithAPhotoAndTheDatabasesFromTheMenu)
         return still;
     }));
     ASSERT_TRUE(world.ui().Tap(row));
-    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewInputBugReport" && !PopupMenu::current(); }));
+    ASSERT_TRUE(
+        world.StepUntil([&] { return world.TopView() == "ViewInputBugReport" && !PopupMenu::current(); }));
     ViewInputBugReport* form = ViewInputBugReport::current();
     ASSERT_NE(form, nullptr);
     world.StepFrames(3);

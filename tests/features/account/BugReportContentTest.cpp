@@ -1,10 +1,10 @@
-#include "features/account/BugReportContent.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "features/account/BugReportContent.h"
 
 using namespace vesko;
 
@@ -36,9 +36,8 @@ TEST(BugReportContentTest, TheDeveloperAndUserTextsOfEachCase) {
          "",
          std::vector<std::string>{"http://f/LOG/photo_1.jpg", "http://f/LOG/photo_2.jpg"},
          {"http://f/LOG/Log.db", "http://f/LOG/Main.db"},
-         Head("mira@example.org") +
-             "\n\n[첨부파일]\nhttp://f/LOG/photo_1.jpg\nhttp://f/LOG/photo_2.jpg\n"
-             "\n\n[로그 및 DB파일]\nhttp://f/LOG/Log.db\nhttp://f/LOG/Main.db\n",
+         Head("mira@example.org") + "\n\n[첨부파일]\nhttp://f/LOG/photo_1.jpg\nhttp://f/LOG/photo_2.jpg\n"
+                                    "\n\n[로그 및 DB파일]\nhttp://f/LOG/Log.db\nhttp://f/LOG/Main.db\n",
          text + "\n\n[첨부파일]\nhttp://f/LOG/photo_1.jpg\nhttp://f/LOG/photo_2.jpg\n"},
         {"a guest's typed address and no photo",
          "typed@example.org",

@@ -101,7 +101,11 @@ struct BugReportWorld {
         world.StepFrames(5);
         PopupPicker* picker = Picker();
         ASSERT_LT(a_nRow, picker->Scroll->ItemList().size());
-        picker->Scroll->ItemList()[a_nRow]->object().FindChild("Button")->GetComponent<engine::Button>()->Press();
+        picker->Scroll->ItemList()[a_nRow]
+            ->object()
+            .FindChild("Button")
+            ->GetComponent<engine::Button>()
+            ->Press();
         world.StepFrames(2);
         picker->Buttons[a_bDone ? "BtnDone" : "BtnCancel"]->Press();
         ASSERT_TRUE(world.StepUntil([&] { return !Picker(); }));
@@ -122,7 +126,8 @@ struct BugReportWorld {
             alert->OnBtnOK();
         else
             alert->OnBtnCancel();
-        EXPECT_TRUE(world.StepUntil([&] { return nav().GetCurPopup() == nullptr || !AlertMessage().empty(); }));
+        EXPECT_TRUE(
+            world.StepUntil([&] { return nav().GetCurPopup() == nullptr || !AlertMessage().empty(); }));
         world.StepFrames(2);
     }
 
@@ -153,7 +158,8 @@ struct BugReportWorld {
     }
     static std::vector<std::string> PhotoKeys(ViewInputBugReport& a_view) {
         std::vector<std::string> keys;
-        for (int i = 0; i < a_view.m_ltPhotoFiles.Count(); ++i) keys.push_back(a_view.m_ltPhotoFiles[i]->Key());
+        for (int i = 0; i < a_view.m_ltPhotoFiles.Count(); ++i)
+            keys.push_back(a_view.m_ltPhotoFiles[i]->Key());
         return keys;
     }
 
@@ -200,7 +206,8 @@ struct BugReportWorld {
         EXPECT_TRUE(world.StepUntil([&] { return info->done; }));
         HKeyValueData record = HKeyValueData::FromJsonString(info->value);
         std::string lines;
-        for (int i = 0; i < record.Count(); ++i) lines += record[i]->Key() + " : " + record[i]->Value() + "\n";
+        for (int i = 0; i < record.Count(); ++i)
+            lines += record[i]->Key() + " : " + record[i]->Value() + "\n";
         return lines;
     }
 

@@ -1,5 +1,3 @@
-#include "features/account/OlderAccountBases.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +9,7 @@
 #include "app/core/AppData.h"
 #include "app/core/AppManager.h"
 #include "app/core/DataManager.h"
+#include "features/account/OlderAccountBases.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
@@ -54,7 +53,8 @@ struct OlderWorld {
     // The operation's code once it has answered, the frames stepped meanwhile.
     std::optional<int> Run(engine::Task<int> a_task, const std::function<void()>& a_afterStart = {}) {
         auto result = std::make_shared<std::optional<int>>();
-        engine::Spawn(std::move(a_task), std::function<void(int)>([result](int a_code) { *result = a_code; }));
+        engine::Spawn(std::move(a_task),
+                      std::function<void(int)>([result](int a_code) { *result = a_code; }));
         if (a_afterStart) a_afterStart();
         world.StepUntil([&] { return result->has_value(); });
         world.StepFrames(2);
@@ -85,9 +85,11 @@ struct OlderWorld {
 TEST(OlderAccountBasesTest, EachRequestHoldsOnlyTheFunctionAndItsData) {
     OlderWorld w;
     ASSERT_EQ(w.Run(w.SigninHost(false)->Login("mira", "secret1", false)), 1);
-    ASSERT_EQ(w.Run(w.Host<ViewSignupBase>()->SignUp("n@example.org", "nora", "abc123", "abc123", 1, false)), 1);
+    ASSERT_EQ(w.Run(w.Host<ViewSignupBase>()->SignUp("n@example.org", "nora", "abc123", "abc123", 1, false)),
+              1);
     ASSERT_EQ(w.Run(w.Host<PopupResetPWBase>()->ResetPW("mira", "mira@example.org", false)), 1);
-    ASSERT_EQ(w.Run(w.Host<PopupChangePWBase>()->ChangePW("mira", "secret1", "secret2", "secret2", false)), 1);
+    ASSERT_EQ(w.Run(w.Host<PopupChangePWBase>()->ChangePW("mira", "secret1", "secret2", "secret2", false)),
+              1);
     struct Case {
         const char* function;
         std::vector<std::string> members;
@@ -107,7 +109,8 @@ TEST(OlderAccountBasesTest, EachRequestHoldsOnlyTheFunctionAndItsData) {
         for (int i = 0; i < data.Count(); ++i) members.push_back(data[i]->Key());
         EXPECT_EQ(members, c.members);
     }
-    HKeyValueData signup = HKeyValueData::FromJsonString(w.world.server.Calls("SignUp")[0].Field("data").value_or(""));
+    HKeyValueData signup =
+        HKeyValueData::FromJsonString(w.world.server.Calls("SignUp")[0].Field("data").value_or(""));
     EXPECT_EQ(signup["utp"].Value(), "1");
     EXPECT_EQ(signup["eml"].Value(), "n@example.org");
 }
@@ -128,7 +131,8 @@ TEST(OlderAccountBasesTest, SignUpChecksItsArgumentsBeforeAnyRequest) {
          "SIGNUP_MSG_01"},
         {"an ID with @", "ab@c", "n@example.org", "abc123", "abc123", -10, "SIGNUP_ERROR_01"},
         {"a 3-character ID", "abc", "n@example.org", "abc123", "abc123", -10, "SIGNUP_ERROR_01"},
-        {"a 16-character ID", "abcdefghijklmnop", "n@example.org", "abc123", "abc123", -10, "SIGNUP_ERROR_01"},
+        {"a 16-character ID", "abcdefghijklmnop", "n@example.org", "abc123", "abc123", -10,
+         "SIGNUP_ERROR_01"},
         {"a malformed e-mail", "nora", "n@example", "abc123", "abc123", -11, "SIGNUP_ERROR_02"},
         {"a 16-character password", "nora", "n@example.org", "abcdefgh12345678", "abcdefgh12345678", -12,
          "SIGNUP_ERROR_03"},
@@ -149,7 +153,8 @@ TEST(OlderAccountBasesTest, SignUpChecksItsArgumentsBeforeAnyRequest) {
         EXPECT_EQ(w.world.server.Calls("SignUp").size(), requests);
     }
     test::ScopedReachability offline(engine::NetworkReachability::NotReachable);
-    EXPECT_EQ(w.Run(w.Host<ViewSignupBase>()->SignUp("n@example.org", "nora", "abc123", "abc123", 0, true)), -1000);
+    EXPECT_EQ(w.Run(w.Host<ViewSignupBase>()->SignUp("n@example.org", "nora", "abc123", "abc123", 0, true)),
+              -1000);
     EXPECT_EQ(w.TakeAlert(), OlderWorld::Text("COMMON_ERROR_ALERT_1000"));
     EXPECT_EQ(w.world.server.Calls("SignUp").size(), requests);
 }
@@ -158,7 +163,9 @@ TEST(OlderAccountBasesTest, SignUpChecksItsArgumentsBeforeAnyRequest) {
 TEST(OlderAccountBasesTest, EachResultCodeTable) {
     OlderWorld w;
     using Op = std::function<engine::Task<int>(OlderWorld&, bool)>;
-    const Op login = [](OlderWorld& a_w, bool a_bAlert) { return a_w.SigninHost(false)->Login("mira", "secret1", a_bAlert); };
+    const Op login = [](OlderWorld& a_w, bool a_bAlert) {
+        return a_w.SigninHost(false)->Login("mira", "secret1", a_bAlert);
+    };
     const Op signup = [](OlderWorld& a_w, bool a_bAlert) {
         return a_w.Host<ViewSignupBase>()->SignUp("n@example.org", "nora", "abc123", "abc123", 0, a_bAlert);
     };
@@ -230,8 +237,9 @@ TEST(OlderAccountBasesTest, ASignInStoresItsKeysAndAScreenGoneMeanwhileStoresNot
     EXPECT_EQ(w.Run(w.SigninHost(false)->Login("mira", "", true)), -11);
     EXPECT_EQ(w.TakeAlert(), OlderWorld::Text("INPUT_PW"));
 
-    w.world.server.Override("Login", test::ScriptedReply{.body = R"({"rc":"1","data":{"UserInfo":{"_id":"31",)"
-                                                                 R"("user_id":"mira","user_type":"1"},"DeviceNo":"812"}})"});
+    w.world.server.Override(
+        "Login", test::ScriptedReply{.body = R"({"rc":"1","data":{"UserInfo":{"_id":"31",)"
+                                             R"("user_id":"mira","user_type":"1"},"DeviceNo":"812"}})"});
     EXPECT_EQ(w.Run(w.SigninHost(true)->Login("mira", "secret1", true)), 1);
     EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "mira");
     EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_PW"), "secret1");
@@ -244,9 +252,11 @@ TEST(OlderAccountBasesTest, ASignInStoresItsKeysAndAScreenGoneMeanwhileStoresNot
 TEST(OlderAccountBasesTest, ChangePWWithoutAlertsChangesNothing) {
     OlderWorld w;
     DataManager::SetEncryptedString("LAST_LOGIN_PW", "tok");
-    w.world.server.Override("ChangePW", test::ScriptedReply{.body = R"({"rc":"1","data":{"UserInfo":{"_id":"31",)"
-                                                                    R"("user_id":"mira","email":"new@example.org"}}})"});
-    EXPECT_EQ(w.Run(w.Host<PopupChangePWBase>()->ChangePW("mira", "secret1", "secret2", "secret2", false)), 1);
+    w.world.server.Override("ChangePW",
+                            test::ScriptedReply{.body = R"({"rc":"1","data":{"UserInfo":{"_id":"31",)"
+                                                        R"("user_id":"mira","email":"new@example.org"}}})"});
+    EXPECT_EQ(w.Run(w.Host<PopupChangePWBase>()->ChangePW("mira", "secret1", "secret2", "secret2", false)),
+              1);
     EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_PW"), "tok");
     EXPECT_NE(AppData::current().user.Email, "new@example.org");
     EXPECT_EQ(w.Run(w.Host<PopupChangePWBase>()->ChangePW("mira", "secret1", "secret2", "secret2", true)), 1);
@@ -264,7 +274,8 @@ TEST(OlderAccountBasesTest, ChangePWWithoutAlertsChangesNothing) {
                           {"secret1", "secret2secret2ab", "secret2secret2ab", -11, "SIGNUP_ERROR_03"},
                           {"secret1", "secret2", "secret3", -12, "SIGNUP_ERROR_04"}};
     for (const Case& c : cases) {
-        EXPECT_EQ(w.Run(w.Host<PopupChangePWBase>()->ChangePW("mira", c.pw, c.newPw, c.newPwCon, true)), c.code);
+        EXPECT_EQ(w.Run(w.Host<PopupChangePWBase>()->ChangePW("mira", c.pw, c.newPw, c.newPwCon, true)),
+                  c.code);
         EXPECT_EQ(w.TakeAlert(), OlderWorld::Text(c.alert));
     }
     EXPECT_EQ(w.world.server.Calls("ChangePW").size(), 2u);
@@ -281,8 +292,9 @@ TEST(OlderAccountBasesTest, TheSpecialManagementScreenIndexesItselfAndTheBackKey
     EXPECT_NE(ViewSpecialManage::current()->DicMarks["Root"], nullptr) << "its widgets indexed";
     EXPECT_EQ(ViewSpecialManage::current()->m_appData, &AppData::current());
     w.world.BackKey();
-    ASSERT_TRUE(w.world.StepUntil([&] { return w.world.OnlyView("ViewMain") && !ViewSpecialManage::current(); }))
-        << w.world.TopView();
+    ASSERT_TRUE(w.world.StepUntil([&] {
+        return w.world.OnlyView("ViewMain") && !ViewSpecialManage::current();
+    })) << w.world.TopView();
 }
 
 }  // namespace

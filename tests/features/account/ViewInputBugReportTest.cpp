@@ -27,9 +27,8 @@ std::string Send(BugReportWorld& a_w, ViewInputBugReport& a_view, bool a_bAttach
     a_view.Buttons["BtnDone"]->onClick().Invoke();
     EXPECT_TRUE(a_w.UntilAlert("BUG_REPORT_ATTACH_DB"));
     a_w.AnswerAlert(a_bAttach ? Code::OK : Code::Cancel);
-    EXPECT_TRUE(a_w.world.StepUntil([&] {
-        return !a_view.sending() && !a_w.nav().IsShowPopupLoading() && !a_w.AlertMessage().empty();
-    }));
+    EXPECT_TRUE(a_w.world.StepUntil(
+        [&] { return !a_view.sending() && !a_w.nav().IsShowPopupLoading() && !a_w.AlertMessage().empty(); }));
     return a_w.AlertMessage();
 }
 
@@ -223,9 +222,10 @@ TEST(ViewInputBugReportTest, OnlyTheFirstReplyDecidesAndAFailureKeepsTheForm) {
         const char* alert;
     };
     const Case cases[] = {
-        {"a failing inquiry copy is not told", "<response>{\"rc\":\"1\"}</response>", "<response>{\"rc\":\"0\"}</response>",
-         "REG_SUCCESS"},
-        {"a refused report", "<response>{\"rc\":\"0\"}</response>", "<response>{\"rc\":\"1\"}</response>", "REG_FAILED"},
+        {"a failing inquiry copy is not told", "<response>{\"rc\":\"1\"}</response>",
+         "<response>{\"rc\":\"0\"}</response>", "REG_SUCCESS"},
+        {"a refused report", "<response>{\"rc\":\"0\"}</response>", "<response>{\"rc\":\"1\"}</response>",
+         "REG_FAILED"},
         {"a reply that is no JSON", "<response>sorry</response>", "<response>{\"rc\":\"1\"}</response>",
          "REG_FAILED"},
     };
@@ -290,9 +290,10 @@ TEST(ViewInputBugReportTest, TheEarlierVersionsIdIsNamedWhenItDecrypts) {
     const std::vector<BugReportWorld::Post> posts = w.Posts();
     ASSERT_EQ(posts.size(), 1u);
     const std::string developer = posts[0].Doc("wr_content");
-    const std::string expected = "[사용자 정보]\nUserNo : 31\nUserID : mira\nEmail : mira@example.org\n"
-                                 "UserID (Old Ver) : old-mira\n\n\n[문의 내용]\nIt crashes\n\n\n\n[디바이스 정보]\n" +
-                                 w.DeviceLines() + "\n\n[로그 및 DB파일]\n";
+    const std::string expected =
+        "[사용자 정보]\nUserNo : 31\nUserID : mira\nEmail : mira@example.org\n"
+        "UserID (Old Ver) : old-mira\n\n\n[문의 내용]\nIt crashes\n\n\n\n[디바이스 정보]\n" +
+        w.DeviceLines() + "\n\n[로그 및 DB파일]\n";
     ASSERT_GE(developer.size(), expected.size());
     EXPECT_EQ(developer.substr(0, expected.size()), expected);
     // Agreed: the log and the diary databases went to the file server and both addresses close the report.
