@@ -220,10 +220,12 @@ engine::Task<void> ViewInputBugReport::SendAsync() {
     Ref<ViewInputBugReport> self(this);
     m_bSending = true;
     const bool attachDatabases = co_await AskAsync("BUG_REPORT_ATTACH_DB");
+    if (!self.Get()) co_return;
     Navigation* nav = Navigation::current();
     if (nav) nav->ShowPopupLoading("", 10);
 
-    // Everything the report says is taken now; the form stays as it is for another try.
+    // Everything the report says is taken now, the screen's last use; the form stays as it is for another
+    // try.
     const UserData& user = AppData::current().user;
     const int userNo = user.UserNo;
     const std::string userId = user.UserID;
