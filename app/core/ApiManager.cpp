@@ -318,9 +318,21 @@ engine::Task<void> ApiManager::GetAdListAsync(StringCallback a_cb) {
 
 engine::Task<std::string> ApiManager::WriteDocGBAsync(std::string a_strBoardID,
                                                       const HKeyValueData& a_dataList) {
-    Dictionary fields{
-        {"f", "WriteDoc_GB_V2"}, {"board_id", std::move(a_strBoardID)}, {"data", JsonOf(a_dataList)}};
+    // The document names its author only by the member id it carries; the session tells the server who
+    // really posts.
+    const UserData& user = AppData::current().user;
+    Dictionary fields{{"f", "WriteDoc_GB_V2"},
+                      {"board_id", std::move(a_strBoardID)},
+                      {"data", JsonOf(a_dataList)},
+                      {"user_sn", HString::ToItoa(user.UserNo)},
+                      {"ssk", user.SessionKey}};
     AddCommonFields(fields);
+    return CallServerAsync(fields);
+}
+
+engine::Task<std::string> ApiManager::CallOlderFunctionAsync(std::string a_strFunction,
+                                                             const HKeyValueData& a_data) {
+    const Dictionary fields{{"f", std::move(a_strFunction)}, {"data", JsonOf(a_data)}};
     return CallServerAsync(fields);
 }
 

@@ -103,6 +103,9 @@ public:
                                    std::string a_jsonStrOptions);
     void GetAdList(StringCallback a_cb);
     engine::Task<std::string> WriteDocGBAsync(std::string a_strBoardID, const HKeyValueData& a_dataList);
+    // The older account protocol: only "f" and the JSON text "data" (every value a string), no common
+    // fields.
+    engine::Task<std::string> CallOlderFunctionAsync(std::string a_strFunction, const HKeyValueData& a_data);
 
     // The diary's server side.
     engine::Task<std::string> GetBabyDataAsync(DateTime a_dtFrom, bool a_bFirstSync);

@@ -143,7 +143,7 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         "PopupSymptom", "PopupInputHospital", "ViewGuideNFC", "ViewMeasureTip", "ViewSymptomMgt",
         "PopupReport",
         // accounts, children, settings and support
-        "ViewInputBugReport", "ViewSetting",
+        "ViewSetting",
         // vaccination
         "ViewVaccineInputInoculationFever", "ViewVaccineInputMedicine", "ViewVaccineInputVaccine",
         "ViewVaccineLocalReaction", "ViewVaccineReaction",

@@ -181,7 +181,10 @@ TEST_F(ApiManagerTest, EachServerFunctionSendsItsFieldsInOrderUnderTheFieldKey) 
          AsTask([](ApiManager& a) {
              return a.WriteDocGBAsync("dev_report", Tree({{"title", "t"}}));
          }),
-         {{"board_id", "dev_report"}, {"data", R"({"title":"t"})"}}},
+         {{"board_id", "dev_report"},
+          {"data", R"({"title":"t"})"},
+          {"user_sn", "77"},
+          {"ssk", "sess-77-9f"}}},
         {"GetVaccineBestReviewList_V2",
          AsTask([](ApiManager& a) { return a.GetVaccineBestReviewList(); }),
          {},

@@ -185,7 +185,7 @@ TEST_F(AppManagerPromptsTest, TheSecondAnswerOfYesStoresNothing) {
 }
 
 TEST_F(AppManagerPromptsTest, NoOrClosingLeadsToTheBugReport) {
-    // The bug report screen is not among the packaged templates yet: its push shows as the stack's warning.
+    // This world's stack has no screen templates: the bug report's push shows as its warning.
     constexpr const char* kPushed = "no screen template is named ViewInputBugReport";
     SetAppValue("SHOW_REVIEW_POPUP", "Y");
     for (const auto first : {PopupAlert::ResultCode::Cancel, PopupAlert::ResultCode::Close}) {

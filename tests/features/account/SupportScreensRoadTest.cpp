@@ -6,16 +6,22 @@
 #include <vector>
 
 #include "app/core/AppManager.h"
+#include "features/home/PopupMenu.h"
+#include "features/home/ViewMain.h"
 #include "framework/core/resources/HUtil.h"
+#include "framework/core/text/Locale.h"
+#include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/screens/ViewPushMessage.h"
 #include "framework/ui/screens/ViewWeb.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/web/WebView.h"
 #include "tests/features/account/SupportScreensFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace vesko;
 
@@ -25,6 +31,12 @@ namespace {
 // view, each page served by the loopback server, with taps and the back key through the engine's input.
 class SupportScreensRoadTest : public test::SupportScreensFixture {
 protected:
+    // In Korea, where the menu has the articles' row.
+    void SetUp() override {
+        m_env.Set("LC_ALL", "ko_KR.UTF-8");
+        SupportScreensFixture::SetUp();
+        ASSERT_TRUE(world.StepUntil([] { return Locale::current() == "kr"; }));
+    }
     // A press over the object's centre in one frame and its release in the next.
     void Tap(const engine::Object& a_object) {
         engine::Canvas::ForceUpdateCanvases();
@@ -66,6 +78,51 @@ protected:
         EXPECT_TRUE(engine::SaveScreenPng(std::filesystem::path(folder) / (std::string(a_szName) + ".png")));
     }
     std::string Top() { return test::AppWorld::NameOf(nav().GetTopView()); }
+    // The side menu slid in from the main screen's button, with its two badges as it shows them.
+    struct MenuBadges {
+        bool notice = false;
+        bool article = false;
+    };
+    MenuBadges OpenMenu() {
+        ViewMain* main = ViewMain::current();
+        EXPECT_NE(main, nullptr);
+        if (!main || !main->Buttons["BtnMenu"]) return {};
+        EXPECT_TRUE(world.ui().Tap(main->Buttons["BtnMenu"]->object()));
+        EXPECT_TRUE(world.StepUntil([] { return PopupMenu::current() && PopupMenu::current()->isOpen(); }));
+        PopupMenu* menu = PopupMenu::current();
+        if (!menu) return {};
+        return {menu->DicMarks["NoticeNew"]->object().activeSelf(),
+                menu->DicMarks["HealthInfoNew"]->object().activeSelf()};
+    }
+    // A menu row, once the menu has gone and the screen it opens is on top.
+    template <class Script>
+    Script* MenuRow(const char* a_szRow, const char* a_szScreen) {
+        PopupMenu* menu = PopupMenu::current();
+        if (!menu || !menu->Buttons[a_szRow]) {
+            ADD_FAILURE() << "no menu row " << a_szRow;
+            return nullptr;
+        }
+        // The menu slides in: the row is tapped where it comes to rest.
+        engine::Object& row = menu->Buttons[a_szRow]->object();
+        engine::Vec2 last = world.ui().ScreenCentreOf(row);
+        EXPECT_TRUE(world.StepUntil([&] {
+            const engine::Vec2 now = world.ui().ScreenCentreOf(row);
+            const bool still = now.x == last.x && now.y == last.y;
+            last = now;
+            return still;
+        }));
+        EXPECT_TRUE(world.ui().Tap(menu->Buttons[a_szRow]->object()));
+        if (!world.StepUntil([&] { return Top() == a_szScreen && !PopupMenu::current(); })) {
+            ADD_FAILURE() << a_szRow << " left " << Top() << " " << world.TopPopup();
+            return nullptr;
+        }
+        return nav().GetTopView()->object().GetComponent<Script>();
+    }
+    void CloseMenu() {
+        world.BackKey();
+        ASSERT_TRUE(world.StepUntil([] { return !PopupMenu::current(); }));
+    }
+    test::ScopedEnv m_env;
     static engine::WebView* WebOf(HView* a_view) {
         engine::Object* web = a_view ? FindDeep(&a_view->object(), "WebView") : nullptr;
         return web ? web->GetComponent<engine::WebView>() : nullptr;
@@ -94,12 +151,17 @@ TEST_F(SupportScreensRoadTest, FromTheMainScreenToANoticeAndAnArticleAndBack) {
                          {"bbs_url", articlePage},
                          {"type_v4", "1"}}});
 
-    // From the main screen the start routed to; the side menu's row opens the screen by name, as here.
+    // The launch named notice 3 and article 40 as the newest, so the menu shows both badges.
+    AppData::current().appValue.SetChild("LATEST_NOTICE_ITEM",
+                                         R"({"ID":"3","DATE":")" + DateAgo(1) + R"("})");
+    AppData::current().appValue.SetChild("LATEST_HEALTHINFO_ITEM",
+                                         R"([{"ID":"40","DATE":")" + DateAgo(1) + R"("}])");
+
     ASSERT_EQ(Top(), "ViewMain");
-    HView* noticeView = nav().PushView("ViewNotice");
-    ASSERT_NE(noticeView, nullptr);
-    world.StepFrames(3);
-    ViewNotice* notices = noticeView->object().GetComponent<ViewNotice>();
+    const MenuBadges before = OpenMenu();
+    EXPECT_TRUE(before.notice);
+    EXPECT_TRUE(before.article);
+    ViewNotice* notices = MenuRow<ViewNotice>("BtnMenu02", "ViewNotice");
     ASSERT_NE(notices, nullptr);
     ASSERT_TRUE(
         world.StepUntil([&] { return !RowTexts(notices->m_scrollRect.Get(), "TextMessage").empty(); }));
@@ -122,10 +184,11 @@ TEST_F(SupportScreensRoadTest, FromTheMainScreenToANoticeAndAnArticleAndBack) {
     BackKey();
     EXPECT_EQ(Top(), "ViewMain") << "popup: " << world.TopPopup();
 
-    HView* articleView = nav().PushView("ViewHealthInfo");
-    ASSERT_NE(articleView, nullptr);
-    world.StepFrames(3);
-    ViewHealthInfo* articles = articleView->object().GetComponent<ViewHealthInfo>();
+    // Showing the notices marked the last row, notice 3, as read: only the articles' badge is left.
+    const MenuBadges between = OpenMenu();
+    EXPECT_FALSE(between.notice);
+    EXPECT_TRUE(between.article);
+    ViewHealthInfo* articles = MenuRow<ViewHealthInfo>("BtnMenu13", "ViewHealthInfo");
     ASSERT_NE(articles, nullptr);
     // The board's answer comes over the loopback server, possibly after a moment with nothing pending on
     // screen yet: the rows are waited for.
@@ -152,6 +215,53 @@ TEST_F(SupportScreensRoadTest, FromTheMainScreenToANoticeAndAnArticleAndBack) {
     ASSERT_TRUE(world.StepUntil([&] { return !world.server.Calls("AddBoardViewCount_V2").empty(); }));
     BackKey();
     EXPECT_EQ(Top(), "ViewHealthInfo") << "popup: " << world.TopPopup();
+    BackKey();
+    EXPECT_EQ(Top(), "ViewMain") << "popup: " << world.TopPopup();
+
+    const MenuBadges after = OpenMenu();
+    EXPECT_FALSE(after.notice);
+    EXPECT_FALSE(after.article);
+    CloseMenu();
+}
+
+// The main screen's line under a recent reading opens the reminders with sound, where a pending fever
+// re-check can be deleted.
+TEST_F(SupportScreensRoadTest, TheMainScreensReadingLineOpensTheRemindersWithSound) {
+    ASSERT_TRUE(world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", "2024-03-01 00:00:00"}}));
+    ASSERT_TRUE(world.SeedRecord(
+        {{"_id", "-1"}, {"baby_id", "5"}, {"type", "1"}, {"data_1", "38.5"}, {"data_2", "C"}},
+        std::chrono::minutes(30)));
+    ASSERT_TRUE(SeedReminder("71", 0, "Check the fever again", 60));
+    ASSERT_TRUE(SeedReminder("72", 1, "Vaccination tomorrow", 60));
+    ViewMain* main = ViewMain::current();
+    ASSERT_NE(main, nullptr);
+    AppData::current().DataCache.SetSelBabyID(5);
+    main->UpdateView();
+    ASSERT_TRUE(world.StepUntil([&] { return main->existRecentReport(); }));
+    nav().PopPopupAll(true);
+    world.StepFrames(3);
+
+    ASSERT_TRUE(world.ui().Tap(main->Buttons["BtnMeasureHistory"]->object()));
+    ASSERT_TRUE(world.StepUntil([&] { return Top() == "ViewNotice"; }));
+    ViewNotice* notices = nav().GetTopView()->object().GetComponent<ViewNotice>();
+    ASSERT_NE(notices, nullptr);
+    EXPECT_EQ(notices->m_nTabIndex, 1);
+    ASSERT_TRUE(world.StepUntil([&] { return !Rows(notices->m_scrollRect.Get()).empty(); }));
+    ASSERT_TRUE(Settle(notices->m_scrollRect.Get()));
+    EXPECT_EQ(RowTexts(notices->m_scrollRect.Get(), "TextMessage"),
+              (std::vector<std::string>{"Check the fever again"}));
+    EXPECT_EQ(Count(Events(), "A_TemperatureAlarm"), 1u);
+
+    Tap(Rows(notices->m_scrollRect.Get())[0]->object());
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup() == "PopupAlert"; }));
+    PopupAlert* alert = nav().GetCurPopup()->object().GetComponent<PopupAlert>();
+    ASSERT_TRUE(alert && alert->Buttons["BtnOK"]);
+    ASSERT_TRUE(world.ui().Tap(alert->Buttons["BtnOK"]->object()));
+    ASSERT_TRUE(world.StepUntil([&] { return Rows(notices->m_scrollRect.Get()).empty(); }));
+    std::vector<std::string> cancels;
+    for (const auto& call : world.side().calls())
+        if (call.func == "CancelAlarm") cancels.push_back(call.arg.value_or(""));
+    EXPECT_EQ(cancels, std::vector<std::string>{R"({"alarm_id":"71"})"});
     BackKey();
     EXPECT_EQ(Top(), "ViewMain") << "popup: " << world.TopPopup();
 }

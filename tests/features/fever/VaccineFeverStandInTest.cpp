@@ -30,18 +30,4 @@ TEST_F(VaccineFeverStandInTest, TheVaccinationPopupStandInAnswersAsTheRealOne) {
     }
 }
 
-TEST_F(VaccineFeverStandInTest, TheBugReportScreenIsPushableByName) {
-    test::StubScreens stubs;
-    stubs.AddStandard(*Navigation::current());
-    for (const char* name : {"ViewInputBugReport"}) {
-        SCOPED_TRACE(name);
-        ASSERT_NE(Navigation::current()->PushView(name), nullptr);
-        world.engine.StepPasses(2);
-        EXPECT_EQ(stubs.Count(name), 1);
-        EXPECT_EQ(stubs.Last(name)->bag().Count(), 0) << "opened without arguments";
-        stubs.Last(name)->Close();
-        world.engine.StepPasses(2);
-    }
-}
-
 }  // namespace

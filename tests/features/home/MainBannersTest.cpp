@@ -295,6 +295,8 @@ TEST(MainBannersTest, TheLocationLogKeepsAnEntryFromRepeating) {
     l.w.StepFrames(10);
     EXPECT_EQ(l.Alerts("log"), 1) << l.w.SeenText();
     EXPECT_EQ(l.w.nav().GetPopupCount(), 1);
+    // A stand-in in front of the form records the bag the link gave.
+    l.w.world.stubs().Add(l.w.nav(), "ViewInputBugReport");
     l.w.Answer(StartWorld::Code::OK);
     ASSERT_TRUE(l.w.StepUntil([&] { return l.w.world.stubs().Count("ViewInputBugReport") == 1; }));
     EXPECT_EQ(l.w.world.stubs().Last("ViewInputBugReport")->lastBag.GetString("PARAMS").value_or(""),

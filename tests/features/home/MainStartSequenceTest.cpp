@@ -224,6 +224,8 @@ TEST(MainStartSequenceTest, TheStartPopupMessageOpensItsScreenWithItsParams) {
         HPopup* alert = w.nav().GetCurPopup();
         EXPECT_EQ(alert->Params.GetString("PosBtnText").value_or(alert->Params.GetString("OK").value_or("")),
                   "Open");
+        // A stand-in in front of the form records the bag the message gave.
+        w.world.stubs().Add(w.nav(), "ViewInputBugReport");
         w.Answer(Code::OK);
         w.StepFrames(5);
         EXPECT_EQ(w.world.stubs().Count("ViewInputBugReport"), c.pushed ? 1 : 0);
