@@ -83,7 +83,7 @@ engine::FrameTask CapturedMarkerMap::MarkerPass() {
     for (int i = 0; i < m_data.Count(); ++i) {
         if (RowPtr row = m_data[i]) {
             const HKeyValueDataNode* marked = row->FindChild("marked");
-            if ((!marked || marked->Value() != "1") && TakesRow(*row)) {
+            if ((!marked || marked->Value() != "1") && TakesRow(i, *row)) {
                 engine::Object* widget = m_markers[batch.size()].Get();
                 std::optional<LatLng> at = widget ? FillWidget(*widget, *row) : std::nullopt;
                 row->SetChild("marked", "1");

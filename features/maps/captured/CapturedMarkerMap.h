@@ -46,8 +46,9 @@ protected:
     virtual engine::Object* MarkerTemplate() = 0;
     // Checked once the pool exists; false ends the pass before it takes the pool.
     virtual bool PassMayStart() const { return true; }
-    // Whether an unmarked row goes into this pass; a row left out stays unmarked for a later one.
-    virtual bool TakesRow(const HKeyValueDataNode& /*a_row*/) const { return true; }
+    // Whether the unmarked row at the index of m_data goes into this pass; a row left out stays unmarked for
+    // a later one.
+    virtual bool TakesRow(int /*a_nIndex*/, const HKeyValueDataNode& /*a_row*/) const { return true; }
     // Puts the row into the widget; none for a row with no position (it is marked and gets no marker).
     virtual std::optional<phone::LatLng> FillWidget(engine::Object& a_widget, HKeyValueDataNode& a_row) = 0;
     // The widget's rectangle, captured, and the image whose picture gives the outline.

@@ -1,5 +1,8 @@
 #include "features/maps/captured/MarkerCapture.h"
 
+#include <algorithm>
+#include <span>
+
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Sprite.h"
@@ -19,8 +22,8 @@ std::optional<OpacityMask> OpacityMask::FromSprite(const engine::Sprite& a_sprit
     mask.m_nWidth = a_nWidth;
     mask.m_nHeight = a_nHeight;
     const std::vector<engine::Color32> pixels = copy->GetPixels32();
-    mask.m_alpha.reserve(pixels.size());
-    for (const engine::Color32& p : pixels) mask.m_alpha.push_back(p.a);
+    mask.m_alpha.resize(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) mask.m_alpha[i] = pixels[i].a;
     return mask;
 }
 
@@ -31,9 +34,16 @@ bool OpacityMask::ApplyTo(std::shared_ptr<engine::Texture2D>& a_capture) const {
         if (!resized) return false;
         a_capture = std::move(resized);
     }
-    std::vector<engine::Color32> pixels = a_capture->GetPixels32();
-    for (size_t i = 0; i < pixels.size() && i < m_alpha.size(); ++i) pixels[i].a = m_alpha[i];
-    a_capture->SetPixels32(pixels);
+    if (a_capture->format() == engine::TextureFormat::RGBA32) {
+        // The opacity byte of every pixel in place: the captures are RGBA32.
+        std::span<uint8_t> bytes = a_capture->rawData();
+        const size_t n = std::min(m_alpha.size(), bytes.size() / 4);
+        for (size_t i = 0; i < n; ++i) bytes[i * 4 + 3] = m_alpha[i];
+    } else {
+        std::vector<engine::Color32> pixels = a_capture->GetPixels32();
+        for (size_t i = 0; i < pixels.size() && i < m_alpha.size(); ++i) pixels[i].a = m_alpha[i];
+        a_capture->SetPixels32(pixels);
+    }
     a_capture->Apply();
     return true;
 }

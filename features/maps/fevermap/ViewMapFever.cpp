@@ -77,6 +77,14 @@ std::vector<HKeyValueDataNode::Ptr> ViewMapFever::RegionRows(HKeyValueData& a_re
     return out;
 }
 
+std::vector<std::optional<LatLng>> ViewMapFever::RegionPositions(
+    const std::vector<HKeyValueDataNode::Ptr>& a_rows) {
+    std::vector<std::optional<LatLng>> out;
+    out.reserve(a_rows.size());
+    for (const HKeyValueDataNode::Ptr& row : a_rows) out.push_back(row ? RegionPosition(*row) : std::nullopt);
+    return out;
+}
+
 void ViewMapFever::OnLocationReady() {
     Ref<ViewMapFever> self(this);
     RunNextFrameOnMainThread(
@@ -110,8 +118,10 @@ void ViewMapFever::OnRegions(HKeyValueData a_reply) {
     if (destroyed()) return;
     m_bReplied = true;
     m_data.Clear();
-    for (const HKeyValueDataNode::Ptr& row : RegionRows(a_reply, m_initLatLng.value_or(LatLng{})))
-        m_data.AddChild(row);
+    const std::vector<HKeyValueDataNode::Ptr> rows = RegionRows(a_reply, m_initLatLng.value_or(LatLng{}));
+    for (const HKeyValueDataNode::Ptr& row : rows) m_data.AddChild(row);
+    // Every camera stop tests every held row: the positions are read once.
+    m_positions = RegionPositions(rows);
     CreateMap();
 }
 
@@ -140,9 +150,10 @@ void ViewMapFever::OnFeverIdle() {
 
 engine::Object* ViewMapFever::MarkerTemplate() { return _MarkerFever ? &_MarkerFever->object() : nullptr; }
 
-bool ViewMapFever::TakesRow(const HKeyValueDataNode& a_row) const {
-    const std::optional<LatLng> at = RegionPosition(a_row);
-    return at && m_mapBounds && m_mapBounds->Contains(*at);
+bool ViewMapFever::TakesRow(int a_nIndex, const HKeyValueDataNode& a_row) const {
+    if (a_nIndex >= 0 && static_cast<size_t>(a_nIndex) < m_positions.size())
+        return Inside(m_positions[static_cast<size_t>(a_nIndex)], m_mapBounds);
+    return Inside(RegionPosition(a_row), m_mapBounds);
 }
 
 std::optional<LatLng> ViewMapFever::FillWidget(engine::Object& a_widget, HKeyValueDataNode& a_row) {

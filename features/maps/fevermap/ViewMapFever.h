@@ -31,6 +31,14 @@ public:
     static std::vector<HKeyValueDataNode::Ptr> RegionRows(HKeyValueData& a_reply, phone::LatLng a_from);
     // The row's position read in full precision; none unless both are numbers.
     static std::optional<phone::LatLng> RegionPosition(const HKeyValueDataNode& a_row);
+    // The positions of the rows, read once, in their order.
+    static std::vector<std::optional<phone::LatLng>> RegionPositions(
+        const std::vector<HKeyValueDataNode::Ptr>& a_rows);
+    // Whether a held region lies inside the bounds, borders included.
+    static bool Inside(const std::optional<phone::LatLng>& a_at,
+                       const std::optional<phone::LatLngBounds>& a_bounds) {
+        return a_at && a_bounds && a_bounds->Contains(*a_at);
+    }
     bool Replied() const { return m_bReplied; }
 
 protected:
@@ -45,7 +53,7 @@ protected:
 
     engine::Object* MarkerTemplate() override;
     bool PassMayStart() const override { return m_mapBounds.has_value(); }
-    bool TakesRow(const HKeyValueDataNode& a_row) const override;
+    bool TakesRow(int a_nIndex, const HKeyValueDataNode& a_row) const override;
     std::optional<phone::LatLng> FillWidget(engine::Object& a_widget, HKeyValueDataNode& a_row) override;
     engine::RectTransform* WidgetRect(engine::Object& a_widget) override;
     engine::Image* WidgetImage(engine::Object& a_widget) override;
@@ -57,6 +65,8 @@ private:
     void OnFeverIdle();
 
     bool m_bReplied = false;
+    // The positions of m_data's rows by index, read when the reply was taken.
+    std::vector<std::optional<phone::LatLng>> m_positions;
 };
 
 }  // namespace vesko
