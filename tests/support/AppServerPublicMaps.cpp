@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "framework/core/resources/HUtil.h"
+
 namespace vesko::test {
 
 namespace {
@@ -86,6 +88,50 @@ std::string AirQualityFake::FeedBody(const std::string& a_strPm10, const std::st
                               {"pm25", {{"v", std::atoi(a_strPm25.c_str())}}}}},
                             {"city", {{"name", a_strCity}}}}}}
         .dump();
+}
+
+MaskStockFake::MaskStockFake() : m_state(std::make_shared<State>()) {}
+
+void MaskStockFake::Install(AppServer& a_server) {
+    std::shared_ptr<State> state = m_state;
+    a_server.OverridePublic(AppServer::PublicService::MaskStock, [state](const RecordedRequest& a_r) {
+        const double lat = std::strtod(a_r.Query("lat").value_or("").c_str(), nullptr);
+        const double lng = std::strtod(a_r.Query("lng").value_or("").c_str(), nullptr);
+        const double m = std::strtod(a_r.Query("m").value_or("").c_str(), nullptr);
+        std::lock_guard guard(state->lock);
+        if (!state->error.empty())
+            return Json(
+                nlohmann::json{{"count", 0}, {"stores", nlohmann::json::array()}, {"error", state->error}}
+                    .dump());
+        nlohmann::json stores = nlohmann::json::array();
+        for (const std::string& text : state->stores) {
+            nlohmann::json store = nlohmann::json::parse(text);
+            const double slat = store.value("lat", 0.0), slng = store.value("lng", 0.0);
+            if (store.contains("lat") && HUtil::distance(lat, lng, slat, slng) > m) continue;
+            stores.push_back(std::move(store));
+        }
+        return Json(nlohmann::json{{"count", stores.size()}, {"stores", stores}}.dump());
+    });
+}
+
+void MaskStockFake::SetStores(std::vector<std::string> a_storesJson) {
+    std::lock_guard guard(m_state->lock);
+    m_state->stores = std::move(a_storesJson);
+}
+
+void MaskStockFake::SetError(std::string a_strError) {
+    std::lock_guard guard(m_state->lock);
+    m_state->error = std::move(a_strError);
+}
+
+std::string MaskStockFake::Store(const std::string& a_strCode, const std::string& a_strName, double a_dLat,
+                                 double a_dLng, const std::string& a_strRemain, const std::string& a_strType,
+                                 const std::string& a_strAddr, const std::string& a_strStockAt) {
+    nlohmann::json store{{"code", a_strCode},         {"name", a_strName}, {"addr", a_strAddr},
+                         {"type", a_strType},         {"lat", a_dLat},     {"lng", a_dLng},
+                         {"remain_stat", a_strRemain}};
+    store["stock_at"] = a_strStockAt == "null" ? nlohmann::json(nullptr) : nlohmann::json(a_strStockAt);
+    return store.dump();
 }
 
 }  // namespace vesko::test

@@ -48,4 +48,29 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// The public mask-stock service as the loopback server plays it: the stores within `m` metres of (`lat`,
+// `lng`), or, on demand, a refusal with no stores and an `error` text. Stores are JSON objects as the service
+// sends them (`lat` and `lng` numbers); they may change while the server runs.
+class MaskStockFake {
+public:
+    MaskStockFake();
+    void Install(AppServer& a_server);
+    void SetStores(std::vector<std::string> a_storesJson);
+    // A non-empty text: every later reply is the refusal with it.
+    void SetError(std::string a_strError);
+    // A store object; a_strStockAt "null" sends a JSON null.
+    static std::string Store(const std::string& a_strCode, const std::string& a_strName, double a_dLat,
+                             double a_dLng, const std::string& a_strRemain,
+                             const std::string& a_strType = "01", const std::string& a_strAddr = "서울 중구",
+                             const std::string& a_strStockAt = "2020/03/10 09:30:00");
+
+private:
+    struct State {
+        std::mutex lock;
+        std::vector<std::string> stores;
+        std::string error;
+    };
+    std::shared_ptr<State> m_state;
+};
+
 }  // namespace vesko::test
