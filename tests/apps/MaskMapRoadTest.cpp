@@ -1,7 +1,7 @@
-// A parent in `vesko` follows a "view:ViewMaskMap" link from the main screen: the map at the start position
-// with the stores of the loopback mask-stock service, a store's panel, its directions handed to the system
-// opener, more stores after a pan; a refused query shows the service's toast. The map with its panel is
-// captured beside the build.
+// A parent in `vesko` taps the main screen's top notice, whose server data links "view:ViewMaskMap": the map
+// at the start position with the stores of the loopback mask-stock service, a store's panel, its directions
+// handed to the system opener, more stores after a pan; a refused query shows the service's toast. The map
+// with its panel is captured beside the build.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "features/home/ScreenLink.h"
+#include "app/core/AppData.h"
 #include "features/home/ViewMain.h"
 #include "features/maps/maskmap/ViewMaskMap.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
@@ -22,6 +23,7 @@
 #include "platform/phone/map/MapViewProbe.h"
 #include "platform/phone/native/AndroidSide.h"
 #include "tests/support/AppServerPublicMaps.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
@@ -50,9 +52,12 @@ int Toasts(test::AppWorld& a_world, const std::string& a_strText) {
 }  // namespace
 
 TEST(MaskMapRoadTest, AParentFollowsTheLinkToTheStoresTheirPanelAndDirections) {
+    test::ScopedEnv env;
+    env.Set("LC_ALL", "ko_KR.UTF-8");
     test::AppWorld world({.config = {{"URL_DIRECTIONS", "https://directions.example"}}});
     world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
     world.SeedAppValue(ViewMaskMap::kDistanceKey, "1000");
+    world.SeedAppValue("MAIN_NOTICE_TOP_YN_V2", "Y");
     MaskStockFake mask;
     mask.SetStores(
         {MaskStockFake::Store("A1", "온누리약국", kStart.lat + 0.0012, kStart.lng - 0.0008, "plenty", "01"),
@@ -68,8 +73,22 @@ TEST(MaskMapRoadTest, AParentFollowsTheLinkToTheStoresTheirPanelAndDirections) {
     Navigation::current()->PopPopupAll(true);
     world.StepFrames(2);
 
-    // The main screen hands its links to ScreenLink.
-    ASSERT_TRUE(ScreenLink::Open("view:ViewMaskMap"));
+    // The server's top notice: one packaged picture linking to the map.
+    {
+        HKeyValueData set;
+        ASSERT_TRUE(set.SetJsonString(
+            R"({"MAIN_NOTICE_TOP":[{"ID":"A_KO_CNT","CNT":"1"},
+               {"ID":"A_KO_1","IMG":"resource:Images/[language]/MainNotice/notice_1","LINK":"view:ViewMaskMap"}]})"));
+        AppData::current().Data.Set("APPDATA", std::move(set));
+    }
+    ViewMain* main = ViewMain::current();
+    main->UpdateView();
+    ASSERT_TRUE(world.StepUntil([&] {
+        HDicMark* cell = main->DicMarks["BtnMainNoticeCol1-1"];
+        return cell && cell->object().activeInHierarchy();
+    })) << "the notice with the link";
+    world.StepFrames(50);
+    ASSERT_TRUE(world.ui().Tap(main->DicMarks["BtnMainNoticeCol1-1"]->object()));
     ASSERT_TRUE(world.StepUntil([&] {
         ViewMaskMap* m = ViewMaskMap::current();
         return m && !m->m_ltLatLngList.empty() && Ready(m) && Markers(m).size() == 3u;
