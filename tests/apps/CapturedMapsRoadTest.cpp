@@ -13,13 +13,17 @@
 #include "features/home/ViewMain.h"
 #include "features/maps/dust/ViewMapDust.h"
 #include "features/maps/fevermap/ViewMapFever.h"
+#include "framework/core/text/Language.h"
 #include "framework/core/text/Locale.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/navigation/UIToast.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/phone/map/MapView.h"
 #include "platform/phone/map/MapViewProbe.h"
+#include "platform/phone/native/AndroidSide.h"
 #include "platform/phone/push/PushService.h"
 #include "tests/support/AppServerPublicMaps.h"
 #include "tests/support/ScopedEnv.h"
@@ -90,13 +94,26 @@ TEST(CapturedMapsRoadTest, AMemberOpensTheAirQualityAndFeverMapsFromTheSideMenu)
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain") && ViewMain::current(); }));
     ASSERT_TRUE(world.StepUntil([] { return Locale::current() == "kr"; }));
+    const std::filesystem::path folder = std::filesystem::path(VESKO_BUILD_DIR) / "captures";
+    std::filesystem::create_directories(folder);
     world.StepFrames(5);
     Navigation::current()->PopPopupAll(true);
     world.StepFrames(2);
-    const std::filesystem::path folder = std::filesystem::path(VESKO_BUILD_DIR) / "captures";
-    std::filesystem::create_directories(folder);
-
     ASSERT_TRUE(OpenFromMenu(world, "BtnMenu12"));
+    // The start toast, through the Android side.
+    ASSERT_TRUE(world.StepUntil([] {
+        UIToast* toast = UIToast::current();
+        return toast && toast->TextMessage &&
+               toast->TextMessage->text() == Language::GetString("msg_dust_map_start");
+    }));
+    bool toastCall = false;
+    for (const auto& call : world.side().calls())
+        if (call.func == "ShowToast" && call.arg &&
+            call.arg->find("\"duration\":\"3500\"") != std::string::npos)
+            toastCall = true;
+    EXPECT_TRUE(toastCall) << "shown for 3,500 ms";
+    world.StepFrames(1500);
+    EXPECT_TRUE(engine::SaveScreenPng(folder / "ViewMapDust_toast.png"));
     ASSERT_TRUE(world.StepUntil([&] {
         ViewMapDust* m = ViewMapDust::current();
         return m && !PopupMenu::current() && !m->m_ltLatLngList.empty() && Settled(m) &&
