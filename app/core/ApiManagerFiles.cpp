@@ -1,5 +1,6 @@
 // The file server, the assessment service and the public services: the plain calls of ApiManager.
 
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -135,7 +136,9 @@ void ApiManager::GetMaskMapWithPosCorona(double a_dLat, double a_dLng, StringCal
         return;
     }
     const HKeyValueDataNode* value = AppData::current().appValue.FindChild("MASK_MAP_DISTANCE");
-    const double radius = value ? HString::ToAtod(value->Value(), 0) : 0;
+    // Rounded to the nearest metre: the circle and the re-query distance use the decimal itself.
+    const double read = value ? HString::ToAtod(value->Value(), 0) : 0;
+    const double radius = std::isfinite(read) && read > 0 ? std::round(read) : 0;
     Dictionary fields{{"lat", HString::ToDtoa(a_dLat)},
                       {"lng", HString::ToDtoa(a_dLng)},
                       {"m", std::to_string(static_cast<long long>(radius))}};

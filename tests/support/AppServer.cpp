@@ -367,8 +367,12 @@ std::vector<std::string> AppServer::StatisticsBatches() const {
 }
 
 void AppServer::OverridePublic(PublicService a_service, ScriptedReply a_reply) {
+    OverridePublic(a_service, [a_reply](const RecordedRequest&) { return a_reply; });
+}
+
+void AppServer::OverridePublic(PublicService a_service, PublicHandler a_handler) {
     std::lock_guard guard(m_lock);
-    m_public[a_service] = std::move(a_reply);
+    m_public[a_service] = std::move(a_handler);
 }
 
 ScriptedReply AppServer::ServePublic(PublicService a_service, const RecordedRequest& a_request) {
@@ -376,11 +380,13 @@ ScriptedReply AppServer::ServePublic(PublicService a_service, const RecordedRequ
     if (mask ? a_request.method != "GET" : a_request.method != "POST") return Text("", 405);
     if (!mask && a_request.Query("token") != std::optional<std::string>(kAirToken))
         return Text("{\"status\":\"error\",\"data\":\"Invalid key\"}", 403);
+    PublicHandler handler;
     {
         std::lock_guard guard(m_lock);
         const auto it = m_public.find(a_service);
-        if (it != m_public.end()) return it->second;
+        if (it != m_public.end()) handler = it->second;
     }
+    if (handler) return handler(a_request);
     const char* fixture = mask ? "MaskStores" : a_service == PublicService::DustMap ? "DustMap" : "DustInfo";
     return Text(FixtureText(fixture).value_or(""));
 }

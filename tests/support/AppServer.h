@@ -124,6 +124,9 @@ public:
     std::vector<Row> DiaryAdEvents(int a_nUserNo) const;
 
     void OverridePublic(PublicService a_service, ScriptedReply a_reply);
+    // The same with a reply made per request (the token check still comes first).
+    using PublicHandler = std::function<ScriptedReply(const RecordedRequest&)>;
+    void OverridePublic(PublicService a_service, PublicHandler a_handler);
 
     // Accounts, on once a user is added: "Login_V2" answers rc 1 with data.user (the user's record with
     // "_id", "user_id", "pass" = the stored credential, "SessionKey") and data.DeviceNo when "pass" is the
@@ -213,7 +216,7 @@ private:
     size_t m_nUploadNext = 0;
     std::vector<ScriptedReply> m_diagnosisReplies;
     size_t m_nDiagnosisNext = 0;
-    std::map<PublicService, ScriptedReply> m_public;
+    std::map<PublicService, PublicHandler> m_public;
     struct DiaryUser {
         std::map<int64_t, Row> children;
         std::map<int64_t, Row> records;

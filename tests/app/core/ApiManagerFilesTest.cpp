@@ -207,7 +207,7 @@ TEST_F(ApiManagerFilesTest, ThePublicServicesSendTheirQueriesInPlain) {
               *AppServer::FixtureText("MaskStores"));
     const RecordedRequest mask = server.RequestsTo(AppServer::kMaskStoresPath).at(0);
     EXPECT_EQ(mask.method, "GET");
-    EXPECT_EQ(mask.query, WithCommon({{"lat", "37.5665"}, {"lng", "126.978"}, {"m", "2500"}}));
+    EXPECT_EQ(mask.query, WithCommon({{"lat", "37.5665"}, {"lng", "126.978"}, {"m", "2501"}}));
 
     EXPECT_EQ(Run([&](auto cb) { api().GetDustMap("37.4,126.8,37.7,127.2", cb); }),
               *AppServer::FixtureText("DustMap"));

@@ -1,0 +1,224 @@
+#include "features/maps/maskmap/ViewMaskMap.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "app/core/ApiManager.h"
+#include "app/core/AppData.h"
+#include "app/core/AppManager.h"
+#include "app/device/NativeManager.h"
+#include "features/maps/hospital/HospitalContact.h"
+#include "features/maps/maskmap/MaskStock.h"
+#include "features/maps/pharmacy/OpenNow.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+#include "framework/core/resources/HUtil.h"
+#include "framework/core/text/Config.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/SystemOpener.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/phone/map/MapView.h"
+
+namespace vesko {
+
+using engine::Ref;
+using phone::LatLng;
+
+namespace {
+
+std::string Member(const HKeyValueDataNode& a_row, const char* a_szKey) {
+    const HKeyValueDataNode* node = a_row.FindChild(a_szKey);
+    return node ? node->Value() : "";
+}
+
+std::string AppValueText(const char* a_szKey) {
+    const HKeyValueDataNode* value = AppData::current().appValue.FindChild(a_szKey);
+    return value ? value->Value() : "";
+}
+
+std::string PlainDecimal(double a_dValue) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, a_dValue, std::chars_format::fixed);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
+}
+
+}  // namespace
+
+std::string ViewMaskMap::DirectionsLink(const std::string& a_strBase, const HKeyValueDataNode& a_row) {
+    if (a_strBase.empty()) return "";
+    const std::optional<LatLng> at = RowPosition(a_row, "lat", "lng");
+    return hospital::DirectionsLink(a_strBase, Member(a_row, "name"), at ? PlainDecimal(at->lat) : "",
+                                    at ? PlainDecimal(at->lng) : "");
+}
+
+void ViewMaskMap::OnStarted() {
+    if (HDicMark* mark = DicMarks["MarkerInfo"])
+        m_layoutMarketInfo.Reset(engine::RectTransform::Of(mark->object()));
+    m_strInfoUrl = AppValueText(kInfoUrlKey);
+    if (engine::Button* info = Buttons["BtnInfo"]) info->object().SetActive(!m_strInfoUrl.empty());
+    popup_script::Wire(*this, "BtnInfo", &ViewMaskMap::OnBtnInfo);
+    if (m_layoutMarketInfo) m_layoutMarketInfo->object().SetActive(false);
+    UpdateView();
+}
+
+void ViewMaskMap::UpdateView() {
+    const std::string custom = AppValueText(kTextKey);
+    HDicMark* mark = DicMarks["Mask5Info"];
+    engine::Text* text = mark ? mark->object().GetComponent<engine::Text>() : nullptr;
+    if (!text) return;
+    text->SetText(custom.empty() ? maskmap::RuleLine(pharmacy::Weekday(HTime::Now())) : custom);
+}
+
+void ViewMaskMap::OnBtnInfo() {
+    if (m_strInfoUrl.empty()) return;
+    if (Navigation* nav = Navigation::current()) nav->PushWebView(m_strInfoUrl, "", "", true, false);
+}
+
+std::string ViewMaskMap::DistanceText() const { return AppValueText(kDistanceKey); }
+
+void ViewMaskMap::SendQuery(LatLng a_target, ReplyCallback a_cb) {
+    ApiManager::current().GetMaskMapWithPosCorona(a_target.lat, a_target.lng, std::move(a_cb));
+}
+
+bool ViewMaskMap::ReplyAnswered(const HKeyValueData& a_reply) const {
+    // Text that is not JSON (a failure) reads as an empty tree.
+    if (a_reply.Count() == 0) return false;
+    const HKeyValueDataNode* stores = a_reply.FindChild("stores");
+    const HKeyValueDataNode* error = a_reply.FindChild("error");
+    if ((!stores || stores->Count() == 0) && error && !error->Value().empty()) {
+        NativeManager::ShowToast(kRefusedText, kToastDuration);
+        return false;
+    }
+    return true;
+}
+
+void ViewMaskMap::OnRowsMerged() {
+    const AppManager::Position here = AppManager::PositionOrDefault();
+    for (int i = m_data.Count() - 1; i >= 0; --i) {
+        RowPtr row = m_data[i];
+        if (!row || row->FindChild("sortOrder")) continue;
+        const std::optional<LatLng> at = RowPosition(*row, "lat", "lng");
+        if (!at) {
+            engine::Log::Info("Store without a position skipped: " + Member(*row, "code"));
+            m_data.RemoveAt(i);
+            continue;
+        }
+        row->SetChild("distance",
+                      HString::ToDtoa(HUtil::distance(here.latitude, here.longitude, at->lat, at->lng)));
+        row->SetChild("sortOrder", std::to_string(maskmap::StockOf(Member(*row, "remain_stat")).level));
+    }
+    // Stable: equal levels keep their order. Sorted outside the tree, which a merge of thousands of stores
+    // would make slow to sort in place.
+    struct Held {
+        RowPtr row;
+        int level;
+    };
+    std::vector<Held> held;
+    held.reserve(static_cast<size_t>(m_data.Count()));
+    for (int i = 0; i < m_data.Count(); ++i)
+        if (RowPtr row = m_data[i]) held.push_back({row, HString::ToAtoi(Member(*row, "sortOrder"), 0)});
+    std::stable_sort(held.begin(), held.end(),
+                     [](const Held& a, const Held& b) { return a.level < b.level; });
+    m_data.Clear();
+    for (size_t i = 0; i < held.size(); ++i) {
+        held[i].row->SetChild("zindex", std::to_string(i));
+        m_data.SetChild(Member(*held[i].row, "code"), held[i].row);
+    }
+}
+
+void ViewMaskMap::AddRowMarkers() {
+    if (!_map) return;
+    for (int i = m_data.Count() - 1; i >= 0; --i) {
+        RowPtr row = m_data[i];
+        if (!row) continue;
+        const float zindex = static_cast<float>(HString::ToAtoi(Member(*row, "zindex"), 0));
+        const std::string code = Member(*row, "code");
+        if (Member(*row, "marked") == "1") {
+            if (auto it = m_dicMarkers.find(code); it != m_dicMarkers.end())
+                _map->SetZIndex(it->second, zindex);
+            continue;
+        }
+        row->SetChild("marked", "1");
+        const maskmap::StockLevel stock = maskmap::StockOf(Member(*row, "remain_stat"));
+        const std::string snippet = maskmap::KindName(Member(*row, "type")) + "|" + stock.markerText;
+        const std::string markerName = maskmap::MarkerName(stock.level);
+        row->SetChild("snippet", snippet);
+        row->SetChild("markerName", markerName);
+        const std::optional<LatLng> at = RowPosition(*row, "lat", "lng");
+        if (!at) continue;
+        phone::MarkerOptions options =
+            NewMarkerOptions(*at, Member(*row, "name"), snippet,
+                             phone::MarkerIcon::FromFile(markerName + ".png"), MarkerAlpha(), zindex);
+        // The view's own anchor for the icon; the window over its middle.
+        options.anchor.reset();
+        const std::string id = AddMarker(options);
+        if (id.empty()) continue;
+        m_dataMarker[id] = row;
+        m_dicMarkers[code] = id;
+    }
+}
+
+void ViewMaskMap::OnMarkerClick(const std::string& a_strMarkerId, const RowPtr& a_row) {
+    if (destroyed() || !_map || !a_row) return;
+    for (const std::string& id : m_ltBigMarkers)
+        if (auto it = m_dataMarker.find(id); it != m_dataMarker.end())
+            _map->SetIcon(id, Member(*it->second, "markerName") + ".png");
+    m_ltBigMarkers.clear();
+    _map->SetIcon(a_strMarkerId, Member(*a_row, "markerName") + "b.png");
+    m_ltBigMarkers.push_back(a_strMarkerId);
+    ShowPanel(*a_row);
+}
+
+void ViewMaskMap::SetText(const char* a_szName, const std::string& a_strText) {
+    if (engine::Text* text = Texts[a_szName]) text->SetText(a_strText);
+}
+
+void ViewMaskMap::ShowPanel(const HKeyValueDataNode& a_row) {
+    SetText("Text_StoreName",
+            maskmap::StoreNameText(Member(a_row, "name"), HString::ToAtod(Member(a_row, "distance"), 0)));
+    SetText("Text_StoreAddr", maskmap::NullToDash(Member(a_row, "addr")));
+    SetText("Text_Amount", maskmap::NullToDash(maskmap::StockOf(Member(a_row, "remain_stat")).panelText));
+    const HKeyValueDataNode* stockAt = a_row.FindChild("stock_at");
+    SetText("Text_update", stockAt ? maskmap::NullToDash(stockAt->Value()) : "-");
+    if (engine::Button* find = Buttons["BtnFindLoad"]) {
+        const std::string link = DirectionsLink(Config::GetString(kDirectionsSetting), a_row);
+        find->onClick().RemoveAllListeners();
+        find->onClick().AddListener([link] {
+            if (link.empty()) {
+                engine::Log::Warning(std::string("ViewMaskMap: ") + kDirectionsSetting +
+                                     " is not set; nothing opens");
+                return;
+            }
+            engine::OpenURL(link);
+        });
+    }
+    if (m_layoutMarketInfo) m_layoutMarketInfo->object().SetActive(true);
+    Ref<ViewMaskMap> self(this);
+    RunNextFrameOnMainThread(
+        [self] {
+            ViewMaskMap* s = self.Get();
+            if (!s || s->destroyed() || !s->_MapFrame) return;
+            const float height = s->_MapFrame->rect().height;
+            if (height == s->m_fLastViewHeight) return;
+            s->m_fLastViewHeight = height;
+            ++s->m_nPanelPlacements;
+            s->PlaceMap();
+        },
+        1);
+}
+
+VESKO_COMPONENT(ViewMaskMap, .Base<HDicObject>()
+                                 .Field("ViewComponent", &ViewMaskMap::ViewComponent)
+                                 .Method("OnBtnBack", &ViewMaskMap::OnBtnBack)
+                                 .Method("OnBtnInfo", &ViewMaskMap::OnBtnInfo));
+
+}  // namespace vesko

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "features/maps/map/MapFrame.h"
+#include "framework/ui/screens/ScreenScript.h"
+
+namespace vesko {
+
+// The mask-stock map: the public mask-stock service's stores around the camera within MASK_MAP_DISTANCE
+// metres, each marker's packaged icon showing its stock level and stacked by it (more stock above), the
+// weekday's purchase rule above the map, and a panel with the tapped store's name, distance, address, stock
+// and update time and its directions button. Optional arguments Lat and Lng (both non-zero) give the start;
+// reached through a "view:ViewMaskMap" link.
+class ViewMaskMap : public PublishedScript<ViewMaskMap, MapFrame> {
+public:
+    static constexpr const char* kDistanceKey = "MASK_MAP_DISTANCE";
+    static constexpr const char* kInfoUrlKey = "MASK_MAP_INFO_URL";
+    static constexpr const char* kTextKey = "MASK_MAP_TEXT";
+    static constexpr const char* kDirectionsSetting = "URL_DIRECTIONS";
+    static constexpr float kInitZoom = 16;
+    static constexpr int kToastDuration = 3500;
+    static constexpr const char* kRefusedText =
+        "공공데이터 API 이용자가 많은 경우 접속이 지연될 수 있습니다. 지도의 위치를 조금 이동하시면 자동으로 "
+        "다시 "
+        "데이터를 요청합니다.";
+
+    // The information panel (the mark "MarkerInfo"), hidden until the first tap.
+    engine::Ref<engine::RectTransform> m_layoutMarketInfo;
+    std::string m_strInfoUrl;
+    // Store code -> the id of its marker.
+    std::map<std::string, std::string> m_dicMarkers;
+    // The markers shown with the enlarged icon.
+    std::vector<std::string> m_ltBigMarkers;
+    float m_fLastViewHeight = 0;
+    // How often a tap re-placed the map because the panel changed _MapFrame's height.
+    int m_nPanelPlacements = 0;
+
+    ViewMaskMap() { m_fInitZoom = kInitZoom; }
+    ViewMaskMap(const ViewMaskMap& a_other) : PublishedScript(a_other) {}
+
+    void UpdateView();
+    void OnBtnInfo();
+    // The directions link of a store: the base + "/link/to/" + the name as one path segment + "," + lat +
+    // "," + lng; empty without a base.
+    static std::string DirectionsLink(const std::string& a_strBase, const HKeyValueDataNode& a_row);
+
+protected:
+    void OnStarted() override;
+    std::string DistanceText() const override;
+    double DistanceUnitMetres() const override { return 1; }
+    void SendQuery(phone::LatLng a_target, ReplyCallback a_cb) override;
+    std::string ReplyJson(const std::string& a_strReply) const override { return a_strReply; }
+    bool ReplyAnswered(const HKeyValueData& a_reply) const override;
+    const char* RowsMember() const override { return "stores"; }
+    const char* RowKey() const override { return "code"; }
+    void OnRowsMerged() override;
+    std::optional<MarkerSpec> MarkerFor(HKeyValueDataNode& /*a_row*/) override { return std::nullopt; }
+    MarkerClick MarkerClickMode() const override { return MarkerClick::Consume; }
+    void OnMarkerClick(const std::string& a_strMarkerId, const RowPtr& a_row) override;
+    const char* DetailViewName() const override { return nullptr; }
+    void OnMapCreated() override { m_ltLatLngList.clear(); }
+    void AddRowMarkers() override;
+
+private:
+    void ShowPanel(const HKeyValueDataNode& a_row);
+    void SetText(const char* a_szName, const std::string& a_strText);
+};
+
+}  // namespace vesko
