@@ -95,11 +95,12 @@ protected:
         EXPECT_TRUE(AppData::current().dbFever->UpdateMDDataItem(*row.ToKeyValueDataNode()));
         return Stored(row["_id"].Value());
     }
-    // Every stored record of the type for the child, deleted ones included.
+    // Every stored record of the type for the child, deleted ones included, oldest first (local ids count
+    // down).
     std::vector<HKeyValueDataNode::Ptr> Records(int a_nType) {
         std::vector<HKeyValueDataNode::Ptr> rows;
         HKeyValueData all =
-            AppData::current().dbFever->GetMDDataItems(a_nType, kChild, {}, "order by _id", true);
+            AppData::current().dbFever->GetMDDataItems(a_nType, kChild, {}, "order by _id desc", true);
         for (int i = 0; i < all.Count(); ++i) rows.push_back(all[i]);
         return rows;
     }
