@@ -145,8 +145,8 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         "ViewInputBugReport", "ViewSetting",
         // vaccination
         "ViewVaccineInputInoculationFever", "ViewVaccineInputMedicine", "ViewVaccineInputVaccine",
-        "ViewVaccineLocalReaction", "ViewVaccineReaction", "ViewVaccineReviewDetail",
-        "ViewVaccineInputReview", "ViewVaccineMyReview", "PopupVaccineReviewFilter",
+        "ViewVaccineReviewDetail", "ViewVaccineInputReview", "ViewVaccineMyReview",
+        "PopupVaccineReviewFilter",
         // finders and maps
         "ViewEpidemic", "ViewMapFever", "ViewMapDust", "ViewHospitalInfo", "ViewReportShare",
         // clinic reports
