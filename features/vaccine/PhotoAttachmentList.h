@@ -9,15 +9,15 @@
 
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
+#include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/ui/Sprite.h"
 
 namespace vesko {
 
-class HDicMark;
 class HDicObject;
-class HScrollRect;
 namespace engine {
 class Component;
 class Object;
