@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <utility>
 
 #include "app/core/ApiManager.h"
@@ -10,13 +14,16 @@
 #include "features/vaccine/DiaryEditor.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HResLoader.h"
+#include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/media/Texture2D.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
@@ -140,26 +147,94 @@ void PhotoAttachmentList::AddPicked(std::string a_strPath) {
 engine::Task<void> PhotoAttachmentList::PrepareAsync(std::string a_strPath,
                                                      engine::Ref<engine::Component> a_owner) {
     ++m_nPreparing;
-    engine::SpriteHandle sprite = co_await HResLoader::LoadSpriteAsync(a_strPath, false);
+    // Read and decoded on a worker, without the picture cache.
+    auto loading = HResLoader::LoadTextureFromStorageAsync(a_strPath);
+    std::shared_ptr<engine::Texture2D> texture = co_await std::move(loading);
     if (!a_owner.Get()) co_return;
-    std::shared_ptr<engine::Texture2D> texture = sprite ? engine::TextureOf(*sprite) : nullptr;
     if (!texture) {
         --m_nPreparing;
         engine::Log::Warning("PhotoAttachmentList: the picked file does not decode");
         if (Navigation* nav = Navigation::current()) nav->ShowToast(Language::GetString("NOT_SUPPORT_IMAGE"));
         co_return;
     }
-    const std::string copy = co_await HResLoader::SaveTextureToHomeCacheAsync(
-        std::move(texture), PhotoFileName(HTime::Now()), 0, HResLoader::JPG, kJpegQuality);
+    auto saving = WriteCopyAsync(texture, PhotoFileName(HTime::Now()));
+    const std::string copy = co_await std::move(saving);
     // The copy stays in the cache when the screen went meanwhile.
     if (!a_owner.Get()) co_return;
-    --m_nPreparing;
     if (copy.empty()) {
+        --m_nPreparing;
         engine::Log::Error("PhotoAttachmentList: the photo could not be copied");
         DiaryEditor::WriteFailed();
         co_return;
     }
-    OnAddFileItem(std::move(sprite), copy, true);
+    auto reducing = ShownPictureAsync(texture);
+    engine::SpriteHandle shown = co_await std::move(reducing);
+    if (!a_owner.Get()) co_return;
+    --m_nPreparing;
+    const std::string key = std::to_string(m_nFileIdCur);
+    OnAddFileItem(std::move(shown), copy, true);
+    if (auto it = m_entries.find(key); it != m_entries.end()) it->second.full = std::move(texture);
+}
+
+engine::Task<std::string> PhotoAttachmentList::WriteCopyAsync(std::shared_ptr<engine::Texture2D> a_picture,
+                                                              std::string a_strFileName) {
+    struct Work {
+        std::shared_ptr<engine::Texture2D> picture;
+        std::filesystem::path path;
+        bool ok = false;
+    };
+    auto work = std::make_shared<Work>();
+    work->picture = std::move(a_picture);
+    const std::string path = HResLoader::GetHomeCachePath(a_strFileName, 0);
+    if (path.empty()) co_return "";
+    work->path = path;
+    // The image cache's file as HResLoader::SaveTextureToHomeCacheAsync names it, encoded and written on a
+    // worker: that service first copies the pixels on the main thread, tens of milliseconds for a camera
+    // photo. Nothing else holds the picture until the copy is written.
+    auto run = HProcManager::RunAsync([work] {
+        const std::vector<uint8_t> jpeg = work->picture->EncodeToJpg(kJpegQuality);
+        if (jpeg.empty()) return;
+        std::error_code error;
+        std::filesystem::create_directories(work->path.parent_path(), error);
+        std::filesystem::path part = work->path;
+        part += ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+            if (!out) return;
+        }
+        std::filesystem::rename(part, work->path, error);
+        work->ok = !error;
+    });
+    co_await std::move(run);
+    co_return work->ok ? path : std::string();
+}
+
+engine::Task<engine::SpriteHandle> PhotoAttachmentList::ShownPictureAsync(
+    std::shared_ptr<engine::Texture2D> a_full) {
+    struct Work {
+        std::shared_ptr<engine::Texture2D> full;
+        engine::SpriteHandle shown;
+    };
+    auto work = std::make_shared<Work>();
+    work->full = std::move(a_full);
+    // A camera photo drawn at full size costs the frame that draws it tens of milliseconds; the item shows a
+    // copy fitted into kShownMaxSide, made on a worker.
+    auto run = HProcManager::RunAsync([work] {
+        const engine::Texture2D& full = *work->full;
+        const float scale = std::min(1.f, static_cast<float>(kShownMaxSide) /
+                                              static_cast<float>(std::max(full.width(), full.height())));
+        if (scale >= 1.f) {
+            work->shown = HUtil::Texture2DToSprite(work->full);
+            return;
+        }
+        const int width = std::max(1, static_cast<int>(static_cast<float>(full.width()) * scale + 0.5f));
+        const int height = std::max(1, static_cast<int>(static_cast<float>(full.height()) * scale + 0.5f));
+        if (std::shared_ptr<engine::Texture2D> reduced = engine::ScaledCopy(full, width, height))
+            work->shown = HUtil::Texture2DToSprite(reduced);
+    });
+    co_await std::move(run);
+    co_return work->shown;
 }
 
 void PhotoAttachmentList::AddStored(std::string_view a_strJoined) {
@@ -239,9 +314,24 @@ void PhotoAttachmentList::ScrollToLater(const std::string& a_strKey) {
         1);
 }
 
+PhotoAttachmentList::~PhotoAttachmentList() {
+    std::vector<std::shared_ptr<engine::Texture2D>> pictures;
+    for (auto& [key, entry] : m_entries)
+        if (entry.full) pictures.push_back(std::move(entry.full));
+    ReleaseLater(std::move(pictures));
+}
+
+void PhotoAttachmentList::ReleaseLater(std::vector<std::shared_ptr<engine::Texture2D>> a_pictures) {
+    if (a_pictures.empty()) return;
+    // Freeing a camera photo's pixels hands tens of megabytes back to the system; a worker does it.
+    auto held = std::make_shared<std::vector<std::shared_ptr<engine::Texture2D>>>(std::move(a_pictures));
+    HProcManager::RunInThread([held] { held->clear(); });
+}
+
 void PhotoAttachmentList::Remove(std::string_view a_strKey) {
     const auto it = m_entries.find(a_strKey);
     if (it == m_entries.end()) return;
+    if (it->second.full) ReleaseLater({std::move(it->second.full)});
     if (engine::Object* item = it->second.item.Get()) engine::Object::Destroy(item);
     m_entries.erase(it);
     m_ltPhotoFiles.RemoveKey(a_strKey);
@@ -249,8 +339,11 @@ void PhotoAttachmentList::Remove(std::string_view a_strKey) {
 }
 
 void PhotoAttachmentList::Open(std::string_view a_strKey) const {
-    const engine::SpriteHandle picture = Picture(a_strKey);
-    std::shared_ptr<engine::Texture2D> texture = picture ? engine::TextureOf(*picture) : nullptr;
+    const auto it = m_entries.find(a_strKey);
+    if (it == m_entries.end()) return;
+    std::shared_ptr<engine::Texture2D> texture =
+        it->second.full ? it->second.full
+                        : (it->second.picture ? engine::TextureOf(*it->second.picture) : nullptr);
     if (!texture) return;
     if (Navigation* nav = Navigation::current()) nav->PushImageView("", std::move(texture), true);
 }
@@ -271,7 +364,8 @@ engine::Task<std::optional<PhotoAttachmentList::Addresses>> PhotoAttachmentList:
             addresses.entries.push_back(value);
             continue;
         }
-        const std::string reply = co_await ApiManager::current().UploadFileAsync(value, kUploadDir);
+        auto upload = ApiManager::current().UploadFileAsync(value, kUploadDir);
+        const std::string reply = co_await std::move(upload);
         if (!alive.Get()) co_return std::nullopt;
         std::string url = HString::ParsingXml(reply, "url", 0, -1, "").Str();
         if (url.empty()) {

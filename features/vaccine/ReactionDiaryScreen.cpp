@@ -125,7 +125,8 @@ engine::Task<void> ReactionDiaryScreen::SaveAsync(int a_nType,
     // again.
     if (!m_editor.BeginSave(false)) co_return;
     const engine::Ref<ReactionDiaryScreen> self(this);
-    const std::optional<PhotoAttachmentList::Addresses> photos = co_await m_photos.UploadAsync();
+    auto uploading = m_photos.UploadAsync();
+    const std::optional<PhotoAttachmentList::Addresses> photos = co_await std::move(uploading);
     if (!photos || !self.Get()) co_return;
     m_editor.CloseTimeline();
     const std::shared_ptr<DBFever> diary = AppData::current().dbFever;
@@ -138,7 +139,8 @@ engine::Task<void> ReactionDiaryScreen::SaveAsync(int a_nType,
     for (auto& [name, value] : a_fields) record->SetChild(name, std::move(value));
     record->SetChild(a_strPhotoField, photos->Joined());
     record->SetChild("date", HString::ToDateTimeToA(m_dateInput));
-    const bool written = co_await m_editor.WriteAsync(record, engine::Ref<engine::Component>(this));
+    auto writing = m_editor.WriteAsync(record, engine::Ref<engine::Component>(this));
+    const bool written = co_await std::move(writing);
     ReactionDiaryScreen* v = self.Get();
     if (!written || !v) co_return;
     v->m_dataCur = record;
@@ -163,7 +165,8 @@ void ReactionDiaryScreen::OnBtnTrash() {
 engine::Task<void> ReactionDiaryScreen::DeleteAsync() {
     if (!m_dataCur || !m_editor.BeginSave(false)) co_return;
     const engine::Ref<ReactionDiaryScreen> self(this);
-    const bool deleted = co_await m_editor.DeleteAsync(m_dataCur, engine::Ref<engine::Component>(this));
+    auto deleting = m_editor.DeleteAsync(m_dataCur, engine::Ref<engine::Component>(this));
+    const bool deleted = co_await std::move(deleting);
     ReactionDiaryScreen* v = self.Get();
     if (!deleted || !v) co_return;
     v->m_editor.AnswerUpdated();
