@@ -192,6 +192,20 @@ TEST_F(ViewVaccineReactionTest, AnEditUploadsOnlyTheNewPhotoAndKeepsTheRowAndThe
     EXPECT_TRUE(answers[0].GetBool("UPDATED"));
 }
 
+TEST_F(ViewVaccineReactionTest, APhotoStillBeingPreparedWhenTheScreenClosesIsDropped) {
+    Start();
+    ViewVaccineReaction* view = OpenNew();
+    ASSERT_NE(view, nullptr);
+    const engine::Ref<ViewVaccineReaction> ref(view);
+    view->m_photos.AddPicked(Picture("late.jpg", false, 640, 480));
+    ASSERT_TRUE(view->m_photos.IsPreparing());
+    view->OnBtnBack();
+    ASSERT_TRUE(world.StepUntil([&] { return !ref.Get(); }));
+    world.StepFrames(60);
+    EXPECT_EQ(world.TopView(), "ViewMain") << "nothing comes back for the gone screen";
+    EXPECT_TRUE(Records(106).empty());
+}
+
 TEST_F(ViewVaccineReactionTest, ASecondDoneDuringTheUploadsSavesNothingTwice) {
     Start();
     ViewVaccineReaction* view = OpenNew();
