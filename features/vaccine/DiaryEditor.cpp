@@ -33,11 +33,14 @@ void DiaryEditor::Read(const HParams& a_params, const char* a_szWho) {
 bool DiaryEditor::BeginSave(bool a_bCloseTimeline) {
     if (m_bSaving) return false;
     m_bSaving = true;
-    if (a_bCloseTimeline && m_bFromTimeline && !m_bTimelineClosed) {
-        if (Navigation* nav = Navigation::current()) nav->PopView(kTimeline);
-        m_bTimelineClosed = true;
-    }
+    if (a_bCloseTimeline) CloseTimeline();
     return true;
+}
+
+void DiaryEditor::CloseTimeline() {
+    if (!m_bFromTimeline || m_bTimelineClosed) return;
+    if (Navigation* nav = Navigation::current()) nav->PopView(kTimeline);
+    m_bTimelineClosed = true;
 }
 
 engine::Task<bool> DiaryEditor::WriteAsync(HKeyValueDataNode::Ptr a_record,

@@ -35,6 +35,9 @@ public:
     // Starts a save or a delete: false (nothing done) while another one runs. A save from the timeline
     // closes every "ViewTimeline" of the stack first (a_bCloseTimeline).
     bool BeginSave(bool a_bCloseTimeline = true);
+    // From the timeline, closes every "ViewTimeline" of the stack, once; for a save begun without it that
+    // has awaited steps of its own before the record is written.
+    void CloseTimeline();
     // Ends a save that failed elsewhere (the writer has shown why), so the parent may try again.
     void EndSave() { m_bSaving = false; }
     // Awaits the write of the record. A failed write shows "COMMON_ERROR_ALERT_ERROR" and ends the save, so

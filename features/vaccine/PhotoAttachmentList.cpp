@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <fstream>
+#include <memory>
+#include <set>
 #include <utility>
 
 #include "app/core/ApiManager.h"
@@ -21,6 +25,7 @@
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/media/Texture2D.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
@@ -80,16 +85,19 @@ std::string PhotoAttachmentList::PhotoFileName(const DateTime& a_when) {
 }
 
 std::string PhotoAttachmentList::FreePhotoFileName(const DateTime& a_when) {
-    // Two photos picked within one second would otherwise share one file.
+    // Two photos picked within one second would otherwise share one file. The copies are written on workers,
+    // so a name handed out is taken before its file exists (the main thread alone asks).
+    static std::set<std::string> s_handedOut;
     const std::string name = PhotoFileName(a_when);
     const std::string stem = name.substr(0, name.size() - 4);
     std::string free = name;
     for (int n = 1; n < 100; ++n) {
         const std::string path = HResLoader::GetHomeCachePath(free);
         std::error_code ec;
-        if (path.empty() || !std::filesystem::exists(path, ec)) break;
+        if (path.empty() || (!s_handedOut.contains(free) && !std::filesystem::exists(path, ec))) break;
         free = stem + "_" + std::to_string(n) + ".jpg";
     }
+    s_handedOut.insert(free);
     return free;
 }
 
@@ -179,9 +187,10 @@ void PhotoAttachmentList::AddPicked(std::string a_strPath) {
 engine::Task<void> PhotoAttachmentList::PrepareAsync(std::string a_strPath,
                                                      engine::Ref<engine::Component> a_owner) {
     ++m_nPreparing;
-    engine::SpriteHandle sprite = co_await HResLoader::LoadSpriteAsync(a_strPath, false);
+    // Read and decoded on a worker, without the picture cache.
+    auto loading = HResLoader::LoadTextureFromStorageAsync(a_strPath);
+    std::shared_ptr<engine::Texture2D> texture = co_await std::move(loading);
     if (!a_owner.Get()) co_return;
-    std::shared_ptr<engine::Texture2D> texture = sprite ? engine::TextureOf(*sprite) : nullptr;
     if (!texture) {
         --m_nPreparing;
         engine::Log::Warning("PhotoAttachmentList: the picked file does not decode");
@@ -189,8 +198,8 @@ engine::Task<void> PhotoAttachmentList::PrepareAsync(std::string a_strPath,
         co_return;
     }
     const std::string name = FreePhotoFileName(HTime::Now());
-    const std::string copy =
-        co_await HResLoader::SaveTextureToHomeCacheAsync(texture, name, 0, HResLoader::JPG, kJpegQuality);
+    auto saving = WriteCopyAsync(texture, name);
+    const std::string copy = co_await std::move(saving);
     // The copy stays in the cache when the screen went meanwhile.
     if (!a_owner.Get()) co_return;
     if (copy.empty()) {
@@ -200,9 +209,8 @@ engine::Task<void> PhotoAttachmentList::PrepareAsync(std::string a_strPath,
         co_return;
     }
     if (HasThumbnails()) {
-        // Made from the picture after its copy was taken (it resizes the picture in place), on a worker: a
+        // Made from the picture once its copy is written (it resizes the picture in place), on a worker: a
         // camera photo takes longer than a frame. The picture goes there whole, held by nothing else.
-        sprite = nullptr;
         std::shared_ptr<engine::Texture2D> thumb;
         auto work = HProcManager::RunAsync(
             [&thumb, texture, size = m_fThumbSize] { thumb = Thumbnail(texture, size); });
@@ -221,8 +229,74 @@ engine::Task<void> PhotoAttachmentList::PrepareAsync(std::string a_strPath,
         OnAddFileItem(std::move(picture), copy, true, thumbPath);
         co_return;
     }
+    auto reducing = ShownPictureAsync(texture);
+    engine::SpriteHandle shown = co_await std::move(reducing);
+    if (!a_owner.Get()) co_return;
     --m_nPreparing;
-    OnAddFileItem(std::move(sprite), copy, true);
+    const std::string key = std::to_string(m_nFileIdCur);
+    OnAddFileItem(std::move(shown), copy, true);
+    if (auto it = m_entries.find(key); it != m_entries.end()) it->second.full = std::move(texture);
+}
+
+engine::Task<std::string> PhotoAttachmentList::WriteCopyAsync(std::shared_ptr<engine::Texture2D> a_picture,
+                                                              std::string a_strFileName) {
+    struct Work {
+        std::shared_ptr<engine::Texture2D> picture;
+        std::filesystem::path path;
+        bool ok = false;
+    };
+    auto work = std::make_shared<Work>();
+    work->picture = std::move(a_picture);
+    const std::string path = HResLoader::GetHomeCachePath(a_strFileName, 0);
+    if (path.empty()) co_return "";
+    work->path = path;
+    // The image cache's file as HResLoader::SaveTextureToHomeCacheAsync names it, encoded and written on a
+    // worker: that service first copies the pixels on the main thread, tens of milliseconds for a camera
+    // photo. Nothing else holds the picture until the copy is written.
+    auto run = HProcManager::RunAsync([work] {
+        const std::vector<uint8_t> jpeg = work->picture->EncodeToJpg(kJpegQuality);
+        if (jpeg.empty()) return;
+        std::error_code error;
+        std::filesystem::create_directories(work->path.parent_path(), error);
+        std::filesystem::path part = work->path;
+        part += ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+            if (!out) return;
+        }
+        std::filesystem::rename(part, work->path, error);
+        work->ok = !error;
+    });
+    co_await std::move(run);
+    co_return work->ok ? path : std::string();
+}
+
+engine::Task<engine::SpriteHandle> PhotoAttachmentList::ShownPictureAsync(
+    std::shared_ptr<engine::Texture2D> a_full) {
+    struct Work {
+        std::shared_ptr<engine::Texture2D> full;
+        engine::SpriteHandle shown;
+    };
+    auto work = std::make_shared<Work>();
+    work->full = std::move(a_full);
+    // A camera photo drawn at full size costs the frame that draws it tens of milliseconds; the item shows a
+    // copy fitted into kShownMaxSide, made on a worker.
+    auto run = HProcManager::RunAsync([work] {
+        const engine::Texture2D& full = *work->full;
+        const float scale = std::min(1.f, static_cast<float>(kShownMaxSide) /
+                                              static_cast<float>(std::max(full.width(), full.height())));
+        if (scale >= 1.f) {
+            work->shown = HUtil::Texture2DToSprite(work->full);
+            return;
+        }
+        const int width = std::max(1, static_cast<int>(static_cast<float>(full.width()) * scale + 0.5f));
+        const int height = std::max(1, static_cast<int>(static_cast<float>(full.height()) * scale + 0.5f));
+        if (std::shared_ptr<engine::Texture2D> reduced = engine::ScaledCopy(full, width, height))
+            work->shown = HUtil::Texture2DToSprite(reduced);
+    });
+    co_await std::move(run);
+    co_return work->shown;
 }
 
 void PhotoAttachmentList::AddStored(std::string_view a_strJoined) {
@@ -305,9 +379,24 @@ void PhotoAttachmentList::ScrollToLater(const std::string& a_strKey) {
         1);
 }
 
+PhotoAttachmentList::~PhotoAttachmentList() {
+    std::vector<std::shared_ptr<engine::Texture2D>> pictures;
+    for (auto& [key, entry] : m_entries)
+        if (entry.full) pictures.push_back(std::move(entry.full));
+    ReleaseLater(std::move(pictures));
+}
+
+void PhotoAttachmentList::ReleaseLater(std::vector<std::shared_ptr<engine::Texture2D>> a_pictures) {
+    if (a_pictures.empty()) return;
+    // Freeing a camera photo's pixels hands tens of megabytes back to the system; a worker does it.
+    auto held = std::make_shared<std::vector<std::shared_ptr<engine::Texture2D>>>(std::move(a_pictures));
+    HProcManager::RunInThread([held] { held->clear(); });
+}
+
 void PhotoAttachmentList::Remove(std::string_view a_strKey) {
     const auto it = m_entries.find(a_strKey);
     if (it == m_entries.end()) return;
+    if (it->second.full) ReleaseLater({std::move(it->second.full)});
     if (engine::Object* item = it->second.item.Get()) engine::Object::Destroy(item);
     m_entries.erase(it);
     m_ltPhotoFiles.RemoveKey(a_strKey);
@@ -323,8 +412,11 @@ void PhotoAttachmentList::Open(std::string_view a_strKey) const {
             nav->PushImageView(target, nullptr, true);
         return;
     }
-    const engine::SpriteHandle picture = Picture(a_strKey);
-    std::shared_ptr<engine::Texture2D> texture = picture ? engine::TextureOf(*picture) : nullptr;
+    const auto it = m_entries.find(a_strKey);
+    if (it == m_entries.end()) return;
+    std::shared_ptr<engine::Texture2D> texture =
+        it->second.full ? it->second.full
+                        : (it->second.picture ? engine::TextureOf(*it->second.picture) : nullptr);
     if (!texture) return;
     if (Navigation* nav = Navigation::current()) nav->PushImageView("", std::move(texture), true);
 }
@@ -345,7 +437,8 @@ engine::Task<std::optional<PhotoAttachmentList::Addresses>> PhotoAttachmentList:
             addresses.entries.push_back(value);
             continue;
         }
-        const std::string reply = co_await ApiManager::current().UploadFileAsync(value, kUploadDir);
+        auto upload = ApiManager::current().UploadFileAsync(value, kUploadDir);
+        const std::string reply = co_await std::move(upload);
         if (!alive.Get()) co_return std::nullopt;
         std::string url = HString::ParsingXml(reply, "url", 0, -1, "").Str();
         if (url.empty()) {

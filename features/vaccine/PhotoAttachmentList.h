@@ -9,15 +9,15 @@
 
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
+#include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/ui/Sprite.h"
 
 namespace vesko {
 
-class HDicMark;
 class HDicObject;
-class HScrollRect;
 namespace engine {
 class Component;
 class Object;
@@ -35,6 +35,9 @@ public:
     static constexpr int kMaxPhotos = 5;
     static constexpr int kPickMaxSize = 1920;
     static constexpr float kJpegQuality = 90;
+    // The longest side of the picture a newly picked photo's item shows; the copy and the full-size view
+    // keep the picked size.
+    static constexpr int kShownMaxSide = 512;
     static constexpr const char* kUploadDir = "ATTACHED";
     // Stored parts this short are no address (an upload that gave none leaves "").
     static constexpr size_t kMinStoredLength = 5;
@@ -51,6 +54,10 @@ public:
         std::string url;
         std::string thumb;
     };
+    PhotoAttachmentList() = default;
+    PhotoAttachmentList(const PhotoAttachmentList&) = delete;
+    PhotoAttachmentList& operator=(const PhotoAttachmentList&) = delete;
+    ~PhotoAttachmentList();
 
     // The list mark (its first attached object is the item template) and the scroll view; after a newly
     // picked photo is shown the view scrolls to it, offset by the list's height times a_fScrollFactor.
@@ -77,15 +84,17 @@ public:
     std::string ThumbUrl(std::string_view a_strKey) const;
     std::string ThumbFilePath(std::string_view a_strKey) const;
     engine::Object* Item(std::string_view a_strKey) const;
-    // The picture the key's item shows, none until it has one.
+    // The picture the key's item shows (a newly picked photo's reduced to kShownMaxSide), none until it has
+    // one.
     engine::SpriteHandle Picture(std::string_view a_strKey) const;
     bool IsPreparing() const { return m_nPreparing > 0; }
 
     // The add button: five held (or being prepared) -> "ATT_FILE_LIMIT"; else the gallery.
     void OnBtnAddFile();
-    // A picked file: loaded without the picture cache, copied as JPEG into the image cache, then added and
-    // scrolled to. A file that does not decode shows "NOT_SUPPORT_IMAGE"; nothing is added once the screen
-    // is gone.
+    // A picked file: loaded without the picture cache and copied as JPEG (quality kJpegQuality, picked size)
+    // into the image cache under "photo_" + PhotoFileName's time, both on workers; then added and scrolled
+    // to. A file that does not decode shows "NOT_SUPPORT_IMAGE"; nothing is
+    // added once the screen is gone.
     void AddPicked(std::string a_strPath);
     // The photo field of a saved record: every part longer than kMinStoredLength, no scrolling.
     void AddStored(std::string_view a_strJoined);
@@ -118,8 +127,14 @@ private:
     struct Entry {
         engine::Ref<engine::Object> item;
         engine::SpriteHandle picture;
+        // A newly picked photo at its picked size, for the full-size view.
+        std::shared_ptr<engine::Texture2D> full;
     };
     engine::Task<void> PrepareAsync(std::string a_strPath, engine::Ref<engine::Component> a_owner);
+    static engine::Task<engine::SpriteHandle> ShownPictureAsync(std::shared_ptr<engine::Texture2D> a_full);
+    static engine::Task<std::string> WriteCopyAsync(std::shared_ptr<engine::Texture2D> a_picture,
+                                                    std::string a_strFileName);
+    static void ReleaseLater(std::vector<std::shared_ptr<engine::Texture2D>> a_pictures);
     void ShowPicture(const std::string& a_strKey, engine::SpriteHandle a_sprite, bool a_bScrollTo);
     void ScrollToLater(const std::string& a_strKey);
 

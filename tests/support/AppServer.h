@@ -95,8 +95,8 @@ public:
     // The file server. Uploads and deletes are refused unless "ssk" is the session of "uno".
     void SetSession(int a_nUserNo, std::string a_strSessionKey);
     const std::filesystem::path& FileRoot() const { return m_files.Path(); }
-    // The address a stored file is reported under, and served at: the server's address + "/Files/" +
-    // directory + name.
+    // The address a stored file is reported under: the server's address + "/Files/" + directory + name. A GET
+    // of that address answers the file's bytes (404 for none).
     std::string FileUrl(const std::string& a_strRelative) const;
     // The uploads from now on, in this order: true stores the files and answers their addresses, false
     // stores nothing and answers "<rc>1</rc>" without any "url"; every one after them is stored.
@@ -196,6 +196,7 @@ public:
 private:
     ScriptedReply ServeApi(const RecordedRequest& a_request);
     ScriptedReply ServeFiles(const RecordedRequest& a_request);
+    ScriptedReply ServeStoredFile(const RecordedRequest& a_request);
     ScriptedReply ServeDiagnosis(const RecordedRequest& a_request);
     // The state's answer to a diary function; none for a function the state does not keep.
     std::optional<ScriptedReply> ServeDiary(const ApiCall& a_call);

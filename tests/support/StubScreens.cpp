@@ -146,7 +146,6 @@ const std::vector<std::string>& StubScreens::StandardNames() {
         "ViewSetting",
         // vaccination
         "ViewVaccineInputInoculationFever", "ViewVaccineInputMedicine", "ViewVaccineInputVaccine",
-        "ViewVaccineLocalReaction", "ViewVaccineReaction",
         // finders and maps
         "ViewEpidemic", "ViewMapFever", "ViewMapDust",
         // the main screen's own, still to come

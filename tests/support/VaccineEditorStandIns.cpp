@@ -6,8 +6,7 @@
 namespace vesko::test {
 
 const std::vector<std::string>& VaccineEditorStandIns::Names() {
-    static const std::vector<std::string> s_names = {"ViewVaccineInputMedicine", "ViewVaccineInputVaccine",
-                                                     "ViewVaccineLocalReaction", "ViewVaccineReaction"};
+    static const std::vector<std::string> s_names = {"ViewVaccineInputMedicine", "ViewVaccineInputVaccine"};
     return s_names;
 }
 

@@ -20,8 +20,7 @@ class VaccineEditorStandIns {
 public:
     enum class Outcome { Saved, Deleted };
 
-    // "ViewVaccineInputMedicine", "ViewVaccineInputVaccine", "ViewVaccineLocalReaction",
-    // "ViewVaccineReaction".
+    // "ViewVaccineInputMedicine", "ViewVaccineInputVaccine".
     static const std::vector<std::string>& Names();
     // Makes every name (or one) such a stand-in of the navigation, ahead of a packaged screen of that name.
     static void Add(StubScreens& a_stubs, Navigation& a_nav, Outcome a_outcome = Outcome::Saved);

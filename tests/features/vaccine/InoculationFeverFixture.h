@@ -15,15 +15,15 @@
 
 namespace vesko::test {
 
-// The vaccination fixture with the fever recorder, stand-ins for the screens the entry opens, an opener that
-// starts nothing, and the entry screen pushed through the packaged view stack.
+// The vaccination fixture with the fever recorder, a stand-in for the NFC guide the entry opens, an opener
+// that starts nothing, and the entry screen pushed through the packaged view stack.
 class InoculationFeverFixture : public VaccineFixture {
 protected:
     InoculationFeverFixture() {
         FeverManager::ResetForTests();
         engine::SetOpenerCommand("true");
         model().option.SetUnitTemp(0);
-        for (const char* name : {"ViewVaccineReaction", "ViewGuideNFC"}) m_stubs.Add(nav(), name);
+        m_stubs.Add(nav(), "ViewGuideNFC");
     }
     ~InoculationFeverFixture() override {
         world.engine.DrainWorkers();

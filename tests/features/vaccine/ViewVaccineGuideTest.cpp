@@ -8,7 +8,9 @@
 #include "features/maps/pharmacy/ViewPharmacyFind.h"
 #include "features/vaccine/ViewVaccineEmergencyGuide.h"
 #include "features/vaccine/ViewVaccineGuide.h"
+#include "features/vaccine/ViewVaccineLocalReaction.h"
 #include "features/vaccine/ViewVaccinePrecaution.h"
+#include "features/vaccine/ViewVaccineReaction.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HPageView.h"
 #include "framework/ui/lists/HPageViewItem.h"
@@ -37,10 +39,8 @@ engine::Object* FindDeep(engine::Object& a_root, std::string_view a_strName) {
 class ViewVaccineGuideTest : public test::VaccineFixture {
 protected:
     ViewVaccineGuideTest() {
-        for (const char* name :
-             {"ViewVaccineInputDisease", "ViewVaccineInputInoculationFever", "ViewVaccineLocalReaction",
-              "ViewVaccineReaction", "ViewVaccinePrecaution", "ViewVaccineEmergencyGuide", "ViewSymptomMgt",
-              "PopupVaccination", "PopupChild"})
+        for (const char* name : {"ViewVaccineInputDisease", "ViewVaccineInputInoculationFever", "ViewVaccinePrecaution",
+                                 "ViewVaccineEmergencyGuide", "ViewSymptomMgt", "PopupVaccination", "PopupChild"})
             m_stubs.Add(nav(), name);
         m_stubs.Add(nav(), "ViewVaccineInputVaccine");
         SetBirthday(7, kAdultBirthday);
@@ -324,6 +324,18 @@ TEST_F(ViewVaccineGuideTest, EveryButtonLogsItsEventAndOpensItsScreen) {
         m_nEventsBefore = phone::PushService::Of(world.engine.te().engine()).events().size();
         Press(*hub, c.button);
         EXPECT_EQ(Events(), c.events);
+        // The reaction diaries are the real screens, opened new.
+        ReactionDiaryScreen* diary = nullptr;
+        if (std::string(c.pushed) == "ViewVaccineLocalReaction") diary = ViewVaccineLocalReaction::current();
+        if (std::string(c.pushed) == "ViewVaccineReaction") diary = ViewVaccineReaction::current();
+        if (diary) {
+            world.engine.StepPasses(3);
+            EXPECT_EQ(diary->Params.Count(), 0) << "no arguments";
+            EXPECT_EQ(diary->m_dataCur, nullptr);
+            diary->OnBtnBack();
+            world.engine.StepPasses(3);
+            continue;
+        }
         ASSERT_EQ(m_stubs.Count(c.pushed), before + 1);
         const test::StubOpening* opened = m_stubs.Last(c.pushed);
         if (c.viewType < 0)

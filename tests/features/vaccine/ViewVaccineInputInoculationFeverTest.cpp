@@ -10,6 +10,7 @@
 #include "features/fever/ViewInputTempText.h"
 #include "features/vaccine/ViewVaccineInoculationFeverQna.h"
 #include "features/vaccine/ViewVaccineInputMedicine.h"
+#include "features/vaccine/ViewVaccineReaction.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "tests/features/vaccine/InoculationFeverFixture.h"
 
@@ -448,7 +449,8 @@ TEST_F(ViewVaccineInputInoculationFeverTest, ItsButtonsOpenTheGuideTheReactionDi
     ASSERT_TRUE(Press(*view, "BtnThermometer"));
     world.engine.StepPasses(2);
     EXPECT_EQ(TopViewName(), "ViewVaccineReaction");
-    EXPECT_EQ(m_stubs.Last("ViewVaccineReaction")->bag().Count(), 0) << "no arguments";
+    ASSERT_TRUE(world.StepUntil([] { return ViewVaccineReaction::current() != nullptr; }));
+    EXPECT_EQ(ViewVaccineReaction::current()->Params.Count(), 0) << "no arguments";
     nav().PopView(nav().GetCurView());
     world.engine.StepPasses(2);
     view->OnBtnTrash();

@@ -9,6 +9,8 @@
 #include "app/device/FirebaseManager.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
 #include "features/home/timeline/ViewTimeline.h"
+#include "features/vaccine/ViewVaccineLocalReaction.h"
+#include "features/vaccine/ViewVaccineReaction.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
@@ -39,8 +41,7 @@ protected:
         for (const char* name :
              {"ViewInputTemp", "ViewInputTemp_QV", "ViewInputMedicine", "ViewResult", "PopupInputToday",
               "PopupSymptom", "PopupInputHospital", "PopupVaccination", "PopupTutorial", "ViewTimelineChart",
-              "ViewVaccineInputInoculationFever", "ViewVaccineInputMedicine", "ViewVaccineInputVaccine",
-              "ViewVaccineLocalReaction", "ViewVaccineReaction"})
+              "ViewVaccineInputInoculationFever", "ViewVaccineInputMedicine", "ViewVaccineInputVaccine"})
             m_stubs.Add(*Navigation::current(), name);
         DataManager::SetBool("TUTORIAL_03_SKIP", true);
     }
@@ -360,8 +361,6 @@ TEST_F(ViewTimelineTest, ATapOpensTheEntrysEditorWithTheTimelinesBag) {
         {"13", "History", "PopupVaccination"},
         {"14", "History", "ViewResult"},
         {"15", "History", "ViewVaccineInputVaccine"},
-        {"16", "History", "ViewVaccineLocalReaction"},
-        {"17", "History", "ViewVaccineReaction"},
     };
     for (const Case& c : cases) {
         const size_t before = m_stubs.openings().size();
@@ -377,6 +376,22 @@ TEST_F(ViewTimelineTest, ATapOpensTheEntrysEditorWithTheTimelinesBag) {
         opening.Close();
         world.engine.StepPasses(2);
     }
+    // The reaction diaries are the real screens, editing the held record.
+    const auto opensForEdit = [&](const char* a_szId, const auto& a_current) {
+        TapEntry(*view, a_szId, "History");
+        ASSERT_TRUE(world.StepUntil([&] { return a_current() != nullptr; })) << a_szId;
+        world.engine.StepPasses(3);
+        ReactionDiaryScreen* editor = a_current();
+        EXPECT_EQ(editor->m_dataCur.get(), view->m_dataList.FindChild(a_szId)) << a_szId;
+        EXPECT_EQ(editor->Params.GetString("From"), "Timeline") << a_szId;
+        EXPECT_NE(editor->Params.TryGet<HRunnable::FuncT<HParams>>("Callback"), nullptr) << a_szId;
+        const engine::Ref<ReactionDiaryScreen> ref(editor);
+        editor->OnBtnBack();
+        ASSERT_TRUE(world.StepUntil([&] { return !ref.Get(); })) << a_szId;
+        world.engine.StepPasses(2);
+    };
+    opensForEdit("16", [] { return static_cast<ReactionDiaryScreen*>(ViewVaccineLocalReaction::current()); });
+    opensForEdit("17", [] { return static_cast<ReactionDiaryScreen*>(ViewVaccineReaction::current()); });
 }
 
 TEST_F(ViewTimelineTest, AVaccinationMemoOutsideKoreaOpensNothing) {
@@ -540,8 +555,8 @@ int Timelines() {
 
 TEST_F(ViewTimelineTest, AVaccinationEditorFromTheTimelineLeavesOneFreshTimeline) {
     Seed(1, 104, 1, {{"data_3", "1"}});
-    Seed(2, 105, 2);
-    Seed(3, 106, 3);
+    Seed(2, 105, 2, {{"data_1", "1"}, {"data_2", "1"}});
+    Seed(3, 106, 3, {{"data_1", "2"}});
     Seed(4, 2, 4, {{"data_1", "0"}, {"data_2", "5"}, {"data_3", "1"}, {"data_4", "1"}, {"data_6", "1"}});
     test::VaccineEditorStandIns::Add(m_stubs, *Navigation::current());
     for (const char* id : {"1", "2", "3", "4"}) {
@@ -549,6 +564,16 @@ TEST_F(ViewTimelineTest, AVaccinationEditorFromTheTimelineLeavesOneFreshTimeline
         ASSERT_NE(view, nullptr);
         const engine::Ref<ViewTimeline> old(view);
         TapEntry(*view, id);
+        // The reaction diaries are the real screens: their Done saves the entry as it was opened.
+        const auto save = [&](const auto& a_current) {
+            ASSERT_TRUE(world.StepUntil([&] { return a_current() != nullptr; })) << id;
+            world.engine.StepPasses(3);
+            a_current()->OnBtnDone();
+        };
+        if (std::string(id) == "2")
+            save([] { return ViewVaccineLocalReaction::current(); });
+        else if (std::string(id) == "3")
+            save([] { return ViewVaccineReaction::current(); });
         ASSERT_TRUE(world.StepUntil([&] { return ViewTimeline::current() && !old.Get(); })) << id;
         ASSERT_TRUE(world.StepUntil([&] { return Loaded(*ViewTimeline::current()); })) << id;
         EXPECT_EQ(Timelines(), 1) << id;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "framework/ui/screens/ScreenScript.h"
+
+namespace vesko {
+
+// The follow-up page of a new systemic reaction entry: static questions and answers with two toggles whose
+// states are remembered, and the way to the post-vaccination medicine entry, which replaces this page.
+class ViewVaccineReactionQna : public PublishedScript<ViewVaccineReactionQna, ScreenScript<HView>> {
+public:
+    static constexpr const char* TOGGLE_Q1_KEY = "REACTION_QNA_TOGGLE_ON_Q1";
+    static constexpr const char* TOGGLE_Q2_KEY = "REACTION_QNA_TOGGLE_ON_Q2";
+
+    ViewVaccineReactionQna() = default;
+    ViewVaccineReactionQna(const ViewVaccineReactionQna& a_other) : PublishedScript(a_other) {}
+
+    void OnInit() override;
+    bool OnBtnEscape() override {
+        OnBtnBack();
+        return false;
+    }
+    void OnBtnBack();
+    void OnBtnInputMedicine();
+    void UpdateView() {}
+
+private:
+    void BindToggle(const char* a_szToggle, const char* a_szKey);
+};
+
+}  // namespace vesko
