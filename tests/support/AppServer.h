@@ -43,6 +43,8 @@ public:
     static constexpr const char* kAirToken = "0123456789abcdef0123456789abcdef01234567";
     static constexpr const char* kApiPath = "/api/";
     static constexpr const char* kFilePath = "/file/";
+    // Stored files are read back with a GET of their address (FileUrl).
+    static constexpr const char* kStoredFilesPrefix = "/Files/";
     static constexpr const char* kDiagnosisPath = "/diagnosis/";
     static constexpr const char* kNodePath = "/node/";
     static constexpr const char* kMaskPath = "/mask";
@@ -189,6 +191,7 @@ public:
 private:
     ScriptedReply ServeApi(const RecordedRequest& a_request);
     ScriptedReply ServeFiles(const RecordedRequest& a_request);
+    ScriptedReply ServeStoredFile(const RecordedRequest& a_request);
     ScriptedReply ServeDiagnosis(const RecordedRequest& a_request);
     // The state's answer to a diary function; none for a function the state does not keep.
     std::optional<ScriptedReply> ServeDiary(const ApiCall& a_call);
@@ -224,7 +227,13 @@ private:
     ScriptedReply AccountChangeReply(const ApiCall& a_call);
     // Under m_lock.
     ScriptedReply HospitalShareReply(const ApiCall& a_call) const;
+    void ShareReport(const Row& a_report);
     std::vector<Row> m_hospitalShares;
+    // Per derived share id: every clinic its report was ever shared with.
+    std::map<std::string, std::vector<std::string>> m_shareAudience;
+    std::map<std::string, std::string> m_shareOfReport;
+    int64_t m_nNextShareId = 500001;
+    std::string m_strLastShareStamp;
     std::vector<LoginUser> m_loginUsers;
     std::vector<Clinic> m_clinics;
     int m_nNextGuestNo = 9000;

@@ -161,6 +161,7 @@ std::optional<ScriptedReply> AppServer::ServeDiary(const ApiCall& a_call) {
             result[std::to_string(*sentId)] = std::to_string(id);
             (*row)["_id"] = std::to_string(id);
             row->erase("is_modified");
+            if (Member(*row, "type") == "5") ShareReport(*row);
             user.records[id] = std::move(*row);
         }
         return Reply(Json{{"rc", "1"}, {"result", result}});
