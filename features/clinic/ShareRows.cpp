@@ -18,7 +18,8 @@ namespace vesko {
 namespace {
 
 constexpr const char* kSeparator = "%2C";  // "," as the table stores it
-constexpr const char* kMembership = "instr('%2C' || hpids || '%2C', ?) > 0";
+// The separators are bound too: the statement's text holds no "%".
+constexpr const char* kMembership = "instr(? || hpids || ?, ?) > 0";
 constexpr double kMillisecondsPerDay = 86400000.0;
 constexpr const char* kShareFields[] = {"baby_photo_url", "start_date", "end_date", "report_title",
                                         "json_data_url"};
@@ -52,21 +53,27 @@ std::string Replace(std::string a_strText, const char* a_szFrom, const std::stri
 
 ShareRows::Query ShareRows::Patients(const std::string& a_strClinicID, const std::string& a_strSearch) {
     const std::string member = std::string(kSeparator) + UriEscape::Escape(a_strClinicID) + kSeparator;
-    if (a_strSearch.empty()) return Query{kMembership, SqlParams{DataValue(member)}};
+    if (a_strSearch.empty())
+        return Query{kMembership, SqlParams{DataValue(std::string(kSeparator)),
+                                            DataValue(std::string(kSeparator)), DataValue(member)}};
     const std::string escaped = UriEscape::Escape(a_strSearch);
     std::string condition =
         std::string(kMembership) + " and (instr(baby_name, ?) > 0 or instr(baby_birthday, ?) > 0";
     if (!DigitsOnly(a_strSearch))
-        return Query{condition + ")", SqlParams{DataValue(member), DataValue(escaped), DataValue(escaped)}};
+        return Query{condition + ")",
+                     SqlParams{DataValue(std::string(kSeparator)), DataValue(std::string(kSeparator)),
+                               DataValue(member), DataValue(escaped), DataValue(escaped)}};
     return Query{condition + " or baby_id = ?)",
-                 SqlParams{DataValue(member), DataValue(escaped), DataValue(escaped),
+                 SqlParams{DataValue(std::string(kSeparator)), DataValue(std::string(kSeparator)),
+                           DataValue(member), DataValue(escaped), DataValue(escaped),
                            DataValue(static_cast<int64_t>(std::stoll(a_strSearch)))}};
 }
 
 ShareRows::Query ShareRows::Reports(const std::string& a_strClinicID, int64_t a_nBabyID) {
     const std::string member = std::string(kSeparator) + UriEscape::Escape(a_strClinicID) + kSeparator;
     return Query{std::string("baby_id = ? and ") + kMembership,
-                 SqlParams{DataValue(a_nBabyID), DataValue(member)}};
+                 SqlParams{DataValue(a_nBabyID), DataValue(std::string(kSeparator)),
+                           DataValue(std::string(kSeparator)), DataValue(member)}};
 }
 
 std::string ShareRows::Order(int a_nOffset, int a_nCount) {

@@ -166,26 +166,38 @@ void ViewReportH::RefreshList01() {
     m_dataList01 = HKeyValueData();
     m_dataGroupByPatient = HKeyValueData();
     m_bSelectItemsAll[0] = false;
-    m_bRequestingList[0] = false;
+    // Reading from here on: scrolling to the top must not ask for a page of its own.
+    m_bRequestingList[0] = true;
     m_nSelectCountCur[0] = 0;
     if (HScrollRect* l = list(0)) l->ScrollToTop();
     m_ltData01ItemSel.clear();
-    engine::Spawn(RequestList01());
+    StartRequest(0);
 }
 
-engine::Task<void> ViewReportH::RequestList01() {
+void ViewReportH::StartRequest(int a_nPane) {
+    const size_t i = static_cast<size_t>(a_nPane);
+    m_bRequestingList[i] = true;
+    if (a_nPane == 0) {
+        if (Navigation* nav = Navigation::current()) nav->ShowPopupLoading("", 10.0f);
+        engine::Spawn(RequestList01(m_nGeneration[i], m_nSelectCountCur[i], m_strSearch));
+    } else if (a_nPane == 1) {
+        engine::Spawn(RequestList02(m_nGeneration[i], m_nSelPatientID, m_nSelectCountCur[i]));
+    } else {
+        engine::Spawn(RequestList03(m_nGeneration[i]));
+    }
+}
+
+engine::Task<void> ViewReportH::RequestList01(int a_nGeneration, int a_nOffset, std::string a_strSearch) {
     const engine::Ref<ViewReportH> self(this);
-    const int generation = m_nGeneration[0];
-    const bool first = m_nSelectCountCur[0] == 0;
-    if (Navigation* nav = Navigation::current()) nav->ShowPopupLoading("", 10.0f);
-    m_bRequestingList[0] = true;
-    auto read =
-        ShareRows::ReadPageAsync(m_appData->dbFever, ShareRows::Patients(m_appData->user.UserID, m_strSearch),
-                                 m_nSelectCountCur[0], m_strSearch);
+    const int generation = a_nGeneration;
+    const bool first = a_nOffset == 0;
+    auto read = ShareRows::ReadPageAsync(
+        m_appData->dbFever, ShareRows::Patients(m_appData->user.UserID, a_strSearch), a_nOffset, a_strSearch);
     ShareRows::Page page = co_await read;
     ViewReportH* v = self.Get();
     if (!v) co_return;
     if (generation != v->m_nGeneration[0]) {
+        ++v->m_nDropped[0];
         // A newer search or refresh owns the pane (and its loading popup).
         if (Navigation* nav = Navigation::current()) nav->HidePopupLoading();
         co_return;
@@ -276,23 +288,26 @@ void ViewReportH::RefreshList02() {
     m_dataList02 = HKeyValueData(m_dataGroupByPatient.GetChild(baby));
     m_selDataList02.reset();
     m_bSelectItemsAll[1] = false;
-    m_bRequestingList[1] = false;
+    m_bRequestingList[1] = true;
     m_nSelectCountCur[1] = m_dataList02.Count();
     if (HScrollRect* l = list(1)) l->ScrollToTop();
     m_ltData02ItemSel.clear();
-    engine::Spawn(RequestList02());
+    StartRequest(1);
 }
 
-engine::Task<void> ViewReportH::RequestList02() {
+engine::Task<void> ViewReportH::RequestList02(int a_nGeneration, int a_nBabyID, int a_nOffset) {
     const engine::Ref<ViewReportH> self(this);
-    const int generation = m_nGeneration[1];
-    const int baby = m_nSelPatientID;
-    m_bRequestingList[1] = true;
+    const int generation = a_nGeneration;
+    const int baby = a_nBabyID;
     auto read = ShareRows::ReadPageAsync(m_appData->dbFever, ShareRows::Reports(m_appData->user.UserID, baby),
-                                         m_nSelectCountCur[1], "");
+                                         a_nOffset, "");
     ShareRows::Page page = co_await read;
     ViewReportH* v = self.Get();
-    if (!v || generation != v->m_nGeneration[1]) co_return;
+    if (!v) co_return;
+    if (generation != v->m_nGeneration[1]) {
+        ++v->m_nDropped[1];
+        co_return;
+    }
     HKeyValueDataNode::Ptr group = v->m_dataGroupByPatient.GetChild(std::to_string(baby));
     for (const HKeyValueDataNode::Ptr& row : page.rows) {
         ShareRows::CopyShareData(*row);
@@ -357,9 +372,9 @@ void ViewReportH::SelectReport(const HKeyValueDataNode::Ptr& a_row) {
 void ViewReportH::NextPage(int a_nPane) {
     const size_t i = static_cast<size_t>(a_nPane);
     if (m_bSelectItemsAll[i] || m_bRequestingList[i]) return;
-    if (a_nPane == 0) engine::Spawn(RequestList01());
-    if (a_nPane == 1 && m_nSelPatientID != 0) engine::Spawn(RequestList02());
-    if (a_nPane == 2 && m_selDataList02) engine::Spawn(RequestList03());
+    if (a_nPane == 1 && m_nSelPatientID == 0) return;
+    if (a_nPane == 2 && !m_selDataList02) return;
+    StartRequest(a_nPane);
 }
 
 // ---- sign-out ----

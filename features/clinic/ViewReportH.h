@@ -79,14 +79,19 @@ public:
     void SelectReport(const HKeyValueDataNode::Ptr& a_row);
     // Asks for the next page of the pane as its scroll-to-bottom event does.
     void NextPage(int a_nPane);
-    // Loads each page its request flag is waiting for, counted per pane.
+    // Answers dropped because the pane was refreshed (another search, child or report) meanwhile.
+    int dropped(int a_nPane) const { return m_nDropped[static_cast<size_t>(a_nPane)]; }
+    // Window size changes seen.
     int layoutSwitches() const { return m_nLayoutSwitches; }
     const std::string& lastCapturePath() const { return m_strLastCapturePath; }
 
 private:
-    engine::Task<void> RequestList01();
-    engine::Task<void> RequestList02();
-    engine::Task<void> RequestList03();
+    // Marks the pane reading at once (a spawned task starts later) and reads its next page for the pane's
+    // current refresh.
+    void StartRequest(int a_nPane);
+    engine::Task<void> RequestList01(int a_nGeneration, int a_nOffset, std::string a_strSearch);
+    engine::Task<void> RequestList02(int a_nGeneration, int a_nBabyID, int a_nOffset);
+    engine::Task<void> RequestList03(int a_nGeneration);
     void UpdateList01(bool a_bFirst);
     void UpdateList02();
     void UpdateList03();
@@ -111,6 +116,7 @@ private:
     std::array<bool, 3> m_bRequestingList{};
     // Bumped by every refresh of a pane; an answer read for an older one is dropped.
     std::array<int, 3> m_nGeneration{};
+    std::array<int, 3> m_nDropped{};
 
     HKeyValueData m_dataList01;
     HKeyValueData m_dataGroupByPatient;

@@ -124,14 +124,15 @@ void ViewReportH::RefreshList03() {
     m_dataReducerList03 = HKeyValueData();
     m_nSelectCountCur[kPane] = 0;
     m_bSelectItemsAll[kPane] = false;
-    m_bRequestingList[kPane] = false;
+    // Reading from here on: scrolling to the top must not ask for a page of its own.
+    m_bRequestingList[kPane] = true;
     HScrollRect* pane = list(2);
     if (pane) pane->ScrollToTop();
     SetPaneScrolling(false);
     m_dataList03 = HKeyValueData();
     if (pane) pane->RemoveItemsAll();
     UIToast::ClearToast();
-    engine::Spawn(RequestList03());
+    StartRequest(2);
 }
 
 void ViewReportH::LoadFail03() {
@@ -139,7 +140,8 @@ void ViewReportH::LoadFail03() {
     m_bRequestingList[kPane] = false;
 }
 
-engine::Task<void> ViewReportH::RequestList03() {
+engine::Task<void> ViewReportH::RequestList03(int a_nGeneration) {
+    if (a_nGeneration != m_nGeneration[kPane]) co_return;
     m_bRequestingList[kPane] = true;
     if (!m_selDataList02) {
         m_bRequestingList[kPane] = false;
@@ -152,12 +154,16 @@ engine::Task<void> ViewReportH::RequestList03() {
     }
     if (!m_loadedData03) {
         const engine::Ref<ViewReportH> self(this);
-        const int generation = m_nGeneration[kPane];
+        const int generation = a_nGeneration;
         auto load = HKeyValueData::LoadJsonStringFromUrlAsync(url);
         std::optional<HKeyValueData> file = co_await load;
         ViewReportH* v = self.Get();
         // Another report was chosen meanwhile: its own request fills the pane.
-        if (!v || generation != v->m_nGeneration[kPane]) co_return;
+        if (!v) co_return;
+        if (generation != v->m_nGeneration[kPane]) {
+            ++v->m_nDropped[kPane];
+            co_return;
+        }
         HKeyValueDataNode* info = file ? file->FindChild("BabyInfo") : nullptr;
         HKeyValueDataNode* records = file ? file->FindChild("DataList") : nullptr;
         if (!info || !records || info->Count() == 0) {
