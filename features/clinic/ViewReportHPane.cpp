@@ -71,8 +71,11 @@ bool Readable(const HKeyValueDataNode& a_record) {
     return HString::TryParseDateTime(Field(a_record, "date")).has_value();
 }
 
-engine::Image* ChartImage(ChartFeverH* a_chart) {
-    return a_chart ? a_chart->object().GetComponent<engine::Image>() : nullptr;
+// Shows the still over the live chart, or takes it away (none).
+void ShowStill(engine::Image* a_image, const engine::SpriteHandle& a_sprite) {
+    if (!a_image) return;
+    a_image->SetSprite(a_sprite);
+    a_image->SetEnabled(a_sprite != nullptr);
 }
 
 }  // namespace
@@ -240,7 +243,10 @@ void ViewReportH::ShowChart03() {
             ViewReportH* v = self.Get();
             if (!v || generation != v->m_nGeneration[kPane]) return;
             if (ChartFeverH* chart = v->m_objChart.Get()) {
-                engine::RectTransform* rect = chart->object().GetComponent<engine::RectTransform>();
+                // The chart may be scaled into its parent, whose rectangle is then what the screen shows.
+                engine::Object* area = chart->object().parent();
+                engine::RectTransform* rect = area ? area->GetComponent<engine::RectTransform>()
+                                                   : chart->object().GetComponent<engine::RectTransform>();
                 engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
                 v->m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
             }
@@ -337,8 +343,10 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     }
     if (Navigation* nav = Navigation::current())
         nav->ShowPopupLoading(Language::GetString("text_save_report_loading"), 10.0f);
-    const engine::Ref<engine::Image> chartImage(ChartImage(m_objChart.Get()));
-    if (engine::Image* image = chartImage.Get(); image && m_sprChart) image->SetSprite(m_sprChart);
+    HDicMark* still = DicMarks["ChartStill"];
+    const engine::Ref<engine::Image> chartImage(still ? still->object().GetComponent<engine::Image>()
+                                                      : nullptr);
+    ShowStill(chartImage.Get(), m_sprChart);
 
     const HKeyValueDataNode::Ptr row = m_selDataList02;
     const std::string folder = DesktopFolder() + kCaptureFolder;
@@ -355,7 +363,7 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     } else {
         engine::Log::Error("ViewReportH: no off-screen capture in this scene");
     }
-    if (engine::Image* image = chartImage.Get()) image->SetSprite({});
+    ShowStill(chartImage.Get(), {});
     std::string written;
     if (picture) {
         auto save =
