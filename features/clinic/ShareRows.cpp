@@ -108,9 +108,10 @@ engine::Task<ShareRows::Page> ShareRows::ReadPageAsync(std::shared_ptr<DBFeverH>
         co_return page;
     }
     int offset = a_nOffset;
+    // A search may over-select far beyond the page; larger statements keep the scan's sorts few.
+    const int chunk = a_strSearch.empty() ? kPageSize : kSearchChunk;
     while (static_cast<int>(page.rows.size()) < kPageSize) {
-        auto read =
-            a_db->GetHospitalShareItemsAsync(a_query.condition, a_query.values, Order(offset, kPageSize));
+        auto read = a_db->GetHospitalShareItemsAsync(a_query.condition, a_query.values, Order(offset, chunk));
         HKeyValueData rows = co_await read;
         const int count = rows.Count();
         int used = 0;
@@ -121,7 +122,7 @@ engine::Task<ShareRows::Page> ShareRows::ReadPageAsync(std::shared_ptr<DBFeverH>
         }
         offset += used;
         page.scanned += used;
-        if (count < kPageSize && used == count) {
+        if (count < chunk && used == count) {
             page.bEnd = true;
             break;
         }

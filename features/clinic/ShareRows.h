@@ -20,6 +20,8 @@ class DBFeverH;
 class ShareRows {
 public:
     static constexpr int kPageSize = 100;
+    // Table rows a statement reads while a search confirms rows.
+    static constexpr int kSearchChunk = 1000;
 
     struct Query {
         std::string condition;
