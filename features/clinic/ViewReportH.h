@@ -84,6 +84,8 @@ public:
     // Window size changes seen.
     int layoutSwitches() const { return m_nLayoutSwitches; }
     const std::string& lastCapturePath() const { return m_strLastCapturePath; }
+    // Captures started.
+    int captureCount() const { return m_nCaptures; }
 
 private:
     // Marks the pane reading at once (a spawned task starts later) and reads its next page for the pane's
@@ -153,6 +155,7 @@ private:
     bool m_bCapturing = false;
     bool m_bPaneScrolling = true;
     int m_nLayoutSwitches = 0;
+    int m_nCaptures = 0;
     std::string m_strLastCapturePath;
 };
 

@@ -336,6 +336,7 @@ void ViewReportH::OnBtnCapture() {
 
 engine::Task<void> ViewReportH::CaptureAsync() {
     m_bCapturing = true;
+    ++m_nCaptures;
     const engine::Ref<ViewReportH> self(this);
     while (m_bRequestingList[kPane]) {
         co_await engine::NextFrame{};

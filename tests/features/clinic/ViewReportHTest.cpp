@@ -442,6 +442,8 @@ TEST_F(ViewReportHTest, TheCaptureWritesTheWholePaneAtHalfSizeToTheDesktop) {
     ASSERT_TRUE(viewer().requesting(2));
     world->ui().Key(engine::KeyCode::F2);
     ASSERT_TRUE(viewer().capturing());
+    viewer().OnBtnCapture();
+    EXPECT_EQ(viewer().captureCount(), 1) << "a second capture while one runs is ignored";
     ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
     EXPECT_EQ(PaneRows(), 40);
     const fs::path path = viewer().lastCapturePath();
