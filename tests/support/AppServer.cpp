@@ -70,6 +70,8 @@ AppServer::AppServer(LoopbackServer& a_server) : m_server(a_server) {
     m_server.SetFieldKey(kFieldKey);
     m_server.Handle(kApiPath, [this](const RecordedRequest& a_r) { return ServeApi(a_r); });
     m_server.Handle(kFilePath, [this](const RecordedRequest& a_r) { return ServeFiles(a_r); });
+    m_server.HandlePrefix(kStoredFilesPrefix,
+                          [this](const RecordedRequest& a_r) { return ServeStoredFile(a_r); });
     m_server.Handle(kDiagnosisPath, [this](const RecordedRequest& a_r) { return ServeDiagnosis(a_r); });
     m_server.Handle(kMaskStoresPath, [this](const RecordedRequest& a_r) {
         return ServePublic(PublicService::MaskStock, a_r);
@@ -248,6 +250,16 @@ std::optional<fs::path> AppServer::InsideRoot(const fs::path& a_relative) const 
     const fs::path below = resolved.lexically_relative(m_root);
     if (below.empty() || below == "." || *below.begin() == "..") return std::nullopt;
     return resolved;
+}
+
+ScriptedReply AppServer::ServeStoredFile(const RecordedRequest& a_request) {
+    if (a_request.method != "GET") return Text("", 405);
+    const auto target = InsideRoot(fs::path(a_request.path.substr(1)));
+    std::error_code error;
+    if (!target || !fs::is_regular_file(*target, error)) return Text("", 404);
+    std::ifstream in(*target, std::ios::binary);
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ScriptedReply{.body = std::move(body), .contentType = "application/octet-stream"};
 }
 
 ScriptedReply AppServer::ServeFiles(const RecordedRequest& a_request) {

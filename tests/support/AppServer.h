@@ -43,6 +43,8 @@ public:
     static constexpr const char* kAirToken = "0123456789abcdef0123456789abcdef01234567";
     static constexpr const char* kApiPath = "/api/";
     static constexpr const char* kFilePath = "/file/";
+    // Stored files are read back with a GET of their address (FileUrl).
+    static constexpr const char* kStoredFilesPrefix = "/Files/";
     static constexpr const char* kDiagnosisPath = "/diagnosis/";
     static constexpr const char* kNodePath = "/node/";
     static constexpr const char* kMaskPath = "/mask";
@@ -170,6 +172,17 @@ public:
     // row whose "update_date" is later than "date_from" (all for ""), in the order they were added; a row
     // added again with its "_id" replaces the earlier one.
     void AddHospitalShare(Row a_row);
+    // With the diary state on, every report record (type 5) that "InsertDataList_V2" stores gives or updates
+    // one share row: "_id" (a share id of its own), "hpids" = data_5, "baby_id", "baby_name" and
+    // "baby_birthday" from data_7, "data_id" = the report's server id, "update_date" = the server's change
+    // time (one second past the last one at least, so that no change hides behind an earlier stamp) and
+    // "share_data" {"baby_photo_url", "start_date" = data_1, "end_date" = data_2, "report_title" = data_3,
+    // "json_data_url" = data_4}. Such a row goes to the clinics it lists and to every clinic it listed
+    // before, so that a withdrawn clinic gets the row without its id.
+    std::vector<Row> HospitalShares() const;
+    // The records as an upload of the user's changed diary rows ("InsertDataList_V2") stores them, ids
+    // given (a missing one gets a new id): a report among them shares as above.
+    void UploadDiaryRecords(int a_nUserNo, std::vector<Row> a_rows);
 
     // The launch function's answers. Late and NoAnswer are held, so that a test on the virtual clock decides
     // when the answer comes: Late is a normal reply the test lets go (Release) once it has stepped its 3 s;
@@ -234,7 +247,14 @@ private:
     ScriptedReply AccountChangeReply(const ApiCall& a_call);
     // Under m_lock.
     ScriptedReply HospitalShareReply(const ApiCall& a_call) const;
+    void ShareReport(const Row& a_report);
+    void StoreUploaded(DiaryUser& a_user, int64_t a_nId, Row a_row);
     std::vector<Row> m_hospitalShares;
+    // Per derived share id: every clinic its report was ever shared with.
+    std::map<std::string, std::vector<std::string>> m_shareAudience;
+    std::map<std::string, std::string> m_shareOfReport;
+    int64_t m_nNextShareId = 500001;
+    std::string m_strLastShareStamp;
     std::vector<LoginUser> m_loginUsers;
     std::vector<Clinic> m_clinics;
     int m_nNextGuestNo = 9000;

@@ -85,6 +85,22 @@ void AppServer::AddDiaryRecord(int a_nUserNo, Row a_row) {
     m_diary[a_nUserNo].records[id] = std::move(a_row);
 }
 
+void AppServer::StoreUploaded(DiaryUser& a_user, int64_t a_nId, Row a_row) {
+    a_row.erase("is_modified");
+    if (Member(a_row, "type") == "5") ShareReport(a_row);
+    a_user.records[a_nId] = std::move(a_row);
+}
+
+void AppServer::UploadDiaryRecords(int a_nUserNo, std::vector<Row> a_rows) {
+    std::lock_guard guard(m_lock);
+    DiaryUser& user = m_diary[a_nUserNo];
+    for (Row& row : a_rows) {
+        const int64_t id = IdOf(Member(row, "_id")).value_or(m_nNextServerId++);
+        row["_id"] = std::to_string(id);
+        StoreUploaded(user, id, std::move(row));
+    }
+}
+
 std::vector<AppServer::Row> AppServer::DiaryChildren(int a_nUserNo) const {
     std::lock_guard guard(m_lock);
     std::vector<Row> out;
@@ -160,8 +176,7 @@ std::optional<ScriptedReply> AppServer::ServeDiary(const ApiCall& a_call) {
             const int64_t id = *sentId < 1 ? m_nNextServerId++ : *sentId;
             result[std::to_string(*sentId)] = std::to_string(id);
             (*row)["_id"] = std::to_string(id);
-            row->erase("is_modified");
-            user.records[id] = std::move(*row);
+            StoreUploaded(user, id, std::move(*row));
         }
         return Reply(Json{{"rc", "1"}, {"result", result}});
     }

@@ -155,6 +155,13 @@ void UiDriver::Key(KeyCode a_key) {
     StepFrame();
 }
 
+void UiDriver::Keys(std::initializer_list<KeyCode> a_keys) {
+    for (const KeyCode key : a_keys) input().SetKey(key, true);
+    StepFrame();
+    for (const KeyCode key : a_keys) input().SetKey(key, false);
+    StepFrame();
+}
+
 void UiDriver::Type(std::string_view a_utf8) {
     input().AddText(a_utf8);
     StepFrame();

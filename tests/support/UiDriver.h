@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ public:
     void Wheel(engine::Vec2 a_at, float a_fSteps);
     // Down in one frame, up in the next.
     void Key(engine::KeyCode a_key);
+    // All down in one frame, all up in the next.
+    void Keys(std::initializer_list<engine::KeyCode> a_keys);
     // Typed in one frame ("\n" enter, "\t" tab, "\b" backspace).
     void Type(std::string_view a_utf8);
 

@@ -8,6 +8,8 @@ KeyCode KeyFromSdl(int32_t a_nSdlKey) {
     // Letters, digits and the ASCII control keys share their codes.
     if ((a_nSdlKey >= SDLK_a && a_nSdlKey <= SDLK_z) || (a_nSdlKey >= SDLK_0 && a_nSdlKey <= SDLK_9))
         return static_cast<KeyCode>(a_nSdlKey);
+    if (a_nSdlKey >= SDLK_F1 && a_nSdlKey <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (a_nSdlKey - SDLK_F1));
     switch (a_nSdlKey) {
         case SDLK_BACKSPACE:
             return KeyCode::Backspace;

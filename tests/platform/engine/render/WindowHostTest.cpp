@@ -259,7 +259,11 @@ TEST(WindowHostTest, DisplayDetectionKeyMappingAndFramePacing) {
         {SDLK_LALT, KeyCode::LeftAlt},
         {SDLK_LEFT, KeyCode::LeftArrow},
         {SDLK_DELETE, KeyCode::Delete},
-        {SDLK_F5, KeyCode::None},
+        {SDLK_F1, KeyCode::F1},
+        {SDLK_F2, KeyCode::F2},
+        {SDLK_F5, KeyCode::F5},
+        {SDLK_F12, KeyCode::F12},
+        {SDLK_F13, KeyCode::None},
     };
     for (auto [sdl, want] : keys) EXPECT_EQ(KeyFromSdl(sdl), want) << SDL_GetKeyName(sdl);
 

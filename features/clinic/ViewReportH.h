@@ -1,0 +1,162 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/data/DateTime.h"
+#include "framework/core/data/HKeyValueData.h"
+#include "framework/ui/screens/ScreenScript.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Task.h"
+#include "platform/engine/ui/Sprite.h"
+
+namespace vesko {
+
+class AppDataH;
+class ChartFeverH;
+class HColorSelector;
+class HScrollItem;
+class HScrollRect;
+namespace engine {
+class InputField;
+class Object;
+class RectTransform;
+class Text;
+}  // namespace engine
+
+// The clinic's working screen: the patients whose parents shared reports with the signed-in clinic
+// (searchable), the selected patient's reports and the selected report's pane (header, chart, diary rows),
+// over the clinic's share table, which a refresh brings up to date from the server. F5 refreshes, F2 saves
+// the pane as a JPEG on the desktop. Pages of 100 per pane; an answer for an older search, child or report
+// is dropped. The back key does nothing. Main thread.
+class ViewReportH : public PublishedScript<ViewReportH, ScreenScript<HView>> {
+public:
+    static constexpr int m_nSelectAmount = 100;
+    static constexpr int kRowsPerFrame = 10;
+    static constexpr int kChartDivisions = 6;
+    static constexpr float kCaptureScale = 0.5f;
+    static constexpr int kJpegQuality = 75;
+    static constexpr const char* kCaptureFolder = "/Norvelanth";
+
+    ViewReportH() = default;
+    ViewReportH(const ViewReportH& a_other) : PublishedScript(a_other) {}
+
+    void OnInit() override;
+    bool OnBtnEscape() override { return false; }
+    void Update() override;
+    void UpdateView() {}
+
+    void OnBtnRefresh();
+    void OnBtnSearch();
+    void OnBtnLogout();
+    void OnBtnCapture();
+    void OnBtnChart();
+
+    engine::Task<void> RefreshServerData();
+    void RefreshList01();
+    void RefreshList02();
+    // The report pane.
+    void InitLayout03();
+    void RefreshList03();
+
+    // For tests and callers that look.
+    HKeyValueData& patients() { return m_dataList01; }
+    HKeyValueData& reports() { return m_dataList02; }
+    HKeyValueData& paneRecords() { return m_dataList03; }
+    HKeyValueDataNode* selectedReport() const { return m_selDataList02.get(); }
+    int selectedPatient() const { return m_nSelPatientID; }
+    bool requesting(int a_nPane) const { return m_bRequestingList[static_cast<size_t>(a_nPane)]; }
+    bool atEnd(int a_nPane) const { return m_bSelectItemsAll[static_cast<size_t>(a_nPane)]; }
+    bool refreshing() const { return m_bRefreshingServerData; }
+    bool capturing() const { return m_bCapturing; }
+    HScrollRect* list(int a_nPane) const;
+    // The pane's list object is shown (a report was loaded).
+    bool paneShown() const;
+    // Selects as a click on the row does.
+    void SelectPatient(int a_nBabyID);
+    void SelectReport(const HKeyValueDataNode::Ptr& a_row);
+    // Asks for the next page of the pane as its scroll-to-bottom event does.
+    void NextPage(int a_nPane);
+    // Answers dropped because the pane was refreshed (another search, child or report) meanwhile.
+    int dropped(int a_nPane) const { return m_nDropped[static_cast<size_t>(a_nPane)]; }
+    // Window size changes seen.
+    int layoutSwitches() const { return m_nLayoutSwitches; }
+    const std::string& lastCapturePath() const { return m_strLastCapturePath; }
+    // Captures started.
+    int captureCount() const { return m_nCaptures; }
+
+private:
+    // Marks the pane reading at once (a spawned task starts later) and reads its next page for the pane's
+    // current refresh.
+    void StartRequest(int a_nPane);
+    engine::Task<void> RequestList01(int a_nGeneration, int a_nOffset, std::string a_strSearch);
+    engine::Task<void> RequestList02(int a_nGeneration, int a_nBabyID, int a_nOffset);
+    engine::Task<void> RequestList03(int a_nGeneration);
+    void UpdateList01(bool a_bFirst);
+    void UpdateList02();
+    void UpdateList03();
+    void FilterList03();
+    void BindPatientRow(int a_nIndex, HScrollItem* a_row);
+    void BindReportRow(int a_nIndex, HScrollItem* a_row);
+    void UpdateListItem03(const HKeyValueDataNode::Ptr& a_record, HScrollItem& a_row, int a_nTempUnit);
+    void LoadedFile03(HKeyValueData a_file);
+    void ShowHeader03();
+    void ShowChart03();
+    void LoadFail03();
+    void SetPaneScrolling(bool a_bOn);
+    void Alert(const char* a_szKey);
+    engine::Task<void> LogoutAsync();
+    engine::Task<void> CaptureAsync();
+    static std::string DesktopFolder();
+
+    AppDataH* m_appData = nullptr;
+    std::array<engine::Ref<HScrollRect>, 3> m_scrollRect;
+    std::array<int, 3> m_nSelectCountCur{};
+    std::array<bool, 3> m_bSelectItemsAll{};
+    std::array<bool, 3> m_bRequestingList{};
+    // Bumped by every refresh of a pane; an answer read for an older one is dropped.
+    std::array<int, 3> m_nGeneration{};
+    std::array<int, 3> m_nDropped{};
+
+    HKeyValueData m_dataList01;
+    HKeyValueData m_dataGroupByPatient;
+    int m_nSelPatientID = 0;
+    HKeyValueData m_dataList02;
+    HKeyValueDataNode::Ptr m_selDataList02;
+    std::vector<engine::Ref<HColorSelector>> m_ltData01ItemSel;
+    std::vector<engine::Ref<HColorSelector>> m_ltData02ItemSel;
+    engine::Ref<engine::InputField> m_ifSearch;
+    std::string m_strSearch;
+    std::array<float, 2> m_vtBeforeScreenSize{};
+    bool m_bRefreshingServerData = false;
+
+    std::optional<HKeyValueData> m_loadedData03;
+    HKeyValueDataNode::Ptr m_babyInfo03;
+    HKeyValueData m_dataFeverList03;
+    HKeyValueData m_dataReducerList03;
+    HKeyValueData m_dataList03;
+    HKeyValueData m_fileList03;
+    engine::SpriteHandle m_sprChart;
+    DateTime m_dtFrom;
+    DateTime m_dtTo;
+    engine::Ref<ChartFeverH> m_objChart;
+    engine::Text* m_textReportPeriod = nullptr;
+    engine::Text* m_textName = nullptr;
+    engine::Text* m_textBirthday = nullptr;
+    engine::Text* m_textGender = nullptr;
+    engine::Text* m_textWeight = nullptr;
+    engine::Text* m_textConvulsion = nullptr;
+    engine::Ref<engine::Object> m_objInfoEar;
+    engine::Ref<engine::Object> m_objInfoArmpit;
+    engine::Ref<engine::Object> m_objPaneList;
+    engine::Ref<engine::RectTransform> m_rcPaneContent;
+    bool m_bCapturing = false;
+    bool m_bPaneScrolling = true;
+    int m_nLayoutSwitches = 0;
+    int m_nCaptures = 0;
+    std::string m_strLastCapturePath;
+};
+
+}  // namespace vesko

@@ -1,0 +1,387 @@
+// The report pane of the clinic viewer: the selected report's file (through the disk cache), its header, its
+// chart and its diary rows in pages of 100, and the capture of the whole pane to the desktop.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "app/core/AppDataFunc.h"
+#include "app/core/AppDataH.h"
+#include "features/clinic/ShareRows.h"
+#include "features/clinic/ViewReportH.h"
+#include "features/home/chart/ChartFeverH.h"
+#include "features/home/timeline/DiaryEntryDisplay.h"
+#include "features/home/timeline/RowSlice.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/resources/HResLoader.h"
+#include "framework/core/resources/HUtil.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/capture/CameraCapture.h"
+#include "framework/ui/lists/HScrollItem.h"
+#include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/navigation/UIToast.h"
+#include "framework/ui/popups/PopupScript.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "platform/engine/AppFolders.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+
+namespace vesko {
+
+namespace {
+
+constexpr size_t kPane = 2;
+constexpr int kMinUrlLength = 6;
+
+const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
+    static const std::string s_empty;
+    const HKeyValueDataNode* node = a_node.FindChild(a_szKey);
+    return node ? node->Value() : s_empty;
+}
+
+void SetText(engine::Text* a_text, const std::string& a_strText) {
+    if (a_text) a_text->SetText(a_strText);
+}
+
+engine::Object* HeaderOf(const HScrollItem& a_row) {
+    const auto* rect = a_row.Params.TryGet<engine::Ref<engine::RectTransform>>("tranDate");
+    engine::RectTransform* r = rect ? rect->Get() : nullptr;
+    return r ? &r->object() : nullptr;
+}
+
+std::string HeaderText(const HScrollItem& a_row) {
+    const auto* text = a_row.Params.TryGet<engine::Ref<engine::Text>>("TextDate");
+    const engine::Text* t = text ? text->Get() : nullptr;
+    return t ? t->text() : std::string();
+}
+
+// A diary record of the file: an object with an "_id" and a readable "date".
+bool Readable(const HKeyValueDataNode& a_record) {
+    if (a_record.Count() == 0 || Field(a_record, "_id").empty()) return false;
+    return HString::TryParseDateTime(Field(a_record, "date")).has_value();
+}
+
+// Shows the still over the live chart, or takes it away (none).
+void ShowStill(engine::Image* a_image, const engine::SpriteHandle& a_sprite) {
+    if (!a_image) return;
+    a_image->SetSprite(a_sprite);
+    a_image->SetEnabled(a_sprite != nullptr);
+}
+
+}  // namespace
+
+void ViewReportH::InitLayout03() {
+    if (HDicMark* mark = DicMarks["ChartFever"]) m_objChart.Reset(mark->object().GetComponent<ChartFeverH>());
+    if (!m_objChart) engine::Log::Error("ViewReportH: no chart \"ChartFever\"");
+    m_textReportPeriod = Texts["TextReportPeriod"];
+    m_textName = Texts["TextName"];
+    m_textBirthday = Texts["TextBirthday"];
+    m_textGender = Texts["TextGender"];
+    m_textWeight = Texts["TextWeight"];
+    m_textConvulsion = Texts["TextConvulsion"];
+    if (HDicMark* mark = DicMarks["InfoEar"]) m_objInfoEar.Reset(&mark->object());
+    if (HDicMark* mark = DicMarks["InfoArmpit"]) m_objInfoArmpit.Reset(&mark->object());
+    popup_script::Wire(*this, "BtnChart", &ViewReportH::OnBtnChart);
+    if (HScrollRect* pane = list(2)) {
+        m_objPaneList.Reset(&pane->object());
+        if (ScrollRectFaster* scroll = pane->scrollRect.Get()) m_rcPaneContent.Reset(scroll->content());
+        const engine::Ref<ViewReportH> self(this);
+        pane->OnScrollBottom.AddListener([self] {
+            if (ViewReportH* v = self.Get()) v->NextPage(2);
+        });
+        pane->object().SetActive(false);
+    }
+}
+
+bool ViewReportH::paneShown() const {
+    const engine::Object* pane = m_objPaneList.Get();
+    return pane && pane->activeSelf();
+}
+
+void ViewReportH::OnBtnChart() {
+    if (ChartFeverH* chart = m_objChart.Get()) chart->SetItemLabelOn(!chart->GetItemLabelOn());
+}
+
+void ViewReportH::SetPaneScrolling(bool a_bOn) {
+    m_bPaneScrolling = a_bOn;
+    if (HScrollRect* pane = list(2))
+        if (ScrollRectFaster* scroll = pane->scrollRect.Get()) scroll->SetVertical(a_bOn);
+}
+
+void ViewReportH::RefreshList03() {
+    ++m_nGeneration[kPane];
+    m_loadedData03.reset();
+    m_babyInfo03.reset();
+    m_fileList03 = HKeyValueData();
+    m_dataFeverList03 = HKeyValueData();
+    m_dataReducerList03 = HKeyValueData();
+    m_nSelectCountCur[kPane] = 0;
+    m_bSelectItemsAll[kPane] = false;
+    // Reading from here on: scrolling to the top must not ask for a page of its own.
+    m_bRequestingList[kPane] = true;
+    HScrollRect* pane = list(2);
+    if (pane) pane->ScrollToTop();
+    SetPaneScrolling(false);
+    m_dataList03 = HKeyValueData();
+    if (pane) pane->RemoveItemsAll();
+    UIToast::ClearToast();
+    StartRequest(2);
+}
+
+void ViewReportH::LoadFail03() {
+    Alert("text_load_fail");
+    m_bRequestingList[kPane] = false;
+}
+
+engine::Task<void> ViewReportH::RequestList03(int a_nGeneration) {
+    if (a_nGeneration != m_nGeneration[kPane]) co_return;
+    m_bRequestingList[kPane] = true;
+    if (!m_selDataList02) {
+        m_bRequestingList[kPane] = false;
+        co_return;
+    }
+    const std::string url = Field(*m_selDataList02, "json_data_url");
+    if (static_cast<int>(url.size()) < kMinUrlLength) {
+        LoadFail03();
+        co_return;
+    }
+    if (!m_loadedData03) {
+        const engine::Ref<ViewReportH> self(this);
+        const int generation = a_nGeneration;
+        auto load = HKeyValueData::LoadJsonStringFromUrlAsync(url);
+        std::optional<HKeyValueData> file = co_await load;
+        ViewReportH* v = self.Get();
+        // Another report was chosen meanwhile: its own request fills the pane.
+        if (!v) co_return;
+        if (generation != v->m_nGeneration[kPane]) {
+            ++v->m_nDropped[kPane];
+            co_return;
+        }
+        HKeyValueDataNode* info = file ? file->FindChild("BabyInfo") : nullptr;
+        HKeyValueDataNode* records = file ? file->FindChild("DataList") : nullptr;
+        if (!info || !records || info->Count() == 0) {
+            engine::Log::Warning("ViewReportH: the report file " + url +
+                                 (file ? " lacks \"BabyInfo\" or \"DataList\"" : " did not load"));
+            v->LoadFail03();
+            co_return;
+        }
+        v->LoadedFile03(std::move(*file));
+    }
+    // The page.
+    const int from = m_nSelectCountCur[kPane];
+    int added = 0;
+    for (int i = from; i < m_fileList03.Count() && added < m_nSelectAmount; ++i, ++added)
+        if (HKeyValueDataNode::Ptr record = m_fileList03[i]) m_dataList03.SetChild(record->Key(), record);
+    if (added < m_nSelectAmount) m_bSelectItemsAll[kPane] = true;
+    m_nSelectCountCur[kPane] = from + added;
+    UpdateList03();
+}
+
+void ViewReportH::LoadedFile03(HKeyValueData a_file) {
+    m_loadedData03 = std::move(a_file);
+    m_babyInfo03 = m_loadedData03->GetChild("BabyInfo");
+    HKeyValueDataNode::Ptr records = m_loadedData03->GetChild("DataList");
+    m_fileList03 = HKeyValueData();
+    for (int i = 0; i < records->Count(); ++i) {
+        HKeyValueDataNode::Ptr record = (*records)[i];
+        if (!record || !Readable(*record)) {
+            engine::Log::Warning(
+                "ViewReportH: a record of the report file is skipped: it has no _id or date");
+            continue;
+        }
+        m_fileList03.SetChild(record->Key(), record);
+        const int type = HString::ToAtoi(Field(*record, "type"));
+        if (type == 1) m_dataFeverList03.SetChild(record->Key(), record);
+        if (type == 2) m_dataReducerList03.SetChild(record->Key(), record);
+    }
+    if (engine::Object* pane = m_objPaneList.Get(); pane && !pane->activeSelf()) pane->SetActive(true);
+    ShowHeader03();
+    ShowChart03();
+}
+
+void ViewReportH::ShowHeader03() {
+    const HKeyValueDataNode& info = *m_babyInfo03;
+    SetText(m_textReportPeriod,
+            Field(*m_selDataList02, "start_date") + " ~ " + Field(*m_selDataList02, "end_date"));
+    const std::string& birthday = Field(info, "birthday");
+    const std::optional<DateTime> born = HString::TryParseDateTime(birthday);
+    const double age = born ? ShareRows::AgeYears(*born, HTime::Now()) : 0;
+    SetText(m_textName, Field(info, "name"));
+    SetText(m_textBirthday, born ? birthday + " (" + ShareRows::ReportAgeText(age) + ")" : birthday);
+    const std::string gender = ShareRows::GenderKey(Field(info, "gender"), age);
+    SetText(m_textGender, gender.empty() ? "" : Language::GetString(gender));
+    SetText(m_textWeight, AppDataFunc::WeightConvertor::Create()
+                              .SetKG(HString::ToAtof(Field(info, "weight")))
+                              .GetWeightStr(m_appData->option.UnitWeight(), true));
+    SetText(m_textConvulsion, Language::GetString(HString::ToAtoi(Field(info, "convulsion")) != 0
+                                                      ? "febrile_convulsion_baby"
+                                                      : "not_febrile_convulsion_baby"));
+}
+
+void ViewReportH::ShowChart03() {
+    const std::optional<DateTime> from = HString::TryParseDateTime(Field(*m_selDataList02, "start_date"));
+    const std::optional<DateTime> to = HString::TryParseDateTime(Field(*m_selDataList02, "end_date"));
+    m_dtFrom = from.value_or(HTime::Now());
+    m_dtTo = to ? to->AddDays(1) : m_dtFrom.AddDays(1);
+    if (ChartFeverH* chart = m_objChart.Get())
+        chart->UpdateGraph(m_dtFrom, m_dtTo, kChartDivisions, false, m_dataFeverList03, m_dataReducerList03);
+    // The still is read from the screen with the pane at its top, so scrolling waits for it.
+    const engine::Ref<ViewReportH> self(this);
+    const int generation = m_nGeneration[kPane];
+    HProcManager::RunNextFrameOnMainThread(
+        [self, generation] {
+            ViewReportH* v = self.Get();
+            if (!v || generation != v->m_nGeneration[kPane]) return;
+            if (ChartFeverH* chart = v->m_objChart.Get()) {
+                // The chart may be scaled into its parent, whose rectangle is then what the screen shows.
+                engine::Object* area = chart->object().parent();
+                engine::RectTransform* rect = area ? area->GetComponent<engine::RectTransform>()
+                                                   : chart->object().GetComponent<engine::RectTransform>();
+                engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
+                v->m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
+            }
+            HProcManager::RunNextFrameOnMainThread(
+                [self, generation] {
+                    ViewReportH* w = self.Get();
+                    if (w && generation == w->m_nGeneration[kPane]) w->SetPaneScrolling(true);
+                },
+                1);
+        },
+        1);
+}
+
+void ViewReportH::UpdateList03() {
+    HScrollRect* pane = list(2);
+    const engine::Ref<ViewReportH> self(this);
+    const int generation = m_nGeneration[kPane];
+    const auto build = [this](HScrollItem& a_row, const HKeyValueDataNode::Ptr& a_record) {
+        UpdateListItem03(a_record, a_row, 0);
+    };
+    if (pane && AddRowSlice(*pane, m_dataList03, kRowsPerFrame, build)) {
+        HProcManager::RunNextFrameOnMainThread([self, generation] {
+            ViewReportH* v = self.Get();
+            if (v && generation == v->m_nGeneration[kPane]) v->UpdateList03();
+        });
+        return;
+    }
+    FilterList03();
+    HProcManager::RunNextFrameOnMainThread(
+        [self, generation] {
+            ViewReportH* v = self.Get();
+            if (v && generation == v->m_nGeneration[kPane]) v->m_bRequestingList[kPane] = false;
+        },
+        5);
+}
+
+void ViewReportH::UpdateListItem03(const HKeyValueDataNode::Ptr& a_record, HScrollItem& a_row,
+                                   int a_nTempUnit) {
+    a_row.Params.SetObject("DataItem", a_record);
+    DiaryEntryDisplay::BindListItem(a_row);
+    if (a_record)
+        DiaryEntryDisplay::UpdateListItem(*a_record, a_row, a_nTempUnit, DiaryEntryOptions::Clinic());
+}
+
+void ViewReportH::FilterList03() {
+    HScrollRect* pane = list(2);
+    if (!pane) return;
+    bool first = true;
+    std::string previous;
+    for (const engine::Ref<HScrollItem>& ref : pane->ItemList()) {
+        HScrollItem* row = ref.Get();
+        if (!row) continue;
+        const std::string date = HeaderText(*row);
+        const bool show = first || date != previous;
+        first = false;
+        previous = date;
+        engine::Object* header = HeaderOf(*row);
+        if (!header || header->activeSelf() == show) continue;
+        const engine::Ref<HScrollRect> listRef(pane);
+        const engine::Ref<engine::RectTransform> headerRef(header->GetComponent<engine::RectTransform>());
+        row->UpdateLayout([headerRef, listRef, show] {
+            if (engine::RectTransform* h = headerRef.Get()) h->object().SetActive(show);
+            if (HScrollRect* l = listRef.Get()) l->UpdateScrollItemsVisible();
+        });
+    }
+}
+
+// ---- capture ----
+
+std::string ViewReportH::DesktopFolder() {
+    std::filesystem::path desktop = engine::DesktopFolder();
+    if (desktop.empty()) {
+        const char* home = std::getenv("HOME");
+        desktop = home ? home : ".";
+    }
+    return desktop.string();
+}
+
+void ViewReportH::OnBtnCapture() {
+    if (m_bCapturing) return;
+    if (!m_selDataList02 || !paneShown()) {
+        Alert("text_select_report");
+        return;
+    }
+    engine::Spawn(CaptureAsync());
+}
+
+engine::Task<void> ViewReportH::CaptureAsync() {
+    m_bCapturing = true;
+    ++m_nCaptures;
+    const engine::Ref<ViewReportH> self(this);
+    while (m_bRequestingList[kPane]) {
+        co_await engine::NextFrame{};
+        if (!self.Get()) co_return;
+    }
+    if (Navigation* nav = Navigation::current())
+        nav->ShowPopupLoading(Language::GetString("text_save_report_loading"), 10.0f);
+    HDicMark* still = DicMarks["ChartStill"];
+    const engine::Ref<engine::Image> chartImage(still ? still->object().GetComponent<engine::Image>()
+                                                      : nullptr);
+    ShowStill(chartImage.Get(), m_sprChart);
+
+    const HKeyValueDataNode::Ptr row = m_selDataList02;
+    const std::string folder = DesktopFolder() + kCaptureFolder;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string name = ShareRows::CaptureFileName(
+        HTime::Now(), Field(*row, "baby_id"), Field(*row, "baby_name"), Field(*row, "baby_birthday"));
+    const std::string path = folder + "/" + name;
+
+    CameraCapture::Texture picture;
+    if (CameraCapture* capture = CameraCapture::current()) {
+        auto render = capture->CaptureRectTransformAsync(m_rcPaneContent.Get(), kCaptureScale);
+        picture = co_await render;
+    } else {
+        engine::Log::Error("ViewReportH: no off-screen capture in this scene");
+    }
+    ShowStill(chartImage.Get(), {});
+    std::string written;
+    if (picture) {
+        auto save =
+            HResLoader::SaveFileToStorageAsync(picture->EncodeToJpg(static_cast<float>(kJpegQuality)), path);
+        written = co_await save;
+    }
+    ViewReportH* v = self.Get();
+    if (Navigation* nav = Navigation::current()) {
+        nav->HidePopupLoading();
+        std::string toast =
+            Language::GetString(written.empty() ? "text_save_report_failed" : "text_saved_to_path");
+        HString::ReplaceAll(toast, "[filename]", name);
+        nav->ShowToast(toast, 3.0f, UIToast::TOAST_POS::POS_BOTTOM);
+    }
+    if (!v) co_return;
+    v->m_strLastCapturePath = written;
+    v->m_bCapturing = false;
+}
+
+}  // namespace vesko

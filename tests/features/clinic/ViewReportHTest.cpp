@@ -1,0 +1,534 @@
+// The clinic report viewer over a real clinic database seeded as the download writes it, signed in through
+// the clinic start against the loopback server: the lists, the search, the report pane, the capture to the
+// desktop, the keys, the window and the sign-out.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/core/AppDataFunc.h"
+#include "features/clinic/ShareRows.h"
+#include "features/home/chart/ChartFeverH.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/lists/ScrollRectFaster.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/media/Texture2D.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Input.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "tests/features/clinic/ClinicViewerWorld.h"
+#include "tests/support/StartTask.h"
+#include "tests/support/TempDir.h"
+
+using namespace vesko;
+using vesko::test::AppServer;
+using vesko::test::ClinicViewerWorld;
+using vesko::test::LoopbackServer;
+using vesko::test::ScriptedReply;
+using vesko::test::ShareRow;
+using vesko::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kClinic = "A100";
+constexpr const char* kOther = "A1000";
+
+std::string Stamp(int a_nMinute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2026-12-%02d %02d:%02d:00", 1 + a_nMinute / 1440, (a_nMinute / 60) % 24,
+                  a_nMinute % 60);
+    return text;
+}
+
+// A report file as the parents' export writes it: the child and n records, newest first, every value a text.
+std::string ReportFile(int a_nRecords, const std::string& a_strName = "Mina",
+                       const std::string& a_strGender = "1", const std::string& a_strTemp = "38.5",
+                       const std::string& a_strUnit = "C") {
+    nlohmann::ordered_json list = nlohmann::ordered_json::object();
+    for (int i = a_nRecords; i > 0; --i) {
+        const std::string id = std::to_string(i);
+        list[id] = {{"_id", id},           {"type", "1"},   {"date", Stamp(i * 7)}, {"data_1", a_strTemp},
+                    {"data_2", a_strUnit}, {"data_3", "0"}, {"memo", ""},           {"group_id", ""}};
+    }
+    const nlohmann::ordered_json file{{"BabyInfo",
+                                       {{"name", a_strName},
+                                        {"birthday", "2025-01-15"},
+                                        {"gender", a_strGender},
+                                        {"weight", "9.84"},
+                                        {"convulsion", "1"},
+                                        {"sharedate", "2026-12-10 10:00:00"}}},
+                                      {"DataList", list}};
+    return file.dump();
+}
+
+std::string ShareData(const std::string& a_strUrl, const std::string& a_strTitle = "Cold",
+                      const std::string& a_strFrom = "2026-12-01",
+                      const std::string& a_strTo = "2026-12-03") {
+    return nlohmann::json{{"baby_photo_url", ""},
+                          {"start_date", a_strFrom},
+                          {"end_date", a_strTo},
+                          {"report_title", a_strTitle},
+                          {"json_data_url", a_strUrl}}
+        .dump();
+}
+
+class ViewReportHTest : public ::testing::Test {
+protected:
+    ViewReportHTest() : server(loopback) {
+        server.AddClinic({kClinic, "clinic-a", "pw-a", "cred-a"});
+        server.AddClinic({"B200", "clinic-b", "pw-b", "cred-b"});
+        server.ScriptClinicLaunch(true);
+        server.ScriptClinicStatistics(true);
+    }
+    // Opens the viewer signed in as the clinic, the table seeded with the rows, the lists read again.
+    void Open(const std::vector<ShareRow>& a_rows, const char* a_szID = "clinic-a",
+              const char* a_szPW = "pw-a") {
+        world.emplace(data.Path(), desktop.Path(), server);
+        ASSERT_TRUE(world->Start());
+        ASSERT_TRUE(world->SignIn(a_szID, a_szPW));
+        ASSERT_TRUE(ClinicViewerWorld::Seed(a_rows));
+        ClinicViewerWorld::viewer().RefreshList01();
+        ASSERT_TRUE(world->Idle());
+    }
+    // A report file served at the path; its address.
+    std::string Serve(const std::string& a_strPath, std::string a_strBody, bool a_bHold = false) {
+        loopback.Reply(a_strPath, ScriptedReply{.body = std::move(a_strBody), .hold = a_bHold});
+        return loopback.Url(a_strPath);
+    }
+    ViewReportH& viewer() { return ClinicViewerWorld::viewer(); }
+    // Selects the patient and its report at the index; waits for the pane.
+    void ShowReport(int a_nBaby, int a_nIndex) {
+        viewer().SelectPatient(a_nBaby);
+        ASSERT_TRUE(world->Idle());
+        ASSERT_LT(a_nIndex, viewer().reports().Count());
+        viewer().SelectReport(viewer().reports()[a_nIndex]);
+        ASSERT_TRUE(world->Idle());
+    }
+    int PaneRows() { return static_cast<int>(ClinicViewerWorld::Rows(2).size()); }
+
+    TempDir data;
+    TempDir desktop;
+    LoopbackServer loopback;
+    AppServer server;
+    std::optional<ClinicViewerWorld> world;
+};
+
+TEST_F(ViewReportHTest, PatientsAreListedOnceAndReportsArePagedByHundredsOfThisClinicOnly) {
+    std::vector<ShareRow> rows;
+    // Child 7: 150 reports, the newest of all. Child 8: one report shared with this clinic among others.
+    for (int i = 0; i < 150; ++i)
+        rows.push_back(
+            ClinicViewerWorld::Share(1000 + i, kClinic, 7, "Mina", "2025-01-15", 5000 + i, Stamp(10000 - i)));
+    rows.push_back(ClinicViewerWorld::Share(2000, std::string("B200,") + kClinic + ",C3", 8, "Jun",
+                                            "2023-05-05", 6000, Stamp(100)));
+    // Shared only with a clinic whose id starts with this one's, and with an empty or null list.
+    rows.push_back(ClinicViewerWorld::Share(2001, kOther, 9, "Other", "2022-02-02", 6001, Stamp(9999)));
+    rows.push_back(ClinicViewerWorld::Share(2002, std::string(kOther) + ",B200", 10, "Other2", "2022-02-02",
+                                            6002, Stamp(9998)));
+    rows.push_back(ClinicViewerWorld::Share(2003, "null", 11, "Nobody", "2022-02-02", 6003, Stamp(9997)));
+    Open(rows);
+
+    // The list asks for its next page as long as its rows do not reach its bottom.
+    EXPECT_EQ(ClinicViewerWorld::Patients(), (std::vector<std::string>{"7", "8"})) << "each child once";
+    EXPECT_TRUE(viewer().atEnd(0));
+    ASSERT_EQ(ClinicViewerWorld::Rows(0).size(), 2u);
+    EXPECT_NE(ClinicViewerWorld::RowText(*ClinicViewerWorld::Rows(0)[1], "InnerArea/TextUserInfo")
+                  .find("Jun\n(8)\n2023-05-05\n"),
+              std::string::npos);
+
+    // The reads behind both lists: 100 rows of this clinic a page.
+    auto page = [&](ShareRows::Query a_query, int a_nOffset) {
+        auto read = vesko::test::StartTask(
+            ShareRows::ReadPageAsync(AppDataH::current().dbFever, std::move(a_query), a_nOffset, ""));
+        EXPECT_TRUE(world->process.StepUntil([&] { return read->done; }));
+        return read->value;
+    };
+    const ShareRows::Page first = page(ShareRows::Patients(kClinic, ""), 0);
+    ASSERT_EQ(first.rows.size(), 100u);
+    EXPECT_FALSE(first.bEnd);
+    const ShareRows::Page second = page(ShareRows::Patients(kClinic, ""), 100);
+    EXPECT_EQ(second.rows.size(), 51u) << "child 7's last 50 and child 8's one; none of A1000's";
+    EXPECT_TRUE(second.bEnd);
+    EXPECT_EQ(page(ShareRows::Reports(kClinic, 7), 100).rows.size(), 50u);
+    EXPECT_TRUE(page(ShareRows::Reports(kClinic, 9), 0).rows.empty()) << "shared only with A1000";
+
+    viewer().SelectPatient(7);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(viewer().reports().Count(), 150) << "the 100 read with the patients and the rest after them";
+    EXPECT_EQ(viewer().reports()[0]->Key(), "5000") << "newest first";
+    EXPECT_EQ(ClinicViewerWorld::Rows(1).size(), 150u);
+    EXPECT_TRUE(viewer().atEnd(1));
+    EXPECT_EQ(ClinicViewerWorld::RowText(*ClinicViewerWorld::Rows(1)[0], "TextData"), "\n ~ ")
+        << "a share_data without the fields gives empty texts";
+
+    // Selecting the selected child again reads nothing.
+    const int dropped = viewer().dropped(1);
+    viewer().SelectPatient(7);
+    EXPECT_FALSE(viewer().requesting(1));
+    EXPECT_EQ(viewer().dropped(1), dropped);
+}
+
+TEST_F(ViewReportHTest, TheSearchConfirmsDecodedNamesBirthdaysAndExactIds) {
+    std::vector<ShareRow> rows{
+        ClinicViewerWorld::Share(1, kClinic, 2021, "Alex", "2019-04-04", 11, Stamp(10)),
+        ClinicViewerWorld::Share(2, kClinic, 31, "Born", "2021-06-01", 12, Stamp(20)),
+        ClinicViewerWorld::Share(3, kClinic, 32, "Kid2021", "2018-01-01", 13, Stamp(30)),
+        ClinicViewerWorld::Share(4, kClinic, 33, "A,B", "2017-02-02", 14, Stamp(40)),
+        ClinicViewerWorld::Share(5, kClinic, 34, "김지우", "2016-03-03", 15, Stamp(50)),
+        ClinicViewerWorld::Share(6, kClinic, 35, "12a", "2015-05-05", 16, Stamp(60)),
+        ClinicViewerWorld::Share(7, kOther, 36, "Kid2021", "2021-01-01", 17, Stamp(70)),
+    };
+    Open(rows);
+    struct Case {
+        const char* search;
+        std::vector<std::string> patients;  // newest first
+    };
+    const Case cases[] = {
+        {"2021", {"32", "31", "2021"}},
+        {"12a", {"35"}},
+        {"12", {"35"}},
+        {"2C", {}},
+        {"지우", {"34"}},
+        {",", {"33"}},
+        {"", {"35", "34", "33", "32", "31", "2021"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        world->ui().Tap(ClinicViewerWorld::viewer().InputFields["InputSearch"]->object());
+        ClinicViewerWorld::viewer().InputFields["InputSearch"]->SetText(c.search);
+        ASSERT_TRUE(world->ui().Tap(ClinicViewerWorld::viewer().Buttons["BtnSearch"]->object()));
+        ASSERT_TRUE(world->Idle());
+        EXPECT_EQ(ClinicViewerWorld::Patients(), c.patients);
+    }
+}
+
+TEST_F(ViewReportHTest, ASearchThatOverSelectsStillPagesByHundredConfirmedRows) {
+    std::vector<ShareRow> rows;
+    // Names with "," hold "2C" in their stored form; they alternate with names that hold it really.
+    for (int i = 0; i < 240; ++i)
+        rows.push_back(ClinicViewerWorld::Share(1 + i, kClinic, 100 + i, i % 2 ? "Lee,Ann" : "Kid2Cat",
+                                                "2020-01-01", 1000 + i, Stamp(5000 - i)));
+    Open(rows);
+    auto read = vesko::test::StartTask(
+        ShareRows::ReadPageAsync(AppDataH::current().dbFever, ShareRows::Patients(kClinic, "2C"), 0, "2C"));
+    ASSERT_TRUE(world->process.StepUntil([&] { return read->done; }));
+    ASSERT_EQ(read->value.rows.size(), 100u);
+    for (const auto& row : read->value.rows) EXPECT_EQ(row->FindChild("baby_name")->Value(), "Kid2Cat");
+    EXPECT_EQ(read->value.scanned, 199) << "the page ends at its hundredth confirmed row";
+    EXPECT_FALSE(read->value.bEnd);
+    auto rest = vesko::test::StartTask(ShareRows::ReadPageAsync(
+        AppDataH::current().dbFever, ShareRows::Patients(kClinic, "2C"), read->value.scanned, "2C"));
+    ASSERT_TRUE(world->process.StepUntil([&] { return rest->done; }));
+    EXPECT_EQ(rest->value.rows.size(), 20u);
+    EXPECT_TRUE(rest->value.bEnd);
+}
+
+TEST_F(ViewReportHTest, AWithdrawnShareLeavesBothListsAfterTheNextRefresh) {
+    server.AddHospitalShare({{"_id", "1"},
+                             {"hpids", kClinic},
+                             {"baby_id", "7"},
+                             {"baby_name", "Mina"},
+                             {"baby_birthday", "2025-01-15"},
+                             {"data_id", "70"},
+                             {"update_date", "2026-12-10 08:00:00"},
+                             {"share_data", ShareData("")}});
+    server.AddHospitalShare({{"_id", "2"},
+                             {"hpids", kClinic},
+                             {"baby_id", "8"},
+                             {"baby_name", "Jun"},
+                             {"baby_birthday", "2024-01-15"},
+                             {"data_id", "80"},
+                             {"update_date", "2026-12-10 08:00:01"},
+                             {"share_data", ShareData("")}});
+    server.AddHospitalShare({{"_id", "3"},
+                             {"hpids", kClinic},
+                             {"baby_id", "8"},
+                             {"baby_name", "Jun"},
+                             {"baby_birthday", "2024-01-15"},
+                             {"data_id", "81"},
+                             {"update_date", "2026-12-10 08:00:02"},
+                             {"share_data", ShareData("")}});
+    Open({});
+    EXPECT_EQ(ClinicViewerWorld::Patients(), (std::vector<std::string>{"8", "7"}));
+    EXPECT_NE(
+        ClinicViewerWorld::TextOf("TextRefreshTime").find(Language::GetString("text_refresh_time") + " : "),
+        std::string::npos);
+
+    // The parents withdraw child 7's only report and one of child 8's.
+    server.AddHospitalShare({{"_id", "1"},
+                             {"hpids", "B200"},
+                             {"baby_id", "7"},
+                             {"baby_name", "Mina"},
+                             {"baby_birthday", "2025-01-15"},
+                             {"data_id", "70"},
+                             {"update_date", "2026-12-11 08:00:00"},
+                             {"share_data", ShareData("")}});
+    server.AddHospitalShare({{"_id", "3"},
+                             {"hpids", ""},
+                             {"baby_id", "8"},
+                             {"baby_name", "Jun"},
+                             {"baby_birthday", "2024-01-15"},
+                             {"data_id", "81"},
+                             {"update_date", "2026-12-11 08:00:01"},
+                             {"share_data", ShareData("")}});
+    viewer().SelectPatient(8);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(viewer().reports().Count(), 2);
+    const size_t calls = server.Calls("GetHospitalShare_V2").size();
+    world->ui().Key(engine::KeyCode::F5);
+    ASSERT_TRUE(
+        world->process.StepUntil([&] { return server.Calls("GetHospitalShare_V2").size() == calls + 1; }));
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(ClinicViewerWorld::Patients(), std::vector<std::string>{"8"});
+    viewer().SelectPatient(7);
+    ASSERT_TRUE(world->Idle());
+    viewer().SelectPatient(8);
+    ASSERT_TRUE(world->Idle());
+    ASSERT_EQ(viewer().reports().Count(), 1);
+    EXPECT_EQ(viewer().reports()[0]->Key(), "80");
+}
+
+TEST_F(ViewReportHTest, ChildAThenChildBAtOnceShowsOnlyBsReports) {
+    std::vector<ShareRow> rows;
+    for (int i = 0; i < 120; ++i)
+        rows.push_back(
+            ClinicViewerWorld::Share(100 + i, kClinic, 1, "A", "2024-01-01", 1000 + i, Stamp(5000 - i)));
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(
+            ClinicViewerWorld::Share(300 + i, kClinic, 2, "B", "2024-01-01", 3000 + i, Stamp(10 - i)));
+    Open(rows);
+    viewer().NextPage(0);
+    ASSERT_TRUE(world->Idle());
+    // Child 1's page is still being read when child 2 is chosen: its answer comes after and is dropped.
+    viewer().SelectPatient(1);
+    viewer().SelectPatient(2);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_GE(viewer().dropped(1), 1);
+    ASSERT_EQ(viewer().reports().Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(viewer().reports()[i]->Key(), std::to_string(3000 + i));
+    EXPECT_EQ(ClinicViewerWorld::Rows(1).size(), 3u);
+}
+
+TEST_F(ViewReportHTest, ThePaneShowsTheFileInPagesInCelsiusAndReadsItOnce) {
+    const std::string big = Serve("/r/big.json", ReportFile(250, "Mina", "1", "100.4", "F"));
+    const std::string small = Serve("/r/small.json", ReportFile(120, "Jun", "0"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(big)),
+          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(10),
+                                   ShareData(small, "Flu"))});
+    EXPECT_FALSE(viewer().paneShown()) << "hidden until a report was loaded";
+    ShowReport(7, 0);
+    ASSERT_TRUE(viewer().paneShown());
+    EXPECT_EQ(PaneRows(), 100);
+    EXPECT_EQ(ClinicViewerWorld::TextOf("TextReportPeriod"), "2026-12-01 ~ 2026-12-03");
+    EXPECT_EQ(ClinicViewerWorld::TextOf("TextName"), "Mina");
+    EXPECT_EQ(ClinicViewerWorld::TextOf("TextGender"), Language::GetString("female"));
+    EXPECT_EQ(ClinicViewerWorld::TextOf("TextConvulsion"), Language::GetString("febrile_convulsion_baby"));
+    EXPECT_NE(ClinicViewerWorld::TextOf("TextWeight").find("9.8"), std::string::npos);
+    const std::string row = ClinicViewerWorld::RowText(*ClinicViewerWorld::Rows(2)[0], "History/TextData");
+    EXPECT_NE(row.find("38.0"), std::string::npos) << row;
+    EXPECT_NE(row.find(AppDataFunc::TempConvertor::UnitC), std::string::npos) << row;
+    ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->m_bGraphInit) << "the chart was drawn";
+
+    viewer().NextPage(2);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(PaneRows(), 200);
+    viewer().NextPage(2);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(PaneRows(), 250);
+    EXPECT_TRUE(viewer().atEnd(2));
+
+    // Another report: the end flag starts again.
+    viewer().SelectReport(viewer().reports()[1]);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(PaneRows(), 100);
+    EXPECT_EQ(ClinicViewerWorld::TextOf("TextName"), "Jun");
+    EXPECT_EQ(ClinicViewerWorld::TextOf("TextGender"), Language::GetString("male"));
+    viewer().NextPage(2);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(PaneRows(), 120);
+
+    // The first report again: from the disk cache, one request in all.
+    viewer().SelectReport(viewer().reports()[0]);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(PaneRows(), 100);
+    EXPECT_EQ(ClinicViewerWorld::TextOf("TextName"), "Mina");
+    EXPECT_EQ(loopback.RequestCount("/r/big.json"), 1u);
+    EXPECT_EQ(loopback.RequestCount("/r/small.json"), 1u);
+}
+
+TEST_F(ViewReportHTest, AnUnreadableReportGivesTheLoadFailureAndKeepsThePaneWorking) {
+    const std::string missing = loopback.Url("/r/missing.json");  // 404
+    const std::string notJson = Serve("/r/broken.json", "{ not json");
+    const std::string noInfo = Serve("/r/noinfo.json", R"({"DataList":{}})");
+    nlohmann::json odd = nlohmann::json::parse(ReportFile(3));
+    odd["DataList"]["2"]["date"] = "yesterday";
+    odd["DataList"]["9"] = "plain";
+    const std::string oddUrl = Serve("/r/odd.json", odd.dump());
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(60), ShareData("x.js")),
+          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(50), ShareData(missing)),
+          ClinicViewerWorld::Share(3, kClinic, 7, "Mina", "2025-01-15", 72, Stamp(40), ShareData(notJson)),
+          ClinicViewerWorld::Share(4, kClinic, 7, "Mina", "2025-01-15", 73, Stamp(30), ShareData(noInfo)),
+          ClinicViewerWorld::Share(5, kClinic, 7, "Mina", "2025-01-15", 74, Stamp(20), "{broken"),
+          ClinicViewerWorld::Share(6, kClinic, 7, "Mina", "2025-01-15", 75, Stamp(10), ShareData(oddUrl))});
+    viewer().SelectPatient(7);
+    ASSERT_TRUE(world->Idle());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        viewer().SelectReport(viewer().reports()[i]);
+        ASSERT_TRUE(world->Idle());
+        ASSERT_TRUE(world->process.StepUntil([] { return !ClinicViewerWorld::AlertMessage().empty(); }));
+        EXPECT_EQ(ClinicViewerWorld::AlertMessage(), Language::GetString("text_load_fail"));
+        ASSERT_TRUE(world->CloseAlert());
+        EXPECT_FALSE(viewer().paneShown());
+    }
+    viewer().SelectReport(viewer().reports()[5]);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(PaneRows(), 2) << "the record with an unreadable date and the plain value are skipped";
+    EXPECT_EQ(ClinicViewerWorld::AlertMessage(), "");
+}
+
+TEST_F(ViewReportHTest, ReportAThenBShowsOnlyBWhenAsFileArrivesLast) {
+    const std::string a = Serve("/r/a.json", ReportFile(30, "Alpha"), true);
+    const std::string b = Serve("/r/b.json", ReportFile(5, "Beta"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(a)),
+          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(10), ShareData(b))});
+    viewer().SelectPatient(7);
+    ASSERT_TRUE(world->Idle());
+    viewer().SelectReport(viewer().reports()[0]);
+    ASSERT_TRUE(world->process.StepUntil([&] { return loopback.HeldCount() == 1; }));
+    viewer().SelectReport(viewer().reports()[1]);
+    ASSERT_TRUE(world->Idle());
+    loopback.Release();
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().dropped(2) == 1; }));
+    world->process.StepFrames(10);
+    EXPECT_EQ(ClinicViewerWorld::TextOf("TextName"), "Beta");
+    EXPECT_EQ(PaneRows(), 5);
+    EXPECT_EQ(viewer().paneRecords().Count(), 5);
+}
+
+TEST_F(ViewReportHTest, TheCaptureWritesTheWholePaneAtHalfSizeToTheDesktop) {
+    const std::string url = Serve("/r/kim.json", ReportFile(40, "Kim"));
+    const std::string older = Serve("/r/older.json", ReportFile(3, "Kim"));
+    Open(
+        {ClinicViewerWorld::Share(1, kClinic, 7, "Kim, Ji-woo!", "2021-03-04", 70, Stamp(30), ShareData(url)),
+         ClinicViewerWorld::Share(3, kClinic, 7, "Kim, Ji-woo!", "2021-03-04", 71, Stamp(25),
+                                  ShareData(older)),
+         ClinicViewerWorld::Share(2, kClinic, 8, "Lee", "../x", 80, Stamp(20), ShareData(url))});
+    // Nothing selected yet, then a report selected while the pane has shown none.
+    viewer().OnBtnCapture();
+    EXPECT_EQ(ClinicViewerWorld::AlertMessage(), Language::GetString("text_select_report"));
+    ASSERT_TRUE(world->CloseAlert());
+    viewer().SelectPatient(7);
+    ASSERT_TRUE(world->Idle());
+    viewer().SelectReport(viewer().reports()[1]);
+    viewer().OnBtnCapture();
+    EXPECT_EQ(ClinicViewerWorld::AlertMessage(), Language::GetString("text_select_report"));
+    ASSERT_TRUE(world->CloseAlert());
+    ASSERT_TRUE(world->Idle());
+    ASSERT_TRUE(viewer().paneShown());
+
+    viewer().SelectReport(viewer().reports()[0]);
+    // F2 while the pane is still reading: the picture waits for the rows.
+    ASSERT_TRUE(viewer().requesting(2));
+    world->ui().Key(engine::KeyCode::F2);
+    ASSERT_TRUE(viewer().capturing());
+    viewer().OnBtnCapture();
+    EXPECT_EQ(viewer().captureCount(), 1) << "a second capture while one runs is ignored";
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    EXPECT_EQ(PaneRows(), 40);
+    const fs::path path = viewer().lastCapturePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.parent_path(), desktop.Path() / "Norvelanth");
+    EXPECT_TRUE(
+        std::regex_match(path.filename().string(), std::regex(R"(\d{14}_7_KimJiwoo_2021-03-04\.jpg)")))
+        << path;
+    std::string saved = Language::GetString("text_saved_to_path");
+    HString::ReplaceAll(saved, "[filename]", path.filename().string());
+    EXPECT_TRUE(world->process.StepUntil([&] { return ClinicViewerWorld::ToastText() == saved; }))
+        << ClinicViewerWorld::ToastText();
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::shared_ptr<engine::Texture2D> texture = engine::Texture2D::Create(2, 2);
+    ASSERT_TRUE(texture && texture->LoadImage(bytes));
+    const engine::Texture2D& picture = *texture;
+    const engine::Rect content = viewer().list(2)->scrollRect->content()->rect();
+    EXPECT_NEAR(picture.width(), content.width * 0.5f, 1.0f);
+    EXPECT_NEAR(picture.height(), content.height * 0.5f, 1.0f);
+    EXPECT_GT(content.height, viewer().list(2)->object().GetComponent<engine::RectTransform>()->rect().height)
+        << "the whole content, beyond the visible part";
+
+    // A birthday that is not a day is cleaned; a folder that cannot be written gives the failure toast.
+    ShowReport(8, 0);
+    ASSERT_EQ(chmod((desktop.Path() / "Norvelanth").c_str(), 0500), 0);
+    if (access((desktop.Path() / "Norvelanth").c_str(), W_OK) == 0) {
+        // Running as a user whom permissions do not stop: replace the folder by a file instead.
+        fs::remove_all(desktop.Path() / "Norvelanth");
+        std::ofstream(desktop.Path() / "Norvelanth") << "not a folder";
+    }
+    world->ui().Key(engine::KeyCode::F2);
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    EXPECT_EQ(viewer().lastCapturePath(), "");
+    EXPECT_TRUE(world->process.StepUntil([&] {
+        return ClinicViewerWorld::ToastText() == Language::GetString("text_save_report_failed");
+    })) << ClinicViewerWorld::ToastText();
+    chmod((desktop.Path() / "Norvelanth").c_str(), 0700);
+    fs::remove_all(desktop.Path() / "Norvelanth");
+    world->ui().Key(engine::KeyCode::F2);
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    EXPECT_TRUE(std::regex_match(fs::path(viewer().lastCapturePath()).filename().string(),
+                                 std::regex(R"(\d{14}_8_Lee_x\.jpg)")))
+        << viewer().lastCapturePath();
+}
+
+TEST_F(ViewReportHTest, F5AndF2InOneFrameRefreshOnlyAndAWindowChangeRelaysTheListsOnce) {
+    const std::string url = Serve("/r/keys.json", ReportFile(3));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(url))});
+    ShowReport(7, 0);
+    const size_t calls = server.Calls("GetHospitalShare_V2").size();
+    world->ui().Keys({engine::KeyCode::F5, engine::KeyCode::F2});
+    EXPECT_FALSE(viewer().capturing());
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(server.Calls("GetHospitalShare_V2").size(), calls + 1);
+    world->process.StepFrames(3);
+    EXPECT_FALSE(viewer().capturing());
+    EXPECT_TRUE(fs::is_empty(desktop.Path())) << "nothing captured";
+
+    EXPECT_EQ(viewer().layoutSwitches(), 0);
+    world->ui().SetScreenSize(1024, 700);
+    world->process.StepFrame();
+    EXPECT_EQ(viewer().layoutSwitches(), 1);
+    for (int pane = 0; pane < 3; ++pane) EXPECT_GE(viewer().list(pane)->ContentsLayoutTimer(), 0) << pane;
+    world->process.StepFrames(10);
+    EXPECT_EQ(viewer().layoutSwitches(), 1) << "once per change";
+}
+
+TEST_F(ViewReportHTest, SigningOutAndInAsAnotherClinicShowsOnlyItsPatients) {
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30)),
+          ClinicViewerWorld::Share(2, "B200", 8, "Jun", "2024-01-15", 80, Stamp(20))});
+    EXPECT_EQ(ClinicViewerWorld::Patients(), std::vector<std::string>{"7"});
+    ASSERT_TRUE(world->ui().Tap(viewer().Buttons["BtnLogout"]->object()));
+    ASSERT_TRUE(world->process.StepUntil([] { return !ClinicViewerWorld::AlertMessage().empty(); }));
+    EXPECT_EQ(ClinicViewerWorld::AlertMessage(), Language::GetString("msg_logout_01"));
+    ASSERT_TRUE(world->CloseAlert());
+    ASSERT_TRUE(world->process.StepUntil([] { return ViewLoginH::current() && !ViewReportH::current(); }));
+    EXPECT_FALSE(AppDataH::current().dbFever->IsInit());
+    ASSERT_TRUE(world->SignIn("clinic-b", "pw-b"));
+    ASSERT_TRUE(ClinicViewerWorld::Seed(
+        {ClinicViewerWorld::Share(2, "B200", 8, "Jun", "2024-01-15", 80, Stamp(20)),
+         ClinicViewerWorld::Share(3, kClinic, 9, "Ann", "2024-01-15", 90, Stamp(10))}));
+    viewer().RefreshList01();
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(ClinicViewerWorld::Patients(), std::vector<std::string>{"8"});
+}
+
+}  // namespace
