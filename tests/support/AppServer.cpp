@@ -81,16 +81,6 @@ AppServer::AppServer(LoopbackServer& a_server) : m_server(a_server) {
     m_server.HandlePrefix(kDustInfoPrefix, [this](const RecordedRequest& a_r) {
         return ServePublic(PublicService::DustInfo, a_r);
     });
-    m_server.HandlePrefix("/Files/", [this](const RecordedRequest& a_r) { return ServeStoredFile(a_r); });
-}
-
-ScriptedReply AppServer::ServeStoredFile(const RecordedRequest& a_request) {
-    const std::optional<fs::path> file = InsideRoot(fs::path(a_request.path.substr(1)));
-    std::error_code error;
-    if (a_request.method != "GET" || !file || !fs::is_regular_file(*file, error)) return Text("", 404);
-    std::ifstream in(*file, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ScriptedReply{.status = 200, .body = std::move(body), .contentType = "application/octet-stream"};
 }
 
 std::string AppServer::ConfigJson(const std::map<std::string, std::string>& a_members) const {

@@ -39,8 +39,9 @@ engine::Object* FindDeep(engine::Object& a_root, std::string_view a_strName) {
 class ViewVaccineGuideTest : public test::VaccineFixture {
 protected:
     ViewVaccineGuideTest() {
-        for (const char* name : {"ViewVaccineInputDisease", "ViewVaccineInputInoculationFever", "ViewVaccinePrecaution",
-                                 "ViewVaccineEmergencyGuide", "ViewSymptomMgt", "PopupVaccination", "PopupChild"})
+        for (const char* name :
+             {"ViewVaccineInputDisease", "ViewVaccineInputInoculationFever", "ViewVaccinePrecaution",
+              "ViewVaccineEmergencyGuide", "ViewSymptomMgt", "PopupVaccination", "PopupChild"})
             m_stubs.Add(nav(), name);
         m_stubs.Add(nav(), "ViewVaccineInputVaccine");
         SetBirthday(7, kAdultBirthday);
