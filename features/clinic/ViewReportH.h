@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "features/home/timeline/ReportChildHeader.h"
+#include "features/home/timeline/ReportHeader.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/ui/screens/ScreenScript.h"
@@ -143,8 +143,7 @@ private:
     DateTime m_dtFrom;
     DateTime m_dtTo;
     engine::Ref<ChartFeverH> m_objChart;
-    engine::Text* m_textReportPeriod = nullptr;
-    ReportChildHeader m_childHeader;
+    ReportHeader m_header;
     engine::Ref<engine::Object> m_objInfoEar;
     engine::Ref<engine::Object> m_objInfoArmpit;
     engine::Ref<engine::Object> m_objPaneList;

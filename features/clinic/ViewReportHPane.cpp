@@ -13,7 +13,7 @@
 #include "features/home/chart/ChartFeverH.h"
 #include "features/home/timeline/DateHeaders.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
-#include "features/home/timeline/ReportChildHeader.h"
+#include "features/home/timeline/ReportHeader.h"
 #include "features/home/timeline/RowSlice.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -51,10 +51,6 @@ const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
     return node ? node->Value() : s_empty;
 }
 
-void SetText(engine::Text* a_text, const std::string& a_strText) {
-    if (a_text) a_text->SetText(a_strText);
-}
-
 // A diary record of the file: an object with an "_id" and a readable "date".
 bool Readable(const HKeyValueDataNode& a_record) {
     if (a_record.Count() == 0 || Field(a_record, "_id").empty()) return false;
@@ -73,8 +69,7 @@ void ShowStill(engine::Image* a_image, const engine::SpriteHandle& a_sprite) {
 void ViewReportH::InitLayout03() {
     if (HDicMark* mark = DicMarks["ChartFever"]) m_objChart.Reset(mark->object().GetComponent<ChartFeverH>());
     if (!m_objChart) engine::Log::Error("ViewReportH: no chart \"ChartFever\"");
-    m_textReportPeriod = Texts["TextReportPeriod"];
-    m_childHeader.Bind(Texts);
+    m_header.Bind(Texts);
     if (HDicMark* mark = DicMarks["InfoEar"]) m_objInfoEar.Reset(&mark->object());
     if (HDicMark* mark = DicMarks["InfoArmpit"]) m_objInfoArmpit.Reset(&mark->object());
     popup_script::Wire(*this, "BtnChart", &ViewReportH::OnBtnChart);
@@ -197,9 +192,8 @@ void ViewReportH::LoadedFile03(HKeyValueData a_file) {
 
 void ViewReportH::ShowHeader03() {
     const HKeyValueDataNode& info = *m_babyInfo03;
-    SetText(m_textReportPeriod,
-            Field(*m_selDataList02, "start_date") + " ~ " + Field(*m_selDataList02, "end_date"));
-    m_childHeader.Show(info, m_appData->option.UnitWeight(), HTime::Now());
+    m_header.ShowPeriod(Field(*m_selDataList02, "start_date"), Field(*m_selDataList02, "end_date"));
+    m_header.Show(info, m_appData->option.UnitWeight(), HTime::Now());
 }
 
 void ViewReportH::ShowChart03() {

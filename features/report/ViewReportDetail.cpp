@@ -14,7 +14,7 @@
 #include "features/home/chart/ChartFever.h"
 #include "features/home/timeline/DateHeaders.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
-#include "features/home/timeline/ReportChildHeader.h"
+#include "features/home/timeline/ReportHeader.h"
 #include "features/home/timeline/RowSlice.h"
 #include "features/report/ReportClinics.h"
 #include "features/report/ViewReport.h"
@@ -80,8 +80,7 @@ void ViewReportDetail::OnInit() {
         m_scrollRect.Reset(mark->object().GetComponent<HScrollRect>());
     if (HDicMark* mark = DicMarks["ChartFever"]) m_objChart.Reset(mark->object().GetComponent<ChartFever>());
     m_textReportTitle = Texts["TextReportTitle"];
-    m_textReportPeriod = Texts["TextReportPeriod"];
-    m_childHeader.Bind(Texts);
+    m_header.Bind(Texts);
     m_textShare = Texts["TextShare"];
     if (!m_scrollRect) engine::Log::Error("ViewReportDetail " + object().Path() + ": no list \"ScrollRect\"");
 
@@ -115,8 +114,8 @@ void ViewReportDetail::InitView() {
     HKeyValueDataNode::Ptr child = model.DataCache.SelBabyData();
     const HKeyValueDataNode& report = *m_dataItem;
     SetText(m_textReportTitle, Field(report, "data_3"));
-    SetText(m_textReportPeriod, Field(report, "data_1") + " ~ " + Field(report, "data_2"));
-    if (child) m_childHeader.Show(*child, model.option.UnitWeight(), HTime::Now());
+    m_header.ShowPeriod(Field(report, "data_1"), Field(report, "data_2"));
+    if (child) m_header.Show(*child, model.option.UnitWeight(), HTime::Now());
     UpdateView();
     if (!m_bPeriodValid) return;
     // The chart reads and draws the whole period; a frame of its own keeps it apart from the screen's build.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "features/home/timeline/ReportChildHeader.h"
+#include "features/home/timeline/ReportHeader.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HParams.h"
@@ -70,8 +70,7 @@ private:
     void SetText(engine::Text* a_text, const std::string& a_strText);
 
     engine::Text* m_textReportTitle = nullptr;
-    engine::Text* m_textReportPeriod = nullptr;
-    ReportChildHeader m_childHeader;
+    ReportHeader m_header;
     engine::Text* m_textShare = nullptr;
     bool m_bBusy = false;
 };

@@ -9,14 +9,17 @@
 
 namespace vesko {
 
-// The child lines above a report's entries, on the parent's report detail and on the clinic's pane: name,
-// birthday with the age, sex, weight and the convulsion line. Main thread.
-class ReportChildHeader {
+// The lines above a report's entries, on the parent's report detail and on the clinic's pane: the period,
+// and the child's name, birthday with the age, sex, weight and convulsion line. Main thread.
+class ReportHeader {
 public:
-    // Finds "TextName", "TextBirthday", "TextGender", "TextWeight" and "TextConvulsion" among the texts.
+    // Finds "TextReportPeriod", "TextName", "TextBirthday", "TextGender", "TextWeight" and "TextConvulsion"
+    // among the texts.
     void Bind(HDicMap<engine::Text>& a_texts);
-    // Fills the lines from the child's "name", "birthday", "gender", "weight" (kg, shown in a_nUnitWeight)
-    // and "convulsion"; a line the screen lacks is skipped.
+    // "first ~ last" as the texts stand.
+    void ShowPeriod(const std::string& a_strFirst, const std::string& a_strLast) const;
+    // Fills the child lines from the child's "name", "birthday", "gender", "weight" (kg, shown in
+    // a_nUnitWeight) and "convulsion"; a line the screen lacks is skipped.
     void Show(const HKeyValueDataNode& a_child, int a_nUnitWeight, const DateTime& a_dtNow) const;
 
     // Years (of 365 days) from the birthday to now.
@@ -28,6 +31,7 @@ public:
     static std::string GenderKey(const std::string& a_strGender, double a_dAgeYears);
 
 private:
+    engine::Text* m_textReportPeriod = nullptr;
     engine::Text* m_textName = nullptr;
     engine::Text* m_textBirthday = nullptr;
     engine::Text* m_textGender = nullptr;

@@ -1,9 +1,10 @@
-#include "features/home/timeline/ReportChildHeader.h"
+#include "features/home/timeline/ReportHeader.h"
 
 #include <cmath>
 #include <optional>
 
 #include "app/core/AppDataFunc.h"
+#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 
@@ -14,9 +15,7 @@ namespace {
 constexpr double kMillisecondsPerDay = 86400000.0;
 
 const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
-    static const std::string s_empty;
-    const HKeyValueDataNode* node = a_node.FindChild(a_szKey);
-    return node ? node->Value() : s_empty;
+    return DiagnosisQuery::Member(a_node, a_szKey);
 }
 
 void SetText(engine::Text* a_text, const std::string& a_strText) {
@@ -25,7 +24,8 @@ void SetText(engine::Text* a_text, const std::string& a_strText) {
 
 }  // namespace
 
-void ReportChildHeader::Bind(HDicMap<engine::Text>& a_texts) {
+void ReportHeader::Bind(HDicMap<engine::Text>& a_texts) {
+    m_textReportPeriod = a_texts["TextReportPeriod"];
     m_textName = a_texts["TextName"];
     m_textBirthday = a_texts["TextBirthday"];
     m_textGender = a_texts["TextGender"];
@@ -33,8 +33,11 @@ void ReportChildHeader::Bind(HDicMap<engine::Text>& a_texts) {
     m_textConvulsion = a_texts["TextConvulsion"];
 }
 
-void ReportChildHeader::Show(const HKeyValueDataNode& a_child, int a_nUnitWeight,
-                             const DateTime& a_dtNow) const {
+void ReportHeader::ShowPeriod(const std::string& a_strFirst, const std::string& a_strLast) const {
+    SetText(m_textReportPeriod, a_strFirst + " ~ " + a_strLast);
+}
+
+void ReportHeader::Show(const HKeyValueDataNode& a_child, int a_nUnitWeight, const DateTime& a_dtNow) const {
     const std::string& birthday = Field(a_child, "birthday");
     const std::optional<DateTime> born = HString::TryParseDateTime(birthday);
     const double age = born ? AgeYears(*born, a_dtNow) : 0;
@@ -50,14 +53,14 @@ void ReportChildHeader::Show(const HKeyValueDataNode& a_child, int a_nUnitWeight
                                                       : "not_febrile_convulsion_baby"));
 }
 
-double ReportChildHeader::AgeYears(const DateTime& a_dtBirthday, const DateTime& a_dtNow) {
+double ReportHeader::AgeYears(const DateTime& a_dtBirthday, const DateTime& a_dtNow) {
     const double days =
         static_cast<double>(a_dtNow.ToLocalMilliseconds() - a_dtBirthday.ToLocalMilliseconds()) /
         kMillisecondsPerDay;
     return days / 365.0;
 }
 
-std::string ReportChildHeader::AgeText(double a_dAgeYears) {
+std::string ReportHeader::AgeText(double a_dAgeYears) {
     const int years = static_cast<int>(std::trunc(a_dAgeYears));
     const int months = static_cast<int>(std::trunc((a_dAgeYears - years) * 12));
     if (years >= 2)
@@ -66,7 +69,7 @@ std::string ReportChildHeader::AgeText(double a_dAgeYears) {
     return std::to_string(years * 12 + months) + Language::GetString("month");
 }
 
-std::string ReportChildHeader::GenderKey(const std::string& a_strGender, double a_dAgeYears) {
+std::string ReportHeader::GenderKey(const std::string& a_strGender, double a_dAgeYears) {
     const int gender = HString::ToAtoi(a_strGender, -1);
     if (gender == -1) return "";
     const std::string key = gender == 0 ? "male" : "female";
