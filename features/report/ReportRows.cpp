@@ -8,6 +8,13 @@
 
 namespace vesko {
 
+HKeyValueDataNode::Ptr ReportRows::Bind(HScrollItem* a_row, int a_nIndex, HKeyValueData& a_reports) {
+    if (!a_row || a_nIndex < 0 || a_nIndex >= a_reports.Count()) return nullptr;
+    HKeyValueDataNode::Ptr report = a_reports[a_nIndex];
+    if (report) a_row->Params.SetObject(kRecordKey, report);
+    return report;
+}
+
 HKeyValueDataNode::Ptr ReportRows::RecordOf(const HScrollItem* a_row) {
     if (!a_row) return nullptr;
     const auto* record = a_row->Params.TryGet<HKeyValueDataNode::Ptr>(kRecordKey);

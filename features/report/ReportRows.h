@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HKeyValueDataNode.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
@@ -18,6 +19,9 @@ class ReportRows {
 public:
     static constexpr const char* kRecordKey = "DataItem";
 
+    // Binds the row to the report at the index and gives it; none for no row, an index outside the reports
+    // or an empty place.
+    static HKeyValueDataNode::Ptr Bind(HScrollItem* a_row, int a_nIndex, HKeyValueData& a_reports);
     // The report a row is bound to; none for no row or a row not bound yet.
     static HKeyValueDataNode::Ptr RecordOf(const HScrollItem* a_row);
     // The row's button of that name, active or not.

@@ -92,10 +92,8 @@ void ViewReport::UpdateList() {
 }
 
 void ViewReport::BindRow(int a_nIndex, HScrollItem* a_row) {
-    if (!a_row || a_nIndex < 0 || a_nIndex >= m_dataCur.Count()) return;
-    HKeyValueDataNode::Ptr report = m_dataCur[a_nIndex];
+    HKeyValueDataNode::Ptr report = ReportRows::Bind(a_row, a_nIndex, m_dataCur);
     if (!report) return;
-    a_row->Params.SetObject(ReportRows::kRecordKey, report);
     WireRow(*a_row);
     UpdateListItem(*a_row, report);
 }

@@ -112,10 +112,8 @@ void ViewReportShare::UpdateList() {
 }
 
 void ViewReportShare::BindRow(int a_nIndex, HScrollItem* a_row) {
-    if (!a_row || a_nIndex < 0 || a_nIndex >= m_dataCur.Count()) return;
-    HKeyValueDataNode::Ptr report = m_dataCur[a_nIndex];
+    HKeyValueDataNode::Ptr report = ReportRows::Bind(a_row, a_nIndex, m_dataCur);
     if (!report) return;
-    a_row->Params.SetObject(ReportRows::kRecordKey, report);
     a_row->InitDicObject();
     WireRow(*a_row);
     ReportRows::SetText(*a_row, ViewReport::RowText(*report));
