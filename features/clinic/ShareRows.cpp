@@ -130,13 +130,6 @@ engine::Task<ShareRows::Page> ShareRows::ReadPageAsync(std::shared_ptr<DBFeverH>
     co_return page;
 }
 
-double ShareRows::AgeYears(const DateTime& a_dtBirthday, const DateTime& a_dtNow) {
-    const double days =
-        static_cast<double>(a_dtNow.ToLocalMilliseconds() - a_dtBirthday.ToLocalMilliseconds()) /
-        kMillisecondsPerDay;
-    return days / 365.0;
-}
-
 std::string ShareRows::PatientAgeText(const std::string& a_strBirthday, const DateTime& a_dtNow) {
     const std::optional<DateTime> born = HString::TryParseDateTime(a_strBirthday);
     if (!born) return "";
@@ -150,22 +143,6 @@ std::string ShareRows::PatientAgeText(const std::string& a_strBirthday, const Da
                        std::to_string(static_cast<long long>(std::trunc(days / 365))));
     return Replace(Language::GetString("baby_born_to_month"), "[n]",
                    std::to_string(static_cast<long long>(std::trunc(days / 30))));
-}
-
-std::string ShareRows::ReportAgeText(double a_dAgeYears) {
-    const int years = static_cast<int>(std::trunc(a_dAgeYears));
-    const int months = static_cast<int>(std::trunc((a_dAgeYears - years) * 12));
-    if (years >= 2)
-        return std::to_string(years) + Language::GetString("years") + " " + std::to_string(months) +
-               Language::GetString("month");
-    return std::to_string(years * 12 + months) + Language::GetString("month");
-}
-
-std::string ShareRows::GenderKey(const std::string& a_strGender, double a_dAgeYears) {
-    const int gender = HString::ToAtoi(a_strGender, -1);
-    if (gender == -1) return "";
-    const std::string key = gender == 0 ? "male" : "female";
-    return a_dAgeYears > 12 ? key + "_n" : key;
 }
 
 std::string ShareRows::Stamp(const DateTime& a_dt) {

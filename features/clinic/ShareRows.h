@@ -55,11 +55,6 @@ public:
     // "baby_born_to_day" below 30 days, "baby_born_to_month" up to 60 months, else "user_age_n"; "" for a
     // birthday that does not read.
     static std::string PatientAgeText(const std::string& a_strBirthday, const DateTime& a_dtNow);
-    // "17month" below 2 years, else "2years 0month".
-    static std::string ReportAgeText(double a_dAgeYears);
-    static double AgeYears(const DateTime& a_dtBirthday, const DateTime& a_dtNow);
-    // "male"/"female", "_n" above 12 years, "" for a gender of -1 or one that does not read.
-    static std::string GenderKey(const std::string& a_strGender, double a_dAgeYears);
 
     // yyyyMMddHHmmss_id_name_birthday.jpg: the name keeps ASCII letters, digits and Hangul syllables; the
     // birthday stays only when it is digits and "-", else it is cleaned the same way, so that server data

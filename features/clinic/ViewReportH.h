@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "features/home/timeline/ReportHeader.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/ui/screens/ScreenScript.h"
@@ -142,12 +143,7 @@ private:
     DateTime m_dtFrom;
     DateTime m_dtTo;
     engine::Ref<ChartFeverH> m_objChart;
-    engine::Text* m_textReportPeriod = nullptr;
-    engine::Text* m_textName = nullptr;
-    engine::Text* m_textBirthday = nullptr;
-    engine::Text* m_textGender = nullptr;
-    engine::Text* m_textWeight = nullptr;
-    engine::Text* m_textConvulsion = nullptr;
+    ReportHeader m_header;
     engine::Ref<engine::Object> m_objInfoEar;
     engine::Ref<engine::Object> m_objInfoArmpit;
     engine::Ref<engine::Object> m_objPaneList;

@@ -11,7 +11,9 @@
 #include "features/clinic/ShareRows.h"
 #include "features/clinic/ViewReportH.h"
 #include "features/home/chart/ChartFeverH.h"
+#include "features/home/timeline/DateHeaders.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
+#include "features/home/timeline/ReportHeader.h"
 #include "features/home/timeline/RowSlice.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -49,22 +51,6 @@ const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
     return node ? node->Value() : s_empty;
 }
 
-void SetText(engine::Text* a_text, const std::string& a_strText) {
-    if (a_text) a_text->SetText(a_strText);
-}
-
-engine::Object* HeaderOf(const HScrollItem& a_row) {
-    const auto* rect = a_row.Params.TryGet<engine::Ref<engine::RectTransform>>("tranDate");
-    engine::RectTransform* r = rect ? rect->Get() : nullptr;
-    return r ? &r->object() : nullptr;
-}
-
-std::string HeaderText(const HScrollItem& a_row) {
-    const auto* text = a_row.Params.TryGet<engine::Ref<engine::Text>>("TextDate");
-    const engine::Text* t = text ? text->Get() : nullptr;
-    return t ? t->text() : std::string();
-}
-
 // A diary record of the file: an object with an "_id" and a readable "date".
 bool Readable(const HKeyValueDataNode& a_record) {
     if (a_record.Count() == 0 || Field(a_record, "_id").empty()) return false;
@@ -83,12 +69,7 @@ void ShowStill(engine::Image* a_image, const engine::SpriteHandle& a_sprite) {
 void ViewReportH::InitLayout03() {
     if (HDicMark* mark = DicMarks["ChartFever"]) m_objChart.Reset(mark->object().GetComponent<ChartFeverH>());
     if (!m_objChart) engine::Log::Error("ViewReportH: no chart \"ChartFever\"");
-    m_textReportPeriod = Texts["TextReportPeriod"];
-    m_textName = Texts["TextName"];
-    m_textBirthday = Texts["TextBirthday"];
-    m_textGender = Texts["TextGender"];
-    m_textWeight = Texts["TextWeight"];
-    m_textConvulsion = Texts["TextConvulsion"];
+    m_header.Bind(Texts);
     if (HDicMark* mark = DicMarks["InfoEar"]) m_objInfoEar.Reset(&mark->object());
     if (HDicMark* mark = DicMarks["InfoArmpit"]) m_objInfoArmpit.Reset(&mark->object());
     popup_script::Wire(*this, "BtnChart", &ViewReportH::OnBtnChart);
@@ -211,21 +192,8 @@ void ViewReportH::LoadedFile03(HKeyValueData a_file) {
 
 void ViewReportH::ShowHeader03() {
     const HKeyValueDataNode& info = *m_babyInfo03;
-    SetText(m_textReportPeriod,
-            Field(*m_selDataList02, "start_date") + " ~ " + Field(*m_selDataList02, "end_date"));
-    const std::string& birthday = Field(info, "birthday");
-    const std::optional<DateTime> born = HString::TryParseDateTime(birthday);
-    const double age = born ? ShareRows::AgeYears(*born, HTime::Now()) : 0;
-    SetText(m_textName, Field(info, "name"));
-    SetText(m_textBirthday, born ? birthday + " (" + ShareRows::ReportAgeText(age) + ")" : birthday);
-    const std::string gender = ShareRows::GenderKey(Field(info, "gender"), age);
-    SetText(m_textGender, gender.empty() ? "" : Language::GetString(gender));
-    SetText(m_textWeight, AppDataFunc::WeightConvertor::Create()
-                              .SetKG(HString::ToAtof(Field(info, "weight")))
-                              .GetWeightStr(m_appData->option.UnitWeight(), true));
-    SetText(m_textConvulsion, Language::GetString(HString::ToAtoi(Field(info, "convulsion")) != 0
-                                                      ? "febrile_convulsion_baby"
-                                                      : "not_febrile_convulsion_baby"));
+    m_header.ShowPeriod(Field(*m_selDataList02, "start_date"), Field(*m_selDataList02, "end_date"));
+    m_header.Show(info, m_appData->option.UnitWeight(), HTime::Now());
 }
 
 void ViewReportH::ShowChart03() {
@@ -292,26 +260,7 @@ void ViewReportH::UpdateListItem03(const HKeyValueDataNode::Ptr& a_record, HScro
 }
 
 void ViewReportH::FilterList03() {
-    HScrollRect* pane = list(2);
-    if (!pane) return;
-    bool first = true;
-    std::string previous;
-    for (const engine::Ref<HScrollItem>& ref : pane->ItemList()) {
-        HScrollItem* row = ref.Get();
-        if (!row) continue;
-        const std::string date = HeaderText(*row);
-        const bool show = first || date != previous;
-        first = false;
-        previous = date;
-        engine::Object* header = HeaderOf(*row);
-        if (!header || header->activeSelf() == show) continue;
-        const engine::Ref<HScrollRect> listRef(pane);
-        const engine::Ref<engine::RectTransform> headerRef(header->GetComponent<engine::RectTransform>());
-        row->UpdateLayout([headerRef, listRef, show] {
-            if (engine::RectTransform* h = headerRef.Get()) h->object().SetActive(show);
-            if (HScrollRect* l = listRef.Get()) l->UpdateScrollItemsVisible();
-        });
-    }
+    if (HScrollRect* pane = list(2)) DateHeaders::Apply(*pane);
 }
 
 // ---- capture ----

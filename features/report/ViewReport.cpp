@@ -6,6 +6,7 @@
 #include "app/core/DBFever.h"
 #include "app/device/FirebaseManager.h"
 #include "features/report/ReportClinics.h"
+#include "features/report/ReportRows.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
@@ -25,25 +26,10 @@ namespace vesko {
 
 namespace {
 
-constexpr const char* kRecordKey = "DataItem";
-constexpr const char* kWiredKey = "Wired";
-
 const std::string& Field(const HKeyValueDataNode& a_report, const char* a_szKey) {
     static const std::string s_empty;
     const HKeyValueDataNode* f = a_report.FindChild(a_szKey);
     return f ? f->Value() : s_empty;
-}
-
-HKeyValueDataNode::Ptr RecordOf(const HScrollItem* a_row) {
-    if (!a_row) return nullptr;
-    const auto* record = a_row->Params.TryGet<HKeyValueDataNode::Ptr>(kRecordKey);
-    return record ? *record : nullptr;
-}
-
-engine::Button* RowButton(HScrollItem& a_row, const char* a_szName) {
-    for (engine::Button* b : a_row.object().GetComponentsInChildren<engine::Button>(true))
-        if (b->object().name() == a_szName) return b;
-    return nullptr;
 }
 
 }  // namespace
@@ -106,36 +92,21 @@ void ViewReport::UpdateList() {
 }
 
 void ViewReport::BindRow(int a_nIndex, HScrollItem* a_row) {
-    if (!a_row || a_nIndex < 0 || a_nIndex >= m_dataCur.Count()) return;
-    HKeyValueDataNode::Ptr report = m_dataCur[a_nIndex];
+    HKeyValueDataNode::Ptr report = ReportRows::Bind(a_row, a_nIndex, m_dataCur);
     if (!report) return;
-    a_row->Params.SetObject(kRecordKey, report);
     WireRow(*a_row);
     UpdateListItem(*a_row, report);
 }
 
 void ViewReport::WireRow(HScrollItem& a_row) {
-    if (a_row.Params.ContainKey(kWiredKey)) return;
-    a_row.Params.SetBool(kWiredKey, true);
-    const engine::Ref<ViewReport> self(this);
-    const engine::Ref<HScrollItem> row(&a_row);
-    const auto wire = [&](const char* a_szName, void (ViewReport::*a_fn)(HScrollItem*)) {
-        if (engine::Button* b = RowButton(a_row, a_szName))
-            b->onClick().AddListener([self, row, a_fn] {
-                if (ViewReport* v = self.Get()) (v->*a_fn)(row.Get());
-            });
-    };
-    wire("BtnModify", &ViewReport::OnRowModify);
-    wire("BtnDelete", &ViewReport::OnRowDelete);
-    wire("BtnSelect", &ViewReport::OnRowSelect);
+    ReportRows::Wire(*this, a_row,
+                     {{"BtnModify", &ViewReport::OnRowModify},
+                      {"BtnDelete", &ViewReport::OnRowDelete},
+                      {"BtnSelect", &ViewReport::OnRowSelect}});
 }
 
 void ViewReport::UpdateListItem(HScrollItem& a_row, const HKeyValueDataNode::Ptr& a_report) {
-    for (engine::Text* t : a_row.object().GetComponentsInChildren<engine::Text>(true))
-        if (t->object().name() == "Text1") {
-            t->SetText(a_report ? RowText(*a_report) : "");
-            break;
-        }
+    ReportRows::SetText(a_row, a_report ? RowText(*a_report) : "");
     if (HSelector* rowMode = a_row.object().GetComponent<HSelector>()) rowMode->Select(Mode());
 }
 
@@ -168,17 +139,8 @@ void ViewReport::OnBtnBack() {
 void ViewReport::OnBtnDelete() { SetMode(kModeDelete); }
 void ViewReport::OnBtnEditEnd() { SetMode(kModeNormal); }
 
-HRunnable::FuncT<HParams> ViewReport::ReloadOnUpdate() {
-    const engine::Ref<ViewReport> self(this);
-    return [self](HParams a_answer) {
-        ViewReport* v = self.Get();
-        if (v && a_answer.GetBool("UPDATED")) v->UpdateList();
-    };
-}
-
 void ViewReport::OnBtnAddReport() {
-    if (Navigation* nav = Navigation::current())
-        nav->PushPopup("PopupReport", HParams::Create().Set("Callback", ReloadOnUpdate()));
+    ReportRows::OpenEditor(nullptr, ReportRows::WhileAlive(*this, &ViewReport::UpdateList));
 }
 
 void ViewReport::OnBtnShareReport() {
@@ -194,15 +156,12 @@ void ViewReport::OnBtnShareReport() {
 }
 
 void ViewReport::OnRowModify(HScrollItem* a_row) {
-    HKeyValueDataNode::Ptr report = RecordOf(a_row);
-    Navigation* nav = Navigation::current();
-    if (!report || !nav) return;
-    nav->PushPopup("PopupReport",
-                   HParams::Create().SetObject("DataItem", report).Set("Callback", ReloadOnUpdate()));
+    if (HKeyValueDataNode::Ptr report = ReportRows::RecordOf(a_row))
+        ReportRows::OpenEditor(report, ReportRows::WhileAlive(*this, &ViewReport::UpdateList));
 }
 
 void ViewReport::OnRowDelete(HScrollItem* a_row) {
-    HKeyValueDataNode::Ptr report = RecordOf(a_row);
+    HKeyValueDataNode::Ptr report = ReportRows::RecordOf(a_row);
     Navigation* nav = Navigation::current();
     if (!report || !nav) return;
     const engine::Ref<ViewReport> self(this);
@@ -225,11 +184,11 @@ engine::Task<void> ViewReport::DeleteAsync(HKeyValueDataNode::Ptr a_report) {
 }
 
 void ViewReport::OnRowSelect(HScrollItem* a_row) {
-    HKeyValueDataNode::Ptr report = RecordOf(a_row);
+    HKeyValueDataNode::Ptr report = ReportRows::RecordOf(a_row);
     Navigation* nav = Navigation::current();
-    HView* detail = report && nav
-                        ? nav->PushView("ViewReportDetail", HParams::Create().SetObject("DataItem", report))
-                        : nullptr;
+    HView* detail = report && nav ? nav->PushView("ViewReportDetail",
+                                                  HParams::Create().SetObject(ReportRows::kRecordKey, report))
+                                  : nullptr;
     if (!detail) return;
     const engine::Ref<ViewReport> self(this);
     detail->OnViewWillClose.AddListener([self, detail] {

@@ -58,7 +58,6 @@ private:
     void SetMode(int a_nMode);
     void BindRow(int a_nIndex, HScrollItem* a_row);
     void WireRow(HScrollItem& a_row);
-    HRunnable::FuncT<HParams> ReloadOnUpdate();
     engine::Task<void> DeleteAsync(HKeyValueDataNode::Ptr a_report);
 };
 

@@ -12,7 +12,9 @@
 #include "app/core/DataSyncManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/home/chart/ChartFever.h"
+#include "features/home/timeline/DateHeaders.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
+#include "features/home/timeline/ReportHeader.h"
 #include "features/home/timeline/RowSlice.h"
 #include "features/report/ReportClinics.h"
 #include "features/report/ViewReport.h"
@@ -51,41 +53,7 @@ std::optional<DateTime> StoredDay(const HKeyValueDataNode& a_report, const char*
     return DateTime(day->Year(), day->Month(), day->Day());
 }
 
-engine::Object* HeaderOf(const HScrollItem& a_row) {
-    const auto* rect = a_row.Params.TryGet<engine::Ref<engine::RectTransform>>("tranDate");
-    engine::RectTransform* r = rect ? rect->Get() : nullptr;
-    return r ? &r->object() : nullptr;
-}
-
-std::string HeaderText(const HScrollItem& a_row) {
-    const auto* text = a_row.Params.TryGet<engine::Ref<engine::Text>>("TextDate");
-    const engine::Text* t = text ? text->Get() : nullptr;
-    return t ? t->text() : std::string();
-}
-
 }  // namespace
-
-double ViewReportDetail::AgeYears(const DateTime& a_dtBirthday, const DateTime& a_dtNow) {
-    const double days =
-        static_cast<double>(a_dtNow.ToLocalMilliseconds() - a_dtBirthday.ToLocalMilliseconds()) /
-        kMillisecondsPerDay;
-    return days / 365.0;
-}
-
-std::string ViewReportDetail::AgeText(double a_dAgeYears) {
-    const int years = static_cast<int>(std::trunc(a_dAgeYears));
-    const int months = static_cast<int>(std::trunc((a_dAgeYears - years) * 12));
-    if (years >= 2)
-        return std::to_string(years) + Language::GetString("years") + " " + std::to_string(months) +
-               Language::GetString("month");
-    return std::to_string(years * 12 + months) + Language::GetString("month");
-}
-
-std::string ViewReportDetail::GenderKey(int a_nGender, double a_dAgeYears) {
-    if (a_nGender == -1) return "";
-    const std::string key = a_nGender == 0 ? "male" : "female";
-    return a_dAgeYears > 12 ? key + "_n" : key;
-}
 
 void ViewReportDetail::OnInit() {
     TakeBag();
@@ -112,12 +80,7 @@ void ViewReportDetail::OnInit() {
         m_scrollRect.Reset(mark->object().GetComponent<HScrollRect>());
     if (HDicMark* mark = DicMarks["ChartFever"]) m_objChart.Reset(mark->object().GetComponent<ChartFever>());
     m_textReportTitle = Texts["TextReportTitle"];
-    m_textReportPeriod = Texts["TextReportPeriod"];
-    m_textName = Texts["TextName"];
-    m_textBirthday = Texts["TextBirthday"];
-    m_textGender = Texts["TextGender"];
-    m_textWeight = Texts["TextWeight"];
-    m_textConvulsion = Texts["TextConvulsion"];
+    m_header.Bind(Texts);
     m_textShare = Texts["TextShare"];
     if (!m_scrollRect) engine::Log::Error("ViewReportDetail " + object().Path() + ": no list \"ScrollRect\"");
 
@@ -151,22 +114,8 @@ void ViewReportDetail::InitView() {
     HKeyValueDataNode::Ptr child = model.DataCache.SelBabyData();
     const HKeyValueDataNode& report = *m_dataItem;
     SetText(m_textReportTitle, Field(report, "data_3"));
-    SetText(m_textReportPeriod, Field(report, "data_1") + " ~ " + Field(report, "data_2"));
-    if (child) {
-        const std::string& birthday = Field(*child, "birthday");
-        const std::optional<DateTime> born = HString::TryParseDateTime(birthday);
-        const double age = born ? AgeYears(*born, HTime::Now()) : 0;
-        SetText(m_textName, Field(*child, "name"));
-        SetText(m_textBirthday, born ? birthday + " (" + AgeText(age) + ")" : birthday);
-        const std::string gender = GenderKey(HString::ToAtoi(Field(*child, "gender"), -1), age);
-        SetText(m_textGender, gender.empty() ? "" : Language::GetString(gender));
-        const float weight = HString::ToAtof(Field(*child, "weight"));
-        SetText(m_textWeight, AppDataFunc::WeightConvertor::Create().SetKG(weight).GetWeightStr(
-                                  model.option.UnitWeight(), true));
-        SetText(m_textConvulsion, Language::GetString(HString::ToAtoi(Field(*child, "convulsion")) != 0
-                                                          ? "febrile_convulsion_baby"
-                                                          : "not_febrile_convulsion_baby"));
-    }
+    m_header.ShowPeriod(Field(report, "data_1"), Field(report, "data_2"));
+    if (child) m_header.Show(*child, model.option.UnitWeight(), HTime::Now());
     UpdateView();
     if (!m_bPeriodValid) return;
     // The chart reads and draws the whole period; a frame of its own keeps it apart from the screen's build.
@@ -250,26 +199,7 @@ void ViewReportDetail::BuildRow(HScrollItem& a_row, const HKeyValueDataNode::Ptr
 }
 
 void ViewReportDetail::FilterList() {
-    HScrollRect* list = m_scrollRect.Get();
-    if (!list) return;
-    bool first = true;
-    std::string previous;
-    for (const engine::Ref<HScrollItem>& ref : list->ItemList()) {
-        HScrollItem* row = ref.Get();
-        if (!row) continue;
-        const std::string date = HeaderText(*row);
-        const bool show = first || date != previous;
-        first = false;
-        previous = date;
-        engine::Object* header = HeaderOf(*row);
-        if (!header || header->activeSelf() == show) continue;
-        const engine::Ref<HScrollRect> listRef(list);
-        const engine::Ref<engine::RectTransform> headerRef(header->GetComponent<engine::RectTransform>());
-        row->UpdateLayout([headerRef, listRef, show] {
-            if (engine::RectTransform* h = headerRef.Get()) h->object().SetActive(show);
-            if (HScrollRect* l = listRef.Get()) l->UpdateScrollItemsVisible();
-        });
-    }
+    if (HScrollRect* list = m_scrollRect.Get()) DateHeaders::Apply(*list);
 }
 
 void ViewReportDetail::OnScrollBottom() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "features/home/timeline/ReportHeader.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HParams.h"
@@ -58,14 +59,6 @@ public:
     // Whether the share line shows.
     bool ShareLineShown();
 
-    // Years (of 365 days) from the birthday to now.
-    static double AgeYears(const DateTime& a_dtBirthday, const DateTime& a_dtNow);
-    // "17month" below 2 years, "2years 0month" from 2 on (the words are the texts of "month" and "years").
-    static std::string AgeText(double a_dAgeYears);
-    // The text key of the child's sex: "male" / "female", "male_n" / "female_n" above 12 years, "" for a
-    // gender of -1 (not given).
-    static std::string GenderKey(int a_nGender, double a_dAgeYears);
-
 private:
     void UpdateList();
     void BuildRow(HScrollItem& a_row, const HKeyValueDataNode::Ptr& a_record, int a_nTempUnit);
@@ -77,12 +70,7 @@ private:
     void SetText(engine::Text* a_text, const std::string& a_strText);
 
     engine::Text* m_textReportTitle = nullptr;
-    engine::Text* m_textReportPeriod = nullptr;
-    engine::Text* m_textName = nullptr;
-    engine::Text* m_textBirthday = nullptr;
-    engine::Text* m_textGender = nullptr;
-    engine::Text* m_textWeight = nullptr;
-    engine::Text* m_textConvulsion = nullptr;
+    ReportHeader m_header;
     engine::Text* m_textShare = nullptr;
     bool m_bBusy = false;
 };

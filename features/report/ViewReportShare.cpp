@@ -10,6 +10,7 @@
 #include "app/core/DBFever.h"
 #include "app/core/DataSyncManager.h"
 #include "features/report/ReportClinics.h"
+#include "features/report/ReportRows.h"
 #include "features/report/ViewReport.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/KeyValueJsonWriter.h"
@@ -32,25 +33,11 @@ namespace vesko {
 
 namespace {
 
-constexpr const char* kRecordKey = "DataItem";
-constexpr const char* kWiredKey = "Wired";
 constexpr const char* kFilesPart = "/Files/";
 
 std::string FieldOf(const HKeyValueDataNode& a_node, const char* a_szKey) {
     const HKeyValueDataNode* f = a_node.FindChild(a_szKey);
     return f ? f->Value() : "";
-}
-
-HKeyValueDataNode::Ptr RecordOf(const HScrollItem* a_row) {
-    if (!a_row) return nullptr;
-    const auto* record = a_row->Params.TryGet<HKeyValueDataNode::Ptr>(kRecordKey);
-    return record ? *record : nullptr;
-}
-
-engine::Button* RowButton(HScrollItem& a_row, const char* a_szName) {
-    for (engine::Button* b : a_row.object().GetComponentsInChildren<engine::Button>(true))
-        if (b->object().name() == a_szName) return b;
-    return nullptr;
 }
 
 // 00:00 of the stored day; none for a text that is no date.
@@ -78,7 +65,8 @@ struct SavedFields {
 void ViewReportShare::OnInit() {
     TakeBag();
     InitDicObject();
-    if (const auto* row = Params.TryGet<HKeyValueDataNode::Ptr>(kRecordKey); row && *row) m_dataItem = *row;
+    if (const auto* row = Params.TryGet<HKeyValueDataNode::Ptr>(ReportRows::kRecordKey); row && *row)
+        m_dataItem = *row;
     if (m_dataItem) {
         m_strHpid = FieldOf(*m_dataItem, "hpid");
         m_strDutyName = FieldOf(*m_dataItem, "dutyName");
@@ -124,17 +112,11 @@ void ViewReportShare::UpdateList() {
 }
 
 void ViewReportShare::BindRow(int a_nIndex, HScrollItem* a_row) {
-    if (!a_row || a_nIndex < 0 || a_nIndex >= m_dataCur.Count()) return;
-    HKeyValueDataNode::Ptr report = m_dataCur[a_nIndex];
+    HKeyValueDataNode::Ptr report = ReportRows::Bind(a_row, a_nIndex, m_dataCur);
     if (!report) return;
-    a_row->Params.SetObject(kRecordKey, report);
     a_row->InitDicObject();
     WireRow(*a_row);
-    for (engine::Text* t : a_row->object().GetComponentsInChildren<engine::Text>(true))
-        if (t->object().name() == "Text1") {
-            t->SetText(ViewReport::RowText(*report));
-            break;
-        }
+    ReportRows::SetText(*a_row, ViewReport::RowText(*report));
     const bool shared = !m_strHpid.empty() && ReportClinics::Of(*report).Contains(m_strHpid);
     if (HDicMark* mark = a_row->DicMarks["ToggleCheck"])
         if (ToggleButton* tick = mark->object().GetComponent<ToggleButton>()) tick->SetOn(shared);
@@ -143,18 +125,9 @@ void ViewReportShare::BindRow(int a_nIndex, HScrollItem* a_row) {
 }
 
 void ViewReportShare::WireRow(HScrollItem& a_row) {
-    if (a_row.Params.ContainKey(kWiredKey)) return;
-    a_row.Params.SetBool(kWiredKey, true);
-    const engine::Ref<ViewReportShare> self(this);
-    const engine::Ref<HScrollItem> row(&a_row);
-    const auto wire = [&](const char* a_szName, void (ViewReportShare::*a_fn)(HScrollItem*)) {
-        if (engine::Button* b = RowButton(a_row, a_szName))
-            b->onClick().AddListener([self, row, a_fn] {
-                if (ViewReportShare* v = self.Get()) (v->*a_fn)(row.Get());
-            });
-    };
-    wire("BtnModify", &ViewReportShare::OnRowModify);
-    wire("BtnSelect", &ViewReportShare::OnRowSelect);
+    ReportRows::Wire(
+        *this, a_row,
+        {{"BtnModify", &ViewReportShare::OnRowModify}, {"BtnSelect", &ViewReportShare::OnRowSelect}});
 }
 
 ToggleButton* ViewReportShare::TickOf(HKeyValueDataNode& a_report) {
@@ -165,17 +138,8 @@ ToggleButton* ViewReportShare::TickOf(HKeyValueDataNode& a_report) {
     return mark ? mark->object().GetComponent<ToggleButton>() : nullptr;
 }
 
-HRunnable::FuncT<HParams> ViewReportShare::ReloadOnUpdate() {
-    const engine::Ref<ViewReportShare> self(this);
-    return [self](HParams a_answer) {
-        ViewReportShare* v = self.Get();
-        if (v && a_answer.GetBool("UPDATED")) v->UpdateList();
-    };
-}
-
 void ViewReportShare::OnBtnAddReport() {
-    if (Navigation* nav = Navigation::current())
-        nav->PushPopup("PopupReport", HParams::Create().Set("Callback", ReloadOnUpdate()));
+    ReportRows::OpenEditor(nullptr, ReportRows::WhileAlive(*this, &ViewReportShare::UpdateList));
 }
 
 void ViewReportShare::OnBtnDelete() {
@@ -185,18 +149,16 @@ void ViewReportShare::OnBtnDelete() {
 void ViewReportShare::OnBtnEditEnd() { OnBtnDelete(); }
 
 void ViewReportShare::OnRowModify(HScrollItem* a_row) {
-    HKeyValueDataNode::Ptr report = RecordOf(a_row);
-    Navigation* nav = Navigation::current();
-    if (!report || !nav || m_bConfirming) return;
-    nav->PushPopup("PopupReport",
-                   HParams::Create().SetObject(kRecordKey, report).Set("Callback", ReloadOnUpdate()));
+    HKeyValueDataNode::Ptr report = ReportRows::RecordOf(a_row);
+    if (!report || m_bConfirming) return;
+    ReportRows::OpenEditor(report, ReportRows::WhileAlive(*this, &ViewReportShare::UpdateList));
 }
 
 void ViewReportShare::OnRowSelect(HScrollItem* a_row) {
-    HKeyValueDataNode::Ptr report = RecordOf(a_row);
+    HKeyValueDataNode::Ptr report = ReportRows::RecordOf(a_row);
     Navigation* nav = Navigation::current();
     if (!report || !nav || m_bConfirming) return;
-    nav->PushView("ViewReportDetail", HParams::Create().SetObject(kRecordKey, report));
+    nav->PushView("ViewReportDetail", HParams::Create().SetObject(ReportRows::kRecordKey, report));
 }
 
 void ViewReportShare::OnBtnCancel() {

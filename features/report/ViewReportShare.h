@@ -71,7 +71,6 @@ private:
     void WireRow(HScrollItem& a_row);
     void SetResult(const char* a_szKey);
     void Alert(const std::string& a_strMessage, bool a_bCloseAfter);
-    HRunnable::FuncT<HParams> ReloadOnUpdate();
     engine::Task<void> ConfirmAsync();
     // Exports, uploads and re-addresses one newly ticked report; false when no address came back.
     engine::Task<bool> UploadAsync(HKeyValueDataNode::Ptr a_report);

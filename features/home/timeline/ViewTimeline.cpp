@@ -9,6 +9,7 @@
 #include "app/core/DataManager.h"
 #include "app/core/DataSyncManager.h"
 #include "app/device/FirebaseManager.h"
+#include "features/home/timeline/DateHeaders.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
 #include "features/home/timeline/RowSlice.h"
 #include "framework/core/dispatch/HProcManager.h"
@@ -41,18 +42,6 @@ constexpr const char* kSubWiredKey = "SubWired";
 HKeyValueDataNode::Ptr RecordOf(const HScrollItem& a_row) {
     const auto* record = a_row.Params.TryGet<HKeyValueDataNode::Ptr>(kRecordKey);
     return record ? *record : nullptr;
-}
-
-engine::Object* HeaderOf(const HScrollItem& a_row) {
-    const auto* rect = a_row.Params.TryGet<engine::Ref<engine::RectTransform>>("tranDate");
-    engine::RectTransform* r = rect ? rect->Get() : nullptr;
-    return r ? &r->object() : nullptr;
-}
-
-std::string HeaderText(const HScrollItem& a_row) {
-    const auto* text = a_row.Params.TryGet<engine::Ref<engine::Text>>("TextDate");
-    const engine::Text* t = text ? text->Get() : nullptr;
-    return t ? t->text() : std::string();
 }
 
 engine::Button* ButtonOf(engine::Object* a_line) {
@@ -382,8 +371,7 @@ void ViewTimeline::RefreshList() {
 void ViewTimeline::FilterList() {
     HScrollRect* list = m_scrollRect.Get();
     if (!list) return;
-    bool first = true;
-    std::string previous;
+    DateHeaders headers(*list);
     for (const engine::Ref<HScrollItem>& ref : list->ItemList()) {
         HScrollItem* row = ref.Get();
         if (!row) continue;
@@ -393,19 +381,7 @@ void ViewTimeline::FilterList() {
                                          : nullptr;
         const bool visible = !toggle || toggle->On();
         row->object().SetActive(visible);
-        if (!visible) continue;
-        const std::string date = HeaderText(*row);
-        const bool show = first || date != previous;
-        first = false;
-        previous = date;
-        engine::Object* header = HeaderOf(*row);
-        if (!header || header->activeSelf() == show) continue;
-        const engine::Ref<HScrollRect> listRef(list);
-        const engine::Ref<engine::RectTransform> headerRef(header->GetComponent<engine::RectTransform>());
-        row->UpdateLayout([headerRef, listRef, show] {
-            if (engine::RectTransform* h = headerRef.Get()) h->object().SetActive(show);
-            if (HScrollRect* l = listRef.Get()) l->UpdateScrollItemsVisible();
-        });
+        if (visible) headers.Next(*row);
     }
 }
 

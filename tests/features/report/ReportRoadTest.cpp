@@ -4,12 +4,10 @@
 // set, the list, the editor and the detail are written there as PNG files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "app/core/DataSyncManager.h"
 #include "features/home/chart/ChartFever.h"
-#include "platform/engine/render/ReadPixels.h"
 #include "tests/features/report/ReportWorld.h"
 
 using namespace vesko;
@@ -18,12 +16,6 @@ namespace {
 
 class ReportRoadTest : public test::ReportWorld {
 protected:
-    void Capture(const std::string& a_strName) {
-        const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
-        if (!dir || !*dir) return;
-        world.StepFrames(3);
-        EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
-    }
     // Three days of readings and doses, one of each every 6 hours, and an older reading before them.
     void SeedDiary() {
         int id = 6000;

@@ -5,10 +5,8 @@
 // screen are written there as PNG files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "platform/engine/render/ReadPixels.h"
 #include "tests/features/report/ReportShareWorld.h"
 
 using namespace vesko;
@@ -17,12 +15,6 @@ namespace {
 
 class ReportShareRoadTest : public test::ReportShareWorld {
 protected:
-    void Capture(const std::string& a_strName) {
-        const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
-        if (!dir || !*dir) return;
-        world.StepFrames(3);
-        EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
-    }
     // Taps the active button of that name in the object, as a finger does.
     bool TapIn(engine::Object& a_root, const char* a_szName) {
         for (engine::Button* b : a_root.GetComponentsInChildren<engine::Button>(false))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/screens/HPopup.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
@@ -133,6 +135,13 @@ protected:
         ASSERT_NE(alert, nullptr) << world.TopPopup();
         a_bOk ? alert->OnBtnOK() : alert->OnBtnCancel();
         world.StepFrames(3);
+    }
+    // With VESKO_ROAD_CAPTURE_DIR set, writes the screen there as <name>.png.
+    void Capture(const std::string& a_strName) {
+        const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
+        if (!dir || !*dir) return;
+        world.StepFrames(3);
+        EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
     }
     bool Press(HDicObject& a_screen, const char* a_szButton) {
         engine::Button* b = a_screen.Buttons[a_szButton];
