@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,10 +100,18 @@ protected:
         ASSERT_TRUE(TapIn(TopPopup()->object(), "BtnOK"));
         ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReport" && ListBuilt(); }));
     }
-    // A phone run again over the same folder and server, up to the report list of child 7.
+    // Ends the phone run, noting its virtual wall time.
+    void StopPhone() {
+        phoneWallEnd = world.engine().clock().WallNow();
+        world.Stop();
+    }
+    // A phone run again over the same folder and server, up to the report list of child 7. The virtual clock
+    // can run ahead of the real one while frames are idle, so the new run starts after the last one's time:
+    // its saves must not look older than the rows the last run stored.
     void RestartPhone() {
         phoneConfig.emplace(world.server);
-        ASSERT_TRUE(world.Restart());
+        ASSERT_TRUE(world.RestartAt(std::max(std::chrono::system_clock::now(), phoneWallEnd) +
+                                    std::chrono::seconds(1)));
         ASSERT_TRUE(world.StepUntil([&] {
             const AppData& model = AppData::current();
             return model.user.UserNo == 12 && model.dbFever && model.dbFever->IsInit() &&
@@ -126,6 +135,7 @@ protected:
     }
 
     std::optional<test::ScopedAppServerConfig> phoneConfig;
+    std::chrono::system_clock::time_point phoneWallEnd;
 };
 
 TEST_F(CrossEditionRoadTest, ReportsSharedOnThePhoneAreReadByTheClinicUntilWithdrawn) {
@@ -147,7 +157,7 @@ TEST_F(CrossEditionRoadTest, ReportsSharedOnThePhoneAreReadByTheClinicUntilWithd
         ASSERT_EQ(ServerRecord("data_3", title)["data_5"], kClinic) << title;
     CloseFinalAlert();
     ASSERT_EQ(world.server.HospitalShares().size(), 2u);
-    world.Stop();
+    StopPhone();
 
     // The clinic edition signs in by hand, finds the child and opens the report with the readings.
     world.server.AddClinic(kClinicLogin);
@@ -249,7 +259,7 @@ TEST_F(CrossEditionRoadTest, ReportsSharedOnThePhoneAreReadByTheClinicUntilWithd
     ASSERT_FALSE(Confirm().empty());
     EXPECT_EQ(ServerRecord("data_3", "Last week")["data_5"], "");
     EXPECT_EQ(ServerRecord("data_3", "Cough and fever")["data_5"], kClinic);
-    world.Stop();
+    StopPhone();
     phoneConfig.reset();
 
     // The clinic's next run signs in by itself; neither its refresh nor F5 lists the withdrawn report.
