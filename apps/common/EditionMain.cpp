@@ -1,13 +1,16 @@
 #include "apps/common/EditionMain.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/core/net/HttpTransfer.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
@@ -31,6 +34,20 @@ engine::Engine* g_engine = nullptr;
 
 void OnSignal(int) {
     if (g_engine) g_engine->RequestQuit();
+}
+
+// A fixed run on the virtual clock. The navigation lowers the frame rate when the screens are idle, so one
+// frame can last tens of milliseconds of virtual time: while an HTTP transfer is in flight every frame sleeps
+// as long as it lasted (0.1 s at most), so that a reply's time-out cannot fire before a server had the real
+// time to answer.
+void RunFixedFrames(engine::Engine& a_engine, engine::HeadlessHost& a_host, int a_nFrames) {
+    for (int i = 0; i < a_nFrames && !a_engine.quitRequested(); ++i) {
+        const double before = a_engine.time();
+        a_host.StepFrame();
+        if (http::HttpTransfer::ActiveCount() == 0) continue;
+        const double lasted = std::min(a_engine.time() - before, 0.1);
+        if (lasted > 0) std::this_thread::sleep_for(std::chrono::duration<double>(lasted));
+    }
 }
 
 // Pushes the packaged screen (the popup, for a name starting with "Popup") named on the command line (--open)
@@ -160,7 +177,7 @@ int RunEdition(int a_argc, char** a_argv, const EditionProgram& a_program) {
     int result = 0;
     if (options->frames > 0) {
         HeadlessHost host(engine, virtualClock);
-        host.RunFrames(options->frames);
+        RunFixedFrames(engine, host, options->frames);
         if (opener && opener->failed) {
             // Nothing asked for was shown: no capture.
         } else if (!options->capture.empty() && !SaveScreenPng(options->capture)) {

@@ -103,6 +103,12 @@ bool AppWorld::Restart() {
     return Start();
 }
 
+void AppWorld::Stop() {
+    m_ui.reset();
+    m_process.reset();
+    ForgetFeatureState();
+}
+
 bool AppWorld::RestartAt(std::chrono::system_clock::time_point a_wallNow) {
     MakeProcess();
     auto* clock = dynamic_cast<engine::VirtualClock*>(&engine().clock());

@@ -68,6 +68,9 @@ public:
     // The same, with the new process's wall clock set to that moment before it starts (a later day's
     // reminders, say).
     bool RestartAt(std::chrono::system_clock::time_point a_wallNow);
+    // Ends this process and starts none: the server and the data folder stay, so that another edition's run
+    // can use them before a Restart.
+    void Stop();
 
     engine::Engine& engine() { return m_process->engine(); }
     PhoneProcess& process() { return *m_process; }
