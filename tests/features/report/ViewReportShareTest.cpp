@@ -230,9 +230,15 @@ TEST_F(ViewReportShareTest, OfflineOrWithoutAClinicNothingIsSentOrSaved) {
         ASSERT_NE(OpenShare(c.clinic), nullptr);
         SetTick("5001", true);
         AppManager::OFFLINE_MODE = c.offline;
-        const size_t requests = world.server.loopback().RequestCount();
+        // What sharing would send: files to the file server and diary rows. Other calls of the running
+        // application (statistics, ads) may come meanwhile.
+        const auto sent = [&] {
+            return world.server.RequestsTo(test::AppServer::kFilePath).size() +
+                   world.server.Calls("InsertDataList_V2").size();
+        };
+        const size_t requests = sent();
         EXPECT_EQ(Confirm(), L("text_select_hospital_07"));
-        EXPECT_EQ(world.server.loopback().RequestCount(), requests) << "no request";
+        EXPECT_EQ(sent(), requests) << "no upload, no diary rows";
         EXPECT_EQ(Field(StoredTitled("Report"), "data_5"), "");
         EXPECT_FALSE(ViewReportShare::current()->ViewComponent->Params.GetBool("MODIFIED"));
         AnswerAlert(true);
