@@ -57,9 +57,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using test::ReadText;
-using test::RunProgram;
-
 bool Tap(test::AppWorld& a_world, HDicObject& a_screen, const char* a_szButton) {
     engine::Button* button = a_screen.Buttons[a_szButton];
     return button && a_world.ui().Tap(button->object());
@@ -271,14 +268,9 @@ TEST(MainScreenRoadTest, TheProgramCapturesTheMainScreenOfASignedInFolder) {
     const std::vector<Probe> probes = SeedAndProbe(data);
     ASSERT_EQ(probes.size(), 2u);
     const fs::path png = dir.Path() / "main.png";
-    const fs::path err = dir.Path() / "err.txt";
-    ASSERT_EQ(
-        RunProgram({"--headless", "--data-dir", data.string(), "--frames", "400", "--capture", png.string()},
-                   err),
-        0)
-        << ReadText(err);
-    const auto frame = engine::ImageCodec::DecodeFile(png);
-    ASSERT_TRUE(frame) << ReadText(err);
+    const auto frame =
+        test::CaptureProgram({.data = data, .png = png, .err = dir.Path() / "err.txt", .frames = 400}).frame;
+    ASSERT_TRUE(frame);
     for (const Probe& p : probes) ExpectColor(*frame, p, "the capture");
     // Kept for a look when asked for.
     if (const char* keep = std::getenv("VESKO_MAIN_CAPTURE"); keep && *keep)

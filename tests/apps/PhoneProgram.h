@@ -1,11 +1,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +22,8 @@
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupPermission.h"
 #include "framework/ui/screens/HView.h"
+#include "platform/engine/media/ImageCodec.h"
+#include "platform/engine/media/Texture2D.h"
 #include "tests/support/PhoneProcess.h"
 
 extern char** environ;
@@ -54,6 +59,49 @@ inline std::string ReadText(const std::filesystem::path& a_path) {
     return text.str();
 }
 
+// A headless run of the program that writes its capture.
+struct CaptureRun {
+    std::filesystem::path data{};      // the data folder
+    std::string open{};                // the screen or popup opened by name; "" for none
+    std::filesystem::path png{};       // where the capture is written
+    std::filesystem::path err{};       // where its standard error goes
+    int frames = 120;                  // frames run before the capture
+    std::vector<std::string> extra{};  // further arguments, after the others
+};
+
+// What the run gave: the capture, null when the program failed or wrote none (the failure recorded with its
+// standard error), and that standard error.
+struct ProgramCapture {
+    std::shared_ptr<engine::Texture2D> frame;
+    std::string err;
+};
+
+inline ProgramCapture CaptureProgram(const CaptureRun& a_run) {
+    std::vector<std::string> args{"--headless", "--data-dir", a_run.data.string(), "--frames",
+                                  std::to_string(a_run.frames)};
+    if (!a_run.open.empty()) args.insert(args.end(), {"--open", a_run.open});
+    args.insert(args.end(), {"--capture", a_run.png.string()});
+    args.insert(args.end(), a_run.extra.begin(), a_run.extra.end());
+    ProgramCapture shot;
+    const int code = RunProgram(args, a_run.err);
+    shot.err = ReadText(a_run.err);
+    EXPECT_EQ(code, 0) << a_run.png.filename() << ": " << shot.err;
+    if (code != 0) return shot;
+    shot.frame = engine::ImageCodec::DecodeFile(a_run.png);
+    EXPECT_TRUE(shot.frame) << a_run.png.filename() << ": " << shot.err;
+    return shot;
+}
+
+// With VESKO_ROAD_CAPTURE_DIR naming a folder, a copy of the capture there under that name, to look at; a
+// copy that fails is no failure of the test.
+inline void KeepCapture(const std::filesystem::path& a_png, const std::filesystem::path& a_name) {
+    if (const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR"); keep && *keep) {
+        std::error_code ec;
+        std::filesystem::copy_file(a_png, std::filesystem::path(keep) / a_name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+}
+
 // A local guest as a past start left it, whose main-screen start prompts are behind it: the start signs it in
 // by itself and routes to the main screen once the permission popup of a first start is answered. True once
 // the main screen is on top.
@@ -72,6 +120,12 @@ inline bool StartLocalGuest(PhoneProcess& a_run) {
     });
     a_run.StepFrames(10);
     return onMain;
+}
+
+// The folder left as a local guest's first start leaves it, main screen reached, for a run of the program.
+inline bool SeedLocalGuest(const std::filesystem::path& a_data) {
+    PhoneProcess run(a_data);
+    return StartLocalGuest(run);
 }
 
 }  // namespace vesko::test
