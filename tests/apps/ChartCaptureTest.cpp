@@ -75,10 +75,6 @@ Seeded SeedAndProbe(const fs::path& a_folder) {
     Seeded seeded;
     EXPECT_TRUE(test::StartLocalGuest(run));
 
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"a","birthday":"2024-01-01 00:00:00","weight":"12","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
     const struct {
         int type;
         int hour;
@@ -89,13 +85,14 @@ Seeded SeedAndProbe(const fs::path& a_folder) {
         {2, 10, R"("data_1":"0","data_2":"5","data_3":"1","data_4":"1")"},
     };
     int id = 100;
+    std::vector<std::string> rows;
     for (const auto& r : records)
-        EXPECT_TRUE(model.dbFever->FromMDDataString(
-            "{\"_id\":\"" + std::to_string(++id) + "\",\"baby_id\":\"1\",\"type\":\"" +
-            std::to_string(r.type) + "\",\"date\":\"" + Today(r.hour) + "\",\"last_update_de\":\"" +
-            Today(r.hour) + "\"," + r.fields + "}"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+        rows.push_back("{\"_id\":\"" + std::to_string(++id) + "\",\"baby_id\":\"1\",\"type\":\"" +
+                       std::to_string(r.type) + "\",\"date\":\"" + Today(r.hour) +
+                       "\",\"last_update_de\":\"" + Today(r.hour) + "\"," + r.fields + "}");
+    test::StoreAndSelectPersonOne({R"({"_id":"1","name":"a","birthday":"2024-01-01 00:00:00","weight":"12",)"
+                                   R"("is_delete":"0","last_update_de":"2026-01-01 00:00:00"})"},
+                                  rows);
 
     Navigation::current()->PushView("ViewTimelineChart");
     EXPECT_TRUE(run.StepUntil(

@@ -68,16 +68,11 @@ Seeded SeedAndProbe(const fs::path& a_folder, int a_nLanguage) {
     EXPECT_TRUE(test::StartLocalGuest(run));
     Language::SetLANGUAGE_TYPE(a_nLanguage);
 
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"a","birthday":"1990-01-01 00:00:00","weight":"60","gender":"1","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
     const std::string now = HString::ToDateTimeToA(HTime::Now());
-    EXPECT_TRUE(model.dbFever->FromMDDataString(
-        R"({"_id":"-7","baby_id":"1","type":"103","date":")" + now + R"(","last_update_de":")" + now +
-        R"(","data_1":"1=1,2=1,2-1=pollen,3=0,4=0,5=0,6=0,7=0,8=1","data_2":"3=1:1`2,15=1:dry skin"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne(
+        {test::kAdultPersonOne},
+        {R"({"_id":"-7","baby_id":"1","type":"103","date":")" + now + R"(","last_update_de":")" + now +
+         R"(","data_1":"1=1,2=1,2-1=pollen,3=0,4=0,5=0,6=0,7=0,8=1","data_2":"3=1:1`2,15=1:dry skin"})"});
 
     Navigation::current()->PushView("ViewVaccineInputDisease");
     EXPECT_TRUE(run.StepUntil([] { return ViewVaccineInputDisease::current() != nullptr; }));

@@ -15,6 +15,7 @@
 
 #include "app/core/ApiManager.h"
 #include "app/core/AppData.h"
+#include "app/core/DBFever.h"
 #include "app/core/DataManager.h"
 #include "apps/phone/PhoneStart.h"
 #include "framework/core/data/HString.h"
@@ -120,6 +121,23 @@ inline bool StartLocalGuest(PhoneProcess& a_run) {
     });
     a_run.StepFrames(10);
     return onMain;
+}
+
+// An adult person 1, whom the vaccination screens are filled in for.
+inline constexpr const char* kAdultPersonOne =
+    R"({"_id":"1","name":"a","birthday":"1990-01-01 00:00:00","weight":"60","gender":"1","is_delete":"0",)"
+    R"("last_update_de":"2026-01-01 00:00:00"})";
+
+// The people, then the records, stored for the signed-in guest, and person 1 selected.
+inline void StoreAndSelectPersonOne(const std::vector<std::string>& a_people,
+                                    const std::vector<std::string>& a_records = {}) {
+    AppData& model = AppData::current();
+    for (const std::string& person : a_people)
+        EXPECT_TRUE(model.dbFever->FromBabyDataString(person)) << person;
+    for (const std::string& record : a_records)
+        EXPECT_TRUE(model.dbFever->FromMDDataString(record)) << record;
+    model.DataCache.UpdateBabyListCache();
+    model.DataCache.SetSelBabyID(1);
 }
 
 // The folder left as a local guest's first start leaves it, main screen reached, for a run of the program.

@@ -61,12 +61,9 @@ Seeded SeedAndProbe(const fs::path& a_folder) {
     Seeded seeded;
     EXPECT_TRUE(test::StartLocalGuest(run));
     Language::SetLANGUAGE_TYPE(1);
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"a","birthday":"2023-01-01 00:00:00","weight":"12","gender":"1","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne(
+        {R"({"_id":"1","name":"a","birthday":"2023-01-01 00:00:00","weight":"12","gender":"1","is_delete":"0",)"
+         R"("last_update_de":"2026-01-01 00:00:00"})"});
 
     Navigation::current()->PushView("ViewVaccineReaction");
     EXPECT_TRUE(run.StepUntil([] { return ViewVaccineReaction::current() != nullptr; }));

@@ -36,17 +36,12 @@ bool Near(engine::Color a_got, engine::Color a_want) {
 std::string Seed(const fs::path& a_folder) {
     test::PhoneProcess run(a_folder);
     EXPECT_TRUE(test::StartLocalGuest(run));
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"a","birthday":"1990-01-01 00:00:00","weight":"60","gender":"1","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
     const std::string now = HString::ToDateTimeToA(HTime::Now());
-    EXPECT_TRUE(model.dbFever->FromMDDataString(
-        R"({"_id":"-7","baby_id":"1","type":"104","date":"2021-08-01 10:00:00",)"
-        R"("last_update_de":")" +
-        now + R"(","data_1":"2021-08-01","data_2":"1","data_3":"1","data_4":"1"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne(
+        {test::kAdultPersonOne},
+        {R"({"_id":"-7","baby_id":"1","type":"104","date":"2021-08-01 10:00:00",)"
+         R"("last_update_de":")" +
+         now + R"(","data_1":"2021-08-01","data_2":"1","data_3":"1","data_4":"1"})"});
     Navigation::current()->PushView("ViewVaccineInputReview");
     EXPECT_TRUE(run.StepUntil([] { return ViewVaccineInputReview::current() != nullptr; }));
     run.StepFrames(5);

@@ -143,15 +143,11 @@ TEST(SideMenuRoadTest, AParentUsesTheMenuAndTheDrawerAndSignsOutAndInAgain) {
 void Seed(const fs::path& a_folder) {
     test::PhoneProcess run(a_folder);
     EXPECT_TRUE(test::StartLocalGuest(run));
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"Ari","birthday":"2024-01-01 00:00:00","weight":"12","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"2","name":"Bo","birthday":"2026-11-20 00:00:00","weight":"4","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne(
+        {R"({"_id":"1","name":"Ari","birthday":"2024-01-01 00:00:00","weight":"12","is_delete":"0",)"
+         R"("last_update_de":"2026-01-01 00:00:00"})",
+         R"({"_id":"2","name":"Bo","birthday":"2026-11-20 00:00:00","weight":"4","is_delete":"0",)"
+         R"("last_update_de":"2026-01-01 00:00:00"})"});
     run.StepFrames(5);
 }
 

@@ -26,12 +26,9 @@ namespace {
 void Seed(const fs::path& a_folder, const std::string& a_strBirthday) {
     test::PhoneProcess run(a_folder);
     ASSERT_TRUE(test::StartLocalGuest(run));
-    AppData& model = AppData::current();
-    ASSERT_TRUE(model.dbFever->FromBabyDataString(R"({"_id":"1","name":"Ari","birthday":")" + a_strBirthday +
-                                                  R"(","weight":"60","gender":"1","is_delete":"0",)"
-                                                  R"("last_update_de":"2026-01-01 00:00:00"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne({R"({"_id":"1","name":"Ari","birthday":")" + a_strBirthday +
+                                   R"(","weight":"60","gender":"1","is_delete":"0",)"
+                                   R"("last_update_de":"2026-01-01 00:00:00"})"});
     run.StepFrames(5);
 }
 
