@@ -3,8 +3,6 @@
 // same for the report list of a guest with two reports.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,13 +35,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A place on the screen as fractions of its width and height from the lower-left corner, and the colour
-// expected there.
-struct Probe {
-    const char* what;
-    double x = 0, y = 0;
-    engine::Color color;
-};
+using Probe = test::ColorProbe;
+using test::ExpectColor;
 
 std::string Today(int a_nHour) {
     const DateTime now = HTime::Now();
@@ -53,15 +46,6 @@ std::string Today(int a_nHour) {
 constexpr engine::Color kEarBlue{0x1F / 255.f, 0x6F / 255.f, 0xB2 / 255.f, 1};
 constexpr engine::Color kLine04Red{0xE5 / 255.f, 0x39 / 255.f, 0x35 / 255.f, 1};
 constexpr engine::Color kPlotWhite{1, 1, 1, 1};
-
-void ExpectColor(const engine::Texture2D& a_frame, const Probe& a_probe, const char* a_szWhere) {
-    const engine::Color c = a_frame.GetPixel(static_cast<int>(a_probe.x * a_frame.width()),
-                                             static_cast<int>(a_probe.y * a_frame.height()));
-    const float diff = std::max({std::fabs(c.r - a_probe.color.r), std::fabs(c.g - a_probe.color.g),
-                                 std::fabs(c.b - a_probe.color.b)});
-    EXPECT_LT(diff, 0.1f) << a_szWhere << ": " << a_probe.what << " at " << a_probe.x << ", " << a_probe.y
-                          << " is " << c.r << " " << c.g << " " << c.b;
-}
 
 struct Seeded {
     std::vector<Probe> readings;  // the two readings and the plot's white above the first

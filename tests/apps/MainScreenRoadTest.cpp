@@ -6,8 +6,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,20 +184,8 @@ TEST(MainScreenRoadTest, AParentSignsInAndTheMainScreenFollowsTheDiary) {
 
 // --- The program's capture ------------------------------------------------------------------------------
 
-struct Probe {
-    const char* what;
-    double x = 0, y = 0;  // fractions of the width and height from the lower-left corner
-    engine::Color color;
-};
-
-void ExpectColor(const engine::Texture2D& a_frame, const Probe& a_probe, const char* a_szWhere) {
-    const engine::Color c = a_frame.GetPixel(static_cast<int>(a_probe.x * a_frame.width()),
-                                             static_cast<int>(a_probe.y * a_frame.height()));
-    const float diff = std::max({std::fabs(c.r - a_probe.color.r), std::fabs(c.g - a_probe.color.g),
-                                 std::fabs(c.b - a_probe.color.b)});
-    EXPECT_LT(diff, 0.1f) << a_szWhere << ": " << a_probe.what << " at " << a_probe.x << ", " << a_probe.y
-                          << " is " << c.r << " " << c.g << " " << c.b;
-}
+using Probe = test::ColorProbe;
+using test::ExpectColor;
 
 // A local guest with child "Ari" (12 kg), a reading of 30 minutes ago and 5 ml acetaminophen today; answers
 // the probes on the first gauge: its fill near the start and its track near the end.

@@ -5,6 +5,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +103,24 @@ inline void KeepCapture(const std::filesystem::path& a_png, const std::filesyste
         std::filesystem::copy_file(a_png, std::filesystem::path(keep) / a_name,
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
+}
+
+// A place on a frame as fractions of its width and height from the lower-left corner, and the colour
+// expected there.
+struct ColorProbe {
+    const char* what;
+    double x = 0, y = 0;
+    engine::Color color;
+};
+
+// The frame's colour at the probe is within a tenth of the expected one in each channel.
+inline void ExpectColor(const engine::Texture2D& a_frame, const ColorProbe& a_probe, const char* a_szWhere) {
+    const engine::Color c = a_frame.GetPixel(static_cast<int>(a_probe.x * a_frame.width()),
+                                             static_cast<int>(a_probe.y * a_frame.height()));
+    const float diff = std::max({std::fabs(c.r - a_probe.color.r), std::fabs(c.g - a_probe.color.g),
+                                 std::fabs(c.b - a_probe.color.b)});
+    EXPECT_LT(diff, 0.1f) << a_szWhere << ": " << a_probe.what << " at " << a_probe.x << ", " << a_probe.y
+                          << " is " << c.r << " " << c.g << " " << c.b;
 }
 
 // A local guest as a past start left it, whose main-screen start prompts are behind it: the start signs it in
