@@ -3,12 +3,10 @@
 // set the captures are kept there to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/core/DataManager.h"
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "tests/apps/PhoneProgram.h"
 #include "tests/support/PhoneProcess.h"
@@ -27,17 +25,13 @@ TEST(AccountCaptureTest, TheProgramCapturesTheSignUpAndResetScreensUndimmed) {
         test::PhoneProcess seed(data);
         DataManager::SetBool("PERMISSION_POPUP", true);
     }
-    const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR");
     for (const char* name : {"ViewSignUp", "ViewResetPW"}) {
         SCOPED_TRACE(name);
         const fs::path png = dir.Path() / (std::string(name) + ".png");
-        const fs::path err = dir.Path() / "err.txt";
-        ASSERT_EQ(test::RunProgram({"--headless", "--data-dir", data.string(), "--frames", "200", "--open",
-                                    name, "--capture", png.string()},
-                                   err),
-                  0)
-            << test::ReadText(err);
-        const auto frame = engine::ImageCodec::DecodeFile(png);
+        const auto frame =
+            test::CaptureProgram(
+                {.data = data, .open = name, .png = png, .err = dir.Path() / "err.txt", .frames = 200})
+                .frame;
         ASSERT_TRUE(frame);
         ASSERT_EQ(frame->width(), 1080);
         // The wide send button along the bottom, left of its text: its full blue, which a dimmed background
@@ -48,10 +42,7 @@ TEST(AccountCaptureTest, TheProgramCapturesTheSignUpAndResetScreensUndimmed) {
         // The top bar is white above the body's grey.
         const engine::Color bar = frame->GetPixel(540, frame->height() - 20);
         EXPECT_GT(bar.r + bar.g + bar.b, 2.8f);
-        if (keep && *keep) {
-            std::error_code ec;
-            fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing, ec);
-        }
+        test::KeepCapture(png, png.filename());
     }
 }
 

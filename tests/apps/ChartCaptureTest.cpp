@@ -1,26 +1,15 @@
 // The chart screen over a guest's seeded diary in a run of the phone edition, its frame probed at two
 // readings; then the program itself opens the chart screen on the same folder and writes its capture. The
 // same for the report list of a guest with two reports.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/core/ApiManager.h"
 #include "app/core/AppData.h"
 #include "app/core/AppManager.h"
 #include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "apps/phone/PhoneStart.h"
 #include "features/home/ViewTimelineChart.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/report/ViewReport.h"
@@ -29,9 +18,7 @@
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/popups/PopupPermission.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
@@ -41,8 +28,6 @@
 #include "tests/support/PhoneProcess.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
-
 using namespace vesko;
 using vesko::test::PhoneProcess;
 using vesko::test::TempDir;
@@ -50,16 +35,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using test::ReadText;
-using test::RunProgram;
-
-// A place on the screen as fractions of its width and height from the lower-left corner, and the colour
-// expected there.
-struct Probe {
-    const char* what;
-    double x = 0, y = 0;
-    engine::Color color;
-};
+using Probe = test::ColorProbe;
+using test::ExpectColor;
 
 std::string Today(int a_nHour) {
     const DateTime now = HTime::Now();
@@ -69,15 +46,6 @@ std::string Today(int a_nHour) {
 constexpr engine::Color kEarBlue{0x1F / 255.f, 0x6F / 255.f, 0xB2 / 255.f, 1};
 constexpr engine::Color kLine04Red{0xE5 / 255.f, 0x39 / 255.f, 0x35 / 255.f, 1};
 constexpr engine::Color kPlotWhite{1, 1, 1, 1};
-
-void ExpectColor(const engine::Texture2D& a_frame, const Probe& a_probe, const char* a_szWhere) {
-    const engine::Color c = a_frame.GetPixel(static_cast<int>(a_probe.x * a_frame.width()),
-                                             static_cast<int>(a_probe.y * a_frame.height()));
-    const float diff = std::max({std::fabs(c.r - a_probe.color.r), std::fabs(c.g - a_probe.color.g),
-                                 std::fabs(c.b - a_probe.color.b)});
-    EXPECT_LT(diff, 0.1f) << a_szWhere << ": " << a_probe.what << " at " << a_probe.x << ", " << a_probe.y
-                          << " is " << c.r << " " << c.g << " " << c.b;
-}
 
 struct Seeded {
     std::vector<Probe> readings;  // the two readings and the plot's white above the first
@@ -91,10 +59,6 @@ Seeded SeedAndProbe(const fs::path& a_folder) {
     Seeded seeded;
     EXPECT_TRUE(test::StartLocalGuest(run));
 
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"a","birthday":"2024-01-01 00:00:00","weight":"12","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
     const struct {
         int type;
         int hour;
@@ -105,13 +69,14 @@ Seeded SeedAndProbe(const fs::path& a_folder) {
         {2, 10, R"("data_1":"0","data_2":"5","data_3":"1","data_4":"1")"},
     };
     int id = 100;
+    std::vector<std::string> rows;
     for (const auto& r : records)
-        EXPECT_TRUE(model.dbFever->FromMDDataString(
-            "{\"_id\":\"" + std::to_string(++id) + "\",\"baby_id\":\"1\",\"type\":\"" +
-            std::to_string(r.type) + "\",\"date\":\"" + Today(r.hour) + "\",\"last_update_de\":\"" +
-            Today(r.hour) + "\"," + r.fields + "}"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+        rows.push_back("{\"_id\":\"" + std::to_string(++id) + "\",\"baby_id\":\"1\",\"type\":\"" +
+                       std::to_string(r.type) + "\",\"date\":\"" + Today(r.hour) +
+                       "\",\"last_update_de\":\"" + Today(r.hour) + "\"," + r.fields + "}");
+    test::StoreAndSelectPersonOne({R"({"_id":"1","name":"a","birthday":"2024-01-01 00:00:00","weight":"12",)"
+                                   R"("is_delete":"0","last_update_de":"2026-01-01 00:00:00"})"},
+                                  rows);
 
     Navigation::current()->PushView("ViewTimelineChart");
     EXPECT_TRUE(run.StepUntil(
@@ -151,7 +116,6 @@ Seeded SeedAndProbe(const fs::path& a_folder) {
     return seeded;
 }
 
-// Runs the program with the arguments, its standard error into the file; answers its exit code.
 TEST(ChartCaptureTest, TheChartScreenDrawsTheSeededReadingsAndTheProgramCapturesIt) {
     TempDir dir;
     const fs::path data = dir.Path() / "data";
@@ -161,15 +125,13 @@ TEST(ChartCaptureTest, TheChartScreenDrawsTheSeededReadingsAndTheProgramCaptures
 
     // The program signs the guest in, routes to the main screen and opens the chart screen over it: the
     // capture shows the same readings.
-    const fs::path png = dir.Path() / "chart.png";
-    const fs::path err = dir.Path() / "err.txt";
-    ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "400", "--open",
-                          "ViewTimelineChart", "--capture", png.string()},
-                         err),
-              0)
-        << ReadText(err);
-    const auto frame = engine::ImageCodec::DecodeFile(png);
-    ASSERT_TRUE(frame) << ReadText(err);
+    const auto frame = test::CaptureProgram({.data = data,
+                                             .open = "ViewTimelineChart",
+                                             .png = dir.Path() / "chart.png",
+                                             .err = dir.Path() / "err.txt",
+                                             .frames = 400})
+                           .frame;
+    ASSERT_TRUE(frame);
     ExpectColor(*frame, seeded.line, "the capture");
     for (const Probe& p : seeded.readings) ExpectColor(*frame, p, "the capture");
     ExpectColor(*frame, Probe{"the chosen tab", 0.18, 1 - 230.0 / 1920, kPlotWhite}, "the capture");
@@ -228,22 +190,18 @@ TEST(ChartCaptureTest, TheProgramCapturesTheReportListOfASeededFolder) {
     EXPECT_EQ(rows[0].substr(0, 10), "Fever week") << "newest first";
 
     const fs::path png = dir.Path() / "reports.png";
-    const fs::path err = dir.Path() / "err.txt";
-    ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "400", "--open",
-                          "ViewReport", "--capture", png.string()},
-                         err),
-              0)
-        << ReadText(err);
-    const auto frame = engine::ImageCodec::DecodeFile(png);
-    ASSERT_TRUE(frame) << ReadText(err);
+    const auto frame =
+        test::CaptureProgram(
+            {.data = data, .open = "ViewReport", .png = png, .err = dir.Path() / "err.txt", .frames = 400})
+            .frame;
+    ASSERT_TRUE(frame);
     // Two blue cards under the title line, none below them.
     const engine::Color blue{0x2C / 255.f, 0x69 / 255.f, 0xDF / 255.f, 1};
     const engine::Color ground{0xF4 / 255.f, 0xF8 / 255.f, 0xFB / 255.f, 1};
     ExpectColor(*frame, Probe{"the first card", 0.5, 1 - 420.0 / 1920, blue}, "the capture");
     ExpectColor(*frame, Probe{"the second card", 0.5, 1 - 690.0 / 1920, blue}, "the capture");
     ExpectColor(*frame, Probe{"no third card", 0.5, 1 - 960.0 / 1920, ground}, "the capture");
-    if (const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR"); keep && *keep)
-        fs::copy_file(png, fs::path(keep) / "reports.png", fs::copy_options::overwrite_existing);
+    test::KeepCapture(png, png.filename());
 }
 
 }  // namespace

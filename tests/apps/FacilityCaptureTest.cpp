@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "tests/apps/PhoneProgram.h"
 #include "tests/support/PhoneProcess.h"
@@ -28,10 +27,7 @@ TEST(FacilityCaptureTest, TheProgramDrawsEachFinderAndMapOpenedByNameOffline) {
     test::TempDir dir;
     const fs::path data = dir.Path() / "data";
     fs::create_directories(data);
-    {
-        test::PhoneProcess run(data);
-        ASSERT_TRUE(test::StartLocalGuest(run));
-    }
+    ASSERT_TRUE(test::SeedLocalGuest(data));
     struct Case {
         const char* screen;
         bool map;
@@ -49,13 +45,10 @@ TEST(FacilityCaptureTest, TheProgramDrawsEachFinderAndMapOpenedByNameOffline) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
         const fs::path png = dir.Path() / (std::string(c.screen) + ".png");
-        const fs::path err = dir.Path() / "err.txt";
-        std::vector<std::string> args{"--headless", "--data-dir", data.string(), "--frames",  "120",
-                                      "--open",     c.screen,     "--capture",   png.string()};
-        if (c.map) args.insert(args.end(), {"--location", "37.53,126.96"});
-        ASSERT_EQ(test::RunProgram(args, err), 0) << test::ReadText(err);
-        const auto frame = engine::ImageCodec::DecodeFile(png);
-        ASSERT_TRUE(frame) << test::ReadText(err);
+        test::CaptureRun run{.data = data, .open = c.screen, .png = png, .err = dir.Path() / "err.txt"};
+        if (c.map) run.extra = {"--location", "37.53,126.96"};
+        const auto frame = test::CaptureProgram(run).frame;
+        ASSERT_TRUE(frame);
         // The screen is on top and nothing dims it: the white title bar and a light body.
         EXPECT_GT(Brightness(*frame, 0.5, 0.01), 0.9f) << "the title bar";
         EXPECT_GT(Brightness(*frame, 0.1, c.bodyY), 0.85f) << "the body, undimmed";

@@ -2,35 +2,24 @@
 // English: its frame probed at the stored answer of question 1; then the program itself opens the
 // questionnaire on the same folder and writes its capture, which shows the same answer. With
 // VESKO_ROAD_CAPTURE_DIR set, the captures are copied there.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/core/ApiManager.h"
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "apps/phone/PhoneStart.h"
 #include "features/vaccine/ViewVaccineInputDisease.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/popups/PopupPermission.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "framework/ui/widgets/ToggleButtonSelector.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
@@ -40,17 +29,12 @@
 #include "tests/support/PhoneProcess.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
-
 using namespace vesko;
 using vesko::test::PhoneProcess;
 using vesko::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-using test::ReadText;
-using test::RunProgram;
 
 constexpr engine::Color kChosenBlue{0x2C / 255.f, 0x69 / 255.f, 0xDF / 255.f, 1};
 constexpr engine::Color kWhite{1, 1, 1, 1};
@@ -84,16 +68,11 @@ Seeded SeedAndProbe(const fs::path& a_folder, int a_nLanguage) {
     EXPECT_TRUE(test::StartLocalGuest(run));
     Language::SetLANGUAGE_TYPE(a_nLanguage);
 
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"a","birthday":"1990-01-01 00:00:00","weight":"60","gender":"1","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
     const std::string now = HString::ToDateTimeToA(HTime::Now());
-    EXPECT_TRUE(model.dbFever->FromMDDataString(
-        R"({"_id":"-7","baby_id":"1","type":"103","date":")" + now + R"(","last_update_de":")" + now +
-        R"(","data_1":"1=1,2=1,2-1=pollen,3=0,4=0,5=0,6=0,7=0,8=1","data_2":"3=1:1`2,15=1:dry skin"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne(
+        {test::kAdultPersonOne},
+        {R"({"_id":"-7","baby_id":"1","type":"103","date":")" + now + R"(","last_update_de":")" + now +
+         R"(","data_1":"1=1,2=1,2-1=pollen,3=0,4=0,5=0,6=0,7=0,8=1","data_2":"3=1:1`2,15=1:dry skin"})"});
 
     Navigation::current()->PushView("ViewVaccineInputDisease");
     EXPECT_TRUE(run.StepUntil([] { return ViewVaccineInputDisease::current() != nullptr; }));
@@ -147,21 +126,14 @@ TEST(InputDiseaseCaptureTest, TheProgramCapturesTheQuestionnaireWithItsStoredAns
         EXPECT_EQ(seeded.title, c.title);
 
         const fs::path png = dir.Path() / "ViewVaccineInputDisease.png";
-        const fs::path err = dir.Path() / "err.txt";
-        ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "120", "--open",
-                              "ViewVaccineInputDisease", "--capture", png.string()},
-                             err),
-                  0)
-            << ReadText(err);
-        const auto frame = engine::ImageCodec::DecodeFile(png);
-        ASSERT_TRUE(frame) << ReadText(err);
+        const auto frame =
+            test::CaptureProgram(
+                {.data = data, .open = "ViewVaccineInputDisease", .png = png, .err = dir.Path() / "err.txt"})
+                .frame;
+        ASSERT_TRUE(frame);
         ExpectColor(*frame, seeded.yes, kChosenBlue, "the capture's yes");
         ExpectColor(*frame, seeded.no, kWhite, "the capture's no");
-        if (const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR"); keep && *keep) {
-            std::error_code ec;
-            fs::copy_file(png, fs::path(keep) / (std::string("ViewVaccineInputDisease_") + c.name + ".png"),
-                          fs::copy_options::overwrite_existing, ec);
-        }
+        test::KeepCapture(png, std::string("ViewVaccineInputDisease_") + c.name + ".png");
     }
 }
 

@@ -6,8 +6,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,9 +54,6 @@ using namespace vesko;
 namespace fs = std::filesystem;
 
 namespace {
-
-using test::ReadText;
-using test::RunProgram;
 
 bool Tap(test::AppWorld& a_world, HDicObject& a_screen, const char* a_szButton) {
     engine::Button* button = a_screen.Buttons[a_szButton];
@@ -189,20 +184,8 @@ TEST(MainScreenRoadTest, AParentSignsInAndTheMainScreenFollowsTheDiary) {
 
 // --- The program's capture ------------------------------------------------------------------------------
 
-struct Probe {
-    const char* what;
-    double x = 0, y = 0;  // fractions of the width and height from the lower-left corner
-    engine::Color color;
-};
-
-void ExpectColor(const engine::Texture2D& a_frame, const Probe& a_probe, const char* a_szWhere) {
-    const engine::Color c = a_frame.GetPixel(static_cast<int>(a_probe.x * a_frame.width()),
-                                             static_cast<int>(a_probe.y * a_frame.height()));
-    const float diff = std::max({std::fabs(c.r - a_probe.color.r), std::fabs(c.g - a_probe.color.g),
-                                 std::fabs(c.b - a_probe.color.b)});
-    EXPECT_LT(diff, 0.1f) << a_szWhere << ": " << a_probe.what << " at " << a_probe.x << ", " << a_probe.y
-                          << " is " << c.r << " " << c.g << " " << c.b;
-}
+using Probe = test::ColorProbe;
+using test::ExpectColor;
 
 // A local guest with child "Ari" (12 kg), a reading of 30 minutes ago and 5 ml acetaminophen today; answers
 // the probes on the first gauge: its fill near the start and its track near the end.
@@ -271,14 +254,9 @@ TEST(MainScreenRoadTest, TheProgramCapturesTheMainScreenOfASignedInFolder) {
     const std::vector<Probe> probes = SeedAndProbe(data);
     ASSERT_EQ(probes.size(), 2u);
     const fs::path png = dir.Path() / "main.png";
-    const fs::path err = dir.Path() / "err.txt";
-    ASSERT_EQ(
-        RunProgram({"--headless", "--data-dir", data.string(), "--frames", "400", "--capture", png.string()},
-                   err),
-        0)
-        << ReadText(err);
-    const auto frame = engine::ImageCodec::DecodeFile(png);
-    ASSERT_TRUE(frame) << ReadText(err);
+    const auto frame =
+        test::CaptureProgram({.data = data, .png = png, .err = dir.Path() / "err.txt", .frames = 400}).frame;
+    ASSERT_TRUE(frame);
     for (const Probe& p : probes) ExpectColor(*frame, p, "the capture");
     // Kept for a look when asked for.
     if (const char* keep = std::getenv("VESKO_MAIN_CAPTURE"); keep && *keep)

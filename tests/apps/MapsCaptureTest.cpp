@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "tests/apps/PhoneProgram.h"
 #include "tests/support/PhoneProcess.h"
@@ -16,9 +15,6 @@ using namespace vesko;
 namespace fs = std::filesystem;
 
 namespace {
-
-using test::ReadText;
-using test::RunProgram;
 
 // How many pixels of a row, in the middle of the screen's height band, are near the colour.
 int CountNear(const engine::Texture2D& a_frame, float a_fFrom, float a_fTo, engine::Color a_colour) {
@@ -40,23 +36,17 @@ TEST(MapsCaptureTest, TheProgramCapturesTheMapsOffline) {
     test::TempDir dir;
     const fs::path data = dir.Path() / "data";
     fs::create_directories(data);
-    {
-        test::PhoneProcess run(data);
-        ASSERT_TRUE(test::StartLocalGuest(run));
-    }
+    ASSERT_TRUE(test::SeedLocalGuest(data));
     const fs::path keep = fs::path(VESKO_BUILD_DIR) / "captures";
     fs::create_directories(keep);
     for (const char* name : {"ViewMapDust", "ViewMapFever", "ViewMaskMap"}) {
         SCOPED_TRACE(name);
-        const fs::path png = keep / (std::string(name) + ".png");
-        const fs::path err = dir.Path() / "err.txt";
-        ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "120", "--open", name,
-                              "--capture", png.string()},
-                             err),
-                  0)
-            << ReadText(err);
-        const auto frame = engine::ImageCodec::DecodeFile(png);
-        ASSERT_TRUE(frame) << ReadText(err);
+        const auto frame = test::CaptureProgram({.data = data,
+                                                 .open = name,
+                                                 .png = keep / (std::string(name) + ".png"),
+                                                 .err = dir.Path() / "err.txt"})
+                               .frame;
+        ASSERT_TRUE(frame);
         // The white top bar above the map's land colour; no permission popup dims them.
         EXPECT_GT(CountNear(*frame, 0.95f, 0.99f, engine::Color{1, 1, 1, 1}), 200) << "the top bar";
         EXPECT_GT(CountNear(*frame, 0.2f, 0.6f, engine::Color{0xEE / 255.f, 0xEB / 255.f, 0xE0 / 255.f, 1}),

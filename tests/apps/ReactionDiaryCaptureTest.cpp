@@ -5,7 +5,6 @@
 // set, the captures are copied there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,7 +17,6 @@
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -63,12 +61,9 @@ Seeded SeedAndProbe(const fs::path& a_folder) {
     Seeded seeded;
     EXPECT_TRUE(test::StartLocalGuest(run));
     Language::SetLANGUAGE_TYPE(1);
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"a","birthday":"2023-01-01 00:00:00","weight":"12","gender":"1","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne(
+        {R"({"_id":"1","name":"a","birthday":"2023-01-01 00:00:00","weight":"12","gender":"1","is_delete":"0",)"
+         R"("last_update_de":"2026-01-01 00:00:00"})"});
 
     Navigation::current()->PushView("ViewVaccineReaction");
     EXPECT_TRUE(run.StepUntil([] { return ViewVaccineReaction::current() != nullptr; }));
@@ -114,19 +109,12 @@ TEST(ReactionDiaryCaptureTest, TheProgramCapturesBothDiariesWithTheirEnglishRows
                           Case{"ViewVaccineLocalReaction", {{seeded.localFirstRow, "the first reaction"}}}}) {
         SCOPED_TRACE(c.screen);
         const fs::path png = dir.Path() / (std::string(c.screen) + ".png");
-        const fs::path err = dir.Path() / "err.txt";
-        ASSERT_EQ(test::RunProgram({"--headless", "--data-dir", data.string(), "--frames", "120", "--open",
-                                    c.screen, "--capture", png.string()},
-                                   err),
-                  0)
-            << test::ReadText(err);
-        const auto frame = engine::ImageCodec::DecodeFile(png);
-        ASSERT_TRUE(frame) << test::ReadText(err);
+        const auto frame =
+            test::CaptureProgram({.data = data, .open = c.screen, .png = png, .err = dir.Path() / "err.txt"})
+                .frame;
+        ASSERT_TRUE(frame);
         for (const auto& [probe, what] : c.white) ExpectWhite(*frame, probe, what);
-        if (const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR"); keep && *keep) {
-            std::error_code ec;
-            fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing, ec);
-        }
+        test::KeepCapture(png, png.filename());
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,7 +14,6 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/ui/navigation/Navigation.h"
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/apps/PhoneProgram.h"
@@ -38,17 +36,12 @@ bool Near(engine::Color a_got, engine::Color a_want) {
 std::string Seed(const fs::path& a_folder) {
     test::PhoneProcess run(a_folder);
     EXPECT_TRUE(test::StartLocalGuest(run));
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"a","birthday":"1990-01-01 00:00:00","weight":"60","gender":"1","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
     const std::string now = HString::ToDateTimeToA(HTime::Now());
-    EXPECT_TRUE(model.dbFever->FromMDDataString(
-        R"({"_id":"-7","baby_id":"1","type":"104","date":"2021-08-01 10:00:00",)"
-        R"("last_update_de":")" +
-        now + R"(","data_1":"2021-08-01","data_2":"1","data_3":"1","data_4":"1"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne(
+        {test::kAdultPersonOne},
+        {R"({"_id":"-7","baby_id":"1","type":"104","date":"2021-08-01 10:00:00",)"
+         R"("last_update_de":")" +
+         now + R"(","data_1":"2021-08-01","data_2":"1","data_3":"1","data_4":"1"})"});
     Navigation::current()->PushView("ViewVaccineInputReview");
     EXPECT_TRUE(run.StepUntil([] { return ViewVaccineInputReview::current() != nullptr; }));
     run.StepFrames(5);
@@ -63,23 +56,16 @@ TEST(ReviewEditorCaptureTest, TheProgramOpensTheEditorOnTheSeededDose) {
     EXPECT_EQ(Seed(data), "2021-08-01");
 
     const fs::path png = dir.Path() / "ViewVaccineInputReview.png";
-    const fs::path err = dir.Path() / "err.txt";
-    ASSERT_EQ(test::RunProgram({"--headless", "--data-dir", data.string(), "--frames", "120", "--open",
-                                "ViewVaccineInputReview", "--capture", png.string()},
-                               err),
-              0)
-        << test::ReadText(err);
-    const auto frame = engine::ImageCodec::DecodeFile(png);
-    ASSERT_TRUE(frame) << test::ReadText(err);
+    const auto frame =
+        test::CaptureProgram(
+            {.data = data, .open = "ViewVaccineInputReview", .png = png, .err = dir.Path() / "err.txt"})
+            .frame;
+    ASSERT_TRUE(frame);
     // Done spans the bottom of the editor (rows counted from the bottom); without a dose the main screen
     // would show with the alert.
     const engine::Color done = frame->GetPixel(frame->width() / 2, frame->height() * 8 / 100);
     EXPECT_TRUE(Near(done, kDoneBlue)) << done.r << " " << done.g << " " << done.b;
-    if (const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR"); keep && *keep) {
-        std::error_code ec;
-        fs::copy_file(png, fs::path(keep) / "ViewVaccineInputReview.png",
-                      fs::copy_options::overwrite_existing, ec);
-    }
+    test::KeepCapture(png, png.filename());
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 // The settings in `vesko`: from the main screen a parent opens the side menu and its "BtnSetting", switches
 // the temperature unit and sees the newest reading in Fahrenheit, changes the password against the server,
 // and switches the language, which every open screen follows. Taps go through the engine's input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +29,6 @@
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/HLanguageSelector.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
@@ -42,14 +38,10 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/app/AppWorld.h"
 
-extern char** environ;
-
 using namespace vesko;
 namespace fs = std::filesystem;
 
 namespace {
-
-using test::RunProgram;
 
 class SettingsRoadTest : public ::testing::Test {
 protected:
@@ -230,21 +222,16 @@ TEST(SettingsCaptureTest, TheProgramCapturesTheSettingsAndAlarmScreens) {
     test::TempDir dir;
     const fs::path data = dir.Path() / "data";
     fs::create_directories(data);
-    {
-        test::PhoneProcess run(data);
-        ASSERT_TRUE(test::StartLocalGuest(run));
-    }
+    ASSERT_TRUE(test::SeedLocalGuest(data));
     const char* keep = std::getenv("VESKO_SETTINGS_CAPTURE_DIR");
     const fs::path folder = keep ? fs::path(keep) : dir.Path();
     for (const char* name : {"ViewSetting", "ViewSettingAlarm"}) {
         SCOPED_TRACE(name);
         const fs::path png = folder / (std::string(name) + ".png");
-        const fs::path err = dir.Path() / "err.txt";
-        ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "600", "--open", name,
-                              "--capture", png.string()},
-                             err),
-                  0);
-        const auto frame = engine::ImageCodec::DecodeFile(png);
+        const auto frame =
+            test::CaptureProgram(
+                {.data = data, .open = name, .png = png, .err = dir.Path() / "err.txt", .frames = 600})
+                .frame;
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->width(), 1080);
     }

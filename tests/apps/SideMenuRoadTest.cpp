@@ -50,9 +50,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using test::ReadText;
-using test::RunProgram;
-
 bool Tap(test::AppWorld& a_world, HDicObject& a_screen, const char* a_szButton) {
     engine::Button* button = a_screen.Buttons[a_szButton];
     return button && a_world.ui().Tap(button->object());
@@ -146,15 +143,11 @@ TEST(SideMenuRoadTest, AParentUsesTheMenuAndTheDrawerAndSignsOutAndInAgain) {
 void Seed(const fs::path& a_folder) {
     test::PhoneProcess run(a_folder);
     EXPECT_TRUE(test::StartLocalGuest(run));
-    AppData& model = AppData::current();
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"1","name":"Ari","birthday":"2024-01-01 00:00:00","weight":"12","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
-    EXPECT_TRUE(model.dbFever->FromBabyDataString(
-        R"({"_id":"2","name":"Bo","birthday":"2026-11-20 00:00:00","weight":"4","is_delete":"0",)"
-        R"("last_update_de":"2026-01-01 00:00:00"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne(
+        {R"({"_id":"1","name":"Ari","birthday":"2024-01-01 00:00:00","weight":"12","is_delete":"0",)"
+         R"("last_update_de":"2026-01-01 00:00:00"})",
+         R"({"_id":"2","name":"Bo","birthday":"2026-11-20 00:00:00","weight":"4","is_delete":"0",)"
+         R"("last_update_de":"2026-01-01 00:00:00"})"});
     run.StepFrames(5);
 }
 
@@ -182,14 +175,11 @@ TEST(SideMenuRoadTest, TheProgramCapturesTheMenuAndTheDrawerOverTheMainScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.popup);
         const fs::path png = dir.Path() / (std::string(c.popup) + ".png");
-        const fs::path err = dir.Path() / "err.txt";
-        ASSERT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--frames", "600", "--open", c.popup,
-                              "--capture", png.string()},
-                             err),
-                  0)
-            << ReadText(err);
-        const auto frame = engine::ImageCodec::DecodeFile(png);
-        ASSERT_TRUE(frame) << ReadText(err);
+        const auto frame =
+            test::CaptureProgram(
+                {.data = data, .open = c.popup, .png = png, .err = dir.Path() / "err.txt", .frames = 600})
+                .frame;
+        ASSERT_TRUE(frame);
         // The panel has slid in (white at mid height) and the rest of the screen is dimmed.
         EXPECT_GT(Brightness(*frame, c.panelX, 0.15), 0.9f);
         EXPECT_LT(Brightness(*frame, c.dimmedX, 0.15), 0.5f);

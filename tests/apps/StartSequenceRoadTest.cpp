@@ -2,10 +2,7 @@
 // tutorial and the location popup of the packaged data come one after the other and are answered by taps,
 // the start ad is closed, and the member is left on the main screen. A second run over the same folder shows
 // none of them again.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,18 +26,16 @@
 #include "framework/ui/screens/HPopup.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/phone/location/LocationService.h"
+#include "tests/apps/PhoneProgram.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/PhoneProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/app/AppWorld.h"
-
-extern char** environ;
 
 using namespace vesko;
 namespace fs = std::filesystem;
@@ -194,25 +189,6 @@ TEST(StartSequenceRoadTest, ANewKoreanMemberIsWalkedThroughTheStartOnceAndLeftOn
 
 namespace {
 
-int RunProgram(const std::vector<std::string>& a_args) {
-    std::vector<std::string> args{VESKO_PHONE_PROGRAM};
-    args.insert(args.end(), a_args.begin(), a_args.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A local guest of a Korean phone with a child, the prompts behind it, and a cached launch reply whose app
 // values switch the banners on.
 void SeedFolder(const fs::path& a_folder, const std::map<std::string, std::string>& a_values) {
@@ -244,17 +220,12 @@ std::optional<engine::Color> CaptureAt(const fs::path& a_folder, const fs::path&
                                        double a_fY) {
     test::ScopedEnv env;
     env.Set("LC_ALL", "ko_KR.UTF-8");
-    if (RunProgram({"--headless", "--data-dir", a_folder.string(), "--frames", "600", "--capture",
-                    a_png.string()}) != 0)
-        return std::nullopt;
-    const auto frame = engine::ImageCodec::DecodeFile(a_png);
+    const auto frame =
+        test::CaptureProgram(
+            {.data = a_folder, .png = a_png, .err = fs::path(a_png).replace_extension(".err"), .frames = 600})
+            .frame;
     if (!frame) return std::nullopt;
     return frame->GetPixel(static_cast<int>(a_fX * frame->width()), static_cast<int>(a_fY * frame->height()));
-}
-
-void Keep(const fs::path& a_png, const char* a_szName) {
-    if (const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR"); dir && *dir)
-        fs::copy_file(a_png, fs::path(dir) / a_szName, fs::copy_options::overwrite_existing);
 }
 
 TEST(StartSequenceRoadTest, TheProgramCapturesTheMainScreenWithThePackagedTopNotice) {
@@ -272,7 +243,7 @@ TEST(StartSequenceRoadTest, TheProgramCapturesTheMainScreenWithThePackagedTopNot
     ASSERT_TRUE(notice);
     EXPECT_LT(notice->r, 0.4f) << notice->r << " " << notice->g << " " << notice->b;
     EXPECT_GT(notice->b, 0.7f);
-    Keep(png, "MainTopNotice.png");
+    test::KeepCapture(png, "MainTopNotice.png");
 }
 
 }  // namespace

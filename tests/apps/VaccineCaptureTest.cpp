@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
-#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "tests/apps/PhoneProgram.h"
 #include "tests/support/PhoneProcess.h"
@@ -28,38 +26,21 @@ namespace {
 void Seed(const fs::path& a_folder, const std::string& a_strBirthday) {
     test::PhoneProcess run(a_folder);
     ASSERT_TRUE(test::StartLocalGuest(run));
-    AppData& model = AppData::current();
-    ASSERT_TRUE(model.dbFever->FromBabyDataString(R"({"_id":"1","name":"Ari","birthday":")" + a_strBirthday +
-                                                  R"(","weight":"60","gender":"1","is_delete":"0",)"
-                                                  R"("last_update_de":"2026-01-01 00:00:00"})"));
-    model.DataCache.UpdateBabyListCache();
-    model.DataCache.SetSelBabyID(1);
+    test::StoreAndSelectPersonOne({R"({"_id":"1","name":"Ari","birthday":")" + a_strBirthday +
+                                   R"(","weight":"60","gender":"1","is_delete":"0",)"
+                                   R"("last_update_de":"2026-01-01 00:00:00"})"});
     run.StepFrames(5);
 }
 
-struct Shot {
-    std::shared_ptr<engine::Texture2D> frame;
-    std::string err;
-};
+using Shot = test::ProgramCapture;
 
 // The program's capture after 120 frames, with the screen of that name opened ("" for none).
 Shot Capture(const fs::path& a_folder, const fs::path& a_dir, const std::string& a_strOpen,
              const std::string& a_strName) {
     const fs::path png = a_dir / (a_strName + ".png");
-    const fs::path err = a_dir / (a_strName + ".err");
-    std::vector<std::string> args{"--headless", "--data-dir", a_folder.string(), "--frames", "120"};
-    if (!a_strOpen.empty()) args.insert(args.end(), {"--open", a_strOpen});
-    args.insert(args.end(), {"--capture", png.string()});
-    Shot shot;
-    const int code = test::RunProgram(args, err);
-    shot.err = test::ReadText(err);
-    EXPECT_EQ(code, 0) << a_strName << ": " << shot.err;
-    shot.frame = engine::ImageCodec::DecodeFile(png);
-    EXPECT_TRUE(shot.frame) << a_strName << ": " << shot.err;
-    if (const char* keep = std::getenv("VESKO_ROAD_CAPTURE_DIR"); keep && *keep) {
-        std::error_code ec;
-        fs::copy_file(png, fs::path(keep) / (a_strName + ".png"), fs::copy_options::overwrite_existing, ec);
-    }
+    test::ProgramCapture shot = test::CaptureProgram(
+        {.data = a_folder, .open = a_strOpen, .png = png, .err = a_dir / (a_strName + ".err")});
+    test::KeepCapture(png, png.filename());
     return shot;
 }
 

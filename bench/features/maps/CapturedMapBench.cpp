@@ -1,29 +1,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "bench/features/maps/MapsBenchWorld.h"
 #include "features/maps/captured/MarkerCapture.h"
 #include "features/maps/dust/ViewMapDust.h"
 #include "features/maps/fevermap/ViewMapFever.h"
-#include "framework/core/text/Config.h"
-#include "framework/core/text/Language.h"
-#include "framework/core/text/Locale.h"
-#include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/screens/TemplateInstance.h"
 #include "platform/engine/media/Texture2D.h"
-#include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Sprite.h"
 #include "platform/phone/map/MapViewProbe.h"
 #include "tests/support/AppServer.h"
-#include "tests/support/NetworkWorld.h"
-#include "tests/support/TestEngine.h"
-#include "tests/support/UiDriver.h"
 
 using namespace vesko;
 
@@ -99,33 +88,18 @@ void BM_DustReply500Stations(benchmark::State& state) {
     size_t markers = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DataManager::ResetForTests();
-        Config::Init();
-        Language::ResetForTests();
-        Locale::ResetForTests();
-        AppData::ResetForTests();
         {
-            test::NetworkWorld world;
-            world.fake().ints["LANGUAGE_TYPE"] = 0;
-            test::AppServer server(world.server);
-            test::ScopedAppServerConfig config(server);
-            server.OverridePublic(test::AppServer::PublicService::DustMap,
-                                  test::ScriptedReply{200, R"({"status":"ok","data":[]})"});
+            bench::MapsBenchWorld run;
+            run.server.OverridePublic(test::AppServer::PublicService::DustMap,
+                                      test::ScriptedReply{200, R"({"status":"ok","data":[]})"});
             AppData::current().appValue.SetChild(ViewMapDust::kDistanceKey, "3000");
-            test::UiDriver ui(world.engine.te());
-            ui.SetScreenSize(1080, 1920);
-            world.engine.te().engine().Extension<engine::RenderSystem>();
-            engine::InstallPackagedSpriteLoader(world.engine.te().engine());
-            Navigation* nav = InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
-            world.engine.StepFrame();
-            nav->PushView("ViewMapDust");
-            world.engine.StepFrame();
+            run.Open("ViewMapDust", bench::Drawing::WithPackagedSprites);
             ViewMapDust* view = ViewMapDust::current();
             if (!view) {
                 state.SkipWithError("the screen did not open");
                 break;
             }
-            world.StepUntil([&] {
+            run.world.StepUntil([&] {
                 return !view->m_ltLatLngList.empty() && view->OpenQueries() == 0 &&
                        view->RunningPasses() == 0 && !view->m_markers.empty();
             });
@@ -133,12 +107,7 @@ void BM_DustReply500Stations(benchmark::State& state) {
             view->OnReply(view->m_ltLatLngList[0], reply);
             int counted = 0;
             while (view->m_data.Count() < 500 || view->RunningPasses() > 0) {
-                const auto start = std::chrono::steady_clock::now();
-                world.engine.StepFrame();
-                const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                        .count();
-                longest = std::max(longest, ms);
+                longest = std::max(longest, bench::TimedFrame(run.world.engine));
                 if (view->RunningPasses() > 0) ++counted;
                 if (counted > 10000) break;
             }
@@ -146,7 +115,6 @@ void BM_DustReply500Stations(benchmark::State& state) {
             state.PauseTiming();
             markers = phone::MapViewProbe::Markers(*view->_map).size();
         }
-        AppData::ResetForTests();
         if (markers != 500) {
             state.SkipWithError(("not every station got its marker: " + std::to_string(markers)).c_str());
             break;

@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "app/core/AppData.h"
+#include "bench/features/maps/TimedFrame.h"
 #include "bench/support/SmokeRun.h"
 #include "features/maps/epidemic/EpidemicRates.h"
 #include "features/maps/epidemic/ViewEpidemic.h"
@@ -83,11 +83,7 @@ void BM_ModeSwitchRebuild300(benchmark::State& state) {
         view->OnBtnMode(1, true);
         int n = 0;
         do {
-            const auto start = std::chrono::steady_clock::now();
-            de.StepFrame();
-            longest = std::max(
-                longest,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            longest = std::max(longest, bench::TimedFrame(de));
             ++n;
         } while ((n < 3 || list->IsListUpdating()) && n < 500);
         frames = n;

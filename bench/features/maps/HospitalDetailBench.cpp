@@ -2,24 +2,12 @@
 
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "bench/support/SmokeRun.h"
+#include "bench/features/maps/MapsBenchWorld.h"
 #include "features/maps/hospital/HospitalContact.h"
 #include "features/maps/hospital/HospitalHours.h"
 #include "features/maps/hospital/HospitalRow.h"
 #include "features/maps/hospital/ViewHospitalInfo.h"
 #include "framework/core/data/HParams.h"
-#include "framework/core/text/Config.h"
-#include "framework/core/text/Language.h"
-#include "framework/core/text/Locale.h"
-#include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/screens/TemplateInstance.h"
-#include "tests/support/AppServer.h"
-#include "tests/support/NetworkWorld.h"
-#include "tests/support/TestEngine.h"
-#include "tests/support/UiDriver.h"
 
 using namespace vesko;
 
@@ -64,38 +52,23 @@ BENCHMARK(BM_DetailTexts)->Unit(benchmark::kMicrosecond);
 
 // OnInitView of the open detail on the packaged template (target: under 1 ms without photos).
 void BM_DetailSetUp(benchmark::State& state) {
-    DataManager::ResetForTests();
-    Config::Init();
-    Language::ResetForTests();
-    Locale::ResetForTests();
-    AppData::ResetForTests();
-    {
-        test::NetworkWorld world;
-        world.fake().ints["LANGUAGE_TYPE"] = 0;
-        test::AppServer server(world.server);
-        test::ScopedAppServerConfig config(server);
-        AppData::current().dbFever->Init(
-            77, {world.engine.te().dataFolder(), test::TestEngine::SourceFolder() / "resources" / "assets"});
-        test::UiDriver ui(world.engine.te());
-        ui.SetScreenSize(1080, 1920);
-        Navigation* nav = InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
-        world.engine.StepFrame();
-        HParams params;
-        params.SetObject("DataItem", BigRow());
-        nav->PushView("ViewHospitalInfo", std::move(params));
-        world.engine.StepFrame();
-        world.engine.StepFrame();
-        ViewHospitalInfo* detail = ViewHospitalInfo::current();
-        if (!detail) {
-            state.SkipWithError("the screen did not open");
-        } else {
-            for (auto _ : state) {
-                detail->OnInitView();
-                benchmark::DoNotOptimize(detail->m_strTelNumCur);
-            }
-        }
+    bench::MapsBenchWorld run;
+    run.InitDiary();
+    Navigation* nav = run.ShowNavigation(bench::Drawing::Off);
+    HParams params;
+    params.SetObject("DataItem", BigRow());
+    nav->PushView("ViewHospitalInfo", std::move(params));
+    run.world.engine.StepFrame();
+    run.world.engine.StepFrame();
+    ViewHospitalInfo* detail = ViewHospitalInfo::current();
+    if (!detail) {
+        state.SkipWithError("the screen did not open");
+        return;
     }
-    AppData::ResetForTests();
+    for (auto _ : state) {
+        detail->OnInitView();
+        benchmark::DoNotOptimize(detail->m_strTelNumCur);
+    }
 }
 BENCHMARK(BM_DetailSetUp)->Unit(benchmark::kMicrosecond);
 

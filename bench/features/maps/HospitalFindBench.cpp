@@ -1,29 +1,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "bench/features/maps/MapsBenchWorld.h"
 #include "bench/support/SmokeRun.h"
 #include "features/maps/hospital/HospitalRow.h"
 #include "features/maps/hospital/ViewHospitalFind.h"
-#include "framework/core/text/Config.h"
-#include "framework/core/text/Language.h"
-#include "framework/core/text/Locale.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
-#include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/screens/TemplateInstance.h"
-#include "platform/engine/render/RenderSystem.h"
-#include "tests/support/AppServer.h"
 #include "tests/support/AppServerHospitals.h"
-#include "tests/support/NetworkWorld.h"
-#include "tests/support/TestEngine.h"
-#include "tests/support/UiDriver.h"
 
 using namespace vesko;
 
@@ -61,28 +48,14 @@ void BM_Page500Rows(benchmark::State& state) {
     size_t shown = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DataManager::ResetForTests();
-        Config::Init();
-        Language::ResetForTests();
-        Locale::ResetForTests();
-        AppData::ResetForTests();
         {
-            test::NetworkWorld world;
-            world.fake().ints["LANGUAGE_TYPE"] = 0;
-            test::AppServer server(world.server);
-            test::ScopedAppServerConfig config(server);
+            // Declared first: the server's handler calls into it until the server is gone.
             test::HospitalFake fake;
+            bench::MapsBenchWorld run;
             fake.SetRows(test::HospitalFake::NumberedRows(500));
-            fake.Install(server);
-            AppData::current().dbFever->Init(77, {world.engine.te().dataFolder(),
-                                                  test::TestEngine::SourceFolder() / "resources" / "assets"});
-            test::UiDriver ui(world.engine.te());
-            ui.SetScreenSize(1080, 1920);
-            world.engine.te().engine().Extension<engine::RenderSystem>();
-            Navigation* nav = InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
-            world.engine.StepFrame();
-            nav->PushView("ViewHospitalFind");
-            world.engine.StepFrame();
+            fake.Install(run.server);
+            run.InitDiary();
+            run.Open("ViewHospitalFind");
             ViewHospitalFind* view = ViewHospitalFind::current();
             HScrollRect* list = view ? view->m_scrollRect.Get() : nullptr;
             if (!list) {
@@ -90,7 +63,7 @@ void BM_Page500Rows(benchmark::State& state) {
                 break;
             }
             auto settled = [&] { return !view->m_bRequestingList && !list->IsListUpdating(); };
-            world.StepUntil(settled);
+            run.world.StepUntil(settled);
             state.ResumeTiming();
             int pages = 1, framesBinding = 0;
             while (view->m_dataListCur->Count() < 500 && pages < 20) {
@@ -98,15 +71,10 @@ void BM_Page500Rows(benchmark::State& state) {
                 // sight.
                 list->scrollRect->SetVerticalNormalizedPosition(0);
                 list->UpdateScrollItemsVisible();
-                world.engine.StepFrame();
+                run.world.engine.StepFrame();
                 view->OnScrollBottom();
                 while (!settled()) {
-                    const auto start = std::chrono::steady_clock::now();
-                    world.engine.StepFrame();
-                    const double ms =
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                            .count();
-                    longest = std::max(longest, ms);
+                    longest = std::max(longest, bench::TimedFrame(run.world.engine));
                     if (list->IsListUpdating()) ++framesBinding;
                 }
                 ++pages;
@@ -115,7 +83,6 @@ void BM_Page500Rows(benchmark::State& state) {
             state.PauseTiming();
             shown = list->ItemList().size();
         }
-        AppData::ResetForTests();
         if (shown != 500u) {
             state.SkipWithError(("not every row was shown: " + std::to_string(shown)).c_str());
             break;

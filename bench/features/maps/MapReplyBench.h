@@ -3,25 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "bench/features/maps/MapsBenchWorld.h"
 #include "features/maps/map/MapFrame.h"
-#include "framework/core/text/Config.h"
-#include "framework/core/text/Language.h"
-#include "framework/core/text/Locale.h"
-#include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/screens/TemplateInstance.h"
-#include "platform/engine/render/RenderSystem.h"
 #include "platform/phone/map/MapViewProbe.h"
 #include "tests/support/AppServer.h"
-#include "tests/support/NetworkWorld.h"
-#include "tests/support/TestEngine.h"
-#include "tests/support/UiDriver.h"
 
 namespace vesko::bench {
 
@@ -44,34 +32,19 @@ inline void MeasureMarkerPass(benchmark::State& a_state, const MapReplyCase& a_c
     size_t markers = 0;
     for (auto _ : a_state) {
         a_state.PauseTiming();
-        DataManager::ResetForTests();
-        Config::Init();
-        Language::ResetForTests();
-        Locale::ResetForTests();
-        AppData::ResetForTests();
         {
-            test::NetworkWorld world;
-            world.fake().ints["LANGUAGE_TYPE"] = 0;
-            test::AppServer server(world.server);
-            test::ScopedAppServerConfig config(server);
-            server.Override(a_case.function,
-                            test::ScriptedReply{200, R"(<response>{"rc":"1","data":[]}</response>)"});
-            AppData::current().dbFever->Init(77, {world.engine.te().dataFolder(),
-                                                  test::TestEngine::SourceFolder() / "resources" / "assets"});
+            MapsBenchWorld run;
+            run.server.Override(a_case.function,
+                                test::ScriptedReply{200, R"(<response>{"rc":"1","data":[]}</response>)"});
+            run.InitDiary();
             AppData::current().appValue.SetChild(a_case.distanceKey, "3");
-            test::UiDriver ui(world.engine.te());
-            ui.SetScreenSize(1080, 1920);
-            world.engine.te().engine().Extension<engine::RenderSystem>();
-            Navigation* nav = InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
-            world.engine.StepFrame();
-            nav->PushView(a_case.view);
-            world.engine.StepFrame();
+            run.Open(a_case.view);
             MapFrame* view = a_case.current();
             if (!view) {
                 a_state.SkipWithError("the screen did not open");
                 break;
             }
-            world.StepUntil([&] {
+            run.world.StepUntil([&] {
                 return !view->m_ltLatLngList.empty() && view->OpenQueries() == 0 &&
                        view->RunningPasses() == 0;
             });
@@ -80,12 +53,7 @@ inline void MeasureMarkerPass(benchmark::State& a_state, const MapReplyCase& a_c
             int counted = 0;
             while (static_cast<size_t>(view->m_data.Count()) < a_case.rows || view->RunningPasses() > 0 ||
                    view->m_lockAddMarkers.Held()) {
-                const auto start = std::chrono::steady_clock::now();
-                world.engine.StepFrame();
-                const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                        .count();
-                longest = std::max(longest, ms);
+                longest = std::max(longest, TimedFrame(run.world.engine));
                 if (view->RunningPasses() > 0) ++counted;
                 if (counted > 10000) break;
             }
@@ -93,7 +61,6 @@ inline void MeasureMarkerPass(benchmark::State& a_state, const MapReplyCase& a_c
             a_state.PauseTiming();
             markers = phone::MapViewProbe::Markers(*view->_map).size();
         }
-        AppData::ResetForTests();
         if (markers != a_case.rows) {
             a_state.SkipWithError(("not every row got its marker: " + std::to_string(markers)).c_str());
             break;

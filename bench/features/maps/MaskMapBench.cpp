@@ -1,24 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "bench/features/maps/MapsBenchWorld.h"
 #include "features/maps/maskmap/ViewMaskMap.h"
-#include "framework/core/text/Config.h"
-#include "framework/core/text/Language.h"
-#include "framework/core/text/Locale.h"
-#include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/screens/TemplateInstance.h"
-#include "platform/engine/render/RenderSystem.h"
 #include "platform/phone/map/MapViewProbe.h"
 #include "tests/support/AppServer.h"
-#include "tests/support/NetworkWorld.h"
-#include "tests/support/TestEngine.h"
-#include "tests/support/UiDriver.h"
 
 using namespace vesko;
 
@@ -48,26 +36,12 @@ void BM_MaskMerge1000Into2000(benchmark::State& state) {
     size_t markers = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DataManager::ResetForTests();
-        Config::Init();
-        Language::ResetForTests();
-        Locale::ResetForTests();
-        AppData::ResetForTests();
         {
-            test::NetworkWorld world;
-            world.fake().ints["LANGUAGE_TYPE"] = 0;
-            test::AppServer server(world.server);
-            test::ScopedAppServerConfig config(server);
-            server.OverridePublic(test::AppServer::PublicService::MaskStock,
-                                  test::ScriptedReply{200, R"({"count":0,"stores":[]})"});
+            bench::MapsBenchWorld run;
+            run.server.OverridePublic(test::AppServer::PublicService::MaskStock,
+                                      test::ScriptedReply{200, R"({"count":0,"stores":[]})"});
             AppData::current().appValue.SetChild(ViewMaskMap::kDistanceKey, "3000");
-            test::UiDriver ui(world.engine.te());
-            ui.SetScreenSize(1080, 1920);
-            world.engine.te().engine().Extension<engine::RenderSystem>();
-            Navigation* nav = InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
-            world.engine.StepFrame();
-            nav->PushView("ViewMaskMap");
-            world.engine.StepFrame();
+            run.Open("ViewMaskMap");
             ViewMaskMap* view = ViewMaskMap::current();
             if (!view) {
                 state.SkipWithError("the screen did not open");
@@ -77,19 +51,15 @@ void BM_MaskMerge1000Into2000(benchmark::State& state) {
                 return view->_map && view->OpenQueries() <= 0 && view->RunningPasses() == 0 &&
                        !view->m_lockAddMarkers.Held();
             };
-            world.StepUntil([&] { return !view->m_ltLatLngList.empty() && settled(); });
+            run.world.StepUntil([&] { return !view->m_ltLatLngList.empty() && settled(); });
             view->OnReply(view->m_ltLatLngList[0], first);
-            world.StepUntil([&] { return view->m_data.Count() == 2000 && settled(); });
+            run.world.StepUntil([&] { return view->m_data.Count() == 2000 && settled(); });
             state.ResumeTiming();
             view->OnReply(view->m_ltLatLngList[0], second);
             int counted = 0;
             while (view->m_data.Count() < 3000 || !settled()) {
                 const bool merged = view->m_data.Count() == 3000;
-                const auto start = std::chrono::steady_clock::now();
-                world.engine.StepFrame();
-                const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                        .count();
+                const double ms = bench::TimedFrame(run.world.engine);
                 longest = std::max(longest, ms);
                 // The frame that took the parsed reply: the merge, its sort and the z-indexes.
                 if (!merged && view->m_data.Count() == 3000) merge = std::max(merge, ms);
@@ -99,7 +69,6 @@ void BM_MaskMerge1000Into2000(benchmark::State& state) {
             state.PauseTiming();
             markers = phone::MapViewProbe::Markers(*view->_map).size();
         }
-        AppData::ResetForTests();
         if (markers != 3000) {
             state.SkipWithError(("not every store got its marker: " + std::to_string(markers)).c_str());
             break;

@@ -1,29 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "bench/features/maps/MapReplyBench.h"
 #include "bench/support/SmokeRun.h"
 #include "features/maps/pharmacy/OpenNow.h"
 #include "features/maps/pharmacy/ViewPharmacyMap.h"
-#include "framework/core/data/HTime.h"
-#include "framework/core/text/Config.h"
-#include "framework/core/text/Language.h"
-#include "framework/core/text/Locale.h"
-#include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/screens/TemplateInstance.h"
-#include "platform/engine/render/RenderSystem.h"
-#include "platform/phone/map/MapViewProbe.h"
-#include "tests/support/AppServer.h"
-#include "tests/support/NetworkWorld.h"
-#include "tests/support/TestEngine.h"
-#include "tests/support/UiDriver.h"
 
 using namespace vesko;
 
@@ -70,71 +54,9 @@ void BM_PharmacyReply3000Rows(benchmark::State& state) {
                  (i % 2 ? "0900" : "1100") + R"(","dutyTime1c":"1800"})";
     }
     reply += "]}</response>";
-    double longest = 0, frames = 0;
-    size_t markers = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        DataManager::ResetForTests();
-        Config::Init();
-        Language::ResetForTests();
-        Locale::ResetForTests();
-        AppData::ResetForTests();
-        {
-            test::NetworkWorld world;
-            world.fake().ints["LANGUAGE_TYPE"] = 0;
-            test::AppServer server(world.server);
-            test::ScopedAppServerConfig config(server);
-            server.Override("GetPharmacyMapWithPos_V2",
-                            test::ScriptedReply{200, R"(<response>{"rc":"1","data":[]}</response>)"});
-            AppData::current().dbFever->Init(77, {world.engine.te().dataFolder(),
-                                                  test::TestEngine::SourceFolder() / "resources" / "assets"});
-            AppData::current().appValue.SetChild(ViewPharmacyMap::kDistanceKey, "3");
-            test::UiDriver ui(world.engine.te());
-            ui.SetScreenSize(1080, 1920);
-            world.engine.te().engine().Extension<engine::RenderSystem>();
-            Navigation* nav = InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
-            world.engine.StepFrame();
-            nav->PushView("ViewPharmacyMap");
-            world.engine.StepFrame();
-            ViewPharmacyMap* view = ViewPharmacyMap::current();
-            if (!view) {
-                state.SkipWithError("the screen did not open");
-                break;
-            }
-            // The first stop's query answers no rows; the big reply is then handed to the reply step as the
-            // client would hand it over, so that only the screen's own work is measured.
-            world.StepUntil([&] {
-                return !view->m_ltLatLngList.empty() && view->OpenQueries() == 0 &&
-                       view->RunningPasses() == 0;
-            });
-            state.ResumeTiming();
-            view->OnReply(view->m_ltLatLngList[0], reply);
-            int counted = 0;
-            while (view->m_data.Count() < kRows || view->RunningPasses() > 0 ||
-                   view->m_lockAddMarkers.Held()) {
-                const auto start = std::chrono::steady_clock::now();
-                world.engine.StepFrame();
-                const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                        .count();
-                longest = std::max(longest, ms);
-                if (view->RunningPasses() > 0) ++counted;
-                if (counted > 10000) break;
-            }
-            frames = counted;
-            state.PauseTiming();
-            markers = phone::MapViewProbe::Markers(*view->_map).size();
-        }
-        AppData::ResetForTests();
-        HTime::ResetNow();
-        if (markers != 3000u) {
-            state.SkipWithError(("not every row got its marker: " + std::to_string(markers)).c_str());
-            break;
-        }
-        state.ResumeTiming();
-    }
-    state.counters["longest_frame_ms"] = longest;
-    state.counters["pass_frames"] = frames;
+    bench::MeasureMarkerPass(state,
+                             {"ViewPharmacyMap", "GetPharmacyMapWithPos_V2", ViewPharmacyMap::kDistanceKey,
+                              [] { return ViewPharmacyMap::current(); }, reply, kRows});
 }
 BENCHMARK(BM_PharmacyReply3000Rows)->Unit(benchmark::kMillisecond)->Iterations(bench::FixedCount(3));
 
