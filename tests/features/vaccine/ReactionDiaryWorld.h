@@ -52,6 +52,12 @@ protected:
         SeedChild();
         Language::SetLANGUAGE_TYPE(a_nLanguage);
     }
+    // After a restart over the same folder: the child of the first run is still in the diary. Seeding it again
+    // could be refused as older, since under load the first run's virtual clock may have run ahead.
+    void SelectSeededChild() {
+        AppData::current().DataCache.UpdateBabyListCache();
+        AppData::current().DataCache.SetSelBabyID(kChild);
+    }
     void SeedChild() {
         ASSERT_TRUE(world.SeedChild({{"_id", std::to_string(kChild)},
                                      {"name", "Ari"},

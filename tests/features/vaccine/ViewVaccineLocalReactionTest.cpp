@@ -137,7 +137,7 @@ TEST_F(ViewVaccineLocalReactionTest, InEnglishTheFirstRowIs102High) {
             ASSERT_TRUE(world.Restart());
             ASSERT_TRUE(
                 world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-            SeedChild();
+            SelectSeededChild();
             Language::SetLANGUAGE_TYPE(0);
         } else {
             Start(1);

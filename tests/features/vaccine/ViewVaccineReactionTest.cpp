@@ -271,10 +271,7 @@ TEST_F(ViewVaccineReactionTest, EnglishRowsTakeFewerTogglesKoreanHidesTheFourthR
             ASSERT_TRUE(world.Restart());
             ASSERT_TRUE(
                 world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-            // The child of the first run is still in the diary. Seeding it again could be refused as older:
-            // under load the first run's virtual clock may have run ahead of the new one.
-            AppData::current().DataCache.UpdateBabyListCache();
-            AppData::current().DataCache.SetSelBabyID(kChild);
+            SelectSeededChild();
             Language::SetLANGUAGE_TYPE(0);
         } else {
             Start(1);
