@@ -52,6 +52,20 @@ protected:
         SeedChild();
         Language::SetLANGUAGE_TYPE(a_nLanguage);
     }
+    // Starts the app again over the same files, back on the main screen.
+    void RestartApp() {
+        ASSERT_TRUE(world.Restart());
+        ASSERT_TRUE(
+            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+    }
+    // A round of a test in the language: the first starts the app, a later one restarts it.
+    void StartIn(int a_nLanguage, bool a_bRestart) {
+        if (!a_bRestart) return Start(a_nLanguage);
+        RestartApp();
+        if (::testing::Test::HasFatalFailure()) return;
+        SeedChild();
+        Language::SetLANGUAGE_TYPE(a_nLanguage);
+    }
     void SeedChild() {
         ASSERT_TRUE(world.SeedChild({{"_id", std::to_string(kChild)},
                                      {"name", "Ari"},

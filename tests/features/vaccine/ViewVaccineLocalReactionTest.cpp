@@ -133,15 +133,7 @@ TEST_F(ViewVaccineLocalReactionTest, TheReactionsAreCheckedBeforeTheSize) {
 
 TEST_F(ViewVaccineLocalReactionTest, InEnglishTheFirstRowIs102High) {
     for (const int language : {1, 0}) {
-        if (language == 0) {
-            ASSERT_TRUE(world.Restart());
-            ASSERT_TRUE(
-                world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-            SeedChild();
-            Language::SetLANGUAGE_TYPE(0);
-        } else {
-            Start(1);
-        }
+        ASSERT_NO_FATAL_FAILURE(StartIn(language, language == 0));
         ViewVaccineLocalReaction* view = OpenNew();
         ASSERT_NE(view, nullptr);
         auto* layout = view->DicMarks["Line01TG1"]->object().GetComponent<engine::LayoutElement>();

@@ -267,15 +267,7 @@ TEST_F(ViewVaccineReactionTest, FromTheTimelineASaveReturnsToAFreshTimeline) {
 
 TEST_F(ViewVaccineReactionTest, EnglishRowsTakeFewerTogglesKoreanHidesTheFourthRow) {
     for (const int language : {1, 0}) {
-        if (language == 0) {
-            ASSERT_TRUE(world.Restart());
-            ASSERT_TRUE(
-                world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-            SeedChild();
-            Language::SetLANGUAGE_TYPE(0);
-        } else {
-            Start(1);
-        }
+        ASSERT_NO_FATAL_FAILURE(StartIn(language, language == 0));
         ViewVaccineReaction* view = OpenNew();
         ASSERT_NE(view, nullptr);
         const engine::Object& line3 = view->DicMarks["Line3"]->object();
@@ -299,8 +291,7 @@ TEST_F(ViewVaccineReactionTest, TheQuestionTogglesAreRememberedAcrossARestart) {
     EXPECT_FALSE(qna->ToggleButtons["ToggleButtonQ2"]->On());
     qna->ToggleButtons["ToggleButtonQ1"]->OnBtnOn();
     EXPECT_TRUE(DataManager::GetBool("REACTION_QNA_TOGGLE_ON_Q1", false)) << "written on the change";
-    ASSERT_TRUE(world.Restart());
-    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+    ASSERT_NO_FATAL_FAILURE(RestartApp());
     qna = Open<ViewVaccineReactionQna>("ViewVaccineReactionQna");
     ASSERT_NE(qna, nullptr);
     EXPECT_TRUE(qna->ToggleButtons["ToggleButtonQ1"]->On());
