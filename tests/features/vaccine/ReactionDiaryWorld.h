@@ -146,6 +146,28 @@ protected:
         return true;
     }
 
+    // Presses Done and waits until the screen is gone.
+    bool Save(ReactionDiaryScreen& a_screen) {
+        const engine::Ref<ReactionDiaryScreen> ref(&a_screen);
+        a_screen.OnBtnDone();
+        return world.StepUntil([&] { return !ref.Get(); });
+    }
+    // Trash pressed and its question answered.
+    void AnswerTrash(ReactionDiaryScreen& a_screen, bool a_bYes) {
+        ASSERT_TRUE(Press(a_screen, "BtnTrash"));
+        ASSERT_TRUE(WaitMessage("really_delete"));
+        AnswerAlert(a_bYes);
+    }
+    // Yes to the delete question: the screen closes, the record is marked deleted and the caller told once.
+    void ExpectYesDeletes(ReactionDiaryScreen& a_screen, const std::string& a_strId) {
+        const engine::Ref<ReactionDiaryScreen> ref(&a_screen);
+        ASSERT_NO_FATAL_FAILURE(AnswerTrash(a_screen, true));
+        ASSERT_TRUE(world.StepUntil([&] { return !ref.Get(); }));
+        EXPECT_EQ(Field(Stored(a_strId), "is_delete"), "1");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers[0].GetBool("UPDATED"));
+    }
+
     static HPopup* TopPopup() {
         return Navigation::current() ? Navigation::current()->GetCurPopup() : nullptr;
     }

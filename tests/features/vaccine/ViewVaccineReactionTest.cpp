@@ -25,12 +25,6 @@ protected:
         engine::Text* t = a_view.Texts[a_szText];
         return t ? t->text() : "";
     }
-    // Presses Done and waits until the screen is gone.
-    bool Save(ViewVaccineReaction& a_view) {
-        const engine::Ref<ViewVaccineReaction> ref(&a_view);
-        a_view.OnBtnDone();
-        return world.StepUntil([&] { return !ref.Get(); });
-    }
 };
 
 TEST_F(ViewVaccineReactionTest, ANewEntryStoresTheSymptomsInGroupOrderAndOpensTheQuestions) {
@@ -230,22 +224,13 @@ TEST_F(ViewVaccineReactionTest, DeletingAsksFirstAndLeavesTheServerPhotos) {
     const std::string id = Field(row, "_id");
     ViewVaccineReaction* view = Open<ViewVaccineReaction>("ViewVaccineReaction", EditBag(row));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(Press(*view, "BtnTrash"));
-    ASSERT_TRUE(WaitMessage("really_delete"));
-    AnswerAlert(false);
+    ASSERT_NO_FATAL_FAILURE(AnswerTrash(*view, false));
     world.StepFrames(5);
     EXPECT_EQ(ViewVaccineReaction::current(), view) << "no keeps it";
     EXPECT_EQ(Field(Stored(id), "is_delete"), "0");
     EXPECT_TRUE(answers.empty());
 
-    const engine::Ref<ViewVaccineReaction> ref(view);
-    ASSERT_TRUE(Press(*view, "BtnTrash"));
-    ASSERT_TRUE(WaitMessage("really_delete"));
-    AnswerAlert(true);
-    ASSERT_TRUE(world.StepUntil([&] { return !ref.Get(); }));
-    EXPECT_EQ(Field(Stored(id), "is_delete"), "1");
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_TRUE(answers[0].GetBool("UPDATED"));
+    ASSERT_NO_FATAL_FAILURE(ExpectYesDeletes(*view, id));
     for (const auto& r : Uploads()) EXPECT_NE(r.Field("f"), "DeleteFile") << "the server's photo stays";
 }
 
