@@ -63,7 +63,12 @@ protected:
         if (!a_bRestart) return Start(a_nLanguage);
         RestartApp();
         if (::testing::Test::HasFatalFailure()) return;
-        SeedChild();
+        // The diary file outlives the restart: the child is still stored, and a seed stamped in the same
+        // second as the first one is not newer, so the merge keeps the stored row and answers false.
+        AppData::current().DataCache.UpdateBabyListCache();
+        AppData::current().DataCache.SetSelBabyID(kChild);
+        ASSERT_NE(AppData::current().DataCache.GetBabyData(kChild), nullptr)
+            << "the child outlives the restart";
         Language::SetLANGUAGE_TYPE(a_nLanguage);
     }
     void SeedChild() {
