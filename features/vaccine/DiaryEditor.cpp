@@ -4,6 +4,7 @@
 
 #include "app/core/AppData.h"
 #include "app/core/DBFever.h"
+#include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/HView.h"
@@ -100,6 +101,26 @@ void DiaryEditor::ConfirmDelete(engine::Ref<engine::Component> a_owner, std::fun
 }
 
 void DiaryEditor::Refuse(const std::string& a_strKey) { Alert(Text(a_strKey), Text("BTN_OK")); }
+
+void DiaryEditor::PickDateTime(engine::Ref<engine::Component> a_owner, const DateTime& a_dt,
+                               PopupDatePicker::PickerType a_type,
+                               std::function<void(const DateTime&)> a_onPicked) {
+    Navigation* nav = Navigation::current();
+    if (!nav) return;
+    const bool refuseFuture = a_type == PopupDatePicker::PickerType::DATE;
+    nav->PushPopupDatePicker(
+        a_dt,
+        [a_owner, refuseFuture, onPicked = std::move(a_onPicked)](PopupDatePicker::ResultCode a_code,
+                                                                  DateTime a_picked) {
+            if (!a_owner.Get() || a_code != PopupDatePicker::ResultCode::OK) return;
+            if (refuseFuture && a_picked > HTime::Now()) {
+                Refuse("over_time");
+                return;
+            }
+            onPicked(a_picked);
+        },
+        a_type, "OK", "Cancel", "", true);
+}
 
 void DiaryEditor::RefuseOK(const std::string& a_strKey) { Alert(Text(a_strKey), "OK"); }
 

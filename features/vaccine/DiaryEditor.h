@@ -3,9 +3,11 @@
 #include <functional>
 #include <string>
 
+#include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueDataNode.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/dispatch/HRunnable.h"
+#include "framework/ui/pickers/PopupDatePicker.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Task.h"
@@ -59,6 +61,11 @@ public:
     // "really_delete" under "warning" with "BTN_YES" and "BTN_NO"; the function runs on yes while the owner
     // exists.
     static void ConfirmDelete(engine::Ref<engine::Component> a_owner, std::function<void()> a_onYes);
+    // The date or time picker over a_dt; while the owner exists an OK hands the value on, but a date after
+    // now is refused ("over_time"). A time of day is taken as picked.
+    static void PickDateTime(engine::Ref<engine::Component> a_owner, const DateTime& a_dt,
+                             PopupDatePicker::PickerType a_type,
+                             std::function<void(const DateTime&)> a_onPicked);
     // A refusal: the text of the key, no title, one button "BTN_OK".
     static void Refuse(const std::string& a_strKey);
     // The same with the literal button text "OK".

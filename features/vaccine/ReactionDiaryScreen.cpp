@@ -98,24 +98,14 @@ void ReactionDiaryScreen::OnBtnInputDate() { Pick(PopupDatePicker::PickerType::D
 void ReactionDiaryScreen::OnBtnInputTime() { Pick(PopupDatePicker::PickerType::TIME); }
 
 void ReactionDiaryScreen::Pick(PopupDatePicker::PickerType a_type) {
-    Navigation* nav = Navigation::current();
-    if (!nav) return;
     const engine::Ref<ReactionDiaryScreen> self(this);
-    // Only the date is checked against now; a time of day later today is taken as picked.
-    const bool refuseFuture = a_type == PopupDatePicker::PickerType::DATE;
-    nav->PushPopupDatePicker(
-        m_dateInput,
-        [self, refuseFuture](PopupDatePicker::ResultCode a_code, DateTime a_dt) {
-            ReactionDiaryScreen* v = self.Get();
-            if (!v || a_code != PopupDatePicker::ResultCode::OK) return;
-            if (refuseFuture && a_dt > HTime::Now()) {
-                DiaryEditor::Refuse("over_time");
-                return;
-            }
-            v->m_dateInput = a_dt;
-            v->UpdateView();
-        },
-        a_type, "OK", "Cancel", "", true);
+    DiaryEditor::PickDateTime(engine::Ref<engine::Component>(this), m_dateInput, a_type,
+                              [self](const DateTime& a_dt) {
+                                  if (ReactionDiaryScreen* v = self.Get()) {
+                                      v->m_dateInput = a_dt;
+                                      v->UpdateView();
+                                  }
+                              });
 }
 
 engine::Task<void> ReactionDiaryScreen::SaveAsync(int a_nType,

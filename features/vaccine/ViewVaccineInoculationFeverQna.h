@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ui/screens/ScreenScript.h"
+#include "features/vaccine/VaccineQnaScreen.h"
 
 namespace vesko {
 
@@ -8,7 +8,7 @@ namespace vesko {
 // the parent's choice of is remembered, and the way to the post-vaccination medicine entry, which opens
 // over this page.
 class ViewVaccineInoculationFeverQna
-    : public PublishedScript<ViewVaccineInoculationFeverQna, ScreenScript<HView>> {
+    : public PublishedScript<ViewVaccineInoculationFeverQna, VaccineQnaScreen> {
 public:
     static constexpr const char* TOGGLE_Q1_KEY = "INOCULATION_FEVER_TOGGLE_ON_Q1";
     static constexpr const char* TOGGLE_Q2_KEY = "INOCULATION_FEVER_TOGGLE_ON_Q2";
@@ -17,16 +17,8 @@ public:
     ViewVaccineInoculationFeverQna(const ViewVaccineInoculationFeverQna& a_other)
         : PublishedScript(a_other) {}
 
-    void OnInit() override;
-    bool OnBtnEscape() override {
-        OnBtnBack();
-        return false;
-    }
-    void OnBtnBack();
-    void OnBtnInputMedicine();
-
-private:
-    void BindToggle(const char* a_szToggle, const char* a_szKey);
+    void OnInit() override { OpenQna(TOGGLE_Q1_KEY, TOGGLE_Q2_KEY); }
+    void OnBtnInputMedicine() override { OpenMedicine(); }
 };
 
 }  // namespace vesko

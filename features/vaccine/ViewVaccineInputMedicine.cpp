@@ -203,23 +203,14 @@ void ViewVaccineInputMedicine::OnBtnEatDate() { PickEatDateTime(PopupDatePicker:
 void ViewVaccineInputMedicine::OnBtnEatTime() { PickEatDateTime(PopupDatePicker::PickerType::TIME); }
 
 void ViewVaccineInputMedicine::PickEatDateTime(PopupDatePicker::PickerType a_type) {
-    Navigation* nav = Navigation::current();
-    if (!nav) return;
     const engine::Ref<ViewVaccineInputMedicine> self(this);
-    const bool refuseFuture = a_type == PopupDatePicker::PickerType::DATE;
-    nav->PushPopupDatePicker(
-        m_dateEatDateTime,
-        [self, refuseFuture](PopupDatePicker::ResultCode a_code, DateTime a_dt) {
-            ViewVaccineInputMedicine* v = self.Get();
-            if (!v || a_code != PopupDatePicker::ResultCode::OK) return;
-            if (refuseFuture && a_dt > HTime::Now()) {
-                DiaryEditor::Refuse("over_time");
-                return;
-            }
-            v->m_dateEatDateTime = a_dt;
-            v->UpdateDateTexts();
-        },
-        a_type, "OK", "Cancel", "", true);
+    DiaryEditor::PickDateTime(engine::Ref<engine::Component>(this), m_dateEatDateTime, a_type,
+                              [self](const DateTime& a_dt) {
+                                  if (ViewVaccineInputMedicine* v = self.Get()) {
+                                      v->m_dateEatDateTime = a_dt;
+                                      v->UpdateDateTexts();
+                                  }
+                              });
 }
 
 void ViewVaccineInputMedicine::FocusLater(engine::InputField* a_field) {

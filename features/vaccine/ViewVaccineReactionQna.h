@@ -1,12 +1,12 @@
 #pragma once
 
-#include "framework/ui/screens/ScreenScript.h"
+#include "features/vaccine/VaccineQnaScreen.h"
 
 namespace vesko {
 
 // The follow-up page of a new systemic reaction entry: static questions and answers with two toggles whose
 // states are remembered, and the way to the post-vaccination medicine entry, which replaces this page.
-class ViewVaccineReactionQna : public PublishedScript<ViewVaccineReactionQna, ScreenScript<HView>> {
+class ViewVaccineReactionQna : public PublishedScript<ViewVaccineReactionQna, VaccineQnaScreen> {
 public:
     static constexpr const char* TOGGLE_Q1_KEY = "REACTION_QNA_TOGGLE_ON_Q1";
     static constexpr const char* TOGGLE_Q2_KEY = "REACTION_QNA_TOGGLE_ON_Q2";
@@ -14,17 +14,9 @@ public:
     ViewVaccineReactionQna() = default;
     ViewVaccineReactionQna(const ViewVaccineReactionQna& a_other) : PublishedScript(a_other) {}
 
-    void OnInit() override;
-    bool OnBtnEscape() override {
-        OnBtnBack();
-        return false;
-    }
-    void OnBtnBack();
-    void OnBtnInputMedicine();
+    void OnInit() override { OpenQna(TOGGLE_Q1_KEY, TOGGLE_Q2_KEY); }
+    void OnBtnInputMedicine() override;
     void UpdateView() {}
-
-private:
-    void BindToggle(const char* a_szToggle, const char* a_szKey);
 };
 
 }  // namespace vesko

@@ -1,21 +1,14 @@
 #include "features/vaccine/review/ViewVaccineMyReview.h"
 
-#include <functional>
 #include <optional>
-#include <utility>
 
-#include "app/core/ApiManager.h"
 #include "app/core/AppData.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/VaccineReviewLike.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
-#include "framework/ui/widgets/HDicMark.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/Task.h"
 #include "platform/engine/ui/Button.h"
 
 namespace vesko {
@@ -23,14 +16,6 @@ namespace vesko {
 namespace {
 
 using review::RowPtr;
-
-constexpr const char* kDetailView = "ViewVaccineReviewDetail";
-constexpr const char* kEditorView = "ViewVaccineInputReview";
-
-bool Flag(const HView& a_view, const char* a_szKey) {
-    const bool* flag = a_view.Params.TryGet<bool>(a_szKey);
-    return flag && *flag;
-}
 
 }  // namespace
 
@@ -51,9 +36,7 @@ void ViewVaccineMyReview::OnInit() {
     bind("BtnBack", &ViewVaccineMyReview::OnBtnBack);
     bind("BtnMore", &ViewVaccineMyReview::OnBtnMore);
     bind("BtnWrite", &ViewVaccineMyReview::OnBtnWrite);
-    if (HDicMark* mark = DicMarks["ScrollRect"]) m_scrollRect.Reset(mark->hScrollRect());
-    if (!m_scrollRect) engine::Log::Error("ViewVaccineMyReview: no list \"ScrollRect\"");
-    m_vaccineDataByID = review::VaccinesByID();
+    FindList("ViewVaccineMyReview");
     RequestList(0);
 }
 
@@ -63,82 +46,18 @@ void ViewVaccineMyReview::OnBtnBack() {
     if (Navigation* nav = Navigation::current()) nav->PopView(ViewComponent.Get());
 }
 
-void ViewVaccineMyReview::OnBtnMore() { RequestList(m_nPageIndex + 1); }
-
-void ViewVaccineMyReview::RefreshList() {
-    m_strLastRequestOptions.clear();
-    if (HScrollRect* list = m_scrollRect.Get()) list->ScrollToTop();
-    RequestList(0);
-}
-
-void ViewVaccineMyReview::ResetList() {
-    m_nPageIndex = -1;
-    for (const auto& row : m_ltListItems)
-        if (HScrollItem* item = row.Get()) engine::Object::Destroy(&item->object());
-    m_ltListItems.clear();
-    m_dicListItems.clear();
-    m_ltReview = HKeyValueData();
-}
-
-void ViewVaccineMyReview::RequestList(int a_nPageIndex) {
-    if (m_bRequestingList) return;
-    const std::string options = review::ListOptionsText({}, {}, AppData::current().user.UserNo);
-    if (options == m_strLastRequestOptions && a_nPageIndex <= m_nPageIndex) return;
-    if (options != m_strLastRequestOptions) ResetList();
-    m_bRequestingList = true;
-    m_strLastRequestOptions = options;
-    const engine::Ref<ViewVaccineMyReview> self(this);
-    engine::Spawn(ApiManager::current().GetVaccineReviewList(a_nPageIndex, options),
-                  std::function<void(std::string)>([self, a_nPageIndex](std::string a_strReply) {
-                      if (ViewVaccineMyReview* v = self.Get()) v->OnListReply(a_nPageIndex, a_strReply);
-                  }));
+std::string ViewVaccineMyReview::ListOptions() const {
+    return review::ListOptionsText({}, {}, AppData::current().user.UserNo);
 }
 
 void ViewVaccineMyReview::OnListReply(int a_nPageIndex, const std::string& a_strReply) {
-    if (std::optional<HKeyValueData> reply = review::SuccessReply(a_strReply)) {
-        HKeyValueDataNode* data = reply->FindChild("data");
-        const int rows = data ? data->Count() : 0;
-        for (int i = 0; i < rows; ++i)
-            if (RowPtr row = (*data)[i]) AddListRow(row);
-        const HKeyValueDataNode* pageMax = reply->FindChild("page_max");
-        const int max = pageMax ? pageMax->ValueInt() : 0;
-        if (HDicMark* more = DicMarks["BtnMore"]) {
-            more->object().SetActive(rows >= max);
-            more->object().SetAsLastSibling();
-        }
+    if (std::optional<Page> page = ReadPage(a_strReply)) {
+        for (const RowPtr& row : page->rows) AddListRow(row);
+        ShowMoreButton(page->more);
         m_nPageIndex = a_nPageIndex;
         if (HScrollRect* list = m_scrollRect.Get()) list->ContentsLayoutOn();
     }
     m_bRequestingList = false;
-}
-
-void ViewVaccineMyReview::AddListRow(const RowPtr& a_row) {
-    m_ltReview.SetChild(std::to_string(m_ltReview.Count()), a_row);
-    HScrollRect* list = m_scrollRect.Get();
-    if (!list) return;
-    const engine::Ref<ViewVaccineMyReview> self(this);
-    list->AddListItemToTail([self, a_row](int, HScrollItem* a_item) {
-        ViewVaccineMyReview* v = self.Get();
-        if (!v || !a_item) return;
-        const std::string id = review::IdOf(*a_row);
-        if (!id.empty()) v->m_dicListItems[id].Reset(a_item);
-        v->m_ltListItems.emplace_back(a_item);
-        v->FillRow(*a_item, a_row);
-    });
-}
-
-void ViewVaccineMyReview::FillRow(HScrollItem& a_item, const RowPtr& a_row) {
-    const engine::Ref<ViewVaccineMyReview> self(this);
-    const engine::Ref<HScrollItem> item(&a_item);
-    review::CardHandlers handlers;
-    handlers.onHeart = [self, a_row, item] {
-        ViewVaccineMyReview* s = self.Get();
-        if (s && item.Get()) s->OnLike(a_row, *item.Get());
-    };
-    handlers.onDetail = [self, a_row] {
-        if (ViewVaccineMyReview* s = self.Get()) s->OpenDetail(a_row);
-    };
-    review::FillCard(a_item, *a_row, review::CardKind::ListRow, m_vaccineDataByID, std::move(handlers));
 }
 
 void ViewVaccineMyReview::OnLike(const RowPtr& a_row, HDicObject& a_card) {
@@ -150,12 +69,8 @@ void ViewVaccineMyReview::OnLike(const RowPtr& a_row, HDicObject& a_card) {
                        });
 }
 
-void ViewVaccineMyReview::OpenDetail(const RowPtr& a_row) {
-    Navigation* nav = Navigation::current();
-    if (!nav || !a_row) return;
-    HParams params;
-    params.SetObject("data", a_row);
-    HView* detail = nav->PushView(kDetailView, std::move(params));
+void ViewVaccineMyReview::OpenListDetail(const RowPtr& a_row) {
+    HView* detail = PushDetail(a_row);
     if (!detail) return;
     const engine::Ref<ViewVaccineMyReview> self(this);
     // Runs inside the detail's own destruction, where its bag is still whole.
@@ -176,8 +91,7 @@ void ViewVaccineMyReview::OpenDetail(const RowPtr& a_row) {
 }
 
 void ViewVaccineMyReview::OnBtnWrite() {
-    Navigation* nav = Navigation::current();
-    HView* editor = nav ? nav->PushView(kEditorView, HParams()) : nullptr;
+    HView* editor = PushEditor();
     if (!editor) return;
     const engine::Ref<ViewVaccineMyReview> self(this);
     editor->OnViewClose.AddListener([self, editor] {

@@ -31,8 +31,6 @@ namespace {
 
 using review::RowPtr;
 
-constexpr const char* kDetailView = "ViewVaccineReviewDetail";
-constexpr const char* kEditorView = "ViewVaccineInputReview";
 constexpr const char* kMyReviewView = "ViewVaccineMyReview";
 constexpr const char* kFilterPopup = "PopupVaccineReviewFilter";
 
@@ -46,11 +44,6 @@ void SetLayoutGroupsEnabled(engine::Object& a_root, bool a_bEnabled) {
 engine::Object* ViewVaccineReview::Marked(const char* a_szName) {
     HDicMark* mark = DicMarks[a_szName];
     return mark ? &mark->object() : nullptr;
-}
-
-bool ViewVaccineReview::Flag(const HView& a_view, const char* a_szKey) {
-    const bool* flag = a_view.Params.TryGet<bool>(a_szKey);
-    return flag && *flag;
 }
 
 void ViewVaccineReview::OnInit() {
@@ -75,9 +68,7 @@ void ViewVaccineReview::OnInit() {
         });
     }
     if (HDicMark* mark = DicMarks["PageView"]) m_pageView.Reset(mark->hPageView());
-    if (HDicMark* mark = DicMarks["ScrollRect"]) m_scrollRect.Reset(mark->hScrollRect());
-    if (!m_scrollRect) engine::Log::Error("ViewVaccineReview: no list \"ScrollRect\"");
-    m_vaccineDataByID = review::VaccinesByID();
+    FindList("ViewVaccineReview");
     if (HPageView* pages = m_pageView.Get()) pages->object().SetActive(false);
     RefreshBest();
     RequestList(0);
@@ -87,58 +78,18 @@ void ViewVaccineReview::OnBtnBack() {
     if (Navigation* nav = Navigation::current()) nav->PopView(ViewComponent.Get());
 }
 
-void ViewVaccineReview::OnBtnMore() { RequestList(m_nPageIndex + 1); }
-
-void ViewVaccineReview::RefreshList() {
-    m_strLastRequestOptions.clear();
-    if (HScrollRect* list = m_scrollRect.Get()) list->ScrollToTop();
-    RequestList(0);
-}
-
-void ViewVaccineReview::ResetList() {
-    m_nPageIndex = -1;
-    for (const auto& row : m_ltListItems)
-        if (HScrollItem* item = row.Get()) engine::Object::Destroy(&item->object());
-    m_ltListItems.clear();
-    m_dicListItems.clear();
-    m_ltReview = HKeyValueData();
-}
-
-void ViewVaccineReview::RequestList(int a_nPageIndex) {
-    if (m_bRequestingList) return;
-    const std::string options = review::ListOptionsText(*m_bFilter01, *m_bFilter02);
-    if (options == m_strLastRequestOptions && a_nPageIndex == m_nPageIndex) return;
-    if (options != m_strLastRequestOptions) {
-        ResetList();
-    } else if (a_nPageIndex <= m_nPageIndex) {
-        // The list already holds that page: asking again would only bring rows it shows.
-        return;
-    }
-    m_bRequestingList = true;
-    m_strLastRequestOptions = options;
-    const engine::Ref<ViewVaccineReview> self(this);
-    engine::Spawn(ApiManager::current().GetVaccineReviewList(a_nPageIndex, options),
-                  std::function<void(std::string)>([self, a_nPageIndex](std::string a_strReply) {
-                      if (ViewVaccineReview* v = self.Get()) v->OnListReply(a_nPageIndex, a_strReply);
-                  }));
+std::string ViewVaccineReview::ListOptions() const {
+    return review::ListOptionsText(*m_bFilter01, *m_bFilter02);
 }
 
 void ViewVaccineReview::OnListReply(int a_nPageIndex, const std::string& a_strReply) {
-    std::optional<HKeyValueData> reply = review::SuccessReply(a_strReply);
-    if (!reply) {
+    std::optional<Page> page = ReadPage(a_strReply);
+    if (!page) {
         PlaceAdSlot();
         m_bRequestingList = false;
         return;
     }
-    PendingPage page;
-    page.index = a_nPageIndex;
-    HKeyValueDataNode* data = reply->FindChild("data");
-    const int rows = data ? data->Count() : 0;
-    for (int i = 0; i < rows; ++i)
-        if (RowPtr row = (*data)[i]) page.rows.push_back(row);
-    const HKeyValueDataNode* pageMax = reply->FindChild("page_max");
-    page.more = rows >= (pageMax ? pageMax->ValueInt() : 0);
-    m_pendingPage = std::move(page);
+    m_pendingPage = PendingPage{a_nPageIndex, std::move(page->rows), 0, page->more};
     BuildPendingRows();
 }
 
@@ -158,10 +109,7 @@ void ViewVaccineReview::BuildPendingRows() {
         });
         return;
     }
-    if (engine::Object* more = Marked("BtnMore")) {
-        more->SetActive(m_pendingPage.more);
-        more->SetAsLastSibling();
-    }
+    ShowMoreButton(m_pendingPage.more);
     m_nPageIndex = m_pendingPage.index;
     m_pendingPage = {};
     if (HScrollRect* list = m_scrollRect.Get()) list->ContentsLayoutOn();
@@ -176,31 +124,6 @@ void ViewVaccineReview::PlaceAdSlot() {
     // Counted with the header as the list's first row, also when the header joins it after this page.
     ad->SetSiblingIndex(m_bHeaderAdded ? kAdPosition : kAdPosition - 1);
     if (!ad->activeSelf()) ad->SetActive(true);
-}
-
-void ViewVaccineReview::AddListRow(const RowPtr& a_row) {
-    m_ltReview.SetChild(std::to_string(m_ltReview.Count()), a_row);
-    HScrollRect* list = m_scrollRect.Get();
-    if (!list) return;
-    const engine::Ref<ViewVaccineReview> self(this);
-    list->AddListItemToTail([self, a_row](int, HScrollItem* a_item) {
-        ViewVaccineReview* v = self.Get();
-        if (!v || !a_item) return;
-        const std::string id = review::IdOf(*a_row);
-        if (!id.empty()) v->m_dicListItems[id].Reset(a_item);
-        v->m_ltListItems.emplace_back(a_item);
-        const engine::Ref<HScrollItem> item(a_item);
-        review::CardHandlers handlers;
-        handlers.onHeart = [self, a_row, item] {
-            ViewVaccineReview* s = self.Get();
-            if (s && item.Get()) s->OnLike(a_row, *item.Get());
-        };
-        handlers.onDetail = [self, a_row] {
-            if (ViewVaccineReview* s = self.Get()) s->OpenDetail(a_row, true);
-        };
-        review::FillCard(*a_item, *a_row, review::CardKind::ListRow, v->m_vaccineDataByID,
-                         std::move(handlers));
-    });
 }
 
 void ViewVaccineReview::RefreshBest() {
@@ -297,11 +220,7 @@ void ViewVaccineReview::UpdateReviewCount(const RowPtr& a_row) {
 }
 
 void ViewVaccineReview::OpenDetail(const RowPtr& a_row, bool a_bFromList) {
-    Navigation* nav = Navigation::current();
-    if (!nav || !a_row) return;
-    HParams params;
-    params.SetObject("data", a_row);
-    HView* detail = nav->PushView(kDetailView, std::move(params));
+    HView* detail = PushDetail(a_row);
     if (!detail) return;
     const engine::Ref<ViewVaccineReview> self(this);
     // The listener runs inside the closing view's own destruction, where the view is still whole.
@@ -319,8 +238,7 @@ void ViewVaccineReview::OpenDetail(const RowPtr& a_row, bool a_bFromList) {
 }
 
 void ViewVaccineReview::OnBtnWrite() {
-    Navigation* nav = Navigation::current();
-    HView* editor = nav ? nav->PushView(kEditorView, HParams()) : nullptr;
+    HView* editor = PushEditor();
     if (!editor) return;
     const engine::Ref<ViewVaccineReview> self(this);
     editor->OnViewClose.AddListener([self, editor] {

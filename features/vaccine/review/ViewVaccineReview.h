@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "features/vaccine/review/ReviewListScreen.h"
 #include "features/vaccine/review/VaccineReviewData.h"
 #include "framework/core/data/HKeyValueData.h"
-#include "framework/ui/screens/HView.h"
-#include "framework/ui/screens/ScreenScript.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/Ref.h"
 
@@ -18,8 +17,6 @@ namespace vesko {
 class HDicMark;
 class HGameObject;
 class HPageView;
-class HScrollItem;
-class HScrollRect;
 class ToggleButton;
 
 namespace engine {
@@ -29,7 +26,7 @@ class Object;
 // The public board of vaccine reviews: a pager of best reviews above the paged list of all reviews, filtered
 // by age group and vaccine, with likes, the advertising slot and the ways to writing, the user's own
 // reviews and the detail.
-class ViewVaccineReview : public PublishedScript<ViewVaccineReview, ScreenScript<HView>> {
+class ViewVaccineReview : public PublishedScript<ViewVaccineReview, ReviewListScreen> {
 public:
     using AgeFilterPtr = std::shared_ptr<review::AgeFilter>;
     using VaccineFilterPtr = std::shared_ptr<review::VaccineFilter>;
@@ -43,39 +40,23 @@ public:
     ViewVaccineReview(const ViewVaccineReview& a_other) : PublishedScript(a_other) {}
 
     void OnInit() override;
-    bool OnBtnEscape() override {
-        OnBtnBack();
-        return false;
-    }
-
-    void OnBtnBack();
-    void OnBtnMore();
+    void OnBtnBack() override;
     void OnBtnWrite();
     void OnBtnMyReview();
     void OnBtnFilter();
 
-    void RequestList(int a_nPageIndex);
-    void RefreshList();
     void RefreshBest();
     void UpdateFilter();
     void UpdateReviewCount(const review::RowPtr& a_row);
 
-    int m_nPageIndex = -1;
     // Shared with the filter popup, which changes them in place.
     AgeFilterPtr m_bFilter01 = std::make_shared<review::AgeFilter>();
     VaccineFilterPtr m_bFilter02 = std::make_shared<review::VaccineFilter>();
-    std::string m_strLastRequestOptions;
-    bool m_bRequestingList = false;
-    HKeyValueData m_ltReview;
     HKeyValueData m_ltBest;
-    std::map<std::string, engine::Ref<HScrollItem>> m_dicListItems;
-    std::vector<engine::Ref<HScrollItem>> m_ltListItems;
     std::map<std::string, engine::Ref<HDicMark>> m_dicBesttems;
     std::vector<engine::Ref<engine::Object>> m_ltFilterItems;
-    HKeyValueData m_vaccineDataByID;
 
     engine::Ref<HPageView> m_pageView;
-    engine::Ref<HScrollRect> m_scrollRect;
 
 private:
     // The rows of a page reply still to be made into cards.
@@ -88,20 +69,18 @@ private:
     // How long one frame may spend making cards (at least one card a frame).
     static constexpr std::chrono::milliseconds kRowBuildBudget{3};
 
-    void OnListReply(int a_nPageIndex, const std::string& a_strReply);
+    std::string ListOptions() const override;
+    void OnListReply(int a_nPageIndex, const std::string& a_strReply) override;
     void BuildPendingRows();
     void OnBestReply(const std::string& a_strReply);
     engine::FrameTask AddHeaderNextFrame();
     void FillBest(int a_nPageIndex, HGameObject* a_page);
-    void AddListRow(const review::RowPtr& a_row);
-    void ResetList();
+    void OpenListDetail(const review::RowPtr& a_row) override { OpenDetail(a_row, true); }
     void OpenDetail(const review::RowPtr& a_row, bool a_bFromList);
-    void OnLike(const review::RowPtr& a_row, HDicObject& a_card);
+    void OnLike(const review::RowPtr& a_row, HDicObject& a_card) override;
     void PlaceAdSlot();
     void SetFilterToggle(bool a_bOn);
     engine::Object* Marked(const char* a_szName);
-    // Reads a flag the closed screen left on its bag.
-    static bool Flag(const HView& a_view, const char* a_szKey);
 
     PendingPage m_pendingPage;
     bool m_bHeaderAdded = false;

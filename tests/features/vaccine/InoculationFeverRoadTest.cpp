@@ -19,20 +19,13 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/nfc/NfcReader.h"
+#include "tests/features/vaccine/VaccineRoad.h"
 #include "tests/support/NdefBytes.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
 
 namespace {
-
-// The frame on screen, written for the README when VESKO_ROAD_CAPTURE_DIR names a folder.
-void Capture(test::AppWorld& a_world, const std::string& a_strName) {
-    const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
-    if (!dir || !*dir) return;
-    a_world.StepFrames(3);
-    EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
-}
 
 bool Press(HDicObject& a_screen, const char* a_szButton) {
     engine::Button* button = a_screen.Buttons[a_szButton];
@@ -57,16 +50,13 @@ protected:
     }
     // Signed in, on the main screen, with child 5 selected.
     void StartWithChild() {
-        world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
+        test::road::SeedMember(world);
         world.SeedSetting("AppData.OptionData", R"({"UnitTemp":"0","UnitWeight":"0"})");
         world.SeedSetting("InputTempOptionChecked", 1);
         ASSERT_TRUE(world.Start());
-        ASSERT_TRUE(
-            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-        ASSERT_TRUE(
-            world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", "2024-03-01"}, {"weight", "12.5"}}));
-        AppData::current().DataCache.UpdateBabyListCache();
-        AppData::current().DataCache.SetSelBabyID(5);
+        ASSERT_TRUE(test::road::ReachMain(world));
+        ASSERT_TRUE(test::road::SelectChild(
+            world, {{"name", "Ari"}, {"birthday", "2024-03-01"}, {"weight", "12.5"}}));
         world.StepFrames(3);
     }
     ViewVaccineInputInoculationFever* OpenEntry(HParams a_params = {}) {
@@ -99,7 +89,7 @@ TEST_F(InoculationFeverRoadTest, APatchReadingIsSavedFollowedUpAndReopenedFromTh
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(TextOf(*entry, "TextInputTemp"), "0.0");
     HoldPatch(*entry, "38.1");
-    Capture(world, "ViewVaccineInputInoculationFever");
+    test::road::Capture(world, "ViewVaccineInputInoculationFever");
     ASSERT_TRUE(Press(*entry, "BtnDone"));
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewVaccineInoculationFeverQna"; }));
     EXPECT_TRUE(world.StepUntil([] { return !ViewVaccineInputInoculationFever::current(); }));
@@ -170,7 +160,7 @@ TEST_F(InoculationFeverRoadTest, ANoteOpenedByItsLinkShowsReadOnlyAndSavesAfterM
     auto* script = popup->GetComponent<PopupInputInoculationFever>();
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(TextOf(*script, "TextInputTemp"), "37.5") << "in the user's Celsius";
-    Capture(world, "PopupInputInoculationFever");
+    test::road::Capture(world, "PopupInputInoculationFever");
     ASSERT_TRUE(Press(*script, "BtnModify"));
     ASSERT_TRUE(Press(*script, "BtnSave"));
     ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup().empty(); }));

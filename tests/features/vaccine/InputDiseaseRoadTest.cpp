@@ -30,32 +30,23 @@
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "tests/features/vaccine/VaccineRoad.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
 
 namespace {
 
-void Capture(test::AppWorld& a_world, const std::string& a_strName) {
-    const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
-    if (!dir || !*dir) return;
-    a_world.StepFrames(3);
-    EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
-}
-
 HPopup* Top() { return Navigation::current() ? Navigation::current()->GetCurPopup() : nullptr; }
 
 class InputDiseaseRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
+        test::road::SeedMember(world);
         ASSERT_TRUE(world.Start());
-        ASSERT_TRUE(
-            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-        ASSERT_TRUE(world.SeedChild(
-            {{"_id", "5"}, {"name", "Ari"}, {"birthday", "1990-03-01"}, {"weight", "60"}, {"gender", "1"}}));
-        AppData::current().DataCache.UpdateBabyListCache();
-        AppData::current().DataCache.SetSelBabyID(5);
+        ASSERT_TRUE(test::road::ReachMain(world));
+        ASSERT_TRUE(test::road::SelectChild(
+            world, {{"name", "Ari"}, {"birthday", "1990-03-01"}, {"weight", "60"}, {"gender", "1"}}));
         world.StepFrames(3);
     }
     ViewVaccineInputDisease* OpenFromHub() {
@@ -136,7 +127,7 @@ protected:
 TEST_F(InputDiseaseRoadTest, TheQuestionnaireIsFilledInFromTheHubAndComesBackWhole) {
     ViewVaccineInputDisease* view = OpenFromHub();
     ASSERT_NE(view, nullptr);
-    Capture(world, "ViewVaccineInputDisease_page1");
+    test::road::Capture(world, "ViewVaccineInputDisease_page1");
     Choose(*view, view->Group(1), 0);
     Choose(*view, view->Group(2), 1);
     view->InputFields["InputFieldP1Q2-1"]->SetText("pollen, dust");
@@ -173,7 +164,7 @@ TEST_F(InputDiseaseRoadTest, TheQuestionnaireIsFilledInFromTheHubAndComesBackWho
     world.StepFrames(3);
     PressItem(*view, 19);
     AcceptDate();
-    Capture(world, "ViewVaccineInputDisease_page2");
+    test::road::Capture(world, "ViewVaccineInputDisease_page2");
     const std::string today = HString::ToDateTimeToA(HTime::Now()).substr(0, 10);
     EXPECT_EQ(view->Item(19)->GetText(), today);
 

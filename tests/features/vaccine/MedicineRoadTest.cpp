@@ -24,19 +24,12 @@
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
+#include "tests/features/vaccine/VaccineRoad.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
 
 namespace {
-
-// The frame on screen, written for the README when VESKO_ROAD_CAPTURE_DIR names a folder.
-void Capture(test::AppWorld& a_world, const std::string& a_strName) {
-    const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
-    if (!dir || !*dir) return;
-    a_world.StepFrames(3);
-    EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
-}
 
 class MedicineRoadTest : public ::testing::Test {
 protected:
@@ -50,14 +43,12 @@ protected:
 };
 
 TEST_F(MedicineRoadTest, TwoTabletsOfIbuprofenAreConfirmedAndStored) {
-    world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
+    test::road::SeedMember(world);
     world.SeedSetting("InputTempOptionChecked", 1);
     ASSERT_TRUE(world.Start());
-    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+    ASSERT_TRUE(test::road::ReachMain(world));
     ASSERT_TRUE(
-        world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", "2024-03-01"}, {"weight", "10"}}));
-    AppData::current().DataCache.UpdateBabyListCache();
-    AppData::current().DataCache.SetSelBabyID(5);
+        test::road::SelectChild(world, {{"name", "Ari"}, {"birthday", "2024-03-01"}, {"weight", "10"}}));
     // 18 ml of ibuprofen at the start of today: with 10 ml more the day's 20 ml are passed.
     const DateTime now = HTime::Now();
     const std::string dayStart = HString::ToDateTimeToA(now).substr(0, 10) + " 00:00:00";
@@ -111,7 +102,7 @@ TEST_F(MedicineRoadTest, TwoTabletsOfIbuprofenAreConfirmedAndStored) {
     EXPECT_EQ(entry->InputFields["InputFieldMedicineDose"]->text(), HString::ToFtoa(HString::ToAtof(md) * 2));
 
     world.StepFrames(30);
-    Capture(world, "ViewVaccineInputMedicine");
+    test::road::Capture(world, "ViewVaccineInputMedicine");
     const engine::Ref<ViewVaccineInputMedicine> ref(entry);
     ASSERT_TRUE(Tap(*entry, "BtnDone"));
     std::vector<std::string> asked;

@@ -30,6 +30,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/media/MediaPicker.h"
+#include "tests/features/vaccine/VaccineRoad.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/app/AppWorld.h"
@@ -38,13 +39,6 @@ using namespace vesko;
 namespace fs = std::filesystem;
 
 namespace {
-
-void Capture(test::AppWorld& a_world, const std::string& a_strName) {
-    const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
-    if (!dir || !*dir) return;
-    a_world.StepFrames(3);
-    EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
-}
 
 // The gallery's pictures folder holds a small JPEG and a small PNG.
 struct Pictures {
@@ -69,14 +63,11 @@ struct Pictures {
 class ReactionDiaryRoadTest : public ::testing::Test {
 protected:
     void Start() {
-        world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
+        test::road::SeedMember(world);
         ASSERT_TRUE(world.Start());
+        ASSERT_TRUE(test::road::ReachMain(world));
         ASSERT_TRUE(
-            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-        ASSERT_TRUE(
-            world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", "1990-03-01"}, {"weight", "60"}}));
-        AppData::current().DataCache.UpdateBabyListCache();
-        AppData::current().DataCache.SetSelBabyID(5);
+            test::road::SelectChild(world, {{"name", "Ari"}, {"birthday", "1990-03-01"}, {"weight", "60"}}));
         world.StepFrames(3);
     }
     // A tap once the object is the topmost one at its centre (a screen still sliding in covers nothing then).
@@ -170,7 +161,7 @@ TEST_F(ReactionDiaryRoadTest, ASystemicReactionWithAPhotoIsSavedAndReopenedFromT
     EXPECT_TRUE(diary.Texts["TextType01"]->object().activeInHierarchy()) << "the first kind's advice";
     ASSERT_TRUE(PickFirstPicture(diary));
     world.StepFrames(10);
-    Capture(world, "ViewVaccineReaction");
+    test::road::Capture(world, "ViewVaccineReaction");
     ASSERT_TRUE(Tap(diary, "BtnDone"));
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewVaccineReactionQna"; }));
 
@@ -185,7 +176,7 @@ TEST_F(ReactionDiaryRoadTest, ASystemicReactionWithAPhotoIsSavedAndReopenedFromT
     const std::string url = world.server.FileUrl("ATTACHED/" + name);
     EXPECT_EQ((*rows[0])["data_1"].Value(), "2,4");
     EXPECT_EQ((*rows[0])["data_2"].Value(), url);
-    Capture(world, "ViewVaccineReactionQna");
+    test::road::Capture(world, "ViewVaccineReactionQna");
 
     ASSERT_TRUE(world.StepUntil([] {
         ViewVaccineReactionQna* qna = ViewVaccineReactionQna::current();
@@ -217,10 +208,10 @@ TEST_F(ReactionDiaryRoadTest, ALocalReactionWithAPhotoIsSavedAndReopenedFromTheT
     ASSERT_TRUE(TapToggle(diary, "BtnSelTG2-1"));
     ASSERT_TRUE(PickFirstPicture(diary));
     world.StepFrames(10);
-    Capture(world, "ViewVaccineLocalReaction");
+    test::road::Capture(world, "ViewVaccineLocalReaction");
     ASSERT_TRUE(Tap(diary, "BtnDone"));
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewVaccineLocalReactionSideEffect"; }));
-    Capture(world, "ViewVaccineLocalReactionSideEffect");
+    test::road::Capture(world, "ViewVaccineLocalReactionSideEffect");
 
     const std::vector<test::RecordedRequest> uploads = world.server.RequestsTo(test::AppServer::kFilePath);
     ASSERT_EQ(uploads.size(), 1u);

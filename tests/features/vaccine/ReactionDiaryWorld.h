@@ -52,11 +52,24 @@ protected:
         SeedChild();
         Language::SetLANGUAGE_TYPE(a_nLanguage);
     }
-    // After a restart over the same folder: the child of the first run is still in the diary. Seeding it again
-    // could be refused as older, since under load the first run's virtual clock may have run ahead.
-    void SelectSeededChild() {
+    // Starts the app again over the same files, back on the main screen.
+    void RestartApp() {
+        ASSERT_TRUE(world.Restart());
+        ASSERT_TRUE(
+            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+    }
+    // A round of a test in the language: the first starts the app, a later one restarts it.
+    void StartIn(int a_nLanguage, bool a_bRestart) {
+        if (!a_bRestart) return Start(a_nLanguage);
+        RestartApp();
+        if (::testing::Test::HasFatalFailure()) return;
+        // The diary file outlives the restart: the child is still stored, and a seed stamped in the same
+        // second as the first one is not newer, so the merge keeps the stored row and answers false.
         AppData::current().DataCache.UpdateBabyListCache();
         AppData::current().DataCache.SetSelBabyID(kChild);
+        ASSERT_NE(AppData::current().DataCache.GetBabyData(kChild), nullptr)
+            << "the child outlives the restart";
+        Language::SetLANGUAGE_TYPE(a_nLanguage);
     }
     void SeedChild() {
         ASSERT_TRUE(world.SeedChild({{"_id", std::to_string(kChild)},
@@ -136,6 +149,28 @@ protected:
         button->onClick().Invoke();
         world.StepFrames(2);
         return true;
+    }
+
+    // Presses Done and waits until the screen is gone.
+    bool Save(ReactionDiaryScreen& a_screen) {
+        const engine::Ref<ReactionDiaryScreen> ref(&a_screen);
+        a_screen.OnBtnDone();
+        return world.StepUntil([&] { return !ref.Get(); });
+    }
+    // Trash pressed and its question answered.
+    void AnswerTrash(ReactionDiaryScreen& a_screen, bool a_bYes) {
+        ASSERT_TRUE(Press(a_screen, "BtnTrash"));
+        ASSERT_TRUE(WaitMessage("really_delete"));
+        AnswerAlert(a_bYes);
+    }
+    // Yes to the delete question: the screen closes, the record is marked deleted and the caller told once.
+    void ExpectYesDeletes(ReactionDiaryScreen& a_screen, const std::string& a_strId) {
+        const engine::Ref<ReactionDiaryScreen> ref(&a_screen);
+        ASSERT_NO_FATAL_FAILURE(AnswerTrash(a_screen, true));
+        ASSERT_TRUE(world.StepUntil([&] { return !ref.Get(); }));
+        EXPECT_EQ(Field(Stored(a_strId), "is_delete"), "1");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers[0].GetBool("UPDATED"));
     }
 
     static HPopup* TopPopup() {

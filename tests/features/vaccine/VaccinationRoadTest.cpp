@@ -25,19 +25,13 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/native/AndroidSide.h"
+#include "tests/features/vaccine/VaccineRoad.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
 
 namespace {
-
-void Capture(test::AppWorld& a_world, const std::string& a_strName) {
-    const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
-    if (!dir || !*dir) return;
-    a_world.StepFrames(3);
-    EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
-}
 
 bool TapButton(test::AppWorld& a_world, HDicObject& a_screen, const char* a_szButton) {
     engine::Button* button = a_screen.Buttons[a_szButton];
@@ -56,17 +50,14 @@ ToggleButton* RowToggle(HScrollItem* a_row) {
 class VaccinationRoadTest : public ::testing::Test {
 protected:
     void StartInKorea() {
-        world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
+        test::road::SeedMember(world);
         // The hub's tutorial has been seen.
         world.SeedSetting("TUTORIAL_04_SKIP", 1);
         ASSERT_TRUE(world.Start());
-        ASSERT_TRUE(
-            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+        ASSERT_TRUE(test::road::ReachMain(world));
         ASSERT_TRUE(world.StepUntil([] { return Locale::current() == "kr"; }));
-        ASSERT_TRUE(
-            world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", "2024-03-01"}, {"weight", "12.5"}}));
-        AppData::current().DataCache.UpdateBabyListCache();
-        AppData::current().DataCache.SetSelBabyID(5);
+        ASSERT_TRUE(test::road::SelectChild(
+            world, {{"name", "Ari"}, {"birthday", "2024-03-01"}, {"weight", "12.5"}}));
         world.StepFrames(3);
     }
     PopupVaccination* AwaitPopup() {
@@ -121,7 +112,7 @@ TEST_F(VaccinationRoadTest, ARoutineVaccinationIsRecordedFromTheNotesAndReopened
     PopupVaccination* popup = AwaitPopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(TextOf(*popup, "TextVaccineNames"), Language::GetString("hint_vacc_name"));
-    Capture(world, "PopupVaccination");
+    test::road::Capture(world, "PopupVaccination");
 
     // B형간염 (2) and DTaP (3), then one HepB and one DTaP product.
     ASSERT_TRUE(TapType(*popup, 3));
@@ -154,7 +145,7 @@ TEST_F(VaccinationRoadTest, ARoutineVaccinationIsRecordedFromTheNotesAndReopened
                                      true);
     popup = AwaitPopup();
     ASSERT_NE(popup, nullptr);
-    Capture(world, "PopupVaccination_existing");
+    test::road::Capture(world, "PopupVaccination_existing");
     EXPECT_EQ(TextOf(*popup, "TextVaccineTypes"), "B형간염, DTaP");
     EXPECT_EQ(TextOf(*popup, "TextVaccineNames"), "HepB A, DTaP B");
     EXPECT_FALSE(popup->Buttons["BtnSave"]->object().activeInHierarchy());

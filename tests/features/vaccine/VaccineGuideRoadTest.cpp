@@ -19,19 +19,12 @@
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
+#include "tests/features/vaccine/VaccineRoad.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
 
 namespace {
-
-// The frame on screen, written for the README when VESKO_ROAD_CAPTURE_DIR names a folder.
-void Capture(test::AppWorld& a_world, const std::string& a_strName) {
-    const char* dir = std::getenv("VESKO_ROAD_CAPTURE_DIR");
-    if (!dir || !*dir) return;
-    a_world.StepFrames(3);
-    EXPECT_TRUE(engine::SaveScreenPng(std::string(dir) + "/" + a_strName + ".png"));
-}
 
 bool Press(HDicObject& a_screen, const char* a_szButton) {
     engine::Button* button = a_screen.Buttons[a_szButton];
@@ -53,14 +46,11 @@ class VaccineGuideRoadTest : public ::testing::Test {
 protected:
     void StartWithAdult() { StartWith("1990-03-01"); }
     void StartWith(const std::string& a_strBirthday) {
-        world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
+        test::road::SeedMember(world);
         ASSERT_TRUE(world.Start());
+        ASSERT_TRUE(test::road::ReachMain(world));
         ASSERT_TRUE(
-            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-        ASSERT_TRUE(
-            world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", a_strBirthday}, {"weight", "60"}}));
-        AppData::current().DataCache.UpdateBabyListCache();
-        AppData::current().DataCache.SetSelBabyID(5);
+            test::road::SelectChild(world, {{"name", "Ari"}, {"birthday", a_strBirthday}, {"weight", "60"}}));
         AppData::current().Data.Set(
             "VACCINE",
             HKeyValueData::FromJsonString(R"({"COVID_VACCINE":[{"ID":"1","NAME_KO":"v1","NAME_EN":"v1"}],)"
@@ -79,7 +69,7 @@ TEST_F(VaccineGuideRoadTest, AFirstDoseRecordedFromTheHubShowsOnTheCarousel) {
     world.StepFrames(3);
     ViewVaccineGuide* hub = ViewVaccineGuide::current();
     ASSERT_TRUE(PageShown(*hub, "Page02")) << "an adult opens on page 2";
-    Capture(world, "ViewVaccineGuide_page2");
+    test::road::Capture(world, "ViewVaccineGuide_page2");
 
     ASSERT_TRUE(Press(*hub, "BtnP2_L02"));
     ASSERT_TRUE(world.StepUntil([&] { return ViewVaccineInputVaccine::current() != nullptr; }));
@@ -100,7 +90,7 @@ TEST_F(VaccineGuideRoadTest, AFirstDoseRecordedFromTheHubShowsOnTheCarousel) {
     EXPECT_EQ(AppData::current().dbFever->GetMDDataItems(104, 5).Count(), 1);
     ASSERT_NE(hub->m_doses[0], nullptr);
     EXPECT_EQ((*hub->m_doses[0])["data_1"].Value(), "2021-06-14");
-    Capture(world, "ViewVaccineGuide_page12");
+    test::road::Capture(world, "ViewVaccineGuide_page12");
 
     ASSERT_TRUE(Press(*hub, "BtnBack"));
     ASSERT_TRUE(world.StepUntil([&] { return PageShown(*hub, "Page02"); }));
@@ -118,7 +108,7 @@ TEST_F(VaccineGuideRoadTest, AYoungChildOpensOnTheFirstPage) {
     ViewVaccineGuide* hub = ViewVaccineGuide::current();
     EXPECT_TRUE(PageShown(*hub, "Page01"));
     EXPECT_FALSE(PageShown(*hub, "Page02"));
-    Capture(world, "ViewVaccineGuide_page1");
+    test::road::Capture(world, "ViewVaccineGuide_page1");
     ASSERT_TRUE(Press(*hub, "BtnBack"));
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; })) << "page 1 closes the hub";
 }

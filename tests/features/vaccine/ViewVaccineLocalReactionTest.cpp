@@ -49,11 +49,6 @@ protected:
         a_bOK ? input->OnBtnOK() : input->OnBtnCancel();
         ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup().empty(); }));
     }
-    bool Save(ViewVaccineLocalReaction& a_view) {
-        const engine::Ref<ViewVaccineLocalReaction> ref(&a_view);
-        a_view.OnBtnDone();
-        return world.StepUntil([&] { return !ref.Get(); });
-    }
 };
 
 TEST_F(ViewVaccineLocalReactionTest, TheRecordCarriesTheCleanedOtherTextAndTheSizeChoice) {
@@ -133,15 +128,7 @@ TEST_F(ViewVaccineLocalReactionTest, TheReactionsAreCheckedBeforeTheSize) {
 
 TEST_F(ViewVaccineLocalReactionTest, InEnglishTheFirstRowIs102High) {
     for (const int language : {1, 0}) {
-        if (language == 0) {
-            ASSERT_TRUE(world.Restart());
-            ASSERT_TRUE(
-                world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-            SelectSeededChild();
-            Language::SetLANGUAGE_TYPE(0);
-        } else {
-            Start(1);
-        }
+        ASSERT_NO_FATAL_FAILURE(StartIn(language, language == 0));
         ViewVaccineLocalReaction* view = OpenNew();
         ASSERT_NE(view, nullptr);
         auto* layout = view->DicMarks["Line01TG1"]->object().GetComponent<engine::LayoutElement>();
@@ -187,18 +174,9 @@ TEST_F(ViewVaccineLocalReactionTest, DeletingAsksAndNoKeepsTheEntry) {
     const std::string id = Field(row, "_id");
     ViewVaccineLocalReaction* view = Open<ViewVaccineLocalReaction>("ViewVaccineLocalReaction", EditBag(row));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(Press(*view, "BtnTrash"));
-    ASSERT_TRUE(WaitMessage("really_delete"));
-    AnswerAlert(false);
+    ASSERT_NO_FATAL_FAILURE(AnswerTrash(*view, false));
     EXPECT_EQ(Field(Stored(id), "is_delete"), "0");
-    const engine::Ref<ViewVaccineLocalReaction> ref(view);
-    ASSERT_TRUE(Press(*view, "BtnTrash"));
-    ASSERT_TRUE(WaitMessage("really_delete"));
-    AnswerAlert(true);
-    ASSERT_TRUE(world.StepUntil([&] { return !ref.Get(); }));
-    EXPECT_EQ(Field(Stored(id), "is_delete"), "1");
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_TRUE(answers[0].GetBool("UPDATED"));
+    ASSERT_NO_FATAL_FAILURE(ExpectYesDeletes(*view, id));
 }
 
 }  // namespace

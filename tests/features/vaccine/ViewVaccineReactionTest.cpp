@@ -25,12 +25,6 @@ protected:
         engine::Text* t = a_view.Texts[a_szText];
         return t ? t->text() : "";
     }
-    // Presses Done and waits until the screen is gone.
-    bool Save(ViewVaccineReaction& a_view) {
-        const engine::Ref<ViewVaccineReaction> ref(&a_view);
-        a_view.OnBtnDone();
-        return world.StepUntil([&] { return !ref.Get(); });
-    }
 };
 
 TEST_F(ViewVaccineReactionTest, ANewEntryStoresTheSymptomsInGroupOrderAndOpensTheQuestions) {
@@ -230,22 +224,13 @@ TEST_F(ViewVaccineReactionTest, DeletingAsksFirstAndLeavesTheServerPhotos) {
     const std::string id = Field(row, "_id");
     ViewVaccineReaction* view = Open<ViewVaccineReaction>("ViewVaccineReaction", EditBag(row));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(Press(*view, "BtnTrash"));
-    ASSERT_TRUE(WaitMessage("really_delete"));
-    AnswerAlert(false);
+    ASSERT_NO_FATAL_FAILURE(AnswerTrash(*view, false));
     world.StepFrames(5);
     EXPECT_EQ(ViewVaccineReaction::current(), view) << "no keeps it";
     EXPECT_EQ(Field(Stored(id), "is_delete"), "0");
     EXPECT_TRUE(answers.empty());
 
-    const engine::Ref<ViewVaccineReaction> ref(view);
-    ASSERT_TRUE(Press(*view, "BtnTrash"));
-    ASSERT_TRUE(WaitMessage("really_delete"));
-    AnswerAlert(true);
-    ASSERT_TRUE(world.StepUntil([&] { return !ref.Get(); }));
-    EXPECT_EQ(Field(Stored(id), "is_delete"), "1");
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_TRUE(answers[0].GetBool("UPDATED"));
+    ASSERT_NO_FATAL_FAILURE(ExpectYesDeletes(*view, id));
     for (const auto& r : Uploads()) EXPECT_NE(r.Field("f"), "DeleteFile") << "the server's photo stays";
 }
 
@@ -267,15 +252,7 @@ TEST_F(ViewVaccineReactionTest, FromTheTimelineASaveReturnsToAFreshTimeline) {
 
 TEST_F(ViewVaccineReactionTest, EnglishRowsTakeFewerTogglesKoreanHidesTheFourthRow) {
     for (const int language : {1, 0}) {
-        if (language == 0) {
-            ASSERT_TRUE(world.Restart());
-            ASSERT_TRUE(
-                world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
-            SelectSeededChild();
-            Language::SetLANGUAGE_TYPE(0);
-        } else {
-            Start(1);
-        }
+        ASSERT_NO_FATAL_FAILURE(StartIn(language, language == 0));
         ViewVaccineReaction* view = OpenNew();
         ASSERT_NE(view, nullptr);
         const engine::Object& line3 = view->DicMarks["Line3"]->object();
@@ -299,8 +276,7 @@ TEST_F(ViewVaccineReactionTest, TheQuestionTogglesAreRememberedAcrossARestart) {
     EXPECT_FALSE(qna->ToggleButtons["ToggleButtonQ2"]->On());
     qna->ToggleButtons["ToggleButtonQ1"]->OnBtnOn();
     EXPECT_TRUE(DataManager::GetBool("REACTION_QNA_TOGGLE_ON_Q1", false)) << "written on the change";
-    ASSERT_TRUE(world.Restart());
-    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+    ASSERT_NO_FATAL_FAILURE(RestartApp());
     qna = Open<ViewVaccineReactionQna>("ViewVaccineReactionQna");
     ASSERT_NE(qna, nullptr);
     EXPECT_TRUE(qna->ToggleButtons["ToggleButtonQ1"]->On());

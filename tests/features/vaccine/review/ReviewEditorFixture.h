@@ -27,6 +27,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/media/MediaPicker.h"
+#include "tests/features/vaccine/VaccineRoad.h"
 #include "tests/support/AppServerReviews.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/app/AppWorld.h"
@@ -55,9 +56,7 @@ protected:
         const std::string birthday =
             HString::ToDateTimeToA(HTime::Now().AddDays(-(kAge * 365.0 + 100))).substr(0, 10);
         ASSERT_TRUE(
-            world.SeedChild({{"_id", "5"}, {"name", "Ari"}, {"birthday", birthday}, {"weight", "60"}}));
-        AppData::current().DataCache.UpdateBabyListCache();
-        AppData::current().DataCache.SetSelBabyID(5);
+            test::road::SelectChild(world, {{"name", "Ari"}, {"birthday", birthday}, {"weight", "60"}}));
         AppData::current().Data.Set(
             "VACCINE",
             HKeyValueData::FromJsonString(R"({"COVID_VACCINE":[{"ID":"1","NAME_KO":"v1","NAME_EN":"v1"},)"
