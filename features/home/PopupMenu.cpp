@@ -42,7 +42,10 @@ engine::Task<void> SignOutAsync() {
     Navigation* nav = Navigation::current();
     if (nav) nav->ShowPopupLoading("", 10.0f);
     // Only the queued ad events go; whether they were accepted does not hold the sign-out up.
-    co_await DataSyncManager::current().TrySyncAdDataAsync([](bool) {});
+    // The callback is named, not a temporary of the co_await, which this compiler may destroy twice.
+    DataSyncManager::BoolCallback ignore = [](bool) {};
+    auto adSync = DataSyncManager::current().TrySyncAdDataAsync(std::move(ignore));
+    co_await std::move(adSync);
     co_await AppData::current().user.LogoutAsync();
     nav = Navigation::current();
     if (!nav) co_return;

@@ -307,13 +307,16 @@ engine::Task<void> ViewReportShare::ConfirmAsync() {
         SetResult("MODIFIED");
     }
 
-    co_await DataSyncManager::current().TrySyncFeverDataAsync([self](bool a_bAccepted) {
+    // Named, not a temporary of the co_await: this compiler destroys such temporaries twice.
+    DataSyncManager::BoolCallback onSynced = [self](bool a_bAccepted) {
         ViewReportShare* v = self.Get();
         if (!v) return;
         v->SetResult("BTN_OK");
         v->Alert(Language::GetString(a_bAccepted ? "text_select_hospital_09" : "text_select_hospital_06"),
                  true);
-    });
+    };
+    auto sync = DataSyncManager::current().TrySyncFeverDataAsync(std::move(onSynced));
+    co_await std::move(sync);
     if (ViewReportShare* v = self.Get()) v->m_bConfirming = false;
 }
 
