@@ -132,6 +132,8 @@ TEST(VaccineHubRoadTest, TheTopNoticeOpensTheHubWhichLeadsToTheQuestionnaireAndT
     }));
     ASSERT_TRUE(r.Tap(*question, "BtnOK"));
     ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewPharmacyFind"; }));
+    // The finder's first page is asked for behind the loading popup, which takes the back key while it shows.
+    ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopPopup().empty(); }));
     r.world.StepFrames(5);
     r.world.BackKey();
     ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewVaccinePrecaution"; }));
