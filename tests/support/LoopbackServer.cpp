@@ -135,7 +135,9 @@ LoopbackServer::LoopbackServer(Options a_options)
     : m_server(MakeServer(a_options.tls)), m_bTls(a_options.tls) {
     // Without keep-alive every connection closes after its reply, so no idle connection keeps stop() waiting.
     if (!a_options.keepAlive) m_server->set_keep_alive_max_count(1);
-    m_server->set_keep_alive_timeout(1);
+    // Also how long a new connection may stay silent before its request: the application moves its transfers
+    // on once a frame, and a slow frame under load must not find its connection closed without a reply.
+    m_server->set_keep_alive_timeout(10);
     // Without it small replies wait for the client's delayed acknowledgement.
     m_server->set_tcp_nodelay(true);
     const auto handler = [this](const httplib::Request& a_req, httplib::Response& a_res) {
