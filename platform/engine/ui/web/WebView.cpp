@@ -262,6 +262,9 @@ struct WebView::Parse {
     std::shared_ptr<litehtml::document> doc;  // released before the container
     // What the container reported meanwhile, for the view's own hooks afterwards.
     std::vector<std::function<void(const WebDocumentContainer::Hooks&)>> reports;
+    // The page box it is laid out for there, as the frame would lay it out; 0 wide: not laid out.
+    int width = 0, height = 0;
+    int deviceWidth = 0, deviceHeight = 0;
     std::atomic<bool> done{false};
     std::thread thread;
 
@@ -297,10 +300,25 @@ Task<void> WebView::MakeDocumentAsync(std::shared_ptr<Life> a_life, uint64_t a_n
     };
     const WebDocumentContainer::Hooks hooks = parse->container->SwapHooks(std::move(recording));
     ++v->m_nParsing;
+    const Rect box = v->PageBoxOnScreen();
+    parse->width = static_cast<int>(box.width);
+    parse->height = static_cast<int>(box.height);
+    if (const Engine* e = Engine::current()) {
+        parse->deviceWidth = e->screen().width;
+        parse->deviceHeight = e->screen().height;
+    }
     litehtml::context* context = &WebMasterContext();  // made here, read there
     parse->thread = std::thread([p, context] {
         p->prepared = PrepareHtml(p->html);
         p->doc = litehtml::document::createFromString(p->prepared.html.c_str(), p->container.get(), context);
+        if (p->doc && p->width > 0) {
+            p->container->SetClientSize(p->width, p->height);
+            if (p->deviceWidth > 0) p->container->SetDeviceSize(p->deviceWidth, p->deviceHeight);
+            p->doc->media_changed();
+            p->doc->render(p->width);
+        } else {
+            p->width = 0;
+        }
         p->done = true;
     });
     co_await WaitFlag(parse->done);
@@ -311,7 +329,8 @@ Task<void> WebView::MakeDocumentAsync(std::shared_ptr<Life> a_life, uint64_t a_n
     if (v) --v->m_nParsing;
     if (!v || !v->Current(a_nGeneration)) co_return;  // another page was asked for meanwhile
     for (const std::string& note : parse->prepared.notes) Log::Warning("WebView: " + note);
-    v->TakeDocument(parse->html, std::move(parse->container), std::move(parse->doc));
+    v->TakeDocument(parse->html, std::move(parse->container), std::move(parse->doc), parse->width,
+                    parse->height);
     for (const auto& report : parse->reports) report(hooks);
 }
 
@@ -325,11 +344,25 @@ void WebView::MakeDocument(const std::string& a_strHtml) {
 }
 
 void WebView::TakeDocument(const std::string& a_strHtml, std::unique_ptr<WebDocumentContainer> a_container,
-                           std::shared_ptr<litehtml::document> a_doc) {
+                           std::shared_ptr<litehtml::document> a_doc, int a_nLaidOutWidth,
+                           int a_nLaidOutHeight) {
     m_strHtml = a_strHtml;
     m_container = std::move(a_container);
     m_doc = std::move(a_doc);
     m_nLayoutWidth = 0;
+    const Rect box = PageBoxOnScreen();
+    if (m_doc && a_nLaidOutWidth > 0 && a_nLaidOutWidth == static_cast<int>(box.width) &&
+        a_nLaidOutHeight == static_cast<int>(box.height)) {
+        // Laid out on the worker for the box it still has.
+        m_fWorldWidth = ScreenRect().width;
+        m_bRelayout = false;
+        m_nViewHeight = a_nLaidOutHeight;
+        m_nLayoutWidth = a_nLaidOutWidth;
+        m_nContentHeight = m_doc->height();
+        ScrollTo(m_fScrollY);
+        MarkDirty();
+        return;
+    }
     UpdateLayout();
 }
 

@@ -137,14 +137,16 @@ private:
     static Task<void> LoadAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration, Entry a_entry);
     static Task<void> ImageAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration, std::string a_strUrl);
     bool Current(uint64_t a_nGeneration) const { return m_nGeneration == a_nGeneration; }
-    // Makes the page from its text with the style sheets the container holds. A large page is made on a
-    // worker, which holds the container meanwhile (the view shows nothing then, as while a page is fetched);
-    // what the container reported while making it is passed on afterwards, in its order.
+    // Makes the page from its text with the style sheets the container holds. A large page is made and laid
+    // out for the view's box on a worker, which holds the container meanwhile (the view shows nothing then,
+    // as while a page is fetched); what the container reported while making it is passed on afterwards, in
+    // its order.
     static Task<void> MakeDocumentAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration,
                                         std::string a_strHtml);
     void MakeDocument(const std::string& a_strHtml);
     void TakeDocument(const std::string& a_strHtml, std::unique_ptr<WebDocumentContainer> a_container,
-                      std::shared_ptr<litehtml::document> a_doc);
+                      std::shared_ptr<litehtml::document> a_doc, int a_nLaidOutWidth = 0,
+                      int a_nLaidOutHeight = 0);
     void FinishLoad(const Entry& a_entry);
     void FailLoad(bool a_bHttp, const std::string& a_strText);
     void Refuse(const std::string& a_strWhat, const std::string& a_strRef, const WebTarget& a_target);
