@@ -34,6 +34,11 @@ struct MultiState {
         }
         int running = 0;
         curl_multi_perform(multi, &running);
+        // A connection that has just been opened is usually ready a moment later: one more turn, without
+        // waiting, sends its request in this frame instead of the next.
+        int ready = 0;
+        if (running > 0 && curl_multi_wait(multi, nullptr, 0, 0, &ready) == CURLM_OK && ready > 0)
+            curl_multi_perform(multi, &running);
         int queued = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
             if (msg->msg != CURLMSG_DONE) continue;
