@@ -287,11 +287,19 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, b
     }
     h.added = true;
     ++M().active;
+    if (const engine::Engine* e = engine::Engine::current()) {
+        transfer->m_pStartEngine = e;
+        transfer->m_nStartFrame = e->frameCount();
+    }
     return transfer;
 }
 
 bool HttpTransfer::Poll() {
     if (!m_bDone) M().Pump();
+    // However fast the reply came, it is taken in a later frame than the request, as callers expect.
+    if (const engine::Engine* e = engine::Engine::current();
+        m_bDone && e && e == m_pStartEngine && e->frameCount() == m_nStartFrame)
+        return false;
     return m_bDone;
 }
 
