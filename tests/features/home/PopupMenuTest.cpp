@@ -136,9 +136,14 @@ TEST(PopupMenuTest, RowsFollowTheLocaleAndThePartnerAddresses) {
         std::vector<const char*> hidden;
     };
     const Case cases[] = {
-        {"kr with both addresses", "kr", "https://coffee.example/v", "https://partner.example/", {}},
-        {"kr without the donation address", "kr", "", "https://partner.example/", {"BtnMenu17"}},
-        {"kr with blank addresses", "kr", "   ", " ", {"BtnMenu17", "BtnMenu18"}},
+        // Row 03 does nothing: no locale offers it, so no "coming soon" row is reachable.
+        {"kr with both addresses",
+         "kr",
+         "https://coffee.example/v",
+         "https://partner.example/",
+         {"BtnMenu03"}},
+        {"kr without the donation address", "kr", "", "https://partner.example/", {"BtnMenu03", "BtnMenu17"}},
+        {"kr with blank addresses", "kr", "   ", " ", {"BtnMenu03", "BtnMenu17", "BtnMenu18"}},
         {"us whatever the app values say",
          "us",
          "https://coffee.example/v",
