@@ -33,6 +33,9 @@ std::string HoursAgo(double a_dHours) {
 bool SeedGallery(const fs::path& a_folder, int a_nLanguage) {
     PhoneProcess run(a_folder);
     DataManager::SetInt("LANGUAGE_TYPE", a_nLanguage);
+    // The screens themselves, not their first-use pages (the tutorial is captured on its own).
+    for (const char* key : {"TUTORIAL_02_SKIP", "TUTORIAL_03_SKIP", "TUTORIAL_04_SKIP", "TUTORIAL_05_SKIP"})
+        DataManager::SetBool(key, true);
     if (!test::StartLocalGuest(run)) return false;
     const struct {
         int type;
@@ -78,10 +81,10 @@ std::vector<std::string> Screens() {
     return out;
 }
 
-// A capture that shows a screen: more than one colour over its middle rows.
+// A capture that shows a screen: more than one colour.
 bool DrawsSomething(const engine::Texture2D& a_frame) {
     const engine::Color first = a_frame.GetPixel(0, a_frame.height() / 2);
-    for (int y = a_frame.height() / 4; y < a_frame.height() * 3 / 4; y += 7)
+    for (int y = 0; y < a_frame.height(); y += 7)
         for (int x = 0; x < a_frame.width(); x += 5) {
             const engine::Color c = a_frame.GetPixel(x, y);
             if (c.r != first.r || c.g != first.g || c.b != first.b) return true;

@@ -34,7 +34,7 @@ protected:
         return {c[0].y, c[2].y};
     }
     // The legend's swatches, and the checks every legend shares: below the map, a title that is a text.
-    static std::vector<engine::Image*> Swatches(HDicObject& a_view, const char* a_szTitleKey) {
+    static std::vector<engine::Image*> Swatches(HDicObject& a_view, const std::string& a_strTitle) {
         std::vector<engine::Image*> out;
         HDicMark* legend = a_view.DicMarks["Legend"];
         HDicMark* frame = a_view.DicMarks["_MapFrame"];
@@ -45,9 +45,8 @@ protected:
         EXPECT_TRUE(legend->object().activeInHierarchy());
         EXPECT_GE(BoxOf(frame->object()).bottom, BoxOf(legend->object()).top) << "the map leaves it free";
         engine::Object* title = legend->object().FindChild("TextLegend");
-        EXPECT_TRUE(title &&
-                    title->GetComponent<engine::Text>()->text() == Language::GetString(a_szTitleKey));
-        EXPECT_FALSE(Language::GetString(a_szTitleKey).empty());
+        EXPECT_TRUE(title && title->GetComponent<engine::Text>()->text() == a_strTitle);
+        EXPECT_FALSE(a_strTitle.empty());
         engine::Object* bands = legend->object().FindChild("Bands");
         for (size_t i = 0; bands && i < bands->childCount(); ++i) {
             engine::Object* swatch = bands->GetChild(i)->FindChild("Swatch");
@@ -66,7 +65,7 @@ TEST_F(MapLegendTest, TheAirQualityMapNamesTheIndexOfEachShade) {
     ASSERT_NE(view, nullptr);
     const MarkerDust* marker = view->_MarkerDust.Get();
     ASSERT_NE(marker, nullptr);
-    const std::vector<engine::Image*> swatches = Swatches(*view, "map_dust_legend");
+    const std::vector<engine::Image*> swatches = Swatches(*view, Language::GetString("map_dust_legend"));
     ASSERT_EQ(swatches.size(), marker->ColorBG.size()) << "one swatch per shade";
     for (size_t i = 0; i < swatches.size(); ++i) {
         ASSERT_NE(swatches[i], nullptr);
@@ -80,7 +79,10 @@ TEST_F(MapLegendTest, TheFeverMapNamesTheTemperatureOfEachMarkerPicture) {
     ui.StepFrames(3);
     const MarkerFever* marker = view->_MarkerFever.Get();
     ASSERT_NE(marker, nullptr);
-    const std::vector<engine::Image*> swatches = Swatches(*view, "map_fever_legend");
+    const std::vector<engine::Image*> swatches = Swatches(*view, ViewMapFever::LegendTitle());
+    // The title names the circle around the user too, with the radius the map draws.
+    EXPECT_NE(ViewMapFever::LegendTitle().find("2"), std::string::npos) << ViewMapFever::LegendTitle();
+    EXPECT_EQ(ViewMapFever::LegendTitle().find("[km]"), std::string::npos);
     ASSERT_EQ(swatches.size(), static_cast<size_t>(MarkerFever::kBands)) << "one swatch per band";
     ASSERT_EQ(marker->SourceSprites.size(), swatches.size());
     for (size_t i = 0; i < swatches.size(); ++i) {
