@@ -1,7 +1,7 @@
 #include "features/vaccine/ViewVaccineEmergencyGuide.h"
 
-#include "app/core/AppData.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/model/AppData.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/ViewInputTempText.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/home/PopupBeforeUsingNorvelanth.h"
 #include "features/home/PopupFeverInfo.h"
 #include "features/home/PopupTutorial.h"
