@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/core/AppDataFunc.h"
-#include "app/core/NumberText.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/model/NumberText.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Arrays.h"
 #include "framework/core/text/ClockText.h"

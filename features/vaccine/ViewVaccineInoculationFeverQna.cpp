@@ -1,6 +1,6 @@
 #include "features/vaccine/ViewVaccineInoculationFeverQna.h"
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/ViewInputTempText.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/Registry.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "platform/engine/media/Texture2D.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/home/chart/ChartFeverH.h"
 #include "platform/engine/Log.h"
