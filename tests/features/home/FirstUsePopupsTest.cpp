@@ -77,9 +77,8 @@ TEST_F(FirstUsePopupsTest, EachTutorialPageSaysWhatItShowsInOneLineOfItsLanguage
         ASSERT_NE(script, nullptr);
         engine::Text* line = script->Texts["TextTutorial"];
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->text(), Language::GetString(PopupTutorial::TextKey(page)));
-        EXPECT_FALSE(line->text().empty()) << "words under the picture";
-        EXPECT_EQ(line->text().find('\n'), std::string::npos) << "one line";
+        EXPECT_EQ(line->text(), Language::GetString(PopupTutorial::TextKey(page)))
+            << "words under the picture";
         script->Buttons["BtnClose"]->onClick().Invoke();
         world.engine.StepPasses(3);
     }
@@ -88,9 +87,15 @@ TEST_F(FirstUsePopupsTest, EachTutorialPageSaysWhatItShowsInOneLineOfItsLanguage
         std::ifstream in(test::TestEngine::SourceFolder() / "resources" / "String" /
                          (std::string(table) + "_strings.xml"));
         const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (int page = 1; page <= 5; ++page)
-            EXPECT_NE(xml.find("<string name=\"" + PopupTutorial::TextKey(page) + "\">"), std::string::npos)
-                << table << " page " << page;
+        for (int page = 1; page <= 5; ++page) {
+            const std::string open = "<string name=\"" + PopupTutorial::TextKey(page) + "\">";
+            const size_t at = xml.find(open);
+            ASSERT_NE(at, std::string::npos) << table << " page " << page;
+            const size_t end = xml.find("</string>", at);
+            const std::string text = xml.substr(at + open.size(), end - at - open.size());
+            EXPECT_FALSE(text.empty()) << table << " page " << page;
+            EXPECT_EQ(text.find("\\n"), std::string::npos) << table << " page " << page << ": one line";
+        }
     }
 }
 

@@ -211,10 +211,12 @@ TEST(PopupMenuTest, EachRowOpensItsScreenAndLogsItsEvent) {
         }
         w.BackToMain();
     }
-    // Row 03 does nothing and keeps the menu.
+    // Row 03 does nothing and keeps the menu; it is therefore not shown (no "coming soon" row to reach).
     PopupMenu* menu = w.Open();
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(w.Tap(*menu, "BtnMenu03"));
+    ASSERT_NE(menu->Buttons["BtnMenu03"], nullptr);
+    EXPECT_FALSE(menu->Buttons["BtnMenu03"]->object().activeInHierarchy());
+    menu->Buttons["BtnMenu03"]->onClick().Invoke();
     w.world.StepFrames(5);
     EXPECT_TRUE(w.MenuOpen());
     EXPECT_EQ(w.world.TopView(), "ViewMain");
