@@ -181,6 +181,15 @@ TEST_F(VaccinationRoadTest, TheTemperatureEntryShowsTheTypesOfTheVaccinationReco
     EXPECT_EQ(world.TopView(), "ViewInputTemp");
     EXPECT_EQ(TextOf(*entry, "TextVaccine"), "BCG, 폴리오") << "the entry's line names the stored type ids";
     EXPECT_EQ(TextOf(*entry, "TextInputVaccine"), Language::GetString("toggle_on"));
+
+    // Opened again the same day, the entry starts with the switch on.
+    entry->OnBtnBack();
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; }));
+    ASSERT_TRUE(TapButton(world, *ViewMain::current(), "BtnInputTemp"));
+    ASSERT_TRUE(
+        world.StepUntil([&] { return world.TopView() == "ViewInputTemp" && ViewInputTemp::current(); }));
+    world.StepFrames(5);
+    EXPECT_EQ(TextOf(*ViewInputTemp::current(), "TextInputVaccine"), Language::GetString("toggle_on"));
 }
 
 }  // namespace
