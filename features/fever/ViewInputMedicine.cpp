@@ -17,6 +17,7 @@
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/core/text/Arrays.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/core/text/HColor.h"
 #include "framework/core/text/Language.h"
 #include "framework/core/text/Locale.h"
@@ -63,12 +64,7 @@ std::string UpToTwoDecimals(float a_fValue) {
     return text;
 }
 
-std::string TimeText(const DateTime& a_dt) {
-    const int h12 = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s %02d:%02d", a_dt.Hour() < 12 ? "AM" : "PM", h12, a_dt.Minute());
-    return buf;
-}
+std::string TimeText(const DateTime& a_dt) { return ClockText::Time(a_dt); }
 
 }  // namespace
 

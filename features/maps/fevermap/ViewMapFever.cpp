@@ -8,6 +8,8 @@
 #include "features/maps/fevermap/MarkerFever.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
@@ -146,6 +148,19 @@ void ViewMapFever::OnFeverIdle() {
             s->StartMarkerPass();
         },
         0, "none");
+}
+
+void ViewMapFever::OnInit() {
+    CapturedMarkerMap::OnInit();
+    if (HDicMark* legend = DicMarks["Legend"])
+        if (engine::Object* title = legend->object().FindChild("TextLegend"))
+            if (engine::Text* text = title->GetComponent<engine::Text>()) text->SetText(LegendTitle());
+}
+
+std::string ViewMapFever::LegendTitle() {
+    std::string title = Language::GetString("map_fever_legend");
+    HString::ReplaceAll(title, "[km]", HString::ToFtoa(static_cast<float>(kCircleMetres / 1000)));
+    return title;
 }
 
 engine::Object* ViewMapFever::MarkerTemplate() { return _MarkerFever ? &_MarkerFever->object() : nullptr; }

@@ -96,8 +96,9 @@ TEST_F(ViewReportDetailTest, TheHeaderShowsAgeSexWeightAndConvulsionOfTheSelecte
     SeedReport("5001", "Week", Day(6), Day(1), "", "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Children are stored with a time of day; the header shows the date only.
         const std::string birthday = Day(c.daysOld);
-        SeedChild({{"birthday", birthday}, {"gender", c.gender}, {"convulsion", c.convulsion}});
+        SeedChild({{"birthday", birthday + " 00:00:00"}, {"gender", c.gender}, {"convulsion", c.convulsion}});
         ViewReportDetail* view = Push("5001");
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(DetailTextOf(*view, "TextReportTitle"), "Week");
