@@ -206,7 +206,9 @@ TEST_F(ViewReportHTest, APatientRowShowsItsNewestSharesNameAndPhotoWhateverOrder
     const char* names[] = {"Mina Park\n(7)\n", "Jun Lee\n(8)\n"};
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(names[i]);
-        EXPECT_EQ(ClinicViewerWorld::RowText(*rows[i], "InnerArea/TextUserInfo").rfind(names[i], 0), 0u);
+        const std::string name = names[i];
+        EXPECT_EQ(ClinicViewerWorld::RowText(*rows[i], "InnerArea/TextUserInfo").substr(0, name.size()),
+                  name);
         EXPECT_TRUE(world->process.StepUntil([&] { return photoWidth(*rows[i]) == 24; }))
             << "the photo shown is " << photoWidth(*rows[i]) << " wide";
     }
