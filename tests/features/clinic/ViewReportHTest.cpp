@@ -27,6 +27,7 @@
 #include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/clinic/ClinicViewerWorld.h"
@@ -218,6 +219,43 @@ TEST_F(ViewReportHTest, PatientsAreListedOnceAndReportsArePagedByHundredsOfThisC
     viewer().SelectPatient(7);
     EXPECT_FALSE(viewer().requesting(1));
     EXPECT_EQ(viewer().dropped(1), dropped);
+}
+
+TEST_F(ViewReportHTest, APatientRowShowsItsNewestSharesNameAndPhotoWhateverOrderTheRowsCameIn) {
+    auto servePhoto = [&](const std::string& a_strPath, int a_nWidth) {
+        const std::vector<uint8_t> png = engine::Texture2D::Create(a_nWidth, 8)->EncodeToPng();
+        loopback.Reply(a_strPath, ScriptedReply{.body = std::string(png.begin(), png.end()),
+                                                .contentType = "image/png"});
+        return nlohmann::json{{"baby_photo_url", loopback.Url(a_strPath)}}.dump();
+    };
+    const std::string older = servePhoto("/photo/older.png", 10);
+    const std::string newest = servePhoto("/photo/newest.png", 24);
+    // Child 7's newest share came first and has the lowest id; child 8's came last and has the highest.
+    Open({
+        ClinicViewerWorld::Share(1, kClinic, 7, "Mina Park", "2025-01-15", 11, Stamp(300), newest),
+        ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 12, Stamp(200), older),
+        ClinicViewerWorld::Share(3, kClinic, 7, "Mina", "2025-01-15", 13, Stamp(100), older),
+        ClinicViewerWorld::Share(4, kClinic, 8, "Jun", "2023-05-05", 21, Stamp(50), older),
+        ClinicViewerWorld::Share(5, kClinic, 8, "Jun", "2023-05-05", 22, Stamp(60), older),
+        ClinicViewerWorld::Share(6, kClinic, 8, "Jun Lee", "2023-05-05", 23, Stamp(70), newest),
+    });
+    ASSERT_EQ(ClinicViewerWorld::Patients(), (std::vector<std::string>{"7", "8"}));
+    const std::vector<HScrollItem*> rows = ClinicViewerWorld::Rows(0);
+    ASSERT_EQ(rows.size(), 2u);
+    auto photoWidth = [](HScrollItem& a_row) {
+        engine::Object* photo = a_row.object().Find("InnerArea/PhotoArea/ImgPhoto");
+        engine::Image* image = photo ? photo->GetComponent<engine::Image>() : nullptr;
+        return image && image->sprite() ? image->sprite()->width : -1;
+    };
+    const char* names[] = {"Mina Park\n(7)\n", "Jun Lee\n(8)\n"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string name = names[i];
+        EXPECT_EQ(ClinicViewerWorld::RowText(*rows[i], "InnerArea/TextUserInfo").substr(0, name.size()),
+                  name);
+        EXPECT_TRUE(world->process.StepUntil([&] { return photoWidth(*rows[i]) == 24; }))
+            << "the photo shown is " << photoWidth(*rows[i]) << " wide";
+    }
 }
 
 TEST_F(ViewReportHTest, TheSearchConfirmsDecodedNamesBirthdaysAndExactIds) {
