@@ -147,6 +147,8 @@ private:
     engine::Ref<engine::Object> m_objInfoEar;
     engine::Ref<engine::Object> m_objInfoArmpit;
     engine::Ref<engine::Object> m_objPaneList;
+    // Behind the pane: its empty or failed state.
+    engine::Ref<engine::Object> m_objPaneState;
     engine::Ref<engine::RectTransform> m_rcPaneContent;
     bool m_bCapturing = false;
     bool m_bPaneScrolling = true;

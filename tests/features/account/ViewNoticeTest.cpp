@@ -7,6 +7,7 @@
 #include "app/core/AppManager.h"
 #include "app/core/DataManager.h"
 #include "framework/core/text/Language.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/screens/HPopup.h"
 #include "platform/engine/ui/Button.h"
@@ -377,7 +378,7 @@ TEST_F(ViewNoticeTest, OfflineTheTextShowsAndTabsOnlyChangeTheirLook) {
     ViewNotice* view = Open<ViewNotice>("ViewNotice");
     ASSERT_NE(view, nullptr);
     world.StepFrames(20);
-    EXPECT_TRUE(view->m_textNotConnectedInternet->activeSelf());
+    EXPECT_EQ(ListStateMessage::StateOf(&view->m_scrollRect->object()), ListStateMessage::State::Offline);
     Tab(view, 1);
     EXPECT_EQ(view->m_nTabIndex, 1);
     EXPECT_FALSE(view->m_btnTab[1]->interactable());
