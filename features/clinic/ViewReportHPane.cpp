@@ -194,6 +194,7 @@ void ViewReportH::LoadedFile03(HKeyValueData a_file) {
         if (type == 2) m_dataReducerList03.SetChild(record->Key(), record);
     }
     if (engine::Object* pane = m_objPaneList.Get(); pane && !pane->activeSelf()) pane->SetActive(true);
+    ListStateMessage::Hide(m_objPaneState.Get());
     ShowHeader03();
     ShowChart03();
 }
