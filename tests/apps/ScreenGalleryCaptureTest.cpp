@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"
