@@ -15,6 +15,7 @@
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HColorSelector.h"
@@ -227,6 +228,7 @@ void ViewReportH::UpdateList01(bool a_bFirst) {
         return;
     }
     l->UpdateList(m_dataList01.Count(), a_bFirst, done, kRowsPerFrame);
+    ListStateMessage::Loaded(&l->object(), m_dataList01.Count());
 }
 
 void ViewReportH::BindPatientRow(int a_nIndex, HScrollItem* a_row) {
@@ -333,6 +335,7 @@ void ViewReportH::UpdateList02() {
     }
     m_ltData02ItemSel.clear();
     l->UpdateList(m_dataList02.Count(), true, done, kRowsPerFrame);
+    ListStateMessage::Loaded(&l->object(), m_dataList02.Count());
 }
 
 void ViewReportH::BindReportRow(int a_nIndex, HScrollItem* a_row) {

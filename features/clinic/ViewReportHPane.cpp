@@ -24,6 +24,7 @@
 #include "framework/ui/capture/CameraCapture.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/navigation/UIToast.h"
@@ -83,6 +84,11 @@ void ViewReportH::InitLayout03() {
         });
         pane->object().SetActive(false);
     }
+    if (HDicMark* mark = DicMarks["PaneState"]) {
+        m_objPaneState.Reset(&mark->object());
+        // No report is chosen yet.
+        ListStateMessage::Loaded(&mark->object(), 0);
+    }
 }
 
 bool ViewReportH::paneShown() const {
@@ -123,6 +129,8 @@ void ViewReportH::RefreshList03() {
 void ViewReportH::LoadFail03() {
     Alert("text_load_fail");
     m_bRequestingList[kPane] = false;
+    if (engine::Object* pane = m_objPaneList.Get()) pane->SetActive(false);
+    ListStateMessage::Failed(m_objPaneState.Get(), 0);
 }
 
 engine::Task<void> ViewReportH::RequestList03(int a_nGeneration) {
@@ -187,6 +195,7 @@ void ViewReportH::LoadedFile03(HKeyValueData a_file) {
         if (type == 2) m_dataReducerList03.SetChild(record->Key(), record);
     }
     if (engine::Object* pane = m_objPaneList.Get(); pane && !pane->activeSelf()) pane->SetActive(true);
+    ListStateMessage::Hide(m_objPaneState.Get());
     ShowHeader03();
     ShowChart03();
 }

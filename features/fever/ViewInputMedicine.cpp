@@ -160,8 +160,13 @@ void ViewInputMedicine::InitView() {
         child ? HString::TryParseDateTime(DiagnosisQuery::Member(*child, "last_update_weight"))
               : std::nullopt;
     const bool stale = updated && *updated < HTime::Now().AddDays(-15);
-    if (engine::Text* warning = Texts["TextWeightWarning"])
-        warning->SetColor(HColor::Create().FromHexString(stale ? "#f16960" : "#B2D2EE").ToColor());
+    // A stale weight is a warning: bold dark red (5.6:1 on white); otherwise a quiet reminder that still
+    // reads (grey-blue, 5.5:1).
+    if (engine::Text* warning = Texts["TextWeightWarning"]) {
+        warning->SetColor(
+            HColor::Create().FromHexString(stale ? kWeightStaleColour : kWeightHintColour).ToColor());
+        warning->SetFontStyle(stale ? engine::Text::FontStyle::Bold : engine::Text::FontStyle::Normal);
+    }
 
     const engine::Ref<ViewInputMedicine> self(this);
     if (m_tgroupShape)

@@ -34,6 +34,8 @@ constexpr int kIconTemp = 0;
 constexpr int kIconReducer = 1;
 constexpr int kIconResult = 8;
 constexpr int kIconCompanion = 9;
+// A black circle (U+25CF), coloured by the level.
+constexpr const char* kLevelMark = "\u25CF";
 
 using TextRef = engine::Ref<engine::Text>;
 
@@ -252,8 +254,14 @@ struct Row {
     void SetData(const std::string& a_strText) const {
         if (engine::Text* t = Data()) t->SetText(a_strText);
     }
-    void SetColour(const char* a_szKey) const {
-        if (engine::Text* t = Data()) t->SetColor(Colors::GetColor(a_szKey));
+    // The level's colour goes on the dot beside the text: the text stays dark, as no level colour reads on
+    // the white row (the yellow of a mild fever is 1.8:1).
+    void SetLevel(const char* a_szKey) const {
+        engine::Text* mark = LineText(history, "LevelMark");
+        if (!mark) return;
+        mark->SetText(kLevelMark);
+        mark->SetColor(Colors::GetColor(a_szKey));
+        mark->object().SetActive(true);
     }
     void SelectIcon(int a_nIcon) const {
         if (icon) icon->Select(a_nIcon);
@@ -274,6 +282,7 @@ struct Row {
             sel->Select(kIconCompanion);
         if (engine::Object* line = subIcon ? subIcon->FindChild("ImgLine") : nullptr) line->SetActive(true);
         if (engine::Text* t = LineText(sub, "TextTime")) t->SetText("");
+        if (engine::Text* t = LineText(sub, "LevelMark")) t->object().SetActive(false);
         if (engine::Text* t = LineText(sub, "TextData")) t->SetText(a_strText);
     }
 };
@@ -291,7 +300,7 @@ void FillTemperature(HKeyValueDataNode& a_record, const Row& a_row, int a_nTempU
     const bool labelArmpit = !Field(a_record, "data_3").empty() || armpit;
     a_row.SetData(temp.GetTempStr(a_nTempUnit, true) + " (" +
                   Language::GetString(labelArmpit ? "armpit" : "ear") + ")");
-    a_row.SetColour(armpit ? ArmpitBand(temp.C) : EarBand(temp.C));
+    a_row.SetLevel(armpit ? ArmpitBand(temp.C) : EarBand(temp.C));
 
     HKeyValueDataNode* record = DiaryEntryDisplay::Companion(a_record, DiaryEntryDisplay::COVID_RECORD);
     HKeyValueDataNode* symptom = DiaryEntryDisplay::Companion(a_record, DiaryEntryDisplay::COVID_SYMPTOM);
@@ -347,12 +356,12 @@ void FillResult(const HKeyValueDataNode& a_record, const Row& a_row, const Diary
         engine::Log::Warning("DiaryEntryDisplay: result " + Field(a_record, "_id") + " cannot be read: '" +
                              code + "'");
         a_row.SetData("NumberFormatException_history");
-        a_row.SetColour("fever_Lv_4");
+        a_row.SetLevel("fever_Lv_4");
         return;
     }
     const ResultText result = ResultOfCode(ParseInt(fields[0]).value_or(0));
     a_row.SetData(Language::GetString(result.text));
-    a_row.SetColour(result.colour);
+    a_row.SetLevel(result.colour);
     if (subtype != DiaryEntryDisplay::SUBTYPE_COMPANION || !(a_options.bEveryLocale || InKorea())) return;
     a_row.FillSub(LevelText(Split(fields[9], '-')[0]));
 }

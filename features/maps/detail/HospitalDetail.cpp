@@ -11,6 +11,7 @@
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Config.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
@@ -144,7 +145,7 @@ void HospitalDetail::OnInitView() {
     const int tel = hospital::FlagTel(row);
     SetShown("Flag00", hospital::IsFlag(row, "flagCheck"));
     SetShown("Flag01", tel > 2);
-    if (tel == 3) SetText("Flag01Text", kLimitedTelText);
+    SetText("Flag01Text", Language::GetString(tel == 3 ? kLimitedTelKey : kTelKey));
     SetShown("Flag02", hospital::IsFlag(row, "flagTelNew"));
     // Flag03 to Flag05 are still as the template left them here: they are set from the row just below.
     bool anyShown = false;

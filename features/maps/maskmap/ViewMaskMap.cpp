@@ -16,6 +16,7 @@
 #include "framework/core/data/HTime.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Config.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
@@ -95,7 +96,7 @@ bool ViewMaskMap::ReplyAnswered(const HKeyValueData& a_reply) const {
     const HKeyValueDataNode* stores = a_reply.FindChild("stores");
     const HKeyValueDataNode* error = a_reply.FindChild("error");
     if ((!stores || stores->Count() == 0) && error && !error->Value().empty()) {
-        NativeManager::ShowToast(kRefusedText, kToastDuration);
+        NativeManager::ShowToast(Language::GetString(kRefusedKey), kToastDuration);
         return false;
     }
     return true;

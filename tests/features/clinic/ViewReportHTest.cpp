@@ -22,6 +22,8 @@
 #include "framework/core/text/Language.h"
 #include "framework/ui/capture/CameraCapture.h"
 #include "framework/ui/lists/HScrollItem.h"
+#include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/media/JpegCodec.h"
@@ -464,6 +466,7 @@ TEST_F(ViewReportHTest, AnUnreadableReportGivesTheLoadFailureAndKeepsThePaneWork
           ClinicViewerWorld::Share(6, kClinic, 7, "Mina", "2025-01-15", 75, Stamp(10), ShareData(oddUrl))});
     viewer().SelectPatient(7);
     ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Empty) << "no report chosen yet";
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         viewer().SelectReport(viewer().reports()[i]);
@@ -472,10 +475,13 @@ TEST_F(ViewReportHTest, AnUnreadableReportGivesTheLoadFailureAndKeepsThePaneWork
         EXPECT_EQ(ClinicViewerWorld::AlertMessage(), Language::GetString("text_load_fail"));
         ASSERT_TRUE(world->CloseAlert());
         EXPECT_FALSE(viewer().paneShown());
+        EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Offline)
+            << "the area says it could not load";
     }
     viewer().SelectReport(viewer().reports()[5]);
     ASSERT_TRUE(world->Idle());
     EXPECT_EQ(PaneRows(), 2) << "the record with an unreadable date and the plain value are skipped";
+    EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Hidden);
     EXPECT_EQ(ClinicViewerWorld::AlertMessage(), "");
 }
 
@@ -674,3 +680,22 @@ TEST_F(ViewReportHTest, SigningOutAndInAsAnotherClinicShowsOnlyItsPatients) {
 }
 
 }  // namespace
+
+TEST_F(ViewReportHTest, EmptyListsSayThatNothingIsThereAndLoseItWithRows) {
+    using State = ListStateMessage::State;
+    const auto state = [](int a_nPane) {
+        HScrollRect* list = ClinicViewerWorld::viewer().list(a_nPane);
+        return ListStateMessage::StateOf(list ? &list->object() : nullptr);
+    };
+    Open({});
+    EXPECT_EQ(state(0), State::Empty) << "no patient shared anything";
+    EXPECT_EQ(viewer().paneState(), State::Empty);
+    ASSERT_TRUE(ClinicViewerWorld::Seed(
+        {ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(60))}));
+    viewer().RefreshList01();
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(state(0), State::Hidden);
+    viewer().SelectPatient(7);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(state(1), State::Hidden) << "the patient's report is listed";
+}

@@ -6,6 +6,7 @@
 #include "app/device/push/FirebaseManager.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/fever/ViewInputMedicine.h"
+#include "framework/core/text/Contrast.h"
 #include "framework/core/text/HColor.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"
 #include "framework/ui/popups/PopupInputText.h"
@@ -430,19 +431,23 @@ TEST_F(ViewInputMedicineTest, TheWeightWarningColourAfterFifteenDays) {
         const char* what;
         std::string updated;
         const char* colour;
+        bool warning;
     };
     const Row rows[] = {
-        {"never updated", "", "#B2D2EE"},
-        {"14 days ago", At(m_now.AddDays(-14)), "#B2D2EE"},
-        {"16 days ago", At(m_now.AddDays(-16)), "#f16960"},
+        {"never updated", "", ViewInputMedicine::kWeightHintColour, false},
+        {"14 days ago", At(m_now.AddDays(-14)), ViewInputMedicine::kWeightHintColour, false},
+        {"16 days ago", At(m_now.AddDays(-16)), ViewInputMedicine::kWeightStaleColour, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         model().DataCache.SelBabyData()->SetChild("last_update_weight", row.updated);
         ViewInputMedicine* view = Open();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->Texts["TextWeightWarning"]->color(),
-                  HColor::Create().FromHexString(row.colour).ToColor());
+        engine::Text* text = view->Texts["TextWeightWarning"];
+        EXPECT_EQ(text->color(), HColor::Create().FromHexString(row.colour).ToColor());
+        EXPECT_EQ(text->fontStyle() == engine::Text::FontStyle::Bold, row.warning);
+        // Either reads on the white screen (AA: 4.5:1 for text this size).
+        EXPECT_GE(contrast::Ratio(text->color(), engine::Color::White()), 4.5);
         view->OnBtnBack();
         world.engine.StepPasses(2);
     }

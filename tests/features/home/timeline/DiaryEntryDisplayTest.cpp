@@ -17,6 +17,9 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
+// The row template's text colour, #222222.
+constexpr engine::Color kRowText{0x22 / 255.0f, 0x22 / 255.0f, 0x22 / 255.0f, 1};
+
 class DiaryEntryDisplayTest : public test::TimelineFixture {
 protected:
     DiaryEntryDisplayTest() {
@@ -386,9 +389,14 @@ TEST_F(DiaryEntryDisplayTest, EachRecordKindGetsItsIconCategoryTextAndColour) {
         EXPECT_EQ(IconOf(*row), c.icon) << c.name;
         EXPECT_EQ(row->Params.GetInt("Type"), c.category) << c.name;
         EXPECT_EQ(TextOf(*row, "History", "TextData"), c.text) << c.name;
+        // The level is the dot's colour beside a text that stays dark on the white row.
+        engine::Text* mark = LineText(*row, "History", "LevelMark");
+        ASSERT_NE(mark, nullptr);
         if (*c.colour) {
-            EXPECT_EQ(LineText(*row, "History", "TextData")->color(), Colors::GetColor(c.colour)) << c.name;
+            EXPECT_TRUE(mark->object().activeSelf()) << c.name;
+            EXPECT_EQ(mark->color(), Colors::GetColor(c.colour)) << c.name;
         }
+        EXPECT_EQ(LineText(*row, "History", "TextData")->color(), kRowText) << c.name;
         EXPECT_EQ(SubRows(*row), 0) << c.name;
         EXPECT_EQ(record->FindChild("data_6"), nullptr) << c.name << ": reading leaves the record as it was";
     }
