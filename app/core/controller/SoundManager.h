@@ -8,8 +8,9 @@ namespace vesko {
 class AppData;
 
 // The application's sound manager, a component of the start scene: the first one made is current from its
-// creation on and keeps its scene's root across scene loads; one that comes later (a reloaded start scene)
-// is destroyed. Source 0 plays the start music, source 1 the button click of the screens. Main thread only.
+// creation on and, taken out of the start scene, kept across scene loads; one that comes later (a reloaded
+// start scene) is destroyed. Source 0 plays the start music, source 1 the button click of the screens. Main
+// thread only.
 class SoundManager : public HSoundManager {
 public:
     // The running manager, or none.
