@@ -61,6 +61,10 @@ bool IsSupportedPhoto(const std::optional<std::string>& a_strPath) {
     return named && engine::ImageCodec::DecodeFile(*a_strPath) != nullptr;
 }
 
+// The refused-permission text says what to do about it ("COMMON_ERROR_ALERT_99" is the server's
+// maintenance notice).
+constexpr const char* kPermissionRefused = "PERMISSION_POPUP_ALERT";
+
 }  // namespace
 
 void AppManager::CaptureRectTransform(TextureCallback a_cb, engine::RectTransform* a_rt,
@@ -121,7 +125,7 @@ void AppManager::PickPhotoFromAlbum(GalleryCallback a_cb, int) {
             else
                 Toast("NOT_SUPPORT_IMAGE");
         });
-    if (state == MediaPicker::Permission::Refused) Toast("COMMON_ERROR_ALERT_99");
+    if (state == MediaPicker::Permission::Refused) Toast(kPermissionRefused);
 }
 
 void AppManager::PickVideoFromAlbum(GalleryCallback a_cb) {
@@ -132,7 +136,7 @@ void AppManager::PickVideoFromAlbum(GalleryCallback a_cb) {
         "Select a video", "video/*", [cb = std::move(a_cb)](std::optional<std::string> a_path) {
             if (cb) cb(std::move(a_path));
         });
-    if (state == MediaPicker::Permission::Refused) Toast("COMMON_ERROR_ALERT_99");
+    if (state == MediaPicker::Permission::Refused) Toast(kPermissionRefused);
 }
 
 void AppManager::TakePicture(CameraCallback a_cb, int a_nMaxSize) {
@@ -143,7 +147,7 @@ void AppManager::TakePicture(CameraCallback a_cb, int a_nMaxSize) {
         a_nMaxSize, [cb = std::move(a_cb)](std::optional<std::string> a_path) {
             if (cb) cb(std::move(a_path));
         });
-    if (state == MediaPicker::Permission::Refused) Toast("COMMON_ERROR_ALERT_99");
+    if (state == MediaPicker::Permission::Refused) Toast(kPermissionRefused);
 }
 
 void AppManager::RecordVideo(CameraCallback a_cb) {
@@ -154,7 +158,7 @@ void AppManager::RecordVideo(CameraCallback a_cb) {
         MediaPicker::Of(*eng).RecordVideo([cb = std::move(a_cb)](std::optional<std::string> a_path) {
             if (cb) cb(std::move(a_path));
         });
-    if (state == MediaPicker::Permission::Refused) Toast("COMMON_ERROR_ALERT_99");
+    if (state == MediaPicker::Permission::Refused) Toast(kPermissionRefused);
 }
 
 }  // namespace vesko

@@ -109,12 +109,11 @@ void ShowPhotos(HDicObject& a_card, HKeyValueDataNode& a_row, ReviewCardLoads& a
     }
     const std::vector<Photo> photos = PhotosOf(a_row);
     if (area) area->object().SetActive(!photos.empty());
-    size_t next = 0;
-    for (const Photo& photo : photos) {
-        if (next >= slots.size()) break;
-        // An entry without a usable thumbnail is skipped and the next one takes the slot.
+    // Entry i has slot i + 1 of its own: a slot whose entry has no usable thumbnail stays hidden.
+    for (size_t i = 0; i < photos.size() && i < slots.size(); ++i) {
+        const Photo& photo = photos[i];
         if (!UsablePicture(photo.thumb)) continue;
-        engine::Image* slot = slots[next++];
+        engine::Image* slot = slots[i];
         slot->object().SetActive(true);
         slot->SetSprite(nullptr);
         slot->SetColor(kSlot);

@@ -396,6 +396,26 @@ TEST_F(ViewAddBabyEditTest, AStoredChildFillsTheWidgetsAndItsRisksAreChecked) {
     EXPECT_EQ(Column("weight", 5), "12.50");
 }
 
+TEST_F(ViewAddBabyEditTest, AProfileOpenedBeforeTheSyncRenumbersItsChildSavesTheRenumberedChild) {
+    ASSERT_TRUE(SeedChild({{"_id", "-3"}, {"birthday", "2024-03-01"}, {"weight", "12.5"}}));
+    ViewAddBaby* view = Open("Modify", -3);
+    ASSERT_NE(view, nullptr);
+    // While the profile is open the sync gives the child the server's id.
+    HKeyValueData server = Children("_id=-3");
+    ASSERT_EQ(server.Count(), 1);
+    HKeyValueData row(server[0]->AllocClone());
+    row.SetChild("_id", "1000");
+    ASSERT_TRUE(AppData::current().dbFever->RenumberBaby(-3, row));
+
+    TypeName(*view, "Mira");
+    Save(*view);
+    EXPECT_EQ(Alert(), Language::GetString("saved"));
+    EXPECT_EQ(Column("name", 1000), "Mira") << "the edit reached the renumbered child";
+    EXPECT_EQ(Column("is_modified", 1000), "Y");
+    EXPECT_EQ(Column("_id", -3), "<none>") << "no second copy under the local id";
+    EXPECT_EQ(Children("1=1").Count(), 1);
+}
+
 TEST_F(ViewAddBabyEditTest, AnUnchangedChildIsWrittenOnlyWhenItsWeightHasTwoDecimals) {
     struct Case {
         const char* weight;

@@ -282,6 +282,28 @@ TEST_F(ViewMainStateTest, TheGaugesShowTodaysAmountsAgainstTheDailyMaxima) {
     }
 }
 
+TEST_F(ViewMainStateTest, TheSecondReducersNameIsRightAtTheFirstOpeningAndAfterALanguageChange) {
+    struct Case {
+        int kind;
+        const char* name;
+    };
+    for (const Case& c : {Case{2, "ko ibuprofen_type"}, Case{3, "ko decsybuprofen_type"}}) {
+        SCOPED_TRACE(c.name);
+        SetChildMember("birthday", "2014-12-01 00:00:00");
+        SetChildMember("weight", "40");
+        ClearRecords();
+        AddDose(Ago(30), "10", c.kind);
+        ViewMain* view = Open();
+        ASSERT_NE(view, nullptr);
+        world.engine.StepPasses(3);  // the labels' own first frame has passed
+        EXPECT_EQ(TextOf(*view, "TextMedicineName02"), c.name) << "the first opening, with no refresh";
+        Navigation::current()->UpdateLanguage();
+        EXPECT_EQ(TextOf(*view, "TextMedicineName02"), c.name) << "a language change keeps the kind";
+        Navigation::current()->PopViewAll(true);
+        ASSERT_TRUE(world.StepUntil([] { return ViewMain::SyncsRunning() == 0 && !ViewMain::current(); }));
+    }
+}
+
 TEST_F(ViewMainStateTest, WithoutAChildOnlyTheAddChildAreaShows) {
     ASSERT_TRUE(diary().DeleteQuery("1=1", "md_baby"));
     model().DataCache.UpdateBabyListCache();

@@ -267,7 +267,9 @@ TEST_F(AppManagerCaptureTest, ARefusedPermissionShowsTheToastAndPicksNothing) {
         call(*app, [&answers](std::optional<std::string>) { ++answers; });
         world.engine.StepPasses(3);
         EXPECT_EQ(answers, 0);
-        EXPECT_EQ(ToastText(), Language::GetString("COMMON_ERROR_ALERT_99"));
+        EXPECT_EQ(ToastText(), Language::GetString("PERMISSION_POPUP_ALERT"));
+        EXPECT_NE(ToastText(), Language::GetString("COMMON_ERROR_ALERT_99")) << "not the maintenance notice";
+        EXPECT_FALSE(ToastText().empty());
     }
 }
 

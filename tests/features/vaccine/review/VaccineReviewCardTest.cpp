@@ -116,10 +116,16 @@ TEST_F(VaccineReviewCardTest, PhotoSlots) {
         {"empty array", "[]", false, {}},
         {"no text", "", false, {}},
         {"not an array", R"({"url":"x"})", false, {}},
-        {"an empty thumbnail before a valid one",
+        {"an empty thumbnail before a valid one: its slot stays hidden, the next entry takes the next slot",
          PhotoData({{Photo("thumb_a.png"), ""}, {Photo("thumb_b.png"), Photo("thumb_b.png")}}),
          true,
-         {"Img1 50x20"}},
+         {"Img2 50x20"}},
+        {"a gap in the middle",
+         PhotoData({{"http://a/1", Photo("thumb_a.png")},
+                    {"http://a/2", "short"},
+                    {"http://a/3", Photo("thumb_b.png")}}),
+         true,
+         {"Img1 40x30", "Img3 50x20"}},
         {"a file entry", PhotoData({{"file:///etc/hosts", "file:///etc/hosts"}}), true, {}},
         {"more photos than slots",
          PhotoData({{"http://a/1", Photo("thumb_a.png")},
@@ -139,9 +145,10 @@ TEST_F(VaccineReviewCardTest, PhotoSlots) {
         EXPECT_EQ(Shown(Marked(*card, "ImgArea")), c.area);
         if (!c.slots.empty()) {
             EXPECT_EQ(Slots(*card).size(), c.slots.size());
-            EXPECT_TRUE(card->Images["Img1"]->object().Find("Loading")->activeSelf()) << "until it arrives";
+            engine::Object& first = card->Images[c.slots[0].substr(0, 4)]->object();
+            EXPECT_TRUE(first.Find("Loading")->activeSelf()) << "until it arrives";
             ASSERT_TRUE(Loaded(*card, c.slots.size()));
-            EXPECT_FALSE(card->Images["Img1"]->object().Find("Loading")->activeSelf());
+            EXPECT_FALSE(first.Find("Loading")->activeSelf());
         }
         EXPECT_EQ(Slots(*card), c.slots);
     }
