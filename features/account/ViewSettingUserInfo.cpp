@@ -1,7 +1,7 @@
 #include "features/account/ViewSettingUserInfo.h"
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/core/AppDataFunc.h"
-#include "app/core/AppDataH.h"
+#include "app/clinic/AppDataH.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/clinic/ShareRows.h"
 #include "features/clinic/ViewReportH.h"
 #include "features/home/chart/ChartFeverH.h"

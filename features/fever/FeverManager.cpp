@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DBFever.h"
-#include "app/device/AlarmManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/device/native/AlarmManager.h"
 #include "features/fever/DiagnosisManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"

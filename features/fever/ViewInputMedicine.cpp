@@ -4,11 +4,11 @@
 #include <cctype>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DataManager.h"
-#include "app/core/NumberText.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/model/NumberText.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/fever/ReducerProducts.h"

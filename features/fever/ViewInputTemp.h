@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/NFCReceivers.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/CovidQuestionnaire.h"
 #include "features/fever/TempWheelPicker.h"
 #include "framework/core/data/DateTime.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/ui/popups/ClosePopup.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/report/ReportClinics.h"
 #include "features/report/ReportRows.h"
 #include "framework/core/data/HString.h"

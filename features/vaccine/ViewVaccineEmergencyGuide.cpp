@@ -1,6 +1,6 @@
 #include "features/vaccine/ViewVaccineEmergencyGuide.h"
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Button.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"

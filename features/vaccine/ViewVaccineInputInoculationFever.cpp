@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DataManager.h"
-#include "app/device/AlarmManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/AlarmManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/MainScreenHook.h"
 #include "features/fever/NoteText.h"

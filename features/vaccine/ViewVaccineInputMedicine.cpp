@@ -4,8 +4,8 @@
 #include <cctype>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/fever/ReducerProducts.h"

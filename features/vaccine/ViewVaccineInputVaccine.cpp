@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/AppDataH.h"
-#include "app/core/NumberText.h"
+#include "app/clinic/AppDataH.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/model/NumberText.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Arrays.h"
 #include "framework/core/text/Colors.h"

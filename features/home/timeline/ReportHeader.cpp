@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/core/ApiManager.h"
+#include "app/core/server/ApiManager.h"
 #include "features/maps/fevermap/MarkerFever.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"

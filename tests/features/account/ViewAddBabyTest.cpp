@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/device/AlarmManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/AlarmManager.h"
+#include "app/device/native/NativeManager.h"
 #include "features/account/ViewAddBaby.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewIntro.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HPageView.h"

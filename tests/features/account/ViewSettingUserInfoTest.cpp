@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewSettingUserInfo.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/clinic/ShareRows.h"
 #include "features/home/chart/ChartFeverH.h"
 #include "framework/core/data/HString.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/fever/ViewInputMedicine.h"
 #include "framework/core/text/HColor.h"

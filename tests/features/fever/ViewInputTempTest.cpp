@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
-#include "app/device/NFCReceivers.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/MainScreenHook.h"
 #include "features/fever/TempWheelPicker.h"
 #include "features/fever/ViewInputTemp.h"

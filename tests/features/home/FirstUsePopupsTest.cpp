@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/home/PopupBeforeUsingNorvelanth.h"
 #include "features/home/PopupFeverInfo.h"
 #include "features/home/PopupTutorial.h"

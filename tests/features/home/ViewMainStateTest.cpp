@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "tests/features/home/MainScreenFixture.h"
 
 using namespace vesko;

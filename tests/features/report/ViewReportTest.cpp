@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/ui/widgets/HSelector.h"
 #include "platform/phone/push/PushService.h"
 #include "tests/features/report/ReportWorld.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/device/NFCManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/device/nfc/NFCManager.h"
 #include "features/vaccine/PopupInputInoculationFever.h"
 #include "features/vaccine/ViewVaccineInoculationFeverQna.h"
 #include "features/vaccine/ViewVaccineInputInoculationFever.h"

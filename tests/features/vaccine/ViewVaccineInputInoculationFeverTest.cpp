@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/NFCReceivers.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/MainScreenHook.h"
 #include "features/fever/PhoneSettingsCheck.h"
 #include "features/fever/ViewInputTempText.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/AlarmManager.h"
+#include "app/device/native/AlarmManager.h"
 #include "features/vaccine/ViewVaccineInputVaccine.h"
 #include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/widgets/HColorSelector.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataH.h"
+#include "app/clinic/AppDataH.h"
+#include "app/core/model/AppData.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
 #include "framework/core/text/Colors.h"
 #include "framework/ui/lists/HScrollRect.h"
