@@ -265,6 +265,7 @@ void MapFrame::OnReplyTree(LatLng a_point, HKeyValueData a_reply) {
             m_data.SetChild(id->Value(), row);
         }
         OnRowsMerged();
+        m_nMarkCursor = 0;
     }
     StartMarkerPass();
 }
@@ -288,19 +289,25 @@ engine::FrameTask MapFrame::MarkerPass() {
     ShowCaptureArea(true);
     co_await engine::NextFrame{};
     if (m_bDestroyed) co_return;
-    AddRowMarkers();
+    OnRowMarkersBegin();
+    while (AddRowMarkers(kMarkerRowsPerFrame)) {
+        co_await engine::NextFrame{};
+        if (m_bDestroyed) co_return;
+    }
     co_await engine::NextFrame{};
     if (m_bDestroyed) co_return;
     ShowCaptureArea(false);
 }
 
-void MapFrame::AddRowMarkers() {
-    if (!_map) return;
-    for (int i = 0; i < m_data.Count(); ++i) {
+bool MapFrame::AddRowMarkers(int a_nRows) {
+    if (!_map) return false;
+    int taken = 0;
+    for (int& i = m_nMarkCursor; i < m_data.Count(); ++i) {
         RowPtr row = m_data[i];
         if (!row) continue;
         if (const HKeyValueDataNode* marked = row->FindChild("marked"); marked && marked->Value() == "1")
             continue;
+        if (taken++ == a_nRows) return true;
         // Marked before the marker is added, so that a second pass never takes the row again.
         row->SetChild("marked", "1");
         std::optional<MarkerSpec> spec = MarkerFor(*row);
@@ -310,6 +317,7 @@ void MapFrame::AddRowMarkers() {
             spec->position, spec->title, spec->snippet, std::move(spec->icon), MarkerAlpha(), spec->zIndex));
         if (!id.empty()) m_dataMarker[id] = row;
     }
+    return false;
 }
 
 std::optional<LatLng> MapFrame::RowPosition(const HKeyValueDataNode& a_row, const char* a_szLat,
@@ -360,10 +368,16 @@ void MapFrame::SetMapVisible(bool a_bVisible) {
 void MapFrame::OnEnable() {
     ScreenScript<HView>::OnEnable();
     SetMapVisible(true);
+    // A pass now spans frames, so a cover that stopped it may have left rows without their markers.
+    if (m_bPassCut && !m_bDestroyed) {
+        m_bPassCut = false;
+        StartMarkerPass();
+    }
 }
 
 void MapFrame::OnDisable() {
     ShowCaptureArea(false);
+    if (RunningPasses() > 0) m_bPassCut = true;
     StopMarkerPasses();
     SetMapVisible(false);
     ScreenScript<HView>::OnDisable();

@@ -136,8 +136,8 @@ void ViewMaskMap::OnRowsMerged() {
     }
 }
 
-void ViewMaskMap::AddRowMarkers() {
-    if (!_map) return;
+bool ViewMaskMap::AddRowMarkers(int /*a_nRows*/) {
+    if (!_map) return false;
     for (int i = m_data.Count() - 1; i >= 0; --i) {
         RowPtr row = m_data[i];
         if (!row) continue;
@@ -166,6 +166,7 @@ void ViewMaskMap::AddRowMarkers() {
         m_dataMarker[id] = row;
         m_dicMarkers[code] = id;
     }
+    return false;
 }
 
 void ViewMaskMap::OnMarkerClick(const std::string& a_strMarkerId, const RowPtr& a_row) {

@@ -61,7 +61,9 @@ protected:
     void OnMarkerClick(const std::string& a_strMarkerId, const RowPtr& a_row) override;
     const char* DetailViewName() const override { return nullptr; }
     void OnMapCreated() override { m_ltLatLngList.clear(); }
-    void AddRowMarkers() override;
+    // Every row in one step: each pass also sets the stacking of the rows marked before, which a pass cut
+    // into frames would leave half done.
+    bool AddRowMarkers(int a_nRows) override;
 
 private:
     void ShowPanel(const HKeyValueDataNode& a_row);

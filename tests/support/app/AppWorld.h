@@ -82,6 +82,8 @@ public:
     std::vector<std::string> Opened() const;
 
     void StepFrame() { m_process->StepFrame(); }
+    // The last frame's own time, without the pacing sleep of a frame with a transfer in flight.
+    double LastFrameMs() const { return m_process->LastFrameMs(); }
     void StepFrames(int a_n) { m_process->StepFrames(a_n); }
     bool StepUntil(const std::function<bool()>& a_condition,
                    std::chrono::milliseconds a_deadline = kRealTimeDeadline) {
