@@ -94,7 +94,9 @@ engine::Task<engine::WebPageReply> FetchWebPageAsync(std::string a_strUrl, size_
 void InstallWebViewHooks() {
     engine::WebView::SetPageFetcher(&FetchWebPageAsync);
     engine::WebView::SetImageSource(
-        [](std::string a_strUrl) { return HResLoader::LoadSpriteAsync(std::move(a_strUrl), true); });
+        // Read past the caches: a page's pictures are its own, and the memory cache would hold each one
+        // whole long after the page keeps it at its shown size.
+        [](std::string a_strUrl) { return HResLoader::LoadSpriteAsync(std::move(a_strUrl), false); });
     engine::WebView::SetLanguageSource([] { return Language::current(); });
 }
 
