@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/engine/ui/RichText.h"
+
 namespace vesko::maskmap {
 
 StockLevel StockOf(const std::string& a_strRemainStat) {
@@ -39,7 +41,8 @@ std::string RuleLine(int a_nWeekday) {
 
 std::string StoreNameText(const std::string& a_strName, double a_dMetres) {
     const double km = std::isfinite(a_dMetres) ? std::max(a_dMetres / 1000, 0.1) : 0.1;
-    return a_strName + "\t<color=#9C9C9C><size=42>" + fmt::format("{:.1f}", km) + "km</size></color>";
+    return engine::EscapeRichText(a_strName) + "\t<color=#9C9C9C><size=42>" + fmt::format("{:.1f}", km) +
+           "km</size></color>";
 }
 
 std::string NullToDash(std::string a_strText) {
