@@ -94,9 +94,9 @@ engine::Task<engine::WebPageReply> FetchWebPageAsync(std::string a_strUrl, size_
 void InstallWebViewHooks() {
     engine::WebView::SetPageFetcher(&FetchWebPageAsync);
     engine::WebView::SetImageSource(
-        // Read past the caches: a page's pictures are its own, and the memory cache would hold each one
-        // whole long after the page keeps it at its shown size.
-        [](std::string a_strUrl) { return HResLoader::LoadSpriteAsync(std::move(a_strUrl), false); });
+        // Through the disk cache only: the memory cache would hold each picture whole long after the page
+        // keeps it at its shown size.
+        [](std::string a_strUrl) { return HResLoader::LoadSpriteNotKeptAsync(std::move(a_strUrl)); });
     engine::WebView::SetLanguageSource([] { return Language::current(); });
 }
 
