@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "app/core/DataManager.h"
-#include "app/device/AdManager.h"
-#include "app/device/AlarmManager.h"
-#include "app/device/FirebaseManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/ads/AdManager.h"
+#include "app/device/native/AlarmManager.h"
+#include "app/device/native/NativeManager.h"
+#include "app/device/push/FirebaseManager.h"
 
 namespace vesko {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/DeviceHooks.h"
+#include "app/core/hooks/DeviceHooks.h"
 
 namespace vesko {
 

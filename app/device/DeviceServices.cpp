@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/core/DataSyncManager.h"
-#include "app/device/AdManager.h"
-#include "app/device/DeviceDialogPresenter.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "app/device/DeviceHooksImpl.h"
+#include "app/device/ads/AdManager.h"
+#include "app/device/native/DeviceDialogPresenter.h"
 #include "platform/phone/native/NativeSide.h"
 
 namespace vesko {

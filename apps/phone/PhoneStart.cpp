@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/device/AdManager.h"
 #include "app/device/DeviceServices.h"
+#include "app/device/ads/AdManager.h"
 #include "features/fever/ViewResult.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/HViewLoader.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <memory>
 
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppDataFunc.h"
 #include "framework/core/data/HString.h"
 
 namespace vesko {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DeviceHooks.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/hooks/DeviceHooks.h"
+#include "app/core/model/AppData.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/storage/SqliteDatabase.h"
 #include "platform/engine/FrameTask.h"

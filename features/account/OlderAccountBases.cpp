@@ -1,8 +1,8 @@
 #include "features/account/OlderAccountBases.h"
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/LoginReply.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HString.h"
@@ -258,6 +258,7 @@ VESKO_COMPONENT(PopupResetPWBase, .Base<HDicObject>());
 VESKO_COMPONENT(PopupChangePWBase, .Base<HDicObject>());
 VESKO_COMPONENT(ViewSpecialManage, .Base<HDicObject>()
                                        .Field("ViewComponent", &ViewSpecialManage::ViewComponent)
-                                       .Method("OnBtnEscape", &ViewSpecialManage::OnBtnEscape));
+                                       .Method("OnBtnEscape", &ViewSpecialManage::OnBtnEscape)
+                                       .Method("OnBtnBack", &ViewSpecialManage::OnBtnBack));
 
 }  // namespace vesko

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

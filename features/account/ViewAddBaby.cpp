@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/device/AlarmManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/device/native/AlarmManager.h"
+#include "app/device/native/NativeManager.h"
 #include "features/account/ChildProfileRules.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

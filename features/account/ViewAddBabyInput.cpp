@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "app/core/AppDataFunc.h"
-#include "app/core/AppManager.h"
-#include "app/core/DBFever.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/account/ChildProfileRules.h"
 #include "features/account/ViewAddBaby.h"
 #include "framework/core/data/HString.h"

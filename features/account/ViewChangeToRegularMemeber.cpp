@@ -1,8 +1,8 @@
 #include "features/account/ViewChangeToRegularMemeber.h"
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
 #include "platform/engine/Registry.h"

@@ -4,12 +4,12 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/core/LogManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/logs/LogManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/BugReportContent.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -1,6 +1,6 @@
 #include "features/account/ViewIntro.h"
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HPageView.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -1,6 +1,6 @@
 #include "features/account/ViewLogin.h"
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/AccountEdition.h"
 #include "features/account/LoginReply.h"
 #include "framework/core/text/Language.h"

@@ -4,12 +4,12 @@
 #include <memory>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DBFever.h"
-#include "app/device/FirebaseManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/server/ApiManager.h"
+#include "app/device/native/NativeManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/account/SupportList.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -1,6 +1,6 @@
 #include "features/account/ViewResetPW.h"
 
-#include "app/core/ApiManager.h"
+#include "app/core/server/ApiManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"

@@ -3,13 +3,13 @@
 #include <memory>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
-#include "app/core/LogManager.h"
-#include "app/device/AlarmManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/logs/LogManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/AlarmManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/account/LeftAccountFiles.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/text/Config.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/NativeManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HUtil.h"

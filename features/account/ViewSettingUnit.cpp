@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/text/Language.h"
 #include "framework/core/text/Locale.h"

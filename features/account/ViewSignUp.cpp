@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/NativeManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"

@@ -1,9 +1,9 @@
 #include "features/account/ViewSignUpGuest.h"
 
-#include "app/core/ApiManager.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/NativeManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/resources/HUtil.h"

@@ -1,8 +1,8 @@
 #include "features/account/ViewStart.h"
 
-#include "app/core/ApiManager.h"
-#include "app/core/DataManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/NativeManager.h"
 #include "features/account/AccountEdition.h"
 #include "features/account/LoginReply.h"
 #include "framework/core/data/HKeyValueData.h"

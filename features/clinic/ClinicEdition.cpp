@@ -1,8 +1,8 @@
 #include "features/clinic/ClinicEdition.h"
 
-#include "app/core/ApiManagerH.h"
-#include "app/core/AppDataH.h"
-#include "app/core/AppManagerH.h"
+#include "app/clinic/ApiManagerH.h"
+#include "app/clinic/AppDataH.h"
+#include "app/clinic/AppManagerH.h"
 #include "framework/core/AppHooks.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "platform/engine/Platform.h"

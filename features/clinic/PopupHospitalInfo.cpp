@@ -1,6 +1,6 @@
 #include "features/clinic/PopupHospitalInfo.h"
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupBag.h"

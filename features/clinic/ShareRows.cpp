@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/DBFeverH.h"
+#include "app/clinic/DBFeverH.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/dispatch/HProcManager.h"

@@ -1,6 +1,6 @@
 #include "features/clinic/ViewHospitalShare.h"
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Registry.h"
 

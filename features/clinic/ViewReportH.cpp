@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/ApiManagerH.h"
-#include "app/core/AppDataH.h"
-#include "app/core/DataSyncManagerH.h"
+#include "app/clinic/ApiManagerH.h"
+#include "app/clinic/AppDataH.h"
+#include "app/clinic/DataSyncManagerH.h"
 #include "features/clinic/ShareRows.h"
 #include "features/home/chart/ChartFeverH.h"
 #include "framework/core/data/HString.h"

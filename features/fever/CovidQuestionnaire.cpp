@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"

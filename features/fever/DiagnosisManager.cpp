@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataSyncManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

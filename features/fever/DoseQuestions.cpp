@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataCache.h"
-#include "app/core/NumberText.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataCache.h"
+#include "app/core/model/NumberText.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -1,7 +1,7 @@
 #include "features/fever/MedicineDoseCheck.h"
 
-#include "app/core/AppDataCache.h"
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppDataCache.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/core/DataManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/NativeManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/text/Language.h"

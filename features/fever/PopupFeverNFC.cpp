@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "framework/core/data/HString.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/device/NFCReceivers.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/TempWheelPicker.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/ui/screens/ScreenScript.h"

@@ -1,6 +1,6 @@
 #include "features/fever/PopupSymptom.h"
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HString.h"

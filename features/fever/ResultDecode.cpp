@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"

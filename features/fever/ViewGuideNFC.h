@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/device/NFCReceivers.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "framework/ui/screens/ScreenScript.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/Ref.h"

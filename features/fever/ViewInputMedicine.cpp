@@ -4,11 +4,11 @@
 #include <cctype>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DataManager.h"
-#include "app/core/NumberText.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/model/NumberText.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/fever/ReducerProducts.h"
@@ -17,6 +17,7 @@
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/core/text/Arrays.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/core/text/HColor.h"
 #include "framework/core/text/Language.h"
 #include "framework/core/text/Locale.h"
@@ -63,12 +64,7 @@ std::string UpToTwoDecimals(float a_fValue) {
     return text;
 }
 
-std::string TimeText(const DateTime& a_dt) {
-    const int h12 = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s %02d:%02d", a_dt.Hour() < 12 ? "AM" : "PM", h12, a_dt.Minute());
-    return buf;
-}
+std::string TimeText(const DateTime& a_dt) { return ClockText::Time(a_dt); }
 
 }  // namespace
 

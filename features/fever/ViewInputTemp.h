@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/NFCReceivers.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/CovidQuestionnaire.h"
 #include "features/fever/TempWheelPicker.h"
 #include "framework/core/data/DateTime.h"
@@ -134,6 +134,8 @@ private:
     void ApplyInputManually(bool a_bOn);
     void UpdateDateView();
     void LoadVaccineMemo();
+    // The vaccination row's button as a switch: on with a vaccination of the last day, else off.
+    void ShowVaccinationButton(bool a_bRecorded);
     // Shows a value of the user's unit as its shortest decimal text.
     void WriteValue(float a_fValue);
     void SetTempText(const std::string& a_strText);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/CovidQuestionnaire.h"
 #include "features/fever/ViewInputTemp.h"
 #include "features/fever/ViewInputTempText.h"

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/device/AlarmManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/AlarmManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/ViewResult.h"
 #include "framework/core/data/HString.h"

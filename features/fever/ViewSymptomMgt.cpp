@@ -1,8 +1,8 @@
 #include "features/fever/ViewSymptomMgt.h"
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
-#include "app/device/AdManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/ads/AdManager.h"
 #include "features/home/ScreenLink.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HTime.h"

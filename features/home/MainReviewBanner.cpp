@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/home/MainServerData.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/Log.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
-#include "app/device/AdManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/ads/AdManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/home/MainServerData.h"
 #include "features/home/ScreenLink.h"
 #include "features/home/ViewMain.h"

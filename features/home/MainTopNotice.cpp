@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "app/core/AppData.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/model/AppData.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/home/ScreenLink.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppManager.h"
-#include "app/core/AppValue.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppValue.h"
+#include "app/core/server/ApiManager.h"
 #include "features/home/ScreenLink.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/text/HColor.h"

@@ -1,7 +1,7 @@
 #include "features/home/PopupBeforeUsingNorvelanth.h"
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/ui/popups/ClosePopup.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/ToggleButton.h"

@@ -1,6 +1,6 @@
 #include "features/home/PopupFeverInfo.h"
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "framework/ui/popups/ClosePopup.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "platform/engine/Registry.h"

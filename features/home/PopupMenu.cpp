@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DataSyncManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/sync/DataSyncManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/home/ScreenLink.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/resources/HUtil.h"

@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/ScreenText.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/model/ScreenText.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/home/MainDiaryRead.h"
 #include "features/home/ViewMain.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/home/chart/ChartFever.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataSyncManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/home/timeline/DateHeaders.h"
@@ -133,6 +133,9 @@ bool ViewReportDetail::ShareLineShown() {
 }
 
 void ViewReportDetail::UpdateView() {
+    // Only a shared report has a share to withdraw.
+    if (engine::Button* cancel = Buttons["BtnShareCancel"])
+        cancel->object().SetActive(!ReportClinics::Of(*m_dataItem).Empty());
     engine::Object* area = m_textShare ? m_textShare->object().parent() : nullptr;
     if (!area) return;
     if (Locale::current() != "kr") {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
 #include "features/maps/hospital/HospitalRow.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataSyncManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "features/report/ReportClinics.h"
 #include "features/report/ReportRows.h"
 #include "features/report/ViewReport.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/server/ApiManager.h"
 #include "features/vaccine/DiaryEditor.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -1,7 +1,7 @@
 #include "features/vaccine/PopupInputInoculationFever.h"
 
-#include "app/core/AppDataFunc.h"
-#include "app/device/NFCManager.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/device/nfc/NFCManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/core/DataManager.h"
-#include "app/device/AlarmManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/AlarmManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/ScreenText.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/ScreenText.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/vaccine/ReactionRecord.h"
 #include "framework/core/data/HString.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/dispatch/HGameObject.h"

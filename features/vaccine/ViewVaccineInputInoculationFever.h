@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/device/NFCReceivers.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/TempWheelPicker.h"
 #include "features/vaccine/DiaryEditor.h"
 #include "framework/core/data/DateTime.h"

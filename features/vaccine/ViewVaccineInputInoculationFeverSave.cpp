@@ -1,11 +1,11 @@
 // The save of the post-vaccination temperature entry and the warnings after it.
 #include <string>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "features/fever/ViewInputTempText.h"
@@ -108,8 +108,7 @@ void ViewVaccineInputInoculationFever::ShowWarning(bool a_bTwoDays) {
     Navigation* nav = Navigation::current();
     if (!nav) return;
     std::string message = Language::GetString(warning.textKey);
-    HString::ReplaceAll(message, "[fever]",
-                        AppDataFunc::TempConvertor::Create().SetC(kFeverC).GetTempStr(0, false));
+    message = ViewInputTempText::WithTemperatures(message, AppData::current().option.UnitTemp(), kFeverC);
     nav->PushPopupAlert2V(
         message, {Language::GetString("VIEW_INPUT_INOCULATION_FEVER_TEXT05")},
         [warning](PopupAlert2::ResultCode a_code, const HParams&) {

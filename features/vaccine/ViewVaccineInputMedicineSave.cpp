@@ -4,12 +4,12 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/core/NumberText.h"
-#include "app/device/AlarmManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/model/NumberText.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/AlarmManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/DoseQuestions.h"
 #include "features/vaccine/ViewVaccineInputMedicine.h"

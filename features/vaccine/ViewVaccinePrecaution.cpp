@@ -1,6 +1,6 @@
 #include "features/vaccine/ViewVaccinePrecaution.h"
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupAlert2.h"

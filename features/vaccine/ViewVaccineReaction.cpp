@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ScreenText.h"
+#include "app/core/model/ScreenText.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/vaccine/ReactionRecord.h"
 #include "framework/core/data/HString.h"

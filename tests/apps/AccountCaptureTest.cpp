@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "platform/engine/media/Texture2D.h"
 #include "tests/apps/PhoneProgram.h"
 #include "tests/support/PhoneProcess.h"

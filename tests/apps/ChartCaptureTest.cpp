@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DBFever.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/home/ViewTimelineChart.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/report/ViewReport.h"

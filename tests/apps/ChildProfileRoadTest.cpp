@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/account/ViewAddBaby.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"

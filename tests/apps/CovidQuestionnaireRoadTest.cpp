@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/CovidQuestionnaire.h"
 #include "features/fever/ViewInputTemp.h"
 #include "features/home/ViewMain.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/device/AlarmManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/AlarmManager.h"
 #include "features/home/ViewMain.h"
 #include "features/home/timeline/ViewTimeline.h"
 #include "features/vaccine/ViewVaccineInputReview2.h"

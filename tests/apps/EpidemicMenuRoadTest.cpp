@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppManager.h"
+#include "app/core/controller/AppManager.h"
 #include "features/home/PopupMenu.h"
 #include "features/home/ViewMain.h"
 #include "features/maps/epidemic/PopupEpidemicInfo.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/home/ViewMain.h"
 #include "features/maps/hospital/ViewHospitalFind.h"
 #include "features/maps/hospital/ViewHospitalInfo.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/home/ViewMain.h"
 #include "features/maps/maskmap/ViewMaskMap.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/home/ViewMain.h"
 #include "features/maps/pharmacy/ViewPharmacyFind.h"
 #include "features/maps/pharmacy/ViewPharmacyInfo.h"

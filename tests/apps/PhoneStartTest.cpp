@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "apps/phone/PhoneStart.h"
 #include "features/account/ViewLogin.h"
 #include "features/account/ViewStart.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/vaccine/ViewVaccineLocalReaction.h"
 #include "features/vaccine/ViewVaccineReaction.h"
 #include "framework/core/text/Language.h"

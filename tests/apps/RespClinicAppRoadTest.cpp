@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/home/ViewMain.h"
 #include "features/maps/respiratory/ViewRespHospitalFind.h"
 #include "features/maps/respiratory/ViewRespHospitalInfo.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
 #include "apps/phone/PhoneStart.h"
 #include "features/account/ViewSetting.h"
 #include "features/account/ViewSettingUnit.h"

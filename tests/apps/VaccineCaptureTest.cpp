@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "platform/engine/media/Texture2D.h"
 #include "tests/apps/PhoneProgram.h"
 #include "tests/support/PhoneProcess.h"

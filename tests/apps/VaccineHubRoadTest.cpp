@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/home/ViewMain.h"
 #include "features/vaccine/ViewVaccineGuide.h"
 #include "features/vaccine/ViewVaccineInoculationFeverQna.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/home/ViewMain.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/ViewWeb.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <span>
 
-#include "app/device/NFCAmo.h"
-#include "app/device/NFCReading.h"
+#include "app/device/nfc/NFCAmo.h"
+#include "app/device/nfc/NFCReading.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 using namespace vesko;

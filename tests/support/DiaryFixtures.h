@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/core/DiaryRecordContext.h"
+#include "app/core/diary/DiaryRecordContext.h"
 
 namespace vesko::test {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/DeviceHooks.h"
+#include "app/core/hooks/DeviceHooks.h"
 
 namespace vesko::test {
 

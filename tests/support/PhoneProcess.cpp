@@ -5,13 +5,13 @@
 #include <thread>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
-#include "app/core/DataSyncManager.h"
-#include "app/core/DeviceHooks.h"
-#include "app/device/NativeManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/hooks/DeviceHooks.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/core/sync/DataSyncManager.h"
+#include "app/device/native/NativeManager.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/net/HttpTransfer.h"
 #include "framework/core/text/Arrays.h"

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "bench/support/SmokeRun.h"
 #include "features/account/ViewHealthInfo.h"
 #include "features/account/ViewNotice.h"

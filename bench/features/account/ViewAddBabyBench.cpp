@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "bench/support/SmokeRun.h"
 #include "features/account/ViewAddBaby.h"
 #include "framework/ui/navigation/Navigation.h"

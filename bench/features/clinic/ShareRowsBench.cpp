@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/core/DBFeverH.h"
+#include "app/clinic/DBFeverH.h"
 #include "features/clinic/ShareRows.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "tests/support/TempDir.h"

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/core/DataSyncManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "features/fever/DiagnosisManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

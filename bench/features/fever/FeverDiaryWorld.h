@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/fever/DiagnosisManager.h"
 #include "features/fever/FeverManager.h"
 #include "framework/core/data/HString.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "bench/features/fever/FeverDiaryWorld.h"
 #include "bench/support/SmokeRun.h"
 #include "features/fever/DiagnosisManager.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/fever/MedicineDoseCheck.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/fever/PopupSymptom.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Arrays.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/home/chart/ChartFever.h"
 #include "framework/core/data/HString.h"

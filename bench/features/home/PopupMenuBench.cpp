@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "bench/support/SmokeRun.h"
 #include "features/home/PopupMenu.h"
 #include "framework/core/text/Language.h"

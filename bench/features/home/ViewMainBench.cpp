@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/core/DataSyncManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "features/home/MainServerData.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"

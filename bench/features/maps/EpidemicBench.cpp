@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "bench/features/maps/TimedFrame.h"
 #include "bench/support/SmokeRun.h"
 #include "features/maps/epidemic/EpidemicRates.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "bench/features/maps/MapReplyBench.h"
 #include "bench/support/SmokeRun.h"
 #include "features/maps/hospital/ViewHospitalMap.h"

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "bench/features/maps/TimedFrame.h"
 #include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"

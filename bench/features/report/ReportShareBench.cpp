@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataSyncManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "bench/support/SmokeRun.h"
 #include "features/home/ViewMain.h"
 #include "features/report/ViewReportSelectHospital.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/report/ViewReportDetail.h"
 #include "framework/core/data/HString.h"

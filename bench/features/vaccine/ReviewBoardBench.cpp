@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "bench/support/SmokeRun.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/ViewVaccineReview.h"

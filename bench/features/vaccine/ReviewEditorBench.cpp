@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "bench/support/SmokeRun.h"
 #include "features/vaccine/review/ViewVaccineInputReview.h"
 #include "framework/core/data/HString.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppDataFunc.h"
 #include "platform/engine/Registry.h"
 
 namespace vesko {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/AppDataH.h"
-#include "app/core/NumberText.h"
+#include "app/clinic/AppDataH.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/model/NumberText.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Arrays.h"
 #include "framework/core/text/Colors.h"
@@ -359,32 +359,48 @@ void FillResult(const HKeyValueDataNode& a_record, const Row& a_row, const Diary
     a_row.FillSub(LevelText(Split(fields[9], '-')[0]));
 }
 
-void FillMemo(const HKeyValueDataNode& a_record, const Row& a_row, const DiaryEntryOptions& a_options) {
+// Answers whether the memo's kind wrote a text.
+bool FillMemo(const HKeyValueDataNode& a_record, const Row& a_row, const DiaryEntryOptions& a_options) {
     const std::string& ids = Field(a_record, "data_2");
     switch (IntField(a_record, "data_1")) {
         case 1:
             a_row.SetData(NamesOf("arrSymptomText", ids));
-            break;
+            return true;
         case 2:
             a_row.SetData(Language::GetString("antibiotic"));
-            break;
+            return true;
         case 3: {
             int id = ParseInt(ids).value_or(0);
             if (id == 10 || id == 11) id = 9;
-            if (std::optional<std::string> name = NameOfId("arrDiagnosisText", id)) a_row.SetData(*name);
-            break;
+            if (std::optional<std::string> name = NameOfId("arrDiagnosisText", id)) {
+                a_row.SetData(*name);
+                return true;
+            }
+            return false;
         }
         case 4:
-            if (std::optional<std::string> name = NameOfId("arrMemoText", ParseInt(ids).value_or(0)))
+            if (std::optional<std::string> name = NameOfId("arrMemoText", ParseInt(ids).value_or(0))) {
                 a_row.SetData(*name);
-            break;
+                return true;
+            }
+            return false;
         case 5:
             a_row.SetData(a_options.bEveryLocale || InKorea() ? NamesOf("arrVaccinationText", ids)
                                                               : Language::GetString("vaccinated"));
-            break;
+            return true;
         default:
-            break;
+            return false;
     }
+}
+
+// The parent's own words under the memo's category, as a dose shows its note; a memo whose category wrote
+// nothing shows the words alone.
+void AddParentsNote(const HKeyValueDataNode& a_record, const Row& a_row, bool a_bWritten) {
+    const std::string& note = Field(a_record, "memo");
+    engine::Text* text = a_row.Data();
+    if (note.empty() || !text) return;
+    const std::string category = a_bWritten ? text->text() : std::string();
+    a_row.SetData(category.empty() ? note : category + "\n * " + note);
 }
 
 std::string CovidVaccinationText(const HKeyValueDataNode& a_record) {
@@ -510,7 +526,7 @@ void DiaryEntryDisplay::UpdateListItem(HKeyValueDataNode& a_record, HDicMark& a_
         case -1:
             break;
         default:
-            FillMemo(a_record, row, a_options);
+            AddParentsNote(a_record, row, FillMemo(a_record, row, a_options));
             break;
     }
     const int shown = icon >= 0 ? icon : (row.icon ? row.icon->SelectorIndex : 0);

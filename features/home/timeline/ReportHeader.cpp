@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
@@ -42,7 +42,9 @@ void ReportHeader::Show(const HKeyValueDataNode& a_child, int a_nUnitWeight, con
     const std::optional<DateTime> born = HString::TryParseDateTime(birthday);
     const double age = born ? AgeYears(*born, a_dtNow) : 0;
     if (m_textName) m_textName->SetPlainText(Field(a_child, "name"));
-    SetText(m_textBirthday, born ? birthday + " (" + AgeText(age) + ")" : birthday);
+    // The date alone: a stored birthday carries a time of day that means nothing here.
+    SetText(m_textBirthday,
+            born ? HString::ToDateTimeToA(*born).substr(0, 10) + " (" + AgeText(age) + ")" : birthday);
     const std::string gender = GenderKey(Field(a_child, "gender"), age);
     SetText(m_textGender, gender.empty() ? "" : Language::GetString(gender));
     SetText(m_textWeight, AppDataFunc::WeightConvertor::Create()

@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/core/DataSyncManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/core/sync/DataSyncManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/home/timeline/DateHeaders.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
 #include "features/home/timeline/RowSlice.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/maps/finder/FacilityFinder.h"
 #include "features/maps/hospital/HospitalContact.h"
 #include "features/maps/hospital/HospitalRow.h"

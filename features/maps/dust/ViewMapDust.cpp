@@ -3,9 +3,9 @@
 #include <charconv>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/device/NativeManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/device/native/NativeManager.h"
 #include "features/maps/dust/MarkerDust.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/Log.h"

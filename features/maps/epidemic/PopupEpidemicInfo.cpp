@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/maps/epidemic/EpidemicRates.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"

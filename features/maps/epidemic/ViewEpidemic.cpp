@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
 #include "features/maps/epidemic/EpidemicRates.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HString.h"

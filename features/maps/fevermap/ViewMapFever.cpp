@@ -4,11 +4,13 @@
 #include <cmath>
 #include <utility>
 
-#include "app/core/ApiManager.h"
+#include "app/core/server/ApiManager.h"
 #include "features/maps/fevermap/MarkerFever.h"
 #include "features/maps/map/MapPosition.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
@@ -144,6 +146,19 @@ void ViewMapFever::OnFeverIdle() {
             s->StartMarkerPass();
         },
         0, "none");
+}
+
+void ViewMapFever::OnInit() {
+    CapturedMarkerMap::OnInit();
+    if (HDicMark* legend = DicMarks["Legend"])
+        if (engine::Object* title = legend->object().FindChild("TextLegend"))
+            if (engine::Text* text = title->GetComponent<engine::Text>()) text->SetText(LegendTitle());
+}
+
+std::string ViewMapFever::LegendTitle() {
+    std::string title = Language::GetString("map_fever_legend");
+    HString::ReplaceAll(title, "[km]", HString::ToFtoa(static_cast<float>(kCircleMetres / 1000)));
+    return title;
 }
 
 engine::Object* ViewMapFever::MarkerTemplate() { return _MarkerFever ? &_MarkerFever->object() : nullptr; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/core/AppManager.h"
+#include "app/core/controller/AppManager.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Config.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/core/AppManager.h"
+#include "app/core/controller/AppManager.h"
 #include "features/maps/map/MapPosition.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HString.h"

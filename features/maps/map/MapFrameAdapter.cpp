@@ -1,7 +1,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/device/NativeManager.h"
+#include "app/device/native/NativeManager.h"
 #include "features/maps/map/MapFrame.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"

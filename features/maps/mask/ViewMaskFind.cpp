@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/core/ApiManager.h"
+#include "app/core/server/ApiManager.h"
 #include "features/maps/hospital/HospitalRow.h"
 #include "features/maps/hospital/ViewHospitalFind.h"
 #include "framework/core/data/HParams.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/device/native/NativeManager.h"
 #include "features/maps/hospital/HospitalContact.h"
 #include "features/maps/maskmap/MaskStock.h"
 #include "features/maps/pharmacy/OpenNow.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 
 namespace vesko::pharmacy {
 

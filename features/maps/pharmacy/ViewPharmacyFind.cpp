@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/server/ApiManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/maps/hospital/HospitalRow.h"
 #include "framework/core/data/HParams.h"
 #include "framework/ui/navigation/Navigation.h"

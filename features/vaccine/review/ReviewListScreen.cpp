@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/ApiManager.h"
+#include "app/core/server/ApiManager.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 

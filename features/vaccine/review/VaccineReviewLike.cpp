@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/core/ApiManager.h"
+#include "app/core/server/ApiManager.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "platform/engine/Task.h"
 

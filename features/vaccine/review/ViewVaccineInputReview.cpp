@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
 #include "features/vaccine/DiaryEditor.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/VaccineReviewLike.h"
 #include "framework/ui/lists/HScrollItem.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/core/ApiManager.h"
+#include "app/core/server/ApiManager.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/VaccineReviewLike.h"
 #include "framework/core/dispatch/HGameObject.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/VaccineReviewLike.h"
 #include "framework/ui/navigation/Navigation.h"

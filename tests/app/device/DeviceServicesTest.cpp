@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
-#include "app/core/UiHooksImpl.h"
-#include "app/device/DeviceDialogPresenter.h"
+#include "app/core/controller/UiHooksImpl.h"
+#include "app/core/settings/DataManager.h"
 #include "app/device/DeviceHooksImpl.h"
 #include "app/device/DeviceServices.h"
-#include "app/device/NativeManager.h"
+#include "app/device/native/DeviceDialogPresenter.h"
+#include "app/device/native/NativeManager.h"
 #include "framework/ui/navigation/UIToast.h"
 #include "framework/ui/pickers/PopupDatePicker.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Text.h"
-#include "tests/app/device/BridgeFixture.h"
+#include "tests/app/device/native/BridgeFixture.h"
 #include "tests/framework/ui/pickers/DatePickerWorld.h"
 
 using namespace vesko;

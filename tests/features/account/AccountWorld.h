@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/AppManager.h"
+#include "app/core/controller/AppManager.h"
 #include "features/account/ViewLogin.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"

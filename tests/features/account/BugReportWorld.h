@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewInputBugReport.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/text/Language.h"

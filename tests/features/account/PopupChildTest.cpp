@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/account/PopupChild.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewChangeToRegularMemeber.h"
 #include "features/account/ViewFindID.h"
 #include "features/account/ViewResetPW.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewHealthInfo.h"
 #include "features/account/ViewNotice.h"
 #include "framework/core/data/HString.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/device/AlarmManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/AlarmManager.h"
+#include "app/device/native/NativeManager.h"
 #include "features/account/ViewAddBaby.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -25,6 +25,7 @@
 #include "framework/ui/widgets/ToggleButtonSelector.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/media/MediaPicker.h"
@@ -215,6 +216,21 @@ TEST_F(ViewAddBabyTest, APickedFileThatIsNoImageLeavesThePhoto) {
     world.StepFrames(10);
     EXPECT_EQ(world.TopView(), "ViewAddBaby") << "no cropper";
     EXPECT_EQ(view->m_strPhotoPath, "/kept/photo.jpg");
+}
+
+TEST_F(ViewAddBabyTest, WithoutAPhotoTheProfileShowsAnAvatarWithACameraMark) {
+    Start();
+    ViewAddBaby* view = Open("Add");
+    ASSERT_NE(view, nullptr);
+    world.StepFrames(3);
+    engine::Image* photo = view->Images["ImgPhoto"];
+    ASSERT_NE(photo, nullptr);
+    EXPECT_NE(photo->sprite(), nullptr) << "a placeholder picture, not a blank square";
+    engine::Image* camera = view->Images["ImgCamera"];
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->object().activeInHierarchy());
+    EXPECT_NE(camera->sprite(), nullptr);
+    EXPECT_FALSE(camera->raycastTarget()) << "a tap on the mark is a tap on the photo button";
 }
 
 TEST_F(ViewAddBabyTest, ANewChildIsALocalChildSelectedAndTheOpenerIsTold) {

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewChangeToRegularMemeber.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"

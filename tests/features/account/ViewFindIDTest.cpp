@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewFindID.h"
 #include "framework/core/text/Language.h"
 #include "tests/features/account/AccountWorld.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/ui/Button.h"
 #include "tests/features/account/SupportScreensFixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewLogin.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/settings/DataManager.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/screens/HPopup.h"

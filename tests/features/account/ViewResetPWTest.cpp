@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewResetPW.h"
 #include "framework/core/text/Language.h"
 #include "tests/features/account/AccountWorld.h"

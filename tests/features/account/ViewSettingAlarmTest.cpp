@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/account/ViewSettingAlarm.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/ui/navigation/UIToast.h"

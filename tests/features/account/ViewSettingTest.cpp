@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ApiManager.h"
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
-#include "app/device/AlarmManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/server/ApiManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/AlarmManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/account/ViewChangeToRegularMemeber.h"
 #include "features/account/ViewLogin.h"
 #include "features/account/ViewSetting.h"

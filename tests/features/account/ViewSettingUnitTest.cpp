@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataFunc.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewAddBaby.h"
 #include "features/account/ViewSettingUnit.h"
 #include "tests/features/account/SettingsWorld.h"

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <string>
 
-#include "app/core/AppManager.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewSignUpGuest.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

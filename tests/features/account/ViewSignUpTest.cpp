@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/account/ViewSignUp.h"
 #include "framework/core/text/Language.h"
 #include "framework/core/text/PackagedText.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/device/AdManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/ads/AdManager.h"
 #include "features/account/ViewStart.h"
 #include "framework/core/text/Config.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ApiManagerH.h"
-#include "app/core/AppData.h"
-#include "app/core/AppDataH.h"
-#include "app/core/AppManagerH.h"
-#include "app/core/DataManager.h"
-#include "app/core/DataSyncManagerH.h"
+#include "app/clinic/ApiManagerH.h"
+#include "app/clinic/AppDataH.h"
+#include "app/clinic/AppManagerH.h"
+#include "app/clinic/DataSyncManagerH.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "apps/clinic/ClinicStart.h"
 #include "features/clinic/ViewLoginH.h"
 #include "features/clinic/ViewStartH.h"

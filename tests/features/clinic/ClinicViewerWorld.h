@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ApiManagerH.h"
-#include "app/core/AppDataH.h"
-#include "app/core/AppManagerH.h"
-#include "app/core/DBFeverH.h"
-#include "app/core/DataSyncManagerH.h"
+#include "app/clinic/ApiManagerH.h"
+#include "app/clinic/AppDataH.h"
+#include "app/clinic/AppManagerH.h"
+#include "app/clinic/DBFeverH.h"
+#include "app/clinic/DataSyncManagerH.h"
 #include "apps/clinic/ClinicStart.h"
 #include "features/clinic/ViewLoginH.h"
 #include "features/clinic/ViewReportH.h"

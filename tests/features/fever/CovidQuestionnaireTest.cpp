@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/CovidQuestionnaire.h"
 #include "framework/core/text/Language.h"
-#include "tests/app/core/AppDataFixture.h"
+#include "tests/app/core/model/AppDataFixture.h"
 
 using namespace vesko;
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataSyncManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "features/fever/DiagnosisManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
-#include "tests/app/core/AppDataFixture.h"
+#include "tests/app/core/model/AppDataFixture.h"
 
 namespace vesko::test {
 

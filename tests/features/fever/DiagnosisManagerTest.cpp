@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/DiagnosisManager.h"
 #include "framework/core/data/HString.h"
 #include "tests/features/fever/DiagnosisFixture.h"

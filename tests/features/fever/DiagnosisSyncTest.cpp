@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DataSyncManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "features/fever/DiagnosisManager.h"
 #include "tests/features/fever/DiagnosisFixture.h"
 #include "tests/support/AppServer.h"

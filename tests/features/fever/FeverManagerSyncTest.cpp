@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "features/fever/ViewResult.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/DiagnosisManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/NumberText.h"
+#include "app/core/model/NumberText.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/MedicineDoseCheck.h"
 #include "tests/features/fever/DiagnosisFixture.h"

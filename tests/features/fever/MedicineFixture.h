@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/fever/ViewInputMedicine.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/core/text/Arrays.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/dispatch/HRunnable.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
-#include "app/device/NFCManager.h"
-#include "app/device/NFCReceivers.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/nfc/NFCManager.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/PopupFeverNFC.h"
 #include "features/fever/TempWheelPicker.h"
 #include "framework/core/data/HParams.h"

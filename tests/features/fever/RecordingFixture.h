@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/NativeManager.h"
+#include "app/device/native/NativeManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "framework/core/data/HString.h"

@@ -3,10 +3,10 @@
 #include <map>
 #include <string>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/ResultDecode.h"
 #include "framework/core/data/HString.h"
-#include "tests/app/core/AppDataFixture.h"
+#include "tests/app/core/model/AppDataFixture.h"
 
 using namespace vesko;
 

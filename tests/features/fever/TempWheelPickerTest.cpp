@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/fever/TempWheelPicker.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"

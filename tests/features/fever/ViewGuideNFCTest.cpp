@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/NFCReceivers.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/NFCGuidePictures.h"
 #include "features/fever/ViewGuideNFC.h"
 #include "framework/core/data/HParams.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/fever/ViewInputMedicine.h"
 #include "framework/core/text/HColor.h"
@@ -67,7 +67,7 @@ TEST_F(ViewInputMedicineTest, ANewEntry) {
     EXPECT_EQ(TextOf(*view, "TextWeight"), "10.0");
     EXPECT_EQ(TextOf(*view, "TextUnitWeight"), "kg");
     EXPECT_EQ(TextOf(*view, "TextEatDate"), "2026-12-18");
-    EXPECT_EQ(TextOf(*view, "TextEatTime"), "AM 10:05");
+    EXPECT_EQ(TextOf(*view, "TextEatTime"), "오전 10:05");
     EXPECT_FALSE(Shown(*view, "TextMedicines"));
     EXPECT_FALSE(Shown(*view, "TextReduceNoticeWarning"));
     EXPECT_FALSE(Shown(*view, "ToggleButtonDexibuprofen")) << "outside the locale kr";
@@ -531,13 +531,13 @@ TEST_F(ViewInputMedicineTest, AFutureDateIsRefusedAtOnceAFutureTimeOnlyByOK) {
     pick(false, DateTime(2026, 12, 17, 0, 0, 0));
     EXPECT_EQ(TopPopup(), nullptr);
     EXPECT_EQ(TextOf(*view, "TextEatDate"), "2026-12-17");
-    EXPECT_EQ(TextOf(*view, "TextEatTime"), "AM 07:05") << "the day only";
+    EXPECT_EQ(TextOf(*view, "TextEatTime"), "오전 07:05") << "the day only";
 
     view->m_dateEatDateTime = start;
     view->OnBtnEatTime();
     pick(true, DateTime(2026, 12, 18, 23, 30, 0));
     EXPECT_EQ(TopPopup(), nullptr) << "a time is taken as it is";
-    EXPECT_EQ(TextOf(*view, "TextEatTime"), "PM 11:30");
+    EXPECT_EQ(TextOf(*view, "TextEatTime"), "오후 11:30");
     Choose(*view, "ToggleGroupMedicine", 1);
     PressOK(*view);
     EXPECT_EQ(TopPopupMessage(), "over_time") << "and refused by OK";

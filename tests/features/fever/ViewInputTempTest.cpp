@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
-#include "app/device/NFCReceivers.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/MainScreenHook.h"
 #include "features/fever/TempWheelPicker.h"
 #include "features/fever/ViewInputTemp.h"
@@ -325,6 +325,26 @@ TEST_F(ViewInputTempTest, TheDateAndTimeTextsNameTheDayAndTheHalfOfTheDay) {
     EXPECT_EQ(ViewInputTempText::TimeText(DateTime(2026, 12, 18, 0, 7)), "t time_am 12:07");
     EXPECT_EQ(ViewInputTempText::TimeText(DateTime(2026, 12, 18, 13, 30)), "t time_pm 01:30");
     EXPECT_EQ(ViewInputTempText::GroupID(DateTime(2026, 1, 2, 3, 4, 5)), "20260102030405");
+}
+
+TEST_F(ViewInputTempTest, GuideTextsNameTemperaturesAndRisesInTheUsersUnit) {
+    struct Case {
+        int unit;
+        const char* text;
+        float feverC, riseC;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "over [fever] for two days", 38.5f, 0, "over 38.5℃ for two days"},
+        {1, "over [fever] for two days", 38.5f, 0, "over 101.3℉ for two days"},
+        {1, "a fever of [fever] goes on", 39.0f, 0, "a fever of 102.2℉ goes on"},
+        {0, "rose by [rise] in an hour", 0, 2.0f, "rose by 2.0℃ in an hour"},
+        {1, "rose by [rise] in an hour", 0, 2.0f, "rose by 3.6℉ in an hour"},
+        {1, "no value here", 39.0f, 2.0f, "no value here"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewInputTempText::WithTemperatures(c.text, c.unit, c.feverC, c.riseC), c.expected)
+            << c.text;
 }
 
 TEST_F(ViewInputTempTest, OutsideKoreaAVaccinationMemoTurnsTheSwitchOnAndSwitchedOffItGoesWithTheSave) {

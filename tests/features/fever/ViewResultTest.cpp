@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/fever/DiagnosisQuery.h"
 #include "features/fever/ViewResult.h"
 #include "framework/core/dispatch/HRunnable.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/fever/ViewSymptomMgt.h"
 #include "tests/features/fever/NoteFixture.h"
 #include "tests/support/StubScreens.h"

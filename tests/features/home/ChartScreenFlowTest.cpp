@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/home/ViewTimelineChart.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/home/timeline/ViewTimeline.h"

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/home/MainReviewBanner.h"
 #include "features/home/MainTopNotice.h"
 #include "framework/core/data/HString.h"

@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/home/MainStartSequence.h"
 #include "features/home/PopupBeforeUsingNorvelanth.h"
 #include "framework/core/data/HString.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

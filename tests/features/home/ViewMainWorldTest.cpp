@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DataManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/home/ScreenLink.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/text/Language.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/home/ViewTimelineChart.h"
 #include "features/home/chart/ChartFever.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
 #include "features/maps/captured/CapturedMarkerMap.h"
 #include "features/maps/dust/ViewMapDust.h"
 #include "features/maps/fevermap/ViewMapFever.h"
@@ -19,7 +19,7 @@
 #include "platform/phone/map/MapView.h"
 #include "platform/phone/map/MapViewProbe.h"
 #include "platform/phone/permissions/Permissions.h"
-#include "tests/app/core/ApiManagerFixture.h"
+#include "tests/app/core/server/ApiManagerFixture.h"
 #include "tests/support/AppServerPublicMaps.h"
 #include "tests/support/UiDriver.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "platform/engine/media/Color.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/render/RenderSystem.h"

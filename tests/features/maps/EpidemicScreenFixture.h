@@ -17,7 +17,7 @@
 #include "platform/engine/SystemOpener.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
-#include "tests/app/core/ApiManagerFixture.h"
+#include "tests/app/core/server/ApiManagerFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UiDriver.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/maps/hospital/ViewHospitalFind.h"
 #include "framework/core/data/HParams.h"
 #include "framework/ui/lists/HScrollItem.h"
@@ -15,7 +15,7 @@
 #include "framework/ui/screens/TemplateInstance.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Text.h"
-#include "tests/app/core/ApiManagerFixture.h"
+#include "tests/app/core/server/ApiManagerFixture.h"
 #include "tests/support/AppServerHospitals.h"
 #include "tests/support/UiDriver.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppManager.h"
-#include "app/core/DataManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/maps/hospital/ViewHospitalInfo.h"
 #include "features/maps/hospital/ViewHospitalMap.h"
 #include "framework/core/data/HParams.h"

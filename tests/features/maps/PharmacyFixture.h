@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/maps/pharmacy/ViewPharmacyFind.h"
 #include "features/maps/pharmacy/ViewPharmacyInfo.h"
 #include "features/maps/pharmacy/ViewPharmacyMap.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/maps/epidemic/EpidemicRates.h"
 #include "framework/ui/navigation/UIToast.h"
 #include "framework/ui/widgets/HSpriteSelector.h"

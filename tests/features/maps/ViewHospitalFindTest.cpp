@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppManager.h"
+#include "app/core/controller/AppManager.h"
 #include "features/maps/hospital/ViewHospitalInfo.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/navigation/PopupLoading.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/maps/pharmacy/ViewPharmacyInfo.h"
 #include "features/maps/pharmacy/ViewPharmacyMap.h"
 #include "framework/ui/pickers/PopupPicker.h"

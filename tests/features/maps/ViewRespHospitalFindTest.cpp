@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppManager.h"
-#include "app/core/DBFever.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/controller/AppManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/pickers/PopupPicker.h"
 #include "platform/engine/Ref.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/core/DataSyncManager.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "features/home/chart/ChartFever.h"
 #include "tests/features/report/ReportWorld.h"
 

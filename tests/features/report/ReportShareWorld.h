@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppManager.h"
+#include "app/core/controller/AppManager.h"
 #include "features/report/ViewReportSelectHospital.h"
 #include "features/report/ViewReportShare.h"
 #include "framework/ui/widgets/ToggleButton.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
 #include "features/home/ViewMain.h"
 #include "features/report/PopupReport.h"
 #include "features/report/ViewReport.h"

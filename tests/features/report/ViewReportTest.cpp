@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/FirebaseManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "framework/ui/widgets/HSelector.h"
 #include "platform/phone/push/PushService.h"
 #include "tests/features/report/ReportWorld.h"
@@ -63,6 +63,15 @@ TEST_F(ViewReportTest, RowsShowTitlePeriodAndTheirClinicsNewestFirst) {
               L("text_share_report_11") + " (" + L("text_user_no") + " : 7)");
     const std::deque<std::string>& events = world.push().events();
     EXPECT_NE(std::find(events.begin(), events.end(), "P_ComprehensiveReport"), events.end());
+}
+
+// A child the server has not numbered yet (a local guest's, say) has no number a clinic could see.
+TEST_F(ViewReportTest, TheTitleShowsTheChildsNumberOnlyOnceTheServerGaveIt) {
+    SeedChild({{"_id", "-1"}, {"name", "Local"}});
+    AppData::current().DataCache.SetSelBabyID(-1);
+    ViewReport* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(DetailTextOf(*list, "TextShareReportTitle"), L("text_share_report_11"));
 }
 
 TEST_F(ViewReportTest, DeleteModeSurvivesAReloadAndTheBackKeyLeavesItFirst) {

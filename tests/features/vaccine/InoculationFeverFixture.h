@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/StatisticsQueue.h"
+#include "app/core/logs/StatisticsQueue.h"
 #include "features/fever/FeverManager.h"
 #include "features/vaccine/ViewVaccineInputInoculationFever.h"
 #include "framework/ui/popups/PopupAlert.h"

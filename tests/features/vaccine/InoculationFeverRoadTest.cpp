@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/device/NFCManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/device/nfc/NFCManager.h"
 #include "features/vaccine/PopupInputInoculationFever.h"
 #include "features/vaccine/ViewVaccineInoculationFeverQna.h"
 #include "features/vaccine/ViewVaccineInputInoculationFever.h"
@@ -87,7 +87,7 @@ TEST_F(InoculationFeverRoadTest, APatchReadingIsSavedFollowedUpAndReopenedFromTh
     StartWithChild();
     ViewVaccineInputInoculationFever* entry = OpenEntry();
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(TextOf(*entry, "TextInputTemp"), "0.0");
+    EXPECT_EQ(TextOf(*entry, "TextInputTemp"), "") << "no reading of the day yet: empty under its hint";
     HoldPatch(*entry, "38.1");
     test::road::Capture(world, "ViewVaccineInputInoculationFever");
     ASSERT_TRUE(Press(*entry, "BtnDone"));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/vaccine/ViewVaccineGuide.h"
 #include "features/vaccine/ViewVaccineInputDisease.h"
 #include "framework/core/data/HString.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/vaccine/ViewVaccineInoculationFeverQna.h"
 #include "features/vaccine/ViewVaccineInputMedicine.h"

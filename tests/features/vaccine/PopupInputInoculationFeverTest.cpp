@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/NFCReceivers.h"
+#include "app/device/nfc/NFCReceivers.h"
 #include "features/vaccine/PopupInputInoculationFever.h"
 #include "framework/core/text/Colors.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
+#include "app/core/settings/DataManager.h"
 #include "features/fever/NoteText.h"
 #include "features/vaccine/PopupVaccination.h"
 #include "framework/core/text/Arrays.h"

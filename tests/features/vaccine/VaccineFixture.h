@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
-#include "app/device/NativeManager.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/native/NativeManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/vaccine/ViewVaccineInputReview2.h"
 #include "features/vaccine/ViewVaccineInputVaccine.h"
 #include "framework/core/data/HString.h"
@@ -29,7 +29,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/push/PushService.h"
-#include "tests/app/core/AppDataFixture.h"
+#include "tests/app/core/model/AppDataFixture.h"
 #include "tests/support/FakeUiHooks.h"
 #include "tests/support/ScriptedNativeSide.h"
 #include "tests/support/StubScreens.h"

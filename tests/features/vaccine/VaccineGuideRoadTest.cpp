@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/DBFever.h"
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
 #include "features/account/PopupChild.h"
 #include "features/vaccine/ViewVaccineGuide.h"
 #include "features/vaccine/ViewVaccineInputVaccine.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "tests/support/app/AppWorld.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppDataFunc.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/fever/DoseQuestions.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/vaccine/ViewVaccineInputMedicine.h"

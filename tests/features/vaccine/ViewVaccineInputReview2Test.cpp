@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device/AlarmManager.h"
+#include "app/device/native/AlarmManager.h"
 #include "features/vaccine/ViewVaccineInputReview2.h"
 #include "tests/features/vaccine/VaccineFixture.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
-#include "app/core/ScreenText.h"
+#include "app/core/model/ScreenText.h"
+#include "app/core/settings/DataManager.h"
 #include "features/vaccine/ViewVaccineReaction.h"
 #include "features/vaccine/ViewVaccineReactionQna.h"
 #include "tests/features/vaccine/ReactionDiaryWorld.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
-#include "app/core/AppDataH.h"
+#include "app/clinic/AppDataH.h"
+#include "app/core/model/AppData.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
 #include "framework/core/text/Colors.h"
 #include "framework/ui/lists/HScrollRect.h"
@@ -439,6 +439,32 @@ TEST_F(DiaryEntryDisplayTest, AKindThatWritesNothingKeepsThePreviousFill) {
         DiaryEntryDisplay::UpdateListItem(*Record(c.second), *row, 0);
         EXPECT_EQ(IconOf(*row), c.icon) << c.name;
         EXPECT_EQ(TextOf(*row, "History", "TextData"), before) << c.name;
+    }
+}
+
+TEST_F(DiaryEntryDisplayTest, AMemoShowsTheParentsOwnWordsUnderItsCategory) {
+    struct Case {
+        const char* name;
+        Fields fields;
+        bool categoryWritten;
+    };
+    const Case cases[] = {
+        {"symptoms", {{"type", "4"}, {"data_1", "1"}, {"data_2", "3_7"}}, true},
+        {"antibiotic", {{"type", "4"}, {"data_1", "2"}, {"data_2", ""}}, true},
+        {"a daily note id of no element", {{"type", "4"}, {"data_1", "4"}, {"data_2", "42"}}, false},
+        {"vaccination", {{"type", "4"}, {"data_1", "5"}, {"data_2", "1"}}, true},
+    };
+    for (const Case& c : cases) {
+        HScrollItem* row = MakeRow();
+        ASSERT_NE(row, nullptr);
+        DiaryEntryDisplay::UpdateListItem(*Record(c.fields), *row, 0);
+        const std::string category = TextOf(*row, "History", "TextData");
+        Fields withNote = c.fields;
+        withNote.emplace_back("memo", "Slept badly");
+        DiaryEntryDisplay::UpdateListItem(*Record(withNote), *row, 0);
+        EXPECT_EQ(TextOf(*row, "History", "TextData"),
+                  c.categoryWritten ? category + "\n * Slept badly" : "Slept badly")
+            << c.name;
     }
 }
 

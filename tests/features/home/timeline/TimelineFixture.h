@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
 #include "framework/core/text/Colors.h"
 #include "framework/core/text/Language.h"

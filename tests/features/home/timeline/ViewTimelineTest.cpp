@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DataManager.h"
-#include "app/device/FirebaseManager.h"
+#include "app/core/settings/DataManager.h"
+#include "app/device/push/FirebaseManager.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
 #include "features/home/timeline/ViewTimeline.h"
 #include "features/vaccine/ViewVaccineLocalReaction.h"

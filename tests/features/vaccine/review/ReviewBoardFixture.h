@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/ViewVaccineReview.h"
 #include "framework/ui/lists/HPageView.h"
@@ -18,7 +18,7 @@
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
-#include "tests/app/core/ApiManagerFixture.h"
+#include "tests/app/core/server/ApiManagerFixture.h"
 #include "tests/support/AppServerReviews.h"
 #include "tests/support/StubScreens.h"
 #include "tests/support/UiDriver.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/vaccine/ViewVaccineGuide.h"
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/ViewVaccineReview.h"

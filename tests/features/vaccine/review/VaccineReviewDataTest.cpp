@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppData.h"
+#include "app/core/model/AppData.h"
 #include "features/vaccine/review/VaccineReviewData.h"
 #include "framework/core/text/Language.h"
-#include "tests/app/core/AppDataFixture.h"
+#include "tests/app/core/model/AppDataFixture.h"
 #include "tests/support/framework/StorageFixtures.h"
 
 using namespace vesko;

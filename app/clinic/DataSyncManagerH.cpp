@@ -1,0 +1,160 @@
+#include "app/clinic/DataSyncManagerH.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/clinic/ApiManagerH.h"
+#include "app/clinic/AppDataH.h"
+#include "app/clinic/DBFeverH.h"
+#include "app/core/sync/DataSyncManager.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/text/Language.h"
+#include "platform/engine/Log.h"
+
+namespace vesko {
+
+namespace {
+
+std::unique_ptr<DataSyncManagerH>& Slot() {
+    static std::unique_ptr<DataSyncManagerH> s;
+    return s;
+}
+
+std::string Member(const HKeyValueDataNode& a_node, std::string_view a_strKey) {
+    const HKeyValueDataNode* member = a_node.FindChild(a_strKey);
+    return member ? member->Value() : std::string();
+}
+
+bool IsInteger(const std::string& a_strText) {
+    if (a_strText.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    std::strtoll(a_strText.c_str(), &end, 10);
+    return errno == 0 && end == a_strText.c_str() + a_strText.size();
+}
+
+// The row as it is written: a nested member (the server may send share_data as an object) keeps its JSON
+// text, so nothing the viewer reads from it is lost. None for a row that is not an object.
+HKeyValueDataNode::Ptr WritableRow(HKeyValueDataNode& a_row) {
+    if (a_row.Type() != HKeyValueNodeType::Object || a_row.Count() == 0) return nullptr;
+    HKeyValueDataNode::Ptr row = HKeyValueDataNode::Create();
+    for (int i = 0; i < a_row.Count(); ++i) {
+        const HKeyValueDataNode::Ptr member = a_row[i];
+        if (!member) continue;
+        row->SetChild(member->Key(), member->Count() > 0 ? member->ToJsonString() : member->Value());
+    }
+    return row;
+}
+
+// Hides the loading popup however the download ends.
+struct LoadingShown {
+    DataSyncView& view;
+    ~LoadingShown() { view.HideLoading(); }
+};
+
+}  // namespace
+
+DataSyncManagerH& DataSyncManagerH::current() {
+    std::unique_ptr<DataSyncManagerH>& s = Slot();
+    if (!s) s.reset(new DataSyncManagerH());
+    return *s;
+}
+
+void DataSyncManagerH::ResetForTests() { Slot().reset(); }
+
+DataSyncManagerH::DataSyncManagerH() : m_appData(&AppDataH::current()) {}
+
+void DataSyncManagerH::OnInit() { m_appData = &AppDataH::current(); }
+
+void DataSyncManagerH::SetView(std::shared_ptr<DataSyncView> a_view) { m_view = std::move(a_view); }
+
+DataSyncView& DataSyncManagerH::View() {
+    if (!m_view) m_view = DataSyncView::ViewStack();
+    return *m_view;
+}
+
+engine::Task<bool> DataSyncManagerH::GetHospitalShareAsync() {
+    const std::string id = m_appData->user.UserID;
+    if (id.empty()) co_return false;
+    // Held for the whole download: a sign-out meanwhile gives the model another one.
+    const std::shared_ptr<DBFeverH> db = m_appData->dbFever;
+    const std::string markKey = kMarkPrefix + id;
+    auto readMark = db->GetStringAsync(markKey, "");
+    const std::string mark = co_await readMark;
+    // Only this download writes the mark; one that does not read as a time starts over from the beginning.
+    const DateTime from = HString::TryParseDateTime(mark).value_or(DateTime::MinValue());
+    const bool firstSync = from == DateTime::MinValue();
+
+    auto call = ApiManagerH::current().GetHospitalShareAsync(from, firstSync);
+    const std::string reply = co_await call;
+    auto parse = HKeyValueData::FromJsonStringAsync(HString::ParsingXml(reply, "response").Str());
+    HKeyValueData response = co_await parse;
+    HKeyValueDataNode& root = *response.ToKeyValueDataNode();
+    if (HString::ToAtoi(Member(root, "rc"), 0) != 1) co_return false;
+    const int total = HString::ToAtoi(Member(root, "data_cnt"), 0);
+    if (total < 1) co_return true;
+    HKeyValueDataNode* list = root.FindChild("data_list");
+    if (!list || list->Type() != HKeyValueNodeType::Array) {
+        engine::Log::Error("DataSyncManagerH: the share reply's data_list is no list; nothing is written");
+        co_return false;
+    }
+
+    DataSyncView& view = View();
+    view.ShowLoading();
+    LoadingShown shown{view};
+    const std::string progress = Language::GetString("LOADING_DATA_SYNC_PROGRESS");
+    const std::string maxText = std::to_string(total);
+    DateTime newest = from;
+    HKeyValueDataNode::Ptr batch = HKeyValueDataNode::Create();
+    auto fail = [&](const std::string& a_strWhy) {
+        engine::Log::Error("DataSyncManagerH: " + a_strWhy + "; the download mark stays at \"" + mark + "\"");
+    };
+    for (int i = 0; i < total; ++i) {
+        std::string message = progress;
+        HString::ReplaceAll(message, "[CUR]", std::to_string(i + 1));
+        HString::ReplaceAll(message, "[MAX]", maxText);
+        view.SetLoadingMessage(message);
+        const HKeyValueDataNode::Ptr incoming = (*list)[i];
+        const HKeyValueDataNode::Ptr row = incoming ? WritableRow(*incoming) : nullptr;
+        if (!row) {
+            fail("share row " + std::to_string(i + 1) + " of " + maxText + " is missing or no object");
+            co_return false;
+        }
+        const std::string rowId = Member(*row, "_id");
+        const std::optional<DateTime> stamp = HString::TryParseDateTime(Member(*row, "update_date"));
+        if (!IsInteger(rowId) || !stamp) {
+            fail("share row " + std::to_string(i + 1) + " has no integer _id or no readable update_date");
+            co_return false;
+        }
+        // A second row of one id in a reply replaces the first.
+        batch->RemoveKey(rowId);
+        batch->SetChild(rowId, row);
+        if (*stamp > newest) newest = *stamp;
+        if (batch->Count() >= kRowsPerStatement) {
+            auto write = db->InsertMultiRowsQueryAsync(batch, DBFeverH::SHARE_TABLE, true, true);
+            if (!co_await write) {
+                fail("a batch of share rows was not written");
+                co_return false;
+            }
+            batch = HKeyValueDataNode::Create();
+        }
+    }
+    if (batch->Count() > 0) {
+        auto write = db->InsertMultiRowsQueryAsync(batch, DBFeverH::SHARE_TABLE, true, true);
+        if (!co_await write) {
+            fail("a batch of share rows was not written");
+            co_return false;
+        }
+    }
+    auto store = db->SetStringAync(markKey, HString::ToDateTimeToA(newest));
+    if (!co_await store) {
+        fail("the new mark was not stored");
+        co_return false;
+    }
+    co_return true;
+}
+
+}  // namespace vesko

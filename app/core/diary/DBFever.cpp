@@ -1,0 +1,177 @@
+#include "app/core/diary/DBFever.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+#include "app/core/diary/DiaryRecordContext.h"
+#include "app/core/settings/DataManager.h"
+#include "framework/core/data/HString.h"
+#include "framework/core/data/HTime.h"
+#include "framework/core/resources/HUtil.h"
+#include "framework/core/storage/UriEscape.h"
+#include "platform/engine/Log.h"
+
+namespace vesko {
+
+namespace {
+
+const std::string kKeyValueTable = "KeyValueData";
+
+}  // namespace
+
+std::string DBFever::FileStamp(const DateTime& a_time) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", a_time.Year(), a_time.Month(), a_time.Day(),
+                  a_time.Hour(), a_time.Minute(), a_time.Second());
+    return text;
+}
+
+DataValue DBFever::StoredText(std::string_view a_strValue) { return UriEscape::Escape(a_strValue); }
+
+std::optional<int64_t> DBFever::ParseId(std::string_view a_strText) {
+    if (a_strText.empty()) return std::nullopt;
+    const char* begin = a_strText.data();
+    const char* end = begin + a_strText.size();
+    int64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+std::string DBFever::GetDBFileName(int32_t a_nUserNo) {
+    const std::string user = HString::ToItoa(a_nUserNo);
+    std::string stamp;
+    std::string hashed;
+    if (a_nUserNo > 0) {
+        const std::string key = "USER_DB_DATE_" + user;
+        stamp = DataManager::GetString(key);
+        if (stamp.empty()) {
+            stamp = FileStamp(HTime::Now());
+            DataManager::SetString(key, stamp);
+        }
+        hashed = user + "_" + stamp;
+    } else {
+        // The local guest keeps the whole hashed text under its own number.
+        stamp = DataManager::GetString(user);
+        if (stamp.empty()) stamp = user + "_" + FileStamp(HTime::Now());
+        DataManager::SetString(user, stamp);
+        hashed = stamp;
+    }
+    if (HDBObject::DEBUG_MODE) engine::Log::Info("USER_DB_DATE : " + stamp);
+    return HUtil::MD5(hashed);
+}
+
+std::string DBFever::GetDBPath(int32_t a_nUserNo) const {
+    if (!IsInit()) return {};
+    return GetDBPath(GetDBFileName(a_nUserNo) + ".bytes");
+}
+
+void DBFever::Init(int32_t a_nUserNo) { Init(a_nUserNo, SqliteFolders::FromEngine()); }
+
+void DBFever::Init(int32_t a_nUserNo, SqliteFolders a_folders) {
+    OpenDiaryFile(GetDBFileName(a_nUserNo) + ".bytes", std::move(a_folders));
+}
+
+void DBFever::OpenDiaryFile(const std::string& a_strFileName, SqliteFolders a_folders) {
+    HDBObject::Init(a_strFileName, TEMPLATE_NAME, std::move(a_folders));
+    OnCheckDBUpdate();
+}
+
+void DBFever::AddMissingColumn(const std::string& a_strTable, const std::string& a_strColumn,
+                               const std::string& a_strDefinition) {
+    const auto columns = SelectQueryRetDataTable("name", SqlWhere("where name=?", {a_strColumn}),
+                                                 "pragma_table_info('" + a_strTable + "')");
+    if (!columns || !columns->Rows.empty()) return;
+    try {
+        dbItem()->ExecuteNonQuery("ALTER TABLE " + a_strTable + " ADD COLUMN " + a_strColumn + " " +
+                                  a_strDefinition + ";");
+    } catch (const SqliteException& e) {
+        engine::Log::Error("DBFever: adding " + a_strTable + "." + a_strColumn + " => " + e.FullText());
+    }
+}
+
+void DBFever::OnCheckDBUpdate() {
+    const auto db = dbItem();
+    // The missing template has been logged; nothing here could work.
+    if (!db || !db->CanExQuery()) return;
+    RunLocked([&] {
+        const auto version = SelectQueryRetDataTable(
+            "Value", SqlWhere("where Key=? order by DataNo limit 1", {StoredText("DB_VER")}), kKeyValueTable);
+        if (!version) {
+            engine::Log::Error("DBFever: the diary file " + GetDBPath() +
+                               " cannot be read as a diary; it is left as it is");
+            return;
+        }
+        const int32_t stored =
+            version->Rows.empty()
+                ? 0
+                : HString::ToAtoi(UriEscape::Unescape(DataValueText(version->Rows[0]["Value"])), 0);
+        if (stored < 1) {
+            AddMissingColumn("md_baby", "highrisks", "TEXT");
+            // As the template has it: a row without a group reads as in no group.
+            AddMissingColumn("md_data", "group_id", "TEXT DEFAULT ''");
+            for (const char* index :
+                 {"CREATE INDEX IF NOT EXISTS md_data_baby_type_date ON md_data(baby_id, type, date);",
+                  "CREATE INDEX IF NOT EXISTS md_data_baby_date ON md_data(baby_id, date);",
+                  "CREATE INDEX IF NOT EXISTS md_data_group ON md_data(group_id);"}) {
+                try {
+                    db->ExecuteNonQuery(index);
+                } catch (const SqliteException& e) {
+                    engine::Log::Error(std::string("DBFever: ") + index + " => " + e.FullText());
+                }
+            }
+        }
+        SetInt("DB_VER", DB_VERSION);
+    });
+}
+
+int64_t DBFever::GetNextLocalIndex() {
+    int64_t next = 0;
+    RunLocked([&] {
+        // Read as a table, so that a failed read is never taken for a counter that starts again at 0.
+        const auto stored = SelectQueryRetDataTable(
+            "Value", SqlWhere("where Key=? order by DataNo limit 1", {StoredText("LOCAL_AI_INDEX")}),
+            kKeyValueTable);
+        if (!stored) return;
+        int64_t current = 0;
+        if (!stored->Rows.empty()) {
+            const std::string text = UriEscape::Unescape(DataValueText(stored->Rows[0]["Value"]));
+            const auto parsed = ParseId(text);
+            if (!parsed) {
+                engine::Log::Error("DBFever: LOCAL_AI_INDEX holds no integer; no local id handed out");
+                return;
+            }
+            current = std::min<int64_t>(*parsed, 0);
+        }
+        if (current == std::numeric_limits<int64_t>::min()) return;
+        if (SetString("LOCAL_AI_INDEX", std::to_string(current - 1))) next = current - 1;
+    });
+    if (next == 0) engine::Log::Error("DBFever: no local id could be handed out");
+    return next;
+}
+
+HKeyValueDataNode::Ptr DBFever::NewMDDataItem(int32_t a_nType) {
+    const auto context = DiaryRecordContext::Get();
+    const int64_t id = GetNextLocalIndex();
+    auto item = HKeyValueDataNode::Create(std::to_string(id));
+    item->SetChild("_id", std::to_string(id));
+    item->SetChild("baby_id", std::to_string(context->SelBabyID()));
+    item->SetChild("app_code", "100");
+    item->SetChild("type", HString::ToItoa(a_nType));
+    item->SetChild("weight", HString::ToFtoa(context->SelBabyWeight()));
+    const double latitude = context->LocationLatitude();
+    const double longitude = context->LocationLongitude();
+    if (latitude != 0 && longitude != 0) {
+        item->SetChild("lat", HString::ToDtoa(latitude));
+        item->SetChild("lng", HString::ToDtoa(longitude));
+    }
+    if (context->IsTestMode()) item->SetChild("is_test", "1");
+    const std::string now = HString::ToDateTimeToA(HTime::Now());
+    item->SetChild("date", now);
+    item->SetChild("last_update_de", now);
+    return item;
+}
+
+}  // namespace vesko

@@ -1,0 +1,92 @@
+#include "app/core/model/UserData.h"
+
+#include <memory>
+
+#include "app/core/diary/DBFever.h"
+#include "app/core/hooks/DeviceHooks.h"
+#include "app/core/model/AppData.h"
+#include "app/core/settings/DataManager.h"
+#include "framework/core/data/HString.h"
+#include "platform/engine/FrameTask.h"
+#include "platform/engine/Log.h"
+
+namespace vesko {
+
+namespace {
+
+void RemoveEveryNull(std::string& a_strValue) {
+    for (size_t at = a_strValue.find("null"); at != std::string::npos; at = a_strValue.find("null", at))
+        a_strValue.erase(at, 4);
+}
+
+// Whether the diary holds a child or a record the server has not accepted yet. An open diary that cannot
+// answer counts as holding some, so that its stamp is never dropped on a guess.
+bool HoldsUnsentRows(DBFever& a_db) {
+    if (!a_db.IsInit()) return false;
+    for (const char* table : {"md_baby", "md_data"}) {
+        const auto rows = a_db.SelectQueryRetDataTable("_id", "where is_modified='Y' limit 1", table);
+        if (!rows || !rows->Rows.empty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void UserData::FromDataString(const std::string& a_strData) {
+    SetJsonString(a_strData);
+    if (HKeyValueDataNode* extra = FindChild("extra")) {
+        for (int i = 0; i < extra->Count(); ++i) {
+            const HKeyValueDataNode::Ptr member = (*extra)[i];
+            if (!member || !member->IsText() || member->Value().find("null") == std::string::npos) continue;
+            std::string value = member->Value();
+            RemoveEveryNull(value);
+            member->SetValue(std::move(value));
+        }
+    }
+    UpdateParams();
+}
+
+std::string UserData::MemberText(const char* a_szKey) const {
+    const HKeyValueDataNode* member = FindChild(a_szKey);
+    return member ? member->Value() : "";
+}
+
+void UserData::UpdateParams() {
+    UserNo = HString::ToAtoi(MemberText("_id"), 0);
+    UserID = MemberText("user_id");
+    Email = MemberText("email");
+    Type = HString::ToAtoi(MemberText("user_type"), 0);
+    SessionKey = MemberText("SessionKey");
+}
+
+engine::Task<void> UserData::LogoutAsync() {
+    if (UserNo != 0) {
+        DeviceHooks::Get()->CancelAllBabyAlarms();
+        co_await engine::Seconds{0.2f};
+    }
+    AppData& model = AppData::current();
+    const std::string stampKey = "USER_DB_DATE_" + std::to_string(UserNo);
+    // The side menu signs out without syncing first; dropping the stamp then would strand the unsent
+    // entries in a file that nothing opens again, so the next login of this user opens it once more.
+    if (model.dbFever && HoldsUnsentRows(*model.dbFever)) {
+        engine::Log::Warning("Logout: the diary of user " + std::to_string(UserNo) +
+                             " holds unsent rows; its file is kept for the next login");
+    } else {
+        DataManager::SetString(stampKey, "");
+    }
+    UserNo = 0;
+    Type = 0;
+    UserID.clear();
+    SessionKey.clear();
+    Clear();
+    model.DataCache = AppDataCache();
+    model.dbFever = std::make_shared<DBFever>();
+    DataManager::SetInt("SEL_BABY_ID", 0);
+    DataManager::SetEncryptedString("LAST_LOGIN_ID", "");
+    DataManager::SetEncryptedString("LAST_LOGIN_PW", "");
+    DataManager::SetEncryptedString("LAST_LOGIN_BOARD_PW", "");
+    DataManager::SetInt("LAST_LOGIN_TYPE", 0);
+    DataManager::SetEncryptedString("LATEST_RESPONSE_LOGIN", "");
+}
+
+}  // namespace vesko

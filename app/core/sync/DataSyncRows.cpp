@@ -1,0 +1,53 @@
+#include "app/core/sync/DataSyncRows.h"
+
+#include "app/core/diary/DBFever.h"
+#include "framework/core/data/HString.h"
+#include "platform/engine/Log.h"
+
+namespace vesko {
+
+HKeyValueData DataSyncRows::Response(const std::string& a_strReply) {
+    const std::string json = HString::ParsingXml(a_strReply, "response").Str();
+    if (json.empty()) return HKeyValueData();
+    return HKeyValueData::FromJsonString(json);
+}
+
+bool DataSyncRows::Accepted(const HKeyValueData& a_response) {
+    const HKeyValueDataNode* rc = a_response.FindChild("rc");
+    return rc && HString::ToAtoi(rc->Value(), 0) == 1;
+}
+
+std::string DataSyncRows::Member(const HKeyValueDataNode& a_row, std::string_view a_strKey) {
+    const HKeyValueDataNode* node = a_row.FindChild(a_strKey);
+    return node ? node->Value() : std::string();
+}
+
+HKeyValueDataNode::Ptr DataSyncRows::ServerRow(HKeyValueDataNode& a_row,
+                                               const std::set<std::string>& a_columns, bool a_bRecord,
+                                               Dropped& a_dropped) {
+    const std::optional<int64_t> id = DBFever::ParseId(Member(a_row, "_id"));
+    if (!id || *id == 0 || (a_bRecord && !DBFever::ParseId(Member(a_row, "baby_id")))) {
+        ++a_dropped.nRows;
+        return nullptr;
+    }
+    HKeyValueDataNode::Ptr row = HKeyValueDataNode::Create();
+    for (int i = 0; i < a_row.Count(); ++i) {
+        const HKeyValueDataNode::Ptr member = a_row[i];
+        if (!member) continue;
+        if (member->Count() > 0 || !a_columns.count(member->Key())) {
+            ++a_dropped.nMembers;
+            continue;
+        }
+        row->SetChild(member->Key(), member->Value());
+    }
+    return row;
+}
+
+void DataSyncRows::LogDropped(const char* a_szWhat, const Dropped& a_dropped) {
+    if (a_dropped.nMembers == 0 && a_dropped.nRows == 0) return;
+    engine::Log::Warning(std::string("DataSyncManager: downloaded ") + a_szWhat + ": dropped " +
+                         std::to_string(a_dropped.nRows) + " rows without integer ids and " +
+                         std::to_string(a_dropped.nMembers) + " members that are no columns");
+}
+
+}  // namespace vesko
