@@ -30,7 +30,7 @@ void RebuildRows(HScrollRect* a_list, int a_nCount) {
 }
 
 void SetRowText(HScrollItem& a_row, const char* a_szName, const std::string& a_strText) {
-    if (engine::Text* text = a_row.Texts[a_szName]) text->SetText(a_strText);
+    if (engine::Text* text = a_row.Texts[a_szName]) text->SetPlainText(a_strText);
 }
 
 void SetNewMark(HScrollItem& a_row, bool a_bShown) {

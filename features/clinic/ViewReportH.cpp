@@ -254,9 +254,9 @@ void ViewReportH::BindPatientRow(int a_nIndex, HScrollItem* a_row) {
     }
     if (engine::Object* info = row.Find("InnerArea/TextUserInfo"))
         if (engine::Text* text = info->GetComponent<engine::Text>())
-            text->SetText(Field(*entry, "baby_name") + "\n(" + Field(*entry, "baby_id") + ")\n" +
-                          Field(*entry, "baby_birthday") + "\n" +
-                          ShareRows::PatientAgeText(Field(*entry, "baby_birthday"), HTime::Now()));
+            text->SetPlainText(Field(*entry, "baby_name") + "\n(" + Field(*entry, "baby_id") + ")\n" +
+                               Field(*entry, "baby_birthday") + "\n" +
+                               ShareRows::PatientAgeText(Field(*entry, "baby_birthday"), HTime::Now()));
     a_row->Params.SetInt("BABY_ID", baby);
     const engine::Ref<ViewReportH> self(this);
     OnRowClick(*a_row, [self, baby] {
@@ -344,8 +344,8 @@ void ViewReportH::BindReportRow(int a_nIndex, HScrollItem* a_row) {
     if (!entry) return;
     if (engine::Object* data = a_row->object().Find("TextData"))
         if (engine::Text* text = data->GetComponent<engine::Text>())
-            text->SetText(Field(*entry, "report_title") + "\n" + Field(*entry, "start_date") + " ~ " +
-                          Field(*entry, "end_date"));
+            text->SetPlainText(Field(*entry, "report_title") + "\n" + Field(*entry, "start_date") + " ~ " +
+                               Field(*entry, "end_date"));
     a_row->Params.SetString("DATA_ID", Field(*entry, "data_id"));
     const engine::Ref<ViewReportH> self(this);
     OnRowClick(*a_row, [self, entry] {

@@ -20,6 +20,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -125,10 +126,12 @@ std::string ViewReport::ClinicLine(const HKeyValueDataNode& a_report) {
 }
 
 std::string ViewReport::RowText(const HKeyValueDataNode& a_report) {
-    std::string text =
-        Field(a_report, "data_3") + "\n" + Field(a_report, "data_1") + " ~ " + Field(a_report, "data_2");
+    // The title, the dates and the clinics' names are data: they show as typed between the tags.
+    std::string text = engine::EscapeRichText(Field(a_report, "data_3") + "\n" + Field(a_report, "data_1") +
+                                              " ~ " + Field(a_report, "data_2"));
     const std::string line = ClinicLine(a_report);
-    if (!line.empty()) text += "\n<color=#FFFFFF><size=35>" + line + "</size></color>";
+    if (!line.empty())
+        text += "\n<color=#FFFFFF><size=35>" + engine::EscapeRichText(line) + "</size></color>";
     return text;
 }
 

@@ -34,6 +34,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -113,7 +114,7 @@ void ViewReportDetail::InitView() {
     AppData& model = AppData::current();
     HKeyValueDataNode::Ptr child = model.DataCache.SelBabyData();
     const HKeyValueDataNode& report = *m_dataItem;
-    SetText(m_textReportTitle, Field(report, "data_3"));
+    if (m_textReportTitle) m_textReportTitle->SetPlainText(Field(report, "data_3"));
     m_header.ShowPeriod(Field(report, "data_1"), Field(report, "data_2"));
     if (child) m_header.Show(*child, model.option.UnitWeight(), HTime::Now());
     UpdateView();
@@ -146,7 +147,7 @@ void ViewReportDetail::UpdateView() {
     if (line.empty()) {
         area->SetActive(false);
     } else {
-        m_textShare->SetText("· <color=#FFFFFF>" + line + "</color>");
+        m_textShare->SetText("· <color=#FFFFFF>" + engine::EscapeRichText(line) + "</color>");
         area->SetActive(true);
     }
     if (area->activeSelf() != wasShown)

@@ -23,6 +23,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -342,7 +343,8 @@ void FillReducer(const HKeyValueDataNode& a_record, const Row& a_row, const Diar
             break;
     }
     const std::string& name = Field(a_record, "data_5");
-    const std::string note = name.empty() ? std::string() : "\n * " + name;
+    // The name the user typed shows as typed among the row's tags.
+    const std::string note = name.empty() ? std::string() : "\n * " + engine::EscapeRichText(name);
     a_row.SetData(formText + "(" + Language::GetString(kinds[kind - 1]) + ") " + amountText + note);
 }
 

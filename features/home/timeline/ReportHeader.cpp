@@ -41,7 +41,7 @@ void ReportHeader::Show(const HKeyValueDataNode& a_child, int a_nUnitWeight, con
     const std::string& birthday = Field(a_child, "birthday");
     const std::optional<DateTime> born = HString::TryParseDateTime(birthday);
     const double age = born ? AgeYears(*born, a_dtNow) : 0;
-    SetText(m_textName, Field(a_child, "name"));
+    if (m_textName) m_textName->SetPlainText(Field(a_child, "name"));
     // The date alone: a stored birthday carries a time of day that means nothing here.
     SetText(m_textBirthday,
             born ? HString::ToDateTimeToA(*born).substr(0, 10) + " (" + AgeText(age) + ")" : birthday);

@@ -88,6 +88,7 @@ protected:
     void SetShown(const char* a_szMark, bool a_bShown);
     bool Shown(const char* a_szMark);
     void SetText(const char* a_szText, const std::string& a_strValue);
+    void SetPlainText(const char* a_szText, const std::string& a_strValue);
 
     // Set by each screen's constructor.
     Parts m_parts;

@@ -140,7 +140,7 @@ void ViewEpidemic::ShowNotice(HKeyValueData& a_reply) {
     m_strNoticeUrl = url ? url->Value() : "";
     if (Object* parent = button->object().parent()) parent->SetActive(true);
     if (engine::Text* text = button->object().GetComponentInChildren<engine::Text>(true))
-        text->SetText(content->Value() + "\n" + Language::GetString("week_report"));
+        text->SetPlainText(content->Value() + "\n" + Language::GetString("week_report"));
 }
 
 void ViewEpidemic::OnBtnLinkUrl() {

@@ -6,6 +6,7 @@
 
 #include "app/core/server/ApiManager.h"
 #include "features/maps/fevermap/MarkerFever.h"
+#include "features/maps/map/MapPosition.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
@@ -42,10 +43,7 @@ std::string Member(const HKeyValueDataNode& a_row, const char* a_szKey) {
 }  // namespace
 
 std::optional<LatLng> ViewMapFever::RegionPosition(const HKeyValueDataNode& a_row) {
-    const std::optional<double> lat = Number(a_row, "loc_1");
-    const std::optional<double> lng = Number(a_row, "loc_2");
-    if (!lat || !lng) return std::nullopt;
-    return LatLng{*lat, *lng};
+    return maps::RowPosition(a_row, "loc_1", "loc_2");
 }
 
 std::vector<HKeyValueDataNode::Ptr> ViewMapFever::RegionRows(HKeyValueData& a_reply, LatLng a_from) {

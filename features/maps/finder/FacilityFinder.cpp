@@ -314,9 +314,9 @@ void FacilityFinder::BindRowAt(int a_nIndex, HScrollItem* a_item) {
 
 void FacilityFinder::SetRowTexts(HScrollItem& a_item, const std::string& a_strName,
                                  const std::string& a_strAddress, const std::string& a_strDistance) {
-    if (engine::Text* text = a_item.Texts["TextInfoName"]) text->SetText(a_strName);
-    if (engine::Text* text = a_item.Texts["TextInfoAdd"]) text->SetText(a_strAddress);
-    if (engine::Text* text = a_item.Texts["TextDistance"]) text->SetText(a_strDistance);
+    if (engine::Text* text = a_item.Texts["TextInfoName"]) text->SetPlainText(a_strName);
+    if (engine::Text* text = a_item.Texts["TextInfoAdd"]) text->SetPlainText(a_strAddress);
+    if (engine::Text* text = a_item.Texts["TextDistance"]) text->SetPlainText(a_strDistance);
 }
 
 void FacilityFinder::SetMarkActive(HScrollItem& a_item, const char* a_szMark, bool a_bActive) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/core/controller/AppManager.h"
+#include "features/maps/map/MapPosition.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
@@ -320,23 +321,19 @@ bool MapFrame::AddRowMarkers(int a_nRows) {
     return false;
 }
 
+namespace {
+
+// One value per call: GCC 12 at -O2 drops the rounding when it vectorises two of these side by side.
+[[gnu::noinline]] double SinglePrecision(double a_d) { return static_cast<float>(a_d); }
+
+}  // namespace
+
 std::optional<LatLng> MapFrame::RowPosition(const HKeyValueDataNode& a_row, const char* a_szLat,
                                             const char* a_szLng) {
-    auto read = [&a_row](const char* a_szKey) -> std::optional<double> {
-        const HKeyValueDataNode* node = a_row.FindChild(a_szKey);
-        if (!node) return std::nullopt;
-        std::string text = node->Value();
-        for (size_t at = text.find("null"); at != std::string::npos; at = text.find("null"))
-            text.erase(at, 4);
-        std::optional<double> value = HString::TryParseDouble(text, false);
-        if (!value || !std::isfinite(*value)) return std::nullopt;
-        // Read in single precision, as the rows' positions are.
-        return static_cast<double>(static_cast<float>(*value));
-    };
-    const std::optional<double> lat = read(a_szLat);
-    const std::optional<double> lng = read(a_szLng);
-    if (!lat || !lng) return std::nullopt;
-    return LatLng{*lat, *lng};
+    const std::optional<LatLng> at = maps::RowPosition(a_row, a_szLat, a_szLng);
+    if (!at) return std::nullopt;
+    // Read in single precision, as the rows' positions are.
+    return LatLng{SinglePrecision(at->lat), SinglePrecision(at->lng)};
 }
 
 void MapFrame::OnInfoWindowClick(const std::string& a_strMarkerId) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/core/text/Language.h"
+#include "platform/engine/ui/RichText.h"
 
 namespace vesko::maskmap {
 
@@ -35,7 +36,8 @@ std::string RuleLine(int a_nWeekday) {
 
 std::string StoreNameText(const std::string& a_strName, double a_dMetres) {
     const double km = std::isfinite(a_dMetres) ? std::max(a_dMetres / 1000, 0.1) : 0.1;
-    return a_strName + "\t<color=#9C9C9C><size=42>" + fmt::format("{:.1f}", km) + "km</size></color>";
+    return engine::EscapeRichText(a_strName) + "\t<color=#9C9C9C><size=42>" + fmt::format("{:.1f}", km) +
+           "km</size></color>";
 }
 
 std::string NullToDash(std::string a_strText) {

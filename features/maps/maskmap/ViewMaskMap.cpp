@@ -187,10 +187,12 @@ void ViewMaskMap::SetText(const char* a_szName, const std::string& a_strText) {
 void ViewMaskMap::ShowPanel(const HKeyValueDataNode& a_row) {
     SetText("Text_StoreName",
             maskmap::StoreNameText(Member(a_row, "name"), HString::ToAtod(Member(a_row, "distance"), 0)));
-    SetText("Text_StoreAddr", maskmap::NullToDash(Member(a_row, "addr")));
+    if (engine::Text* text = Texts["Text_StoreAddr"])
+        text->SetPlainText(maskmap::NullToDash(Member(a_row, "addr")));
     SetText("Text_Amount", maskmap::NullToDash(maskmap::StockOf(Member(a_row, "remain_stat")).panelText));
     const HKeyValueDataNode* stockAt = a_row.FindChild("stock_at");
-    SetText("Text_update", stockAt ? maskmap::NullToDash(stockAt->Value()) : "-");
+    if (engine::Text* text = Texts["Text_update"])
+        text->SetPlainText(stockAt ? maskmap::NullToDash(stockAt->Value()) : "-");
     if (engine::Button* find = Buttons["BtnFindLoad"]) {
         const std::string link = DirectionsLink(Config::GetString(kDirectionsSetting), a_row);
         find->onClick().RemoveAllListeners();

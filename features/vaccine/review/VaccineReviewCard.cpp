@@ -30,7 +30,8 @@ constexpr engine::Color kClear{0, 0, 0, 0};
 constexpr size_t kMinAddress = 5;
 
 void SetText(HDicObject& a_card, const char* a_szName, std::string a_strText) {
-    if (engine::Text* t = a_card.Texts[a_szName]) t->SetText(std::move(a_strText));
+    // A review is other users' text (names, counts, memos): shown as typed.
+    if (engine::Text* t = a_card.Texts[a_szName]) t->SetPlainText(std::move(a_strText));
 }
 
 void OnTap(engine::Button* a_button, std::function<void()> a_handler) {
@@ -67,10 +68,8 @@ void FitComment(HDicObject& a_card, HKeyValueDataNode& a_row, CardKind a_kind) {
     engine::Text* comment = a_card.Texts["TextComment"];
     if (!comment) return;
     const std::string memo = Text(a_row, "memo");
-    if (a_kind == CardKind::Detail) {
-        comment->SetText(memo);
-        return;
-    }
+    comment->SetPlainText(memo);
+    if (a_kind == CardKind::Detail) return;
     const float height = a_kind == CardKind::ListRow ? kListCommentHeight : kBestCommentHeight;
     HUtil::AutoEllipsis(comment, height, memo, kEllipsisMargin, "\u2026");
     if (a_kind != CardKind::ListRow) return;

@@ -15,8 +15,16 @@ void Text::Changed() {
 }
 
 void Text::SetText(std::string a_text) {
-    if (m_strText == a_text) return;
+    if (m_strText == a_text && !m_bPlain) return;
     m_strText = std::move(a_text);
+    m_bPlain = false;
+    Changed();
+}
+
+void Text::SetPlainText(std::string a_text) {
+    if (m_strText == a_text && m_bPlain) return;
+    m_strText = std::move(a_text);
+    m_bPlain = true;
     Changed();
 }
 
@@ -78,7 +86,7 @@ TextStyle Text::StyleFor(float a_width) const {
     s.lineSpacing = m_fLineSpacing;
     s.width = a_width;
     s.alignment = m_alignment;
-    s.richText = m_bRichText;
+    s.richText = m_bRichText && !m_bPlain;
     return s;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/engine/SystemOpener.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
 #include "tests/features/maps/HospitalFindFixture.h"
 #include "tests/features/maps/HospitalMapFixture.h"
 #include "tests/support/TempDir.h"
@@ -248,6 +250,29 @@ TEST_F(ViewHospitalFindTest, RowsShowTheirIconsHeightStarAndDistance) {
     Settle(view);
     ASSERT_EQ(Rows(view).size(), 1u);
     EXPECT_EQ(engine::RectTransform::Of(Rows(view)[0]->object())->sizeDelta().y, 160) << "no flag";
+}
+
+// A row's texts are the server's: a size or colour tag in them shows as typed and sizes nothing.
+TEST_F(ViewHospitalFindTest, NamesAndAddressesFromTheServerShowAsTyped) {
+    const char* hostile[] = {"<size=1000>big</size>", "<color=#FFFFFF00>hidden</color>", "<b><i>x</i></b>"};
+    std::vector<test::AppServer::Row> rows = {{{"dutyName", "a"}, {"dutyAddr", "b"}}};
+    for (const char* text : hostile) rows.push_back({{"dutyName", text}, {"dutyAddr", text}});
+    for (auto& row : rows) row.insert({{"flagTel", "3"}, {"flagDep", "Y"}});  // the first tab's
+    fake.SetRows(rows);
+    ViewHospitalFind* view = Open();
+    ASSERT_NE(view, nullptr);
+    const std::vector<HScrollItem*> shown = Rows(view);
+    ASSERT_EQ(shown.size(), rows.size());
+    const float plainHeight = shown[0]->Texts["TextInfoName"]->preferredHeight();
+    for (size_t r = 1; r < shown.size(); ++r) {
+        SCOPED_TRACE(hostile[r - 1]);
+        for (const char* name : {"TextInfoName", "TextInfoAdd"}) {
+            engine::Text* label = shown[r]->Texts[name];
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(label->DrawLayout()->text(), hostile[r - 1]) << name;
+            EXPECT_LT(label->preferredHeight(), plainHeight * 1.5f) << name;
+        }
+    }
 }
 
 TEST_F(ViewHospitalFindTest, FavouritesTabSendsTheHpidsOrNothing) {

@@ -108,6 +108,12 @@ const std::string& WebView::caption() const {
     return m_container ? m_container->caption() : kNone;
 }
 
+int64_t WebView::keptPicturePixels() const { return m_container ? m_container->keptPicturePixels() : 0; }
+
+std::pair<int, int> WebView::keptPictureSize(const std::string& a_strUrl) const {
+    return m_container ? m_container->keptPictureSize(a_strUrl) : std::pair<int, int>{0, 0};
+}
+
 void WebView::Init(PageCallback a_onMessage, PageCallback a_onError, PageCallback a_onHttpError,
                    PageCallback a_onLoaded, PageCallback a_onStarted) {
     m_onMessage = std::move(a_onMessage);
@@ -574,6 +580,9 @@ void WebView::Paint(cairo_t* a_cr, Rect a_rect, Color) const {
 
 void WebView::DrawPage(cairo_t* a_cr, double a_fX, double a_fY, double a_fW, double a_fH) const {
     const double k = a_fW / m_nLayoutWidth;
+    // Pictures that came since the last drawing are kept at the size this drawing shows them at.
+    m_container->SetPictureScale(k);
+    m_container->FitPictures(*m_doc);
     if (m_bTilesStale || k != m_fTileScale) {
         FreeTiles();
         m_fTileScale = k;

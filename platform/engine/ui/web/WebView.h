@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Task.h"
@@ -102,6 +103,9 @@ public:
     int viewHeight() const { return m_nViewHeight; }
     float scrollY() const { return m_fScrollY; }
     int redrawCount() const { return m_nRedraws; }
+    // The pixels of the page's pictures as kept now, and the size one is kept at (0 x 0: none).
+    int64_t keptPicturePixels() const;
+    std::pair<int, int> keptPictureSize(const std::string& a_strUrl) const;
     // The page's box on the screen (y up), inside the margins.
     Rect PageBoxOnScreen() const;
     // Clicks the first link whose text is that (as a user would, through the page's own click handling);

@@ -9,6 +9,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/LayoutElement.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
 #include "tests/features/vaccine/review/ReviewBoardFixture.h"
 
 using namespace vesko;
@@ -88,6 +90,34 @@ TEST_F(VaccineReviewCardTest, TextsOfARow) {
     ASSERT_NE(best, nullptr);
     Fill(*best, Row(""), CardKind::BestCard);
     EXPECT_EQ(TextOf(*best, "TextHeart"), "7") << "a best card shows the bare count";
+}
+
+// Another user's name and memo show as typed in every kind of card: a size tag leaves the label its height,
+// a see-through colour hides nothing.
+TEST_F(VaccineReviewCardTest, AnotherUsersNameAndMemoShowAsTyped) {
+    const char* hostile[] = {"<size=1000>Lee</size>", "<color=#FFFFFF00>Lee</color>", "<b>Lee</b>"};
+    for (CardKind kind : {CardKind::ListRow, CardKind::BestCard, CardKind::Detail}) {
+        HDicMark* plain = NewCard(view, kind == CardKind::BestCard);
+        ASSERT_NE(plain, nullptr);
+        Fill(*plain, Row(""), kind);
+        const float plainHeight = plain->Texts["TextInfo"]->preferredHeight();
+        for (const char* text : hostile) {
+            SCOPED_TRACE(std::string(text) + " in card kind " + std::to_string(static_cast<int>(kind)));
+            HDicMark* card = NewCard(view, kind == CardKind::BestCard);
+            ASSERT_NE(card, nullptr);
+            review::RowPtr row = Row("");
+            row->SetChild("name", text);
+            row->SetChild("memo", text);
+            Fill(*card, row, kind);
+            engine::Text* info = card->Texts["TextInfo"];
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->DrawLayout()->text(), std::string(text) + "|AGE30|V2");
+            EXPECT_LT(info->preferredHeight(), plainHeight * 3) << "the lines its characters take, no more";
+            if (engine::Text* comment = card->Texts["TextComment"]) {
+                EXPECT_EQ(comment->DrawLayout()->text(), text) << "the memo";
+            }
+        }
+    }
 }
 
 TEST_F(VaccineReviewCardTest, OwnLikeTurnsTheHeartOn) {
