@@ -43,6 +43,18 @@ Backdrop Behind(const ComponentSpec& a_image, const Backdrop& a_below) {
     return a_below;
 }
 
+// A node stretched over its whole parent: what it draws lies behind its later siblings (a drawn face beside a
+// button's label, say).
+bool StretchedOverItsParent(const engine::templates::NodeSpec& a_node) {
+    for (const auto& component : a_node.components) {
+        if (!component.kind || component.kind->name != "RectTransform") continue;
+        const auto* min = FieldOf<engine::Vec2>(component, "anchorMin");
+        const auto* max = FieldOf<engine::Vec2>(component, "anchorMax");
+        return min && max && min->x == 0 && min->y == 0 && max->x == 1 && max->y == 1;
+    }
+    return false;
+}
+
 std::string Hex(engine::Color a_c) {
     char text[8];
     const auto byte = [](float a_v) { return static_cast<unsigned>(a_v * 255.0f + 0.5f); };
@@ -66,6 +78,15 @@ std::vector<std::string> ContrastErrors(const Template& a_template) {
     for (size_t n = 0; n < a_template.nodes.size(); ++n) {
         const auto& node = a_template.nodes[n];
         Backdrop here = node.parent >= 0 ? behind[static_cast<size_t>(node.parent)] : Backdrop{};
+        if (node.parent >= 0)
+            for (const int sibling : a_template.nodes[static_cast<size_t>(node.parent)].children) {
+                if (sibling == static_cast<int>(n)) break;
+                const auto& before = a_template.nodes[static_cast<size_t>(sibling)];
+                if (!before.active || !StretchedOverItsParent(before)) continue;
+                for (const auto& component : before.components)
+                    if (component.kind && component.enabled && component.kind->name == "Image")
+                        here = Behind(component, here);
+            }
         for (const auto& component : node.components)
             if (component.kind && component.enabled && component.kind->name == "Image")
                 here = Behind(component, here);
