@@ -116,7 +116,11 @@ void ViewLogin::OnLoginAnswer(const std::string& a_strReply) {
     UnlockObjects();
     m_nPendingSignIn = 0;
     UnlockButtons();
-    if (LoginReply::Read(a_strReply).rc == 1 && Edition().SignedIn()) GoToMainView();
+    const LoginReply reply = LoginReply::Read(a_strReply);
+    if (reply.rc == 1 && Edition().SignedIn()) return GoToMainView();
+    // The client has told of a wrong ID or password; any other failure (no reply, an error, a malformed
+    // success) says so here.
+    if (reply.rc != -1) Alert("COMMON_ERROR_ALERT_ERROR");
 }
 
 void ViewLogin::CbGoToMain() {

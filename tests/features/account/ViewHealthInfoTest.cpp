@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "framework/core/text/Language.h"
 #include "platform/engine/ui/Button.h"
 #include "tests/features/account/SupportScreensFixture.h"
+#include "tests/support/NetworkWorld.h"
 
 using namespace vesko;
 
@@ -108,7 +110,9 @@ TEST_F(ViewHealthInfoTest, TheNewMarkFollowsTheBadgeWindow) {
 }
 
 TEST_F(ViewHealthInfoTest, OfflineShowsTheArticlesOfTheLastOnlineOpening) {
-    AppManager::OFFLINE_MODE = true;
+    // No network at all: the offline switch alone would be cleared by the reply of a call still under way.
+    std::optional<test::ScopedReachability> offline;
+    offline.emplace(engine::NetworkReachability::NotReachable);
     ViewHealthInfo* view = OpenArticles();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->m_textNotConnectedInternet->activeSelf()) << "nothing loaded in this run";
@@ -117,13 +121,13 @@ TEST_F(ViewHealthInfoTest, OfflineShowsTheArticlesOfTheLastOnlineOpening) {
     EXPECT_EQ(BoardCalls(), 0u);
     Close(view);
 
-    AppManager::OFFLINE_MODE = false;
+    offline.reset();
     SetBoard();
     view = OpenArticles();
     ASSERT_NE(view, nullptr);
     Close(view);
 
-    AppManager::OFFLINE_MODE = true;
+    offline.emplace(engine::NetworkReachability::NotReachable);
     view = OpenArticles();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->m_textNotConnectedInternet->activeSelf());
@@ -163,13 +167,14 @@ TEST_F(ViewHealthInfoTest, AFailedFetchSelectsNoTabAndLeavesEmptyTabsForLater) {
         nav().HidePopupLoading();
         Close(view);
 
-        AppManager::OFFLINE_MODE = true;
+        std::optional<test::ScopedReachability> offline;
+        offline.emplace(engine::NetworkReachability::NotReachable);
         view = OpenArticles();
         ASSERT_NE(view, nullptr);
         EXPECT_FALSE(view->m_textNotConnectedInternet->activeSelf());
         EXPECT_TRUE(Titles(view).empty()) << "the tree of the failed opening";
         Close(view);
-        AppManager::OFFLINE_MODE = false;
+        offline.reset();
         boards.Install(world.server);
     }
 }
