@@ -17,6 +17,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/push/PushService.h"
+#include "tests/support/NetworkWorld.h"
 #include "tests/support/UiDriver.h"
 #include "tests/support/app/AppWorld.h"
 
@@ -309,5 +310,18 @@ TEST(ViewLoginTest, AFailedSignInSaysSoAndTheNextTapTriesTheServerAgain) {
         ASSERT_TRUE(
             w.world.StepUntil([&] { return w.world.OnlyView("ViewMain"); }, std::chrono::seconds(10)));
         EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "mira");
+    }
+}
+
+TEST(ViewLoginTest, WithoutANetworkTheSignInSaysSoAndSendsNothing) {
+    LoginWorld w;
+    w.Field("InputFieldID")->SetText("mira");
+    w.Field("InputFieldPW")->SetText("pw 1");
+    {
+        test::ScopedReachability offline(engine::NetworkReachability::NotReachable);
+        w.PressLogin();
+        EXPECT_TRUE(w.AlertIs("COMMON_ERROR_ALERT_1000"));
+        EXPECT_TRUE(w.Logins().empty());
+        EXPECT_TRUE(w.OnlyTheLoginScreen());
     }
 }

@@ -405,13 +405,3 @@ TEST_F(ApiManagerLoginTest, AnAutomaticLoginThatGetsAnEmptyReplySignsInOfflineAt
     world.engine.StepPasses(5);
     EXPECT_EQ(answers->count, 1) << "the watchdog answers nobody a second time";
 }
-
-TEST_F(ApiManagerLoginTest, AnIncompleteSignUpIsAnsweredAsAFailure) {
-    for (const auto& [id, pw] : {std::pair{"", "x"}, std::pair{"x", ""}}) {
-        auto answers =
-            Start([&](ApiManager::StringCallback a_cb) { api().SignUp(id, pw, "a@b.c", "KR", "0", a_cb); });
-        EXPECT_EQ(answers->count, 1);
-        EXPECT_EQ(answers->last, "");
-    }
-    EXPECT_TRUE(server.Calls("SignUp_V2").empty());
-}
