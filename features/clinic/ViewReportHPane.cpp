@@ -32,6 +32,7 @@
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/ui/Image.h"
@@ -306,9 +307,12 @@ engine::Task<void> ViewReportH::CaptureAsync() {
         HTime::Now(), Field(*row, "baby_id"), Field(*row, "baby_name"), Field(*row, "baby_birthday"));
     const std::string path = folder + "/" + name;
 
-    CameraCapture::Texture picture;
+    // A long report is taller than a texture: it is drawn in strips and joined, and only one taller than a
+    // JPEG file holds is drawn smaller than half size.
+    CameraCapture::RowsPtr picture;
     if (CameraCapture* capture = CameraCapture::current()) {
-        auto render = capture->CaptureRectTransformAsync(m_rcPaneContent.Get(), kCaptureScale);
+        auto render = capture->CaptureTallRectTransformAsync(m_rcPaneContent.Get(), kCaptureScale,
+                                                             engine::JpegCodec::kMaxSide);
         picture = co_await render;
     } else {
         engine::Log::Error("ViewReportH: no off-screen capture in this scene");
@@ -316,9 +320,13 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     ShowStill(chartImage.Get(), {});
     std::string written;
     if (picture) {
-        auto save =
-            HResLoader::SaveFileToStorageAsync(picture->EncodeToJpg(static_cast<float>(kJpegQuality)), path);
-        written = co_await save;
+        std::vector<uint8_t> jpeg = engine::JpegCodec::EncodeRgbRows(
+            picture->rgb, picture->width, picture->height, static_cast<float>(kJpegQuality));
+        picture.reset();
+        if (!jpeg.empty()) {
+            auto save = HResLoader::SaveFileToStorageAsync(std::move(jpeg), path);
+            written = co_await save;
+        }
     }
     ViewReportH* v = self.Get();
     if (Navigation* nav = Navigation::current()) {

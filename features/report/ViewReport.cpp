@@ -50,11 +50,15 @@ void ViewReport::OnInit() {
     popup_script::Wire(*this, "BtnAddReport", &ViewReport::OnBtnAddReport);
     popup_script::Wire(*this, "BtnShareReport", &ViewReport::OnBtnShareReport);
 
-    // The number the clinic edition shows beside the child's name, also while it is still a local one.
-    if (engine::Text* title = Texts["TextShareReportTitle"])
-        title->SetText(Language::GetString("text_share_report_11") + " (" +
-                       Language::GetString("text_user_no") + " : " +
-                       std::to_string(AppData::current().DataCache.SelBabyID()) + ")");
+    // The number the clinic edition shows beside the child's name; a child the server has not numbered yet
+    // (a local id, 0 or below) has none a clinic could see, so none is shown.
+    if (engine::Text* title = Texts["TextShareReportTitle"]) {
+        const int64_t child = AppData::current().DataCache.SelBabyID();
+        std::string text = Language::GetString("text_share_report_11");
+        if (child > 0)
+            text += " (" + Language::GetString("text_user_no") + " : " + std::to_string(child) + ")";
+        title->SetText(text);
+    }
 
     if (HScrollRect* list = m_scrollRect.Get()) {
         const engine::Ref<ViewReport> self(this);

@@ -132,6 +132,9 @@ bool ViewReportDetail::ShareLineShown() {
 }
 
 void ViewReportDetail::UpdateView() {
+    // Only a shared report has a share to withdraw.
+    if (engine::Button* cancel = Buttons["BtnShareCancel"])
+        cancel->object().SetActive(!ReportClinics::Of(*m_dataItem).Empty());
     engine::Object* area = m_textShare ? m_textShare->object().parent() : nullptr;
     if (!area) return;
     if (Locale::current() != "kr") {

@@ -153,4 +153,30 @@ std::vector<uint8_t> JpegCodec::Encode(const Texture2D& a_texture, float a_fQual
     return out;
 }
 
+std::vector<uint8_t> JpegCodec::EncodeRgbRows(std::span<const uint8_t> a_rgb, int a_nWidth, int a_nHeight,
+                                              float a_fQuality) {
+    if (a_nWidth <= 0 || a_nHeight <= 0 || a_nWidth > kMaxSide || a_nHeight > kMaxSide ||
+        a_rgb.size() < static_cast<size_t>(a_nWidth) * static_cast<size_t>(a_nHeight) * 3) {
+        Log::Error("JPEG encode failed: " + std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight) +
+                   " pixels from " + std::to_string(a_rgb.size()) + " bytes");
+        return {};
+    }
+    tjhandle h = Compressor();
+    if (!h) {
+        Log::Error("JPEG encode failed: cannot create the encoder");
+        return {};
+    }
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(h, a_rgb.data(), a_nWidth, a_nWidth * 3, a_nHeight, TJPF_RGB, &buffer, &size,
+                               TJSAMP_420, QualityToInt(a_fQuality), TJFLAG_FASTDCT);
+    std::vector<uint8_t> out;
+    if (rc != 0)
+        Log::Error("JPEG encode failed: " + ErrorText(h));
+    else
+        out.assign(buffer, buffer + size);
+    tjFree(buffer);
+    return out;
+}
+
 }  // namespace vesko::engine

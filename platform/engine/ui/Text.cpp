@@ -97,6 +97,12 @@ std::shared_ptr<const TextLayout> Text::DrawLayout() const {
     return LayoutFor(rectTransform().width());
 }
 
+std::shared_ptr<const TextLayout> Text::MadeDrawLayout() const {
+    const float width = rectTransform().width();
+    if (m_horizontalOverflow == HorizontalWrapMode::Overflow || !(width > 0)) return m_unwrapped;
+    return m_wrapped && m_wrapped->style().width == width ? m_wrapped : nullptr;
+}
+
 float Text::preferredWidth() const { return LayoutFor(-1)->size().x; }
 
 float Text::preferredHeight() const { return DrawLayout()->size().y; }

@@ -55,6 +55,8 @@ public:
     std::shared_ptr<const TextLayout> LayoutFor(float a_width) const;
     // The layout that is drawn in the current rectangle.
     std::shared_ptr<const TextLayout> DrawLayout() const;
+    // The same when it has been made already, else none: it is not made for asking.
+    std::shared_ptr<const TextLayout> MadeDrawLayout() const;
 
 private:
     void Changed();

@@ -148,6 +148,8 @@ TEST_F(ViewMainStateTest, AReadingOlderThanTwelveHoursShowsNoneAndItsControlsDoN
     EXPECT_EQ(TextOf(*view, "TextMeasureHistory"), "ko msg_null_fever");
     EXPECT_FALSE(view->existRecentReport());
     EXPECT_EQ(view->noticeTabIndex(), -1);
+    EXPECT_FALSE(view->Buttons["BtnRecentReport"]->object().activeSelf()) << "no mark without a reading";
+    EXPECT_FALSE(view->Buttons["TextRecentReport"]->object().activeSelf());
     view->Buttons["BtnRecentReport"]->onClick().Invoke();
     view->Buttons["BtnMeasureHistory"]->onClick().Invoke();
     world.engine.StepPasses(3);
@@ -156,6 +158,8 @@ TEST_F(ViewMainStateTest, AReadingOlderThanTwelveHoursShowsNoneAndItsControlsDoN
 
     AddReading(Ago(10), "38.1");
     Refresh(*view);
+    EXPECT_TRUE(view->Buttons["BtnRecentReport"]->object().activeSelf());
+    EXPECT_TRUE(view->Buttons["TextRecentReport"]->object().activeSelf());
     view->Buttons["BtnRecentReport"]->onClick().Invoke();
     view->Buttons["BtnMeasureHistory"]->onClick().Invoke();
     world.engine.StepPasses(3);

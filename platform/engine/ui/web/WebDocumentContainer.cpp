@@ -14,6 +14,7 @@
 namespace vesko::engine {
 
 struct WebDocumentContainer::Font {
+    TextStyle style;
     std::unique_ptr<TextLayout> sample;
     PangoLayout* layout = nullptr;  // a copy of the sample's, re-texted for every measure and draw
     int size = 16;
@@ -184,6 +185,7 @@ litehtml::uint_ptr WebDocumentContainer::create_font(const litehtml::tchar_t* fa
     style.fontSize = static_cast<float>(std::clamp(size, 1, 1000));
     style.bold = weight >= 600;
     style.italic = italic == litehtml::fontStyleItalic;
+    font->style = style;
     font->sample = std::make_unique<TextLayout>(style);
     font->layout = pango_layout_copy(font->sample->pangoLayout());
     font->size = static_cast<int>(style.fontSize);
@@ -204,6 +206,17 @@ litehtml::uint_ptr WebDocumentContainer::create_font(const litehtml::tchar_t* fa
     }
     m_fonts.push_back(std::move(font));
     return static_cast<litehtml::uint_ptr>(m_fonts.size());
+}
+
+void WebDocumentContainer::RemakeFonts() {
+    for (const std::unique_ptr<Font>& font : m_fonts) {
+        if (!font) continue;
+        auto sample = std::make_unique<TextLayout>(font->style);
+        PangoLayout* layout = pango_layout_copy(sample->pangoLayout());
+        if (font->layout) g_object_unref(font->layout);
+        font->layout = layout;
+        font->sample = std::move(sample);
+    }
 }
 
 void WebDocumentContainer::delete_font(litehtml::uint_ptr hFont) {

@@ -24,7 +24,8 @@ class TextLayout;
 // and metrics of every other text (TextLayout), backgrounds, borders, list markers, pictures, clips, the
 // client box, media features, the language, the caption, the base address and text transforms. The drawing
 // context handed through litehtml's uint_ptr is a cairo_t in page pixels. Every address a page names goes
-// through ResolveWebAddress first; what it refuses is reported and never loaded. Main thread only.
+// through ResolveWebAddress first; what it refuses is reported and never loaded. One thread at a time: the
+// main thread, or a worker making a page (see RemakeFonts).
 class WebDocumentContainer : public litehtml::document_container {
 public:
     static constexpr size_t kMaxStyleSheets = 16;
@@ -45,6 +46,15 @@ public:
     WebDocumentContainer& operator=(const WebDocumentContainer&) = delete;
 
     void SetHooks(Hooks a_hooks) { m_hooks = std::move(a_hooks); }
+    // The hooks set before, for putting them back.
+    Hooks SwapHooks(Hooks a_hooks) {
+        std::swap(m_hooks, a_hooks);
+        return a_hooks;
+    }
+    // A page may be made on a worker (nothing else using the container meanwhile); its fonts are then made
+    // again on the thread that draws, with the same style and so the same metrics, so that no Pango object
+    // of the worker's font map is used there.
+    void RemakeFonts();
     // The address of the page: the base of its relative addresses until the page names another one.
     void SetPageUrl(const std::string& a_strUrl);
     const std::string& baseUrl() const { return m_strBaseUrl; }
