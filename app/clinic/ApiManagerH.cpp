@@ -125,6 +125,7 @@ void ApiManagerH::OnLoginResponse(const std::string& a_strID, const std::string&
                                   const StringCallback& a_cb) {
     AppDataH& model = AppDataH::current();
     const bool signedInBefore = !model.user.UserID.empty();
+    // No reply calls nobody back: the clinic's sign-in screens wait a while of their own for it.
     if (a_strReply.empty()) return;
     const std::string json = HString::ParsingXml(a_strReply, "response").Str();
     HKeyValueData reply = HKeyValueData::FromJsonString(json);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "app/clinic/AppDataH.h"
 #include "app/clinic/DBFeverH.h"
 #include "app/core/sync/DataSyncManager.h"
+#include "app/core/sync/DataSyncRows.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/Log.h"
@@ -94,13 +96,32 @@ engine::Task<bool> DataSyncManagerH::GetHospitalShareAsync() {
     HKeyValueData response = co_await parse;
     HKeyValueDataNode& root = *response.ToKeyValueDataNode();
     if (HString::ToAtoi(Member(root, "rc"), 0) != 1) co_return false;
-    const int total = HString::ToAtoi(Member(root, "data_cnt"), 0);
-    if (total < 1) co_return true;
+    const int announced = HString::ToAtoi(Member(root, "data_cnt"), 0);
     HKeyValueDataNode* list = root.FindChild("data_list");
     if (!list || list->Type() != HKeyValueNodeType::Array) {
+        if (announced < 1) co_return true;
         engine::Log::Error("DataSyncManagerH: the share reply's data_list is no list; nothing is written");
         co_return false;
     }
+    // Only the rows present can be written, whatever the count says.
+    const int total = list->Count();
+    if (total < 1) co_return true;
+    if (announced != total)
+        engine::Log::Warning("DataSyncManagerH: the share reply announces " + std::to_string(announced) +
+                             " rows and carries " + std::to_string(total));
+    // A member the table has no column for (a field the server added) is dropped, not the whole download.
+    auto readColumns =
+        db->SelectQueryAsync("name", "", std::string("pragma_table_info('") + DBFeverH::SHARE_TABLE + "')");
+    std::optional<HKeyValueData> columnRows = co_await readColumns;
+    std::set<std::string> columns;
+    if (columnRows)
+        for (int i = 0; i < columnRows->Count(); ++i)
+            if (const auto row = (*columnRows)[i]) columns.insert(Member(*row, "name"));
+    if (!columns.count("_id")) {
+        engine::Log::Error("DataSyncManagerH: the share table's columns cannot be read; nothing is written");
+        co_return false;
+    }
+    DataSyncRows::Dropped dropped;
 
     DataSyncView& view = View();
     view.ShowLoading();
@@ -118,7 +139,9 @@ engine::Task<bool> DataSyncManagerH::GetHospitalShareAsync() {
         HString::ReplaceAll(message, "[MAX]", maxText);
         view.SetLoadingMessage(message);
         const HKeyValueDataNode::Ptr incoming = (*list)[i];
-        const HKeyValueDataNode::Ptr row = incoming ? WritableRow(*incoming) : nullptr;
+        const HKeyValueDataNode::Ptr whole = incoming ? WritableRow(*incoming) : nullptr;
+        const HKeyValueDataNode::Ptr row =
+            whole ? DataSyncRows::OnlyColumns(*whole, columns, dropped) : nullptr;
         if (!row) {
             fail("share row " + std::to_string(i + 1) + " of " + maxText + " is missing or no object");
             co_return false;
@@ -149,6 +172,7 @@ engine::Task<bool> DataSyncManagerH::GetHospitalShareAsync() {
             co_return false;
         }
     }
+    DataSyncRows::LogDropped("share rows", dropped);
     auto store = db->SetStringAync(markKey, HString::ToDateTimeToA(newest));
     if (!co_await store) {
         fail("the new mark was not stored");

@@ -36,6 +36,8 @@ public:
     }
     void Login(std::string a_strID, std::string a_strPW, bool a_bIsPassEncrypted,
                StringCallback a_cb) const override {
+        // A sign-in the user asks for tries the network whatever a failed call before did to the switch.
+        HApiManager::TryOnlineForUser();
         ApiManager::current().Login(std::move(a_strID), std::move(a_strPW), a_bIsPassEncrypted,
                                     std::move(a_cb));
     }
@@ -66,6 +68,12 @@ bool ParentsEdition::TryOfflineLogin() const {
     // A reply without a user would sign in nobody and still open the main screen.
     if (!user || user->Count() == 0) {
         engine::Log::Warning("ViewStart: the stored sign-in carries no user; it is not used");
+        return false;
+    }
+    // The user number names the diary file that would be opened.
+    if (!UserData::ServerUserNoOf(user)) {
+        engine::Log::Warning(
+            "ViewStart: the stored sign-in's user has no positive user number; it is not used");
         return false;
     }
     AppData& appData = AppData::current();

@@ -12,6 +12,7 @@
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/ToggleButton.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 
@@ -62,13 +63,18 @@ struct OlderReply {
         HKeyValueDataNode* data = tree.FindChild("data");
         return data ? data->FindChild(a_szKey) : nullptr;
     }
-    // The user record of "data"."UserInfo" as JSON text; none when the reply carries none.
+    // The user record of "data"."UserInfo" as JSON text; none when the reply carries none, or one without a
+    // positive user number (the number keys the diary file).
     std::optional<std::string> UserInfo() const {
         HKeyValueDataNode* info = Data("UserInfo");
         if (!info) return std::nullopt;
-        if (info->Count() > 0) return info->ToJsonString();
-        if (info->Value().empty()) return std::nullopt;
-        return info->Value();
+        std::string text = info->Count() > 0 ? info->ToJsonString() : info->Value();
+        if (text.empty()) return std::nullopt;
+        if (!UserData::ServerUserNoOf(HKeyValueData::FromJsonString(text).ToKeyValueDataNode().get())) {
+            engine::Log::Error("Account: a reply's user record has no positive user number; it is not used");
+            return std::nullopt;
+        }
+        return text;
     }
 };
 

@@ -22,7 +22,8 @@ void ViewFindID::OnBtnOK() {
     const std::string address = m_email.Address();
     if (m_email.Domain().find('<') != std::string::npos || !HString::IsEmailString(address))
         return Alert("not_match_email_patten");
-    if (!HUtil::IsConnectedInternet()) return Alert("COMMON_ERROR_ALERT_1000");
+    // Asked for by the user: tried whatever a failed call before did to the offline switch.
+    if (!HApiManager::TryOnlineForUser()) return Alert("COMMON_ERROR_ALERT_1000");
     ApiManager::current().FindID(address, [](std::string a_strReply) { OnReply(a_strReply); });
 }
 

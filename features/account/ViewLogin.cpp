@@ -8,6 +8,7 @@
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Platform.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
@@ -116,7 +117,14 @@ void ViewLogin::OnLoginAnswer(const std::string& a_strReply) {
     UnlockObjects();
     m_nPendingSignIn = 0;
     UnlockButtons();
-    if (LoginReply::Read(a_strReply).rc == 1 && Edition().SignedIn()) GoToMainView();
+    const LoginReply reply = LoginReply::Read(a_strReply);
+    if (reply.rc == 1 && Edition().SignedIn()) return GoToMainView();
+    // The client has told of a wrong ID or password; any other failure (no reply, an error, a malformed
+    // success) says so here.
+    if (reply.rc == -1) return;
+    const bool noNetwork =
+        engine::Platform::InternetReachability() == engine::NetworkReachability::NotReachable;
+    Alert(reply.noAnswer && noNetwork ? "COMMON_ERROR_ALERT_1000" : "COMMON_ERROR_ALERT_ERROR");
 }
 
 void ViewLogin::CbGoToMain() {

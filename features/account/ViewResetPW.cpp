@@ -28,7 +28,8 @@ void ViewResetPW::OnBtnOK() {
     if (!LengthWithin(id, 4, 15)) return Alert("not_match_id_patten");
     if (m_email.Domain().find('<') != std::string::npos || !HString::IsEmailString(address))
         return Alert("not_match_email_patten");
-    if (!HUtil::IsConnectedInternet()) return Alert("COMMON_ERROR_ALERT_1000");
+    // Asked for by the user: tried whatever a failed call before did to the offline switch.
+    if (!HApiManager::TryOnlineForUser()) return Alert("COMMON_ERROR_ALERT_1000");
     if (Navigation* nav = Navigation::current()) nav->ShowPopupLoading("", 10.0f);
     ApiManager::current().ResetPW(id, address,
                                   [address](std::string a_strReply) { OnReply(a_strReply, address); });

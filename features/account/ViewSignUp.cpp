@@ -63,7 +63,8 @@ void ViewSignUp::OnBtnAgree() {
     if (!IsPasswordString(pw)) return Alert("not_match_pass_patten");
     if (pw != confirm) return Alert("not_match_pass");
     if (!AllTermsAgreed()) return Alert("not_agree_clause");
-    if (!HUtil::IsConnectedInternet()) return Alert("COMMON_ERROR_ALERT_1000");
+    // Asked for by the user: tried whatever a failed call before did to the offline switch.
+    if (!HApiManager::TryOnlineForUser()) return Alert("COMMON_ERROR_ALERT_1000");
     StartFrameTask(SignUpTask(HString::ReplaceToIDString(id), pw, address));
 }
 

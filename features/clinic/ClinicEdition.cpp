@@ -3,9 +3,7 @@
 #include "app/clinic/ApiManagerH.h"
 #include "app/clinic/AppDataH.h"
 #include "app/clinic/AppManagerH.h"
-#include "framework/core/AppHooks.h"
 #include "framework/core/data/HKeyValueData.h"
-#include "platform/engine/Platform.h"
 
 namespace vesko {
 
@@ -30,13 +28,9 @@ public:
     }
     void Login(std::string a_strID, std::string a_strPW, bool a_bIsPassEncrypted,
                StringCallback a_cb) const override {
-        // A sign-in the user asks for goes out whenever the device reaches a network: a failed call before
-        // (the launch, say) switched the offline mode on, and nothing else in this edition switches it off.
-        if (engine::Platform::InternetReachability() != engine::NetworkReachability::NotReachable) {
-            OfflineFlags& offline = AppHooks::Get()->Offline();
-            offline.OFFLINE_MODE = false;
-            offline.OFFLINE_MODE_FAIL_COUNT_CUR = 0;
-        }
+        // A sign-in the user asks for goes out whenever the device reaches a network, whatever a failed call
+        // before (the launch, say) did to the offline switch.
+        HApiManager::TryOnlineForUser();
         ApiManagerH::current().Login(std::move(a_strID), std::move(a_strPW), a_bIsPassEncrypted,
                                      std::move(a_cb));
     }

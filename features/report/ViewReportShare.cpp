@@ -1,7 +1,10 @@
 #include "features/report/ViewReportShare.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/data/KeyValueJsonWriter.h"
 #include "framework/core/resources/HUtil.h"
+#include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
@@ -203,7 +207,54 @@ std::string ViewReportShare::ChildInfoJson(const HKeyValueDataNode* a_child) {
     return out + "}";
 }
 
+namespace {
+
+// "http" or "https" and the host (lower case, without port) of an address; none for another scheme, a user
+// part or an empty host.
+std::optional<std::pair<std::string, std::string>> SchemeAndHost(const std::string& a_strAddress) {
+    const size_t colon = a_strAddress.find("://");
+    if (colon == std::string::npos) return std::nullopt;
+    std::string scheme = a_strAddress.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char a_c) { return static_cast<char>(std::tolower(a_c)); });
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    const size_t start = colon + 3;
+    const size_t end = std::min(a_strAddress.find_first_of("/?#", start), a_strAddress.size());
+    std::string authority = a_strAddress.substr(start, end - start);
+    if (authority.find('@') != std::string::npos) return std::nullopt;
+    if (!authority.empty() && authority.front() == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos) return std::nullopt;
+        authority = authority.substr(0, close + 1);
+    } else {
+        authority = authority.substr(0, authority.find(':'));
+    }
+    if (authority.empty()) return std::nullopt;
+    std::transform(authority.begin(), authority.end(), authority.begin(),
+                   [](unsigned char a_c) { return static_cast<char>(std::tolower(a_c)); });
+    return std::make_pair(std::move(scheme), std::move(authority));
+}
+
+}  // namespace
+
+bool ViewReportShare::IsFileServerAddress(const std::string& a_strAddress,
+                                          const std::string& a_strFileServer) {
+    if (a_strAddress.empty() || a_strAddress.size() > kMaxFileAddressLength) return false;
+    for (const unsigned char c : a_strAddress)
+        if (c <= ' ' || c == 0x7f) return false;
+    const auto address = SchemeAndHost(a_strAddress);
+    const auto server = SchemeAndHost(a_strFileServer);
+    return address && server && address->second == server->second;
+}
+
 std::optional<std::string> ViewReportShare::OldFileToDelete(const std::string& a_strAddress) {
+    return OldFileToDelete(a_strAddress, Config::GetString("FILE_API_URL"));
+}
+
+std::optional<std::string> ViewReportShare::OldFileToDelete(const std::string& a_strAddress,
+                                                            const std::string& a_strFileServer) {
+    // Only a file of the file server this application uploads to is ever asked to go.
+    if (!IsFileServerAddress(a_strAddress, a_strFileServer)) return std::nullopt;
     const size_t at = a_strAddress.find(kFilesPart);
     if (at == std::string::npos || at == 0) return std::nullopt;
     const std::string path = a_strAddress.substr(at);
@@ -232,9 +283,20 @@ engine::Task<bool> ViewReportShare::UploadAsync(HKeyValueDataNode::Ptr a_report)
     bool uploaded = false;
     if (!path.empty()) {
         const std::string reply = co_await ApiManager::current().UploadFileAsync(path, kUploadDir);
+        // The export holds the child's name, birthday and entries: it is made for this upload only.
+        std::error_code removeError;
+        std::filesystem::remove(path, removeError);
+        if (removeError)
+            engine::Log::Warning("ViewReportShare: the export file was not deleted: " +
+                                 removeError.message());
         const std::vector<HString> urls = HString::ParsingXmlAllNodes(reply, "url");
-        if (!urls.empty()) {
-            a_report->SetChild("data_4", urls.front().ToString());
+        const std::string address = urls.empty() ? std::string() : urls.front().ToString();
+        if (!urls.empty() && !IsFileServerAddress(address, Config::GetString("FILE_API_URL")))
+            engine::Log::Error("ViewReportShare: the upload of report " + a_report->Key() +
+                               " gave an address that is no file of the file server (" +
+                               std::to_string(address.size()) + " characters); not shared");
+        if (IsFileServerAddress(address, Config::GetString("FILE_API_URL"))) {
+            a_report->SetChild("data_4", address);
             a_report->Params().SetBool(kUploaded, true);
             uploaded = true;
             if (!oldAddress.empty()) {

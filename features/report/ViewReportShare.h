@@ -62,9 +62,18 @@ public:
     // The selected child's data_7: {"name", "birthday", "baby_photo_url"} as texts.
     static std::string ChildInfoJson(const HKeyValueDataNode* a_child);
     // What the file server is asked to delete for a report's previous address: "." + the address from its
-    // first "/Files/" on; none when that part does not start after the address's first character or the path
-    // could leave the server's file folder (a ".." segment, a backslash, a "%" escape).
+    // first "/Files/" on; none when the address is no file of the file server (a_strFileServer, or the
+    // configured "FILE_API_URL": see IsFileServerAddress), when that part does not start after the
+    // address's first character or the path could leave the server's file folder (a ".." segment, a
+    // backslash, a "%" escape).
     static std::optional<std::string> OldFileToDelete(const std::string& a_strAddress);
+    static std::optional<std::string> OldFileToDelete(const std::string& a_strAddress,
+                                                      const std::string& a_strFileServer);
+    // An address the file server's upload reply may give a report: http or https, on the host of the file
+    // server's own address, at most kMaxFileAddressLength characters, without blanks, controls or a user
+    // part. Anything else is no upload.
+    static bool IsFileServerAddress(const std::string& a_strAddress, const std::string& a_strFileServer);
+    static constexpr size_t kMaxFileAddressLength = 2048;
 
 private:
     void BindRow(int a_nIndex, HScrollItem* a_row);

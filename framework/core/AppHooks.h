@@ -11,11 +11,13 @@
 namespace vesko {
 
 // The offline switch. The application controller owns it (as AppManager::OFFLINE_MODE and its counter); the
-// server call base sets it and counts empty replies, the online test reads it, only the controller clears it.
-// Any thread may read or write it.
+// server call base sets it and counts empty replies, and clears both again on the next well-formed reply; the
+// online test reads it. While SERVER_CHECKING holds (the server announced maintenance) only the controller
+// clears it. Any thread may read or write it.
 struct OfflineFlags {
     std::atomic<bool> OFFLINE_MODE{false};
     std::atomic<int32_t> OFFLINE_MODE_FAIL_COUNT_CUR{0};
+    std::atomic<bool> SERVER_CHECKING{false};
     // Empty replies after which the server call base switches offline mode on.
     static constexpr int32_t OFFLINE_MODE_FAIL_COUNT = 2;
 };

@@ -145,6 +145,7 @@ void AppManager::OnLaunchResponse(std::string a_strReply) {
         if (HasCachedLaunchReply()) {
             // The cache fallback runs the init.
             CheckingServer = true;
+            s_offlineFlags.SERVER_CHECKING = true;  // no reply switches it off meanwhile
             OFFLINE_MODE = true;
             CheckingServerData = Language::GetString("text_checking_server_02");
         } else {
@@ -160,6 +161,7 @@ void AppManager::OnLaunchResponse(std::string a_strReply) {
     CheckingServerData = HString::ParsingXml(a_strReply, "CHECKING_SERVER_DATA").Str();
     if (HasCachedLaunchReply()) {
         CheckingServer = true;
+        s_offlineFlags.SERVER_CHECKING = true;
         OFFLINE_MODE = true;
     } else {
         ShowAlert(Language::GetString("CHECKING_SERVER"));
@@ -329,6 +331,7 @@ void AppManager::ResetForTests() {
     AppLaunchApiCalled = false;
     OFFLINE_MODE = false;
     OFFLINE_MODE_FAIL_COUNT_CUR = 0;
+    s_offlineFlags.SERVER_CHECKING = false;
     DEBUG_MODE = false;
     s_bIsFirstLaunch = false;
     s_bIsFirstLaunchChecked = false;

@@ -1,5 +1,6 @@
 #include "app/core/model/UserData.h"
 
+#include <limits>
 #include <memory>
 
 #include "app/core/diary/DBFever.h"
@@ -31,6 +32,24 @@ bool HoldsUnsentRows(DBFever& a_db) {
 }
 
 }  // namespace
+
+std::optional<int32_t> UserData::ServerUserNo(std::string_view a_strText) {
+    if (a_strText.empty() || a_strText.size() > 10) return std::nullopt;
+    int64_t value = 0;
+    for (const char c : a_strText) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value <= 0 || value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+std::optional<int32_t> UserData::ServerUserNoOf(const HKeyValueDataNode* a_user) {
+    if (!a_user || a_user->Type() != HKeyValueNodeType::Object) return std::nullopt;
+    const HKeyValueDataNode* id = a_user->FindChild("_id");
+    if (!id || id->Count() > 0) return std::nullopt;
+    return ServerUserNo(id->Value());
+}
 
 void UserData::FromDataString(const std::string& a_strData) {
     SetJsonString(a_strData);

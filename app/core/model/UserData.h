@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/core/data/HKeyValueData.h"
 #include "platform/engine/Task.h"
@@ -16,6 +19,13 @@ public:
     std::string Email;
     int Type = 0;  // 0 regular member, 1 guest
     std::string SessionKey;
+
+    // The user number a server reply gives: a positive integer of the user number's range, written in digits
+    // only; none for anything else ("abc", "0", "-1", 2^40), which names no member the diary files and
+    // session fields may be keyed by.
+    static std::optional<int32_t> ServerUserNo(std::string_view a_strText);
+    // The same for the "_id" of a user object; none for a missing member or a node that is no object.
+    static std::optional<int32_t> ServerUserNoOf(const HKeyValueDataNode* a_user);
 
     // Merges a user object given as JSON, turns the text "null" inside "extra" values into "", and
     // refreshes the typed copies.

@@ -140,8 +140,12 @@ engine::Task<void> ApiManager::UpdateDeviceInfoAsync() {
 
 void ApiManager::SignUp(std::string a_strID, std::string a_strPW, std::string a_strEmail,
                         std::string a_strLocale, std::string a_strPhoneNum, StringCallback a_cb) {
-    // The sign-up screens check the form first; an incomplete one is not a server call at all.
-    if (a_strID.empty() || a_strPW.empty()) return;
+    // The sign-up screens check the form first; an incomplete one is not a server call at all, and is
+    // answered as a failure.
+    if (a_strID.empty() || a_strPW.empty()) {
+        if (a_cb) a_cb("");
+        return;
+    }
     Dictionary fields{{"f", "SignUp_V2"},
                       {"user_id", std::move(a_strID)},
                       {"pass", std::move(a_strPW)},

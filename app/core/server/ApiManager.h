@@ -70,11 +70,13 @@ public:
                 std::string a_strPhoneNum, StringCallback a_cb);
     void SignUpGuest(std::string a_strLocale, std::string a_strPhoneNum, StringCallback a_cb);
     // Signs in with an id and a password (a typed one as "pass", the stored credential as "pass_encrypted").
-    // a_cb gets the reply's JSON text for every rc, "" at once for an empty id or password, and nothing for
-    // an empty reply or when another sign-in happened while the reply was on its way.
+    // a_cb gets the reply's JSON text for every rc; "" at once for an empty id or password, and "" for no
+    // reply (empty or an error) and for a success whose user has no positive user number (nothing is then
+    // loaded or stored); nothing when another sign-in happened while the reply was on its way.
     void Login(std::string a_strID, std::string a_strPW, bool a_bIsPassEncrypted, StringCallback a_cb);
     // The start's sign-in: the local guest (registered as a server guest once online), an online login with
-    // the stored credentials (a watchdog falls back to the offline login after 10 s without an answer), or
+    // the stored credentials (falling back to the offline login when the sign-in gets no reply, or after 10 s
+    // without an answer), or
     // the offline login from the stored reply. a_cb gets a reply text ("<response>{"rc":"-1"}</response>"
     // when nobody can be signed in).
     void TryAutoLogin(StringCallback a_cb);

@@ -45,11 +45,17 @@ DBFever& OpenDiary(int32_t a_nUserNo) {
     return *db;
 }
 
-// The "data"."user" object of a login reply as JSON; none when the reply carries no user object.
+// The "data"."user" object of a login reply as JSON; none when the reply carries no user object, or one
+// whose "_id" is no server user number: the number keys the diary file and the session fields, so such a
+// reply signs nobody in.
 std::optional<std::string> UserJson(HKeyValueData& a_reply) {
     HKeyValueDataNode* data = a_reply.ToKeyValueDataNode()->FindChild("data");
     HKeyValueDataNode* user = data ? data->FindChild("user") : nullptr;
     if (!user || user->Count() == 0) return std::nullopt;
+    if (!UserData::ServerUserNoOf(user)) {
+        engine::Log::Error("ApiManager: a login reply's user carries no positive user number");
+        return std::nullopt;
+    }
     return user->ToJsonString();
 }
 
@@ -152,7 +158,11 @@ engine::Task<void> ApiManager::OnLoginResponseAsync(std::string a_strID, int32_t
     // Another sign-in came first (the watchdog's offline login): the reply still updates the user, but its
     // caller has been answered. A guest that became a server guest is the same user, and still waits.
     if (appData.user.UserNo > 0 && appData.user.UserNo != a_nUserNoAtStart) a_cb = nullptr;
-    if (a_strReply.empty()) co_return;
+    // No reply at all is a failed sign-in too: the caller hears of it.
+    if (a_strReply.empty()) {
+        Answer(a_cb, "");
+        co_return;
+    }
     const std::string json = HString::ParsingXml(a_strReply, "response").Str();
     HKeyValueData reply = HKeyValueData::FromJsonString(json);
     const int rc = HString::ToAtoi(MemberText(reply, "rc"), 0);
@@ -163,7 +173,11 @@ engine::Task<void> ApiManager::OnLoginResponseAsync(std::string a_strID, int32_t
     } else if (rc == 1) {
         const std::optional<std::string> userJson = UserJson(reply);
         if (!userJson) {
-            engine::Log::Error("ApiManager: a login reply with rc 1 carries no user; nobody is signed in");
+            // Malformed: nothing is loaded or stored, and the caller hears of a failure, not of a sign-in.
+            engine::Log::Error(
+                "ApiManager: a login reply with rc 1 carries no usable user; nobody is signed in");
+            Answer(a_cb, "");
+            co_return;
         } else {
             appData.user.FromDataString(*userJson);
             DBFever& db = OpenDiary(appData.user.UserNo);
@@ -231,8 +245,14 @@ void ApiManager::OnlineLogin(std::string a_strID, std::string a_strPW, bool a_bI
         },
         kLoginWatchdogSeconds);
     Login(std::move(a_strID), std::move(a_strPW), a_bIsPassEncrypted,
-          [answered, cb = std::move(a_cb)](std::string a_strText) {
+          [answered, stored = a_bIsPassEncrypted, cb = std::move(a_cb)](std::string a_strText) {
               *answered = true;
+              // The server gave no usable answer: a stored sign-in goes on offline, as the watchdog would.
+              if (a_strText.empty() && stored && AppData::current().user.UserNo <= 0) {
+                  engine::Log::Warning("ApiManager: the sign-in failed; signing in offline");
+                  ApiManager::current().OfflineLogin(cb);
+                  return;
+              }
               Answer(cb, std::move(a_strText));
           });
 }
@@ -285,7 +305,7 @@ engine::Task<void> ApiManager::LocalGuestLoginAsync(StringCallback a_cb) {
 void ApiManager::OnSignUpGuestResponse(const std::string& a_strReply, const StringCallback& a_cb) {
     HKeyValueData reply = HKeyValueData::FromJsonString(a_strReply);
     const int rc = HString::ToAtoi(MemberText(reply, "rc"), 0);
-    const int32_t newUserNo = HString::ToAtoi(MemberText(reply, "_id"), 0);
+    const int32_t newUserNo = UserData::ServerUserNo(MemberText(reply, "_id")).value_or(0);
     const std::string guestID = MemberText(reply, "guest_id");
     const std::string guestPW = MemberText(reply, "guest_pw");
     AppData& appData = AppData::current();

@@ -25,8 +25,11 @@ std::string DataSyncRows::Member(const HKeyValueDataNode& a_row, std::string_vie
 HKeyValueDataNode::Ptr DataSyncRows::ServerRow(HKeyValueDataNode& a_row,
                                                const std::set<std::string>& a_columns, bool a_bRecord,
                                                Dropped& a_dropped) {
-    const std::optional<int64_t> id = DBFever::ParseId(Member(a_row, "_id"));
-    if (!id || *id == 0 || (a_bRecord && !DBFever::ParseId(Member(a_row, "baby_id")))) {
+    const auto positive = [&](const char* a_szKey) {
+        const std::optional<int64_t> id = DBFever::ParseId(Member(a_row, a_szKey));
+        return id && *id > 0;
+    };
+    if (!positive("_id") || (a_bRecord && !positive("baby_id"))) {
         ++a_dropped.nRows;
         return nullptr;
     }
@@ -34,7 +37,22 @@ HKeyValueDataNode::Ptr DataSyncRows::ServerRow(HKeyValueDataNode& a_row,
     for (int i = 0; i < a_row.Count(); ++i) {
         const HKeyValueDataNode::Ptr member = a_row[i];
         if (!member) continue;
-        if (member->Count() > 0 || !a_columns.count(member->Key())) {
+        if (member->Count() > 0) {
+            ++a_dropped.nMembers;
+            continue;
+        }
+        row->SetChild(member->Key(), member->Value());
+    }
+    return OnlyColumns(*row, a_columns, a_dropped);
+}
+
+HKeyValueDataNode::Ptr DataSyncRows::OnlyColumns(HKeyValueDataNode& a_row,
+                                                 const std::set<std::string>& a_columns, Dropped& a_dropped) {
+    HKeyValueDataNode::Ptr row = HKeyValueDataNode::Create();
+    for (int i = 0; i < a_row.Count(); ++i) {
+        const HKeyValueDataNode::Ptr member = a_row[i];
+        if (!member) continue;
+        if (!a_columns.count(member->Key())) {
             ++a_dropped.nMembers;
             continue;
         }
@@ -46,7 +64,7 @@ HKeyValueDataNode::Ptr DataSyncRows::ServerRow(HKeyValueDataNode& a_row,
 void DataSyncRows::LogDropped(const char* a_szWhat, const Dropped& a_dropped) {
     if (a_dropped.nMembers == 0 && a_dropped.nRows == 0) return;
     engine::Log::Warning(std::string("DataSyncManager: downloaded ") + a_szWhat + ": dropped " +
-                         std::to_string(a_dropped.nRows) + " rows without integer ids and " +
+                         std::to_string(a_dropped.nRows) + " rows without positive integer ids and " +
                          std::to_string(a_dropped.nMembers) + " members that are no columns");
 }
 

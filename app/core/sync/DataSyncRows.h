@@ -9,7 +9,8 @@
 namespace vesko {
 
 // How the data sync reads the server's replies and the rows in them. Every downloaded row is outside input:
-// it keeps only the members that are columns of its table, and a row whose ids are no integers is dropped.
+// it keeps only the members that are columns of its table, and a row whose ids are no positive integers is
+// dropped.
 class DataSyncRows {
 public:
     // The JSON object between "<response>" and "</response>"; empty for a reply without one.
@@ -24,9 +25,15 @@ public:
         int nRows = 0;
     };
     // A copy of the row with the table's columns only (text values; members holding objects are dropped);
-    // none when its _id (or, for a record, its baby_id) is no integer or _id is 0.
+    // none when its _id (or, for a record, its baby_id) is no positive integer: ids below 1 are the device's
+    // own, of rows not uploaded yet, and no server row may take their place.
     static HKeyValueDataNode::Ptr ServerRow(HKeyValueDataNode& a_row, const std::set<std::string>& a_columns,
                                             bool a_bRecord, Dropped& a_dropped);
+    // A copy of the row (text members) with only the members that are columns of its table; the others are
+    // counted. The
+    // clinic edition's share download keeps its rows by the same rule.
+    static HKeyValueDataNode::Ptr OnlyColumns(HKeyValueDataNode& a_row,
+                                              const std::set<std::string>& a_columns, Dropped& a_dropped);
     // The log line of what was dropped, when anything was.
     static void LogDropped(const char* a_szWhat, const Dropped& a_dropped);
 };

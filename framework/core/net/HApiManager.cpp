@@ -12,6 +12,7 @@
 #include "framework/core/text/Config.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Platform.h"
 
 namespace vesko {
 
@@ -59,7 +60,22 @@ void HApiManager::CountResult(const std::string& a_strResult) {
             engine::Log::Warning("HApiManager: offline after " + std::to_string(count) + " empty replies");
             flags.OFFLINE_MODE = true;
         }
+    } else if (!flags.SERVER_CHECKING) {
+        // The server answered: it is reachable again.
+        if (flags.OFFLINE_MODE) engine::Log::Info("HApiManager: online again after a reply");
+        flags.OFFLINE_MODE = false;
+        flags.OFFLINE_MODE_FAIL_COUNT_CUR = 0;
     }
+}
+
+bool HApiManager::TryOnlineForUser() {
+    OfflineFlags& flags = AppHooks::Get()->Offline();
+    if (!flags.SERVER_CHECKING &&
+        engine::Platform::InternetReachability() != engine::NetworkReachability::NotReachable) {
+        flags.OFFLINE_MODE = false;
+        flags.OFFLINE_MODE_FAIL_COUNT_CUR = 0;
+    }
+    return HUtil::IsConnectedInternet();
 }
 
 engine::Task<std::string> HApiManager::CallApiAsync(std::string a_strUrl, HKeyValueDataNode::Ptr a_params,

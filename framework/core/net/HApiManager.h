@@ -15,8 +15,9 @@ namespace vesko {
 // Base of the application's server API clients: turns named parameters into one HURLRequest (a form POST with
 // values under the field cipher, or a GET with a query), awaits it and hands back the result text. On the way
 // back it keeps the offline switch: a reply beginning "Error :" switches offline mode on at once, and so does
-// an empty reply once OFFLINE_MODE_FAIL_COUNT empty replies have been seen; while offline every call answers
-// "" without touching the network. Main thread only.
+// an empty reply once OFFLINE_MODE_FAIL_COUNT empty replies have been seen; any other reply switches it off
+// again (unless the server announced maintenance); while offline every call answers "" without touching the
+// network. Main thread only.
 class HApiManager {
 public:
     static inline std::atomic<bool> DEBUG_MODE{false};
@@ -55,6 +56,12 @@ public:
     void CallApi(std::string a_strUrl, const Dictionary& a_params, std::any a_obj = {}, Callback a_bCB = {},
                  bool a_bFailedCallToList = false, bool a_bUseEncryptKey = true, bool a_bRequestPost = true,
                  float a_fFailTimer = 10);
+
+    // Before a call the user asks for (a sign-in, a sign-up, finding the ID, resetting the password): one
+    // failed call switched offline mode on, so the call tries the network again whenever the device reaches
+    // one, unless the server announced maintenance. Answers whether the call may go out
+    // (HUtil::IsConnectedInternet afterwards).
+    static bool TryOnlineForUser();
 
     // The key text of the field cipher: the configuration's "ENCRYPT_SECRET_KEY". Never log it.
     static std::string EncryptKeyText();

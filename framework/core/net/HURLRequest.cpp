@@ -8,6 +8,7 @@
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/net/CurlEasy.h"
 #include "framework/core/resources/HUtil.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
 namespace vesko {
@@ -66,8 +67,28 @@ engine::FrameTask HURLRequest::OnTimer(float a_fTimeSec, HRunnable::Func a_cb) {
     if (a_cb) a_cb();
 }
 
+engine::FrameTask HURLRequest::OnIdleTimer(float a_fIdleSec, std::shared_ptr<const int64_t> a_moved,
+                                           HRunnable::Func a_cb) {
+    const engine::Engine* e = engine::Engine::current();
+    if (!e) co_return;
+    int64_t seen = a_moved ? *a_moved : 0;
+    double quietSince = e->time();
+    for (;;) {
+        co_await engine::NextFrame{};
+        e = engine::Engine::current();
+        if (!e) co_return;
+        if (a_moved && *a_moved != seen) {
+            seen = *a_moved;
+            quietSince = e->time();
+        } else if (e->time() - quietSince >= a_fIdleSec) {
+            break;
+        }
+    }
+    if (a_cb) a_cb();
+}
+
 engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::any a_obj,
-                                         bool a_bRequestPost) {
+                                         bool a_bRequestPost, std::shared_ptr<int64_t> a_moved) {
     const auto answer = [&](std::string a_strText) {
         if (a_cbRequestResult)
             detail::CallGuarded("HURLRequest result callback",
@@ -84,7 +105,10 @@ engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::
     std::unique_ptr<http::HttpTransfer> transfer =
         http::HttpTransfer::Start(url, a_bRequestPost, a_bRequestPost ? formWWW : http::Form{}, HeaderList());
     if (!transfer) co_return;
-    while (!transfer->Poll()) co_await engine::NextFrame{};
+    while (!transfer->Poll()) {
+        if (a_moved) *a_moved = transfer->BytesMoved();
+        co_await engine::NextFrame{};
+    }
 
     const http::Outcome& outcome = transfer->outcome();
     if (!outcome.ok) {
@@ -112,6 +136,8 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
         std::string response;
         engine::FrameTaskHandle timer, request;
         engine::Ref<HProcManager> dispatcher;
+        // The bytes the transfer has moved, which keep the time-out from running out.
+        std::shared_ptr<int64_t> moved = std::make_shared<int64_t>(0);
     };
     auto state = std::make_shared<State>();
     state->dispatcher.Reset(dispatcher);
@@ -128,7 +154,7 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
 
     const bool hasTimer = a_fFailTimer > 0;
     if (hasTimer) {
-        state->timer = dispatcher->StartFrameTask(OnTimer(a_fFailTimer, [state] {
+        state->timer = dispatcher->StartFrameTask(OnIdleTimer(a_fFailTimer, state->moved, [state] {
             if (state->done) return;
             state->done = true;
             state->response = kTimeoutText;
@@ -142,7 +168,7 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
             state->response = std::move(a_strText);
             if (HProcManager* pm = state->dispatcher.Get()) pm->StopFrameTask(state->timer);
         },
-        {}, a_bRequestPost));
+        {}, a_bRequestPost, state->moved));
 
     while (!state->done) {
         HProcManager* pm = state->dispatcher.Get();

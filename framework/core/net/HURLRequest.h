@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,17 +48,21 @@ public:
     // Sends the form as a POST (URL-encoded, or multipart with a file) or the address as a GET, and completes
     // on the main thread with the body, "Error : " + the transport's text (a network failure, a status of
     // 400 and above, a refused header or redirect, a reply past the size limit), "" when the device is
-    // offline, or kTimeoutText when no outcome came within a_fFailTimer seconds of frame time (no time-out
-    // when it is 0 or less). Whichever comes first decides; a later outcome is ignored and the transfer
-    // aborted. Never fails.
+    // offline, or kTimeoutText when no byte moved either way for a_fFailTimer seconds of frame time (no
+    // time-out when it is 0 or less): a large reply on a slow link finishes as long as it keeps coming.
+    // Whichever comes first decides; a later outcome is ignored and the transfer aborted. Never fails.
     engine::Task<std::string> RequestAsync(bool a_bRequestPost = true, float a_fFailTimer = 10);
 
-    // The two frame tasks RequestAsync runs on the dispatcher. OnTimer calls a_cb after that many seconds;
-    // OnRequest calls a_cbRequestResult at most once, with the result text and a_obj. OnRequest takes what it
-    // sends when it starts, so the request may go before the task ends.
+    // The frame tasks RequestAsync runs on the dispatcher. OnTimer calls a_cb after that many seconds;
+    // OnIdleTimer calls a_cb once *a_moved has stayed the same for that many seconds; OnRequest calls
+    // a_cbRequestResult at most once, with the result text and a_obj, and keeps *a_moved (when given) at the
+    // bytes the transfer has sent and received. OnRequest takes what it sends when it starts, so the request
+    // may go before the task ends.
     engine::FrameTask OnTimer(float a_fTimeSec, HRunnable::Func a_cb);
+    engine::FrameTask OnIdleTimer(float a_fIdleSec, std::shared_ptr<const int64_t> a_moved,
+                                  HRunnable::Func a_cb);
     engine::FrameTask OnRequest(ResultCallback a_cbRequestResult, std::any a_obj = {},
-                                bool a_bRequestPost = true);
+                                bool a_bRequestPost = true, std::shared_ptr<int64_t> a_moved = nullptr);
 
 private:
     http::Headers HeaderList();

@@ -192,6 +192,14 @@ struct HttpTransfer::Handles {
     // A redirect went to another origin: the custom headers stay behind from then on.
     bool leftOrigin = false;
     int hops = 0;
+    // What the requests before a redirect moved.
+    int64_t movedBefore = 0;
+
+    int64_t Moved() const {
+        curl_off_t sent = 0;
+        if (easy && curl_easy_getinfo(easy.get(), CURLINFO_SIZE_UPLOAD_T, &sent) != CURLE_OK) sent = 0;
+        return movedBefore + sink.received + static_cast<int64_t>(sent);
+    }
 
     // The header list for the request now under way.
     void SetHeaders() {
@@ -294,6 +302,8 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, b
     return transfer;
 }
 
+int64_t HttpTransfer::BytesMoved() const { return m_handles ? m_handles->Moved() : 0; }
+
 bool HttpTransfer::Poll() {
     if (!m_bDone) M().Pump();
     // However fast the reply came, it is taken in a later frame than the request, as callers expect.
@@ -328,6 +338,8 @@ void HttpTransfer::Finish(int a_nCurlCode) {
         m_outcome.body.clear();
     } else if (!m_outcome.ok) {
         m_outcome.error = h.sink.ErrorText(code, h.error);
+        // What a failed transfer received is no reply (up to the whole cap of a refused one): let it go.
+        if (code != CURLE_OK || h.sink.overLimit) std::string().swap(m_outcome.body);
     }
     if (h.added) {
         curl_multi_remove_handle(M().multi, easy);
@@ -350,6 +362,7 @@ bool HttpTransfer::Restart(const std::string& a_strUrl, const RedirectStep& a_st
     }
     h.SetHeaders();
     curl_easy_setopt(easy, CURLOPT_URL, h.url.c_str());
+    h.movedBefore = h.Moved();
     h.sink.received = 0;
     m_outcome.body.clear();
     if (curl_multi_add_handle(M().multi, easy) == CURLM_OK) return true;

@@ -76,6 +76,8 @@ public:
     // this one has finished; a transfer put on the wire is never finished in the frame that started it.
     bool Poll();
     bool done() const { return m_bDone; }
+    // The bytes sent and received so far, redirects included: it grows while the transfer makes progress.
+    int64_t BytesMoved() const;
     const Outcome& outcome() const { return m_outcome; }
 
     // Transfers on the multi handle now; for tests.

@@ -12,6 +12,7 @@
 #include "app/clinic/DataSyncManagerH.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/text/Language.h"
+#include "platform/engine/Log.h"
 #include "tests/app/clinic/ClinicFixture.h"
 #include "tests/app/core/sync/DataSyncFixture.h"
 
@@ -123,12 +124,12 @@ TEST_F(DataSyncManagerHTest, AFailedDownloadKeepsTheMarkAndTheRowsOfEarlierBatch
     auto reply = [](const std::string& a_strJson) {
         return ScriptedReply{.body = "<response>" + a_strJson + "</response>"};
     };
-    auto rowsJson = [](int a_nCount, const std::string& a_strExtra, int a_nExtraAt) {
+    // a_nCount rows, the one at a_nBadAt with an update_date that does not parse.
+    auto rowsJson = [](int a_nCount, int a_nBadAt) {
         std::string list;
         for (int i = 1; i <= a_nCount; ++i) {
             list += std::string(i > 1 ? "," : "") + "{\"_id\":\"" + std::to_string(i) +
-                    "\",\"update_date\":\"" + Stamp(100 + i) + "\"" + (i == a_nExtraAt ? a_strExtra : "") +
-                    "}";
+                    "\",\"update_date\":\"" + (i == a_nBadAt ? std::string("later") : Stamp(100 + i)) + "\"}";
         }
         return "[" + list + "]";
     };
@@ -152,11 +153,8 @@ TEST_F(DataSyncManagerHTest, AFailedDownloadKeepsTheMarkAndTheRowsOfEarlierBatch
          0, true},
         {"an update_date that does not parse",
          reply(R"({"rc":"1","data_cnt":"1","data_list":[{"_id":"1","update_date":"yesterday"}]})"), 0, true},
-        {"more rows counted than sent",
-         reply(R"({"rc":"1","data_cnt":"150","data_list":)" + rowsJson(120, "", 0) + "}"), 100, true},
-        {"a field without a column fails its batch",
-         reply(R"({"rc":"1","data_cnt":"150","data_list":)" + rowsJson(150, R"(,"nickname":"x")", 101) + "}"),
-         100, true},
+        {"a bad row after a full batch",
+         reply(R"({"rc":"1","data_cnt":"150","data_list":)" + rowsJson(150, 120) + "}"), 100, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -172,6 +170,54 @@ TEST_F(DataSyncManagerHTest, AFailedDownloadKeepsTheMarkAndTheRowsOfEarlierBatch
         if (row.popupShown) {
             EXPECT_EQ(view->log.back(), "hide");
         }
+    }
+}
+
+// A server that adds a field, or counts more rows than it sends, still gets every clinic the rows it sent.
+TEST_F(DataSyncManagerHTest, UnknownMembersAreDroppedAndTheRowsPresentAreWritten) {
+    auto rowsJson = [](int a_nCount, const std::string& a_strExtra, int a_nExtraAt) {
+        std::string list;
+        for (int i = 1; i <= a_nCount; ++i) {
+            list += std::string(i > 1 ? "," : "") + "{\"_id\":\"" + std::to_string(i) +
+                    "\",\"baby_name\":\"Mina\",\"update_date\":\"" + Stamp(100 + i) + "\"" +
+                    (i == a_nExtraAt ? a_strExtra : "") + "}";
+        }
+        return "[" + list + "]";
+    };
+    struct Row {
+        const char* what;
+        std::string reply;
+        int rowsStored;
+        int droppedMembers;
+    };
+    const Row rows[] = {
+        {"more rows counted than sent",
+         R"({"rc":"1","data_cnt":"150","data_list":)" + rowsJson(120, "", 0) + "}", 120, 0},
+        {"fewer rows counted than sent",
+         R"({"rc":"1","data_cnt":"3","data_list":)" + rowsJson(5, "", 0) + "}", 5, 0},
+        {"a member without a column",
+         R"({"rc":"1","data_cnt":"150","data_list":)" + rowsJson(150, R"(,"nickname":"x")", 101) + "}", 150,
+         1},
+        {"new members on every row",
+         R"({"rc":"1","data_cnt":"2","data_list":)" + rowsJson(2, R"(,"a":"1","b":{"c":"2"})", 2) + "}", 2,
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        db().DeleteQuery("1=1", DBFeverH::SHARE_TABLE);
+        db().SetString(kMarkKey, "2026-12-01 00:00:00");
+        server.Override("GetHospitalShare_V2",
+                        ScriptedReply{.body = "<response>" + row.reply + "</response>"});
+        engine::LogCapture log;
+        EXPECT_TRUE(Download());
+        EXPECT_EQ(StoredRows(), row.rowsStored);
+        EXPECT_EQ(Mark(), Stamp(100 + row.rowsStored)) << "the mark moves to the newest row written";
+        HKeyValueData stored = db().GetHospitalShareItems("", {}, "");
+        ASSERT_GT(stored.Count(), 0);
+        EXPECT_EQ(stored[0]->FindChild("baby_name")->Value(), "Mina");
+        EXPECT_EQ(stored[0]->FindChild("nickname"), nullptr);
+        const bool logged = log.Contains(std::to_string(row.droppedMembers) + " members that are no columns");
+        EXPECT_EQ(logged, row.droppedMembers > 0);
     }
 }
 

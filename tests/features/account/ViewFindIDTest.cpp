@@ -7,6 +7,7 @@
 #include "app/core/settings/DataManager.h"
 #include "features/account/ViewFindID.h"
 #include "framework/core/text/Language.h"
+#include "platform/engine/Platform.h"
 #include "tests/features/account/AccountWorld.h"
 
 using namespace vesko;
@@ -19,8 +20,9 @@ TEST(ViewFindIDTest, OnlyASoundAddressIsSentAsTyped) {
         const char* what;
         std::string local;
         std::string domain;
-        const char* key;  // none: sent
-        bool offline = false;
+        const char* key;        // none: sent
+        bool offline = false;   // no network
+        bool switchOn = false;  // the offline switch on
     };
     const Row rows[] = {
         {"a sound address", "mina", "example.com", nullptr},
@@ -29,6 +31,7 @@ TEST(ViewFindIDTest, OnlyASoundAddressIsSentAsTyped) {
         {"a domain with <", "mina", "a<b.com", "not_match_email_patten"},
         {"10,000 characters: the server's to judge", std::string(10000, 'm'), "example.com", nullptr},
         {"offline", "mina", "example.com", "COMMON_ERROR_ALERT_1000", true},
+        {"after a failed call switched offline mode on", "mina", "example.com", nullptr, false, true},
     };
     AccountWorld w;
     for (const Row& row : rows) {
@@ -38,8 +41,13 @@ TEST(ViewFindIDTest, OnlyASoundAddressIsSentAsTyped) {
         AccountWorld::Type(*screen, "InputField_Email", row.local);
         AccountWorld::SetDomain(*screen, row.domain);
         const size_t before = w.world.server.Calls("FindID_V2").size();
-        AppManager::OFFLINE_MODE = row.offline;
+        // Offline: no network at all. The switch a failed call turns on does not stop a call the user asks
+        // for.
+        if (row.offline)
+            engine::Platform::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
+        AppManager::OFFLINE_MODE = row.switchOn;
         w.Press(*screen, "BtnOK");
+        engine::Platform::SetInternetReachabilityOverride(std::nullopt);
         AppManager::OFFLINE_MODE = false;
         const auto calls = w.world.server.Calls("FindID_V2");
         if (row.key) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "framework/ui/lists/ListStateMessage.h"
 #include "platform/engine/ui/Button.h"
 #include "tests/features/account/SupportScreensFixture.h"
+#include "tests/support/NetworkWorld.h"
 
 using namespace vesko;
 
@@ -115,7 +117,9 @@ TEST_F(ViewHealthInfoTest, TheNewMarkFollowsTheBadgeWindow) {
 }
 
 TEST_F(ViewHealthInfoTest, OfflineShowsTheArticlesOfTheLastOnlineOpening) {
-    AppManager::OFFLINE_MODE = true;
+    // No network at all: the offline switch alone would be cleared by the reply of a call still under way.
+    std::optional<test::ScopedReachability> offline;
+    offline.emplace(engine::NetworkReachability::NotReachable);
     ViewHealthInfo* view = OpenArticles();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(ListState(view), ListStateMessage::State::Offline) << "nothing loaded in this run";
@@ -124,13 +128,13 @@ TEST_F(ViewHealthInfoTest, OfflineShowsTheArticlesOfTheLastOnlineOpening) {
     EXPECT_EQ(BoardCalls(), 0u);
     Close(view);
 
-    AppManager::OFFLINE_MODE = false;
+    offline.reset();
     SetBoard();
     view = OpenArticles();
     ASSERT_NE(view, nullptr);
     Close(view);
 
-    AppManager::OFFLINE_MODE = true;
+    offline.emplace(engine::NetworkReachability::NotReachable);
     view = OpenArticles();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(ListState(view), ListStateMessage::State::Hidden);
@@ -170,14 +174,15 @@ TEST_F(ViewHealthInfoTest, AFailedFetchSelectsNoTabAndLeavesEmptyTabsForLater) {
         nav().HidePopupLoading();
         Close(view);
 
-        AppManager::OFFLINE_MODE = true;
+        std::optional<test::ScopedReachability> offline;
+        offline.emplace(engine::NetworkReachability::NotReachable);
         view = OpenArticles();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(ListState(view), ListStateMessage::State::Empty)
             << "the tree of the failed opening is empty";
         EXPECT_TRUE(Titles(view).empty()) << "the tree of the failed opening";
         Close(view);
-        AppManager::OFFLINE_MODE = false;
+        offline.reset();
         boards.Install(world.server);
     }
 }

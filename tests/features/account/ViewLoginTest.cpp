@@ -17,6 +17,8 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/push/PushService.h"
+#include "tests/support/NetworkWorld.h"
+#include "tests/support/UiDriver.h"
 #include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
@@ -71,6 +73,17 @@ struct LoginWorld {
         world.StepUntil([&] { return !Logins().empty() || world.TopPopup() == "PopupAlert"; },
                         std::chrono::seconds(5));
         world.StepFrames(5);
+    }
+    // The alert on top shows the text of the key.
+    bool AlertIs(const char* a_szKey) {
+        Navigation* nav = Navigation::current();
+        HPopup* popup = nav ? nav->GetCurPopup() : nullptr;
+        return popup && !Language::GetString(a_szKey).empty() &&
+               popup->Params.GetString("Message").value_or("") == Language::GetString(a_szKey);
+    }
+    bool OnlyTheLoginScreen() {
+        Navigation* nav = Navigation::current();
+        return nav && nav->GetViewCount() == 1 && world.TopView() == "ViewLogin";
     }
     bool PopupSays(const std::string& a_strText) {
         Navigation* nav = Navigation::current();
@@ -168,7 +181,8 @@ TEST(ViewLoginTest, ASuccessThatSignsNobodyInLeavesTheScreen) {
     w.PressLogin();
     ASSERT_EQ(w.Logins().size(), 1u);
     w.world.StepFrames(30);
-    EXPECT_TRUE(w.world.OnlyView("ViewLogin"));
+    EXPECT_TRUE(w.OnlyTheLoginScreen());
+    EXPECT_TRUE(w.AlertIs("COMMON_ERROR_ALERT_ERROR")) << "a success that signs nobody in is a failure";
 }
 
 TEST(ViewLoginTest, AGuestsStoredSignInIsNotShown) {
@@ -253,3 +267,61 @@ TEST(ViewLoginTest, TheAccountScreensOpenAndTheSignUpsCallbackSignsIn) {
 }
 
 }  // namespace
+
+// One failed sign-in neither cuts the phone off nor passes in silence: the user is told, and the next tap
+// goes to the server and signs in.
+TEST(ViewLoginTest, AFailedSignInSaysSoAndTheNextTapTriesTheServerAgain) {
+    struct Row {
+        const char* what;
+        test::ScriptedReply reply;
+    };
+    const Row rows[] = {
+        {"a server error", test::ScriptedReply{.status = 503, .body = "busy"}},
+        {"an empty body", test::ScriptedReply{.status = 200, .body = ""}},
+        {"a success naming no member",
+         test::ScriptedReply{
+             .status = 200,
+             .body = R"(<response>{"rc":"1","data":{"user":{"_id":"-1","user_id":"mira"}}}</response>)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LoginWorld w;
+        w.world.server.Override("Login_V2", row.reply);
+        test::UiDriver& ui = w.world.ui();
+        ASSERT_TRUE(ui.Tap(*w.screen().object().Find("Canvas/Body/InputFieldID")));
+        ui.Type("mira");
+        ASSERT_TRUE(ui.Tap(*w.screen().object().Find("Canvas/Body/InputFieldPW")));
+        ui.Type("pw 1");
+        ASSERT_TRUE(ui.Tap(*w.screen().object().Find("Canvas/Body/BtnLogin")));
+        ASSERT_TRUE(
+            w.world.StepUntil([&] { return w.world.TopPopup() == "PopupAlert"; }, std::chrono::seconds(5)))
+            << "the failure is shown";
+        EXPECT_TRUE(w.AlertIs("COMMON_ERROR_ALERT_ERROR"));
+        ASSERT_EQ(w.Logins().size(), 1u);
+        EXPECT_TRUE(w.OnlyTheLoginScreen());
+        EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "");
+
+        if (Navigation* nav = Navigation::current()) nav->PopPopupAll(true);
+        w.world.StepFrames(3);
+        w.world.server.ClearOverride("Login_V2");
+        ASSERT_TRUE(ui.Tap(*w.screen().object().Find("Canvas/Body/BtnLogin")));
+        ASSERT_TRUE(w.world.StepUntil([&] { return w.Logins().size() == 2; }, std::chrono::seconds(10)))
+            << "the second tap sends a request";
+        ASSERT_TRUE(
+            w.world.StepUntil([&] { return w.world.OnlyView("ViewMain"); }, std::chrono::seconds(10)));
+        EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "mira");
+    }
+}
+
+TEST(ViewLoginTest, WithoutANetworkTheSignInSaysSoAndSendsNothing) {
+    LoginWorld w;
+    w.Field("InputFieldID")->SetText("mira");
+    w.Field("InputFieldPW")->SetText("pw 1");
+    {
+        test::ScopedReachability offline(engine::NetworkReachability::NotReachable);
+        w.PressLogin();
+        EXPECT_TRUE(w.AlertIs("COMMON_ERROR_ALERT_1000"));
+        EXPECT_TRUE(w.Logins().empty());
+        EXPECT_TRUE(w.OnlyTheLoginScreen());
+    }
+}

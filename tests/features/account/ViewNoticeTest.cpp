@@ -15,6 +15,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "tests/features/account/SupportScreensFixture.h"
+#include "tests/support/NetworkWorld.h"
 
 using namespace vesko;
 
@@ -377,7 +378,8 @@ TEST_F(ViewNoticeTest, ALateNoticeReplyFillsTheCacheButNotTheReminderTabOnShow) 
 
 TEST_F(ViewNoticeTest, OfflineTheTextShowsAndTabsOnlyChangeTheirLook) {
     ASSERT_TRUE(SeedReminder("31", 0, "ahead", 60));
-    AppManager::OFFLINE_MODE = true;
+    // No network at all: the offline switch alone would be cleared by the reply of a call still under way.
+    test::ScopedReachability offline(engine::NetworkReachability::NotReachable);
     ViewNotice* view = Open<ViewNotice>("ViewNotice");
     ASSERT_NE(view, nullptr);
     world.StepFrames(20);

@@ -8,6 +8,7 @@
 #include "app/core/settings/DataManager.h"
 #include "features/account/ViewResetPW.h"
 #include "framework/core/text/Language.h"
+#include "platform/engine/Platform.h"
 #include "tests/features/account/AccountWorld.h"
 
 using namespace vesko;
@@ -21,8 +22,9 @@ TEST(ViewResetPWTest, TheIDIsCheckedByItsLengthOnlyAndSentAsTyped) {
         std::string id;
         std::string local;
         std::string domain;
-        const char* key;  // none: sent
-        bool offline = false;
+        const char* key;        // none: sent
+        bool offline = false;   // no network
+        bool switchOn = false;  // the offline switch on
     };
     const std::string ok = "example.com";
     const Row rows[] = {
@@ -37,6 +39,7 @@ TEST(ViewResetPWTest, TheIDIsCheckedByItsLengthOnlyAndSentAsTyped) {
         {"a blank in the local part", "abcd", "mi na", ok, "not_match_email_patten"},
         {"a domain with <", "abcd", "mina", "<Select>", "not_match_email_patten"},
         {"offline", "abcd", "mina", ok, "COMMON_ERROR_ALERT_1000", true},
+        {"after a failed call switched offline mode on", "abcd", "mina", ok, nullptr, false, true},
     };
     AccountWorld w;
     for (const Row& row : rows) {
@@ -47,8 +50,13 @@ TEST(ViewResetPWTest, TheIDIsCheckedByItsLengthOnlyAndSentAsTyped) {
         AccountWorld::Type(*screen, "InputField_Email", row.local);
         AccountWorld::SetDomain(*screen, row.domain);
         const size_t before = w.world.server.Calls("ResetPW_V2").size();
-        AppManager::OFFLINE_MODE = row.offline;
+        // Offline: no network at all. The switch a failed call turns on does not stop a call the user asks
+        // for.
+        if (row.offline)
+            engine::Platform::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
+        AppManager::OFFLINE_MODE = row.switchOn;
         w.Press(*screen, "BtnOK");
+        engine::Platform::SetInternetReachabilityOverride(std::nullopt);
         AppManager::OFFLINE_MODE = false;
         const auto calls = w.world.server.Calls("ResetPW_V2");
         if (row.key) {

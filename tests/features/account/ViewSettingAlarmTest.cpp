@@ -17,6 +17,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "tests/features/account/SettingsWorld.h"
+#include "tests/support/NetworkWorld.h"
 
 using namespace vesko;
 
@@ -147,7 +148,8 @@ TEST(ViewSettingAlarmTest, PushCannotChangeOffline) {
     Alarm a;
     ASSERT_NE(a.Open(), nullptr);
     const size_t before = a.w.SideCalls();
-    AppManager::OFFLINE_MODE = true;
+    // No network at all: the offline switch alone would be cleared by the reply of a call still under way.
+    test::ScopedReachability offline(engine::NetworkReachability::NotReachable);
     a.w.Flip(*a.screen, "TogglePush");
     EXPECT_TRUE(a.On("TogglePush")) << "set back";
     EXPECT_TRUE(AppData::current().option.PushEnable());
@@ -255,7 +257,8 @@ TEST(ViewSettingAlarmTest, MarketingConsentShowsWhatTheServerAcceptedOrToastsAFa
         Alarm a;
         ASSERT_NE(a.Open(), nullptr);
         a.w.world.server.ScriptAdAgree(row.server);
-        AppManager::OFFLINE_MODE = row.offline;
+        std::optional<test::ScopedReachability> offline;
+        if (row.offline) offline.emplace(engine::NetworkReachability::NotReachable);
         a.w.Flip(*a.screen, "ToggleMarketing");
         if (!row.offline) {
             ASSERT_TRUE(a.w.AlertSays("msg_ad_agree"));

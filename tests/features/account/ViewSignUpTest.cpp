@@ -13,6 +13,7 @@
 #include "framework/core/text/Language.h"
 #include "framework/core/text/PackagedText.h"
 #include "framework/ui/widgets/ToggleButton.h"
+#include "platform/engine/Platform.h"
 #include "platform/phone/push/PushService.h"
 #include "tests/features/account/AccountWorld.h"
 
@@ -48,8 +49,9 @@ TEST(ViewSignUpTest, TheFormIsCheckedInOrderAndOnlyASoundOneIsSent) {
         std::function<void(Form&)> change;
         const char* key;          // none: sent
         const char* sentID = "";  // the ID the server got
-        bool offline = false;
+        bool offline = false;     // no network
         int termOff = -1;
+        bool switchOn = false;  // the offline switch on
     };
     const Row rows[] = {
         {"3 characters", [](Form& f) { f.id = "abc"; }, "not_match_id_patten"},
@@ -102,6 +104,8 @@ TEST(ViewSignUpTest, TheFormIsCheckedInOrderAndOnlyASoundOneIsSent) {
         {"term 1 off", [](Form& f) { f.id = "terms1"; }, "not_agree_clause", "", false, 0},
         {"term 2 off", [](Form& f) { f.id = "terms2"; }, "not_agree_clause", "", false, 1},
         {"offline", [](Form& f) { f.id = "offline1"; }, "COMMON_ERROR_ALERT_1000", "", true},
+        {"after a failed call switched offline mode on", [](Form& f) { f.id = "switched1"; }, nullptr,
+         "switched1", false, -1, true},
     };
     AccountWorld w("us");
     for (const Row& row : rows) {
@@ -113,9 +117,14 @@ TEST(ViewSignUpTest, TheFormIsCheckedInOrderAndOnlyASoundOneIsSent) {
         Fill(*screen, form);
         AgreeAll(*screen);
         if (row.termOff >= 0) screen->Term(row.termOff)->SetButtonOn(false);
-        AppManager::OFFLINE_MODE = row.offline;
+        // Offline: no network at all. The switch a failed call turns on does not stop a call the user asks
+        // for.
+        if (row.offline)
+            engine::Platform::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
+        AppManager::OFFLINE_MODE = row.switchOn;
         const size_t before = w.world.server.Calls("SignUp_V2").size();
         w.Press(*screen, "BtnAgree");
+        engine::Platform::SetInternetReachabilityOverride(std::nullopt);
         AppManager::OFFLINE_MODE = false;
         const auto calls = w.world.server.Calls("SignUp_V2");
         if (row.key) {

@@ -31,6 +31,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/native/AndroidSide.h"
 #include "platform/phone/push/PushService.h"
+#include "tests/support/NetworkWorld.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/app/AppWorld.h"
 
@@ -308,7 +309,8 @@ TEST(PopupMenuTest, TheMapsAskForAConnectionAndForMembership) {
         MenuWorld w;
         PopupMenu* menu = w.Open();
         ASSERT_NE(menu, nullptr);
-        AppManager::OFFLINE_MODE = true;
+        // No network at all: the offline switch alone would be cleared by the reply of a call under way.
+        test::ScopedReachability offline(engine::NetworkReachability::NotReachable);
         ASSERT_TRUE(w.Tap(*menu, "BtnMenu11"));
         w.world.StepFrames(5);
         EXPECT_TRUE(w.MenuOpen());

@@ -44,12 +44,15 @@ protected:
 };
 
 TEST(ReportShareRules, TheOldFileIsDeletedOnlyWhenItsAddressNamesAFileOfTheFileServer) {
+    constexpr const char* kServer = "http://127.0.0.1:8080/file/";
     const struct {
         const char* address;
         std::optional<std::string> asked;
     } cases[] = {
         {"http://127.0.0.1:9/Files/Exported/export_1.dat", "./Files/Exported/export_1.dat"},
-        {"https://files.example.com/app/Files/Exported/a..b.dat", "./Files/Exported/a..b.dat"},
+        {"https://127.0.0.1/app/Files/Exported/a..b.dat", "./Files/Exported/a..b.dat"},
+        {"https://files.example.com/app/Files/Exported/a.dat", std::nullopt},  // another host
+        {"javascript:alert(1)//Files/Exported/a.dat", std::nullopt},
         {"/Files/Exported/x.dat", std::nullopt},  // "/Files/" at the very start
         {"http://127.0.0.1:9/files/Exported/x.dat", std::nullopt},
         {"http://127.0.0.1:9/Files/../x", std::nullopt},
@@ -58,7 +61,38 @@ TEST(ReportShareRules, TheOldFileIsDeletedOnlyWhenItsAddressNamesAFileOfTheFileS
         {"http://127.0.0.1:9/Files/%2e%2e/x", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ViewReportShare::OldFileToDelete(c.address), c.asked) << c.address;
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewReportShare::OldFileToDelete(c.address, kServer), c.asked) << c.address;
+    EXPECT_EQ(ViewReportShare::OldFileToDelete("http://127.0.0.1:9/Files/Exported/export_1.dat", ""),
+              std::nullopt)
+        << "without a file server nothing is one of its files";
+}
+
+TEST(ReportShareRules, AnUploadedFilesAddressIsHttpOnTheFileServersHost) {
+    constexpr const char* kServer = "https://Files.Example.com:8443/file/";
+    const struct {
+        std::string address;
+        bool accepted;
+    } cases[] = {
+        {"https://files.example.com/Files/Exported/export_1.dat", true},
+        {"http://FILES.example.com:81/Files/Exported/export_1.dat", true},
+        {"javascript:alert(1)", false},
+        {"data:text/html,<b>x</b>", false},
+        {"ftp://files.example.com/Files/x.dat", false},
+        {"https://other.example.com/Files/Exported/export_1.dat", false},
+        {"https://files.example.com.evil.example/Files/x.dat", false},
+        {"https://files.example.com@evil.example/Files/x.dat", false},
+        {"https://files.example.com/Files/a b.dat", false},
+        {"https://files.example.com/Files/a\nb.dat", false},
+        {"https:///Files/x.dat", false},
+        {"/Files/Exported/x.dat", false},
+        {"", false},
+        {"https://files.example.com/Files/" + std::string(ViewReportShare::kMaxFileAddressLength, 'a'),
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewReportShare::IsFileServerAddress(c.address, kServer), c.accepted)
+            << c.address.substr(0, 80);
 }
 
 TEST(ReportShareRules, TheChildInfoHoldsNameBirthdayAndPhotoAsTexts) {
@@ -132,7 +166,9 @@ TEST_F(ViewReportShareTest, ANewTickUploadsTheReportAndDeletesItsPreviousFile) {
     EXPECT_TRUE(std::filesystem::exists(ExportedFolder() / name));
     const Row up = ServerRecord("data_3", "Shared before");
     EXPECT_EQ(up.count("data_4") ? up.at("data_4") : "", Field(stored, "data_4"));
-    EXPECT_FALSE(std::filesystem::is_empty(world.dataFolder() / ".Export")) << "the export stays";
+    EXPECT_TRUE(!std::filesystem::exists(world.dataFolder() / ".Export") ||
+                std::filesystem::is_empty(world.dataFolder() / ".Export"))
+        << "the export (the child's name, birthday and entries) is deleted once uploaded";
 }
 
 TEST_F(ViewReportShareTest, AnAddressThatNamesNoServerFileIsNotDeleted) {
@@ -151,6 +187,29 @@ TEST_F(ViewReportShareTest, AnAddressThatNamesNoServerFileIsNotDeleted) {
         EXPECT_NE(Field(StoredTitled(title), "data_4"), address) << "the new file replaced it";
     }
     EXPECT_EQ(FileCalls("UploadFile").size(), 2u);
+    EXPECT_TRUE(FileCalls("DeleteFile").empty());
+}
+
+// The upload reply is outside input: an address that is no file of the file server is no upload, and the
+// share screen says the share failed.
+TEST_F(ViewReportShareTest, AnUploadReplyWhoseAddressIsNoFileOfTheFileServerIsAFailedUpload) {
+    const std::string addresses[] = {"javascript:alert(1)", "http://evil.example/Files/Exported/x.dat",
+                                     "http://127.0.0.1/Files/" + std::string(1 << 20, 'a')};
+    SeedReport("5201", "Hostile", Day(5), Day(4), "", "", 1);
+    ASSERT_NE(OpenShare(kClinicA), nullptr);
+    SetTick("5201", true);
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address.substr(0, 60));
+        world.server.loopback().Handle(test::AppServer::kFilePath, [address](const test::RecordedRequest&) {
+            return test::ScriptedReply{.body = "<rc>1</rc><url>" + address + "</url>"};
+        });
+        EXPECT_EQ(Confirm(), L("text_select_hospital_07"));
+        EXPECT_EQ(Field(StoredTitled("Hostile"), "data_4"), "") << "nothing is stored or sent on";
+        EXPECT_EQ(Field(StoredTitled("Hostile"), "data_5"), "");
+        AnswerAlert(true);
+        EXPECT_EQ(world.TopView(), "ViewReportShare");
+    }
+    EXPECT_EQ(FileCalls("UploadFile").size(), 3u);
     EXPECT_TRUE(FileCalls("DeleteFile").empty());
 }
 

@@ -140,7 +140,7 @@ TEST_F(ApiManagerLoginTest, ARefusedOrBrokenReplySignsNobodyInAndHandsOnWhatCame
     const Row rows[] = {
         {"wrong password", std::nullopt, "{\"rc\":\"-1\"}"},
         {"not JSON", "<response>not json</response>", "not json"},
-        {"rc 1 without a user", "<response>{\"rc\":\"1\"}</response>", "{\"rc\":\"1\"}"},
+        {"rc 1 without a user", "<response>{\"rc\":\"1\"}</response>", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -261,7 +261,7 @@ TEST_F(ApiManagerLoginTest, OfflineAStoredReplyThatIsUnreadableCannotSignIn) {
 TEST_F(ApiManagerLoginTest, AnUnansweredLoginFallsBackToTheOfflineLoginAfterTheWatchdog) {
     const std::string stored = Login(kMemberID, kPassword, false);
     SignIn(0, "", "");
-    server.Override("Login_V2", ScriptedReply{.body = ""});
+    server.Override("Login_V2", ScriptedReply{.hold = true});
     auto answers = Start([&](ApiManager::StringCallback a_cb) { api().TryAutoLogin(a_cb); });
     ASSERT_TRUE(world.StepUntil([&] { return server.Calls("Login_V2").size() == 2; }));
     world.engine.te().StepSeconds(9.5);
@@ -323,3 +323,85 @@ TEST_F(ApiManagerLoginTest, AGuestWhoseDiaryCannotMoveStaysALocalGuest) {
 }
 
 }  // namespace
+
+TEST_F(ApiManagerLoginTest, ASuccessWhoseUserNumberIsNoPositiveIntegerSignsNobodyInAndKeepsTheStoredLogin) {
+    const char* const ids[] = {"abc", "0", "-1", "1099511627776", "2147483648", "12x", "", " 7", "+7", "7.0"};
+    for (const char* id : ids) {
+        SCOPED_TRACE(std::string("_id \"") + id + "\"");
+        SignIn(0, "", "");
+        StoreLogin("old-member", "cred-old");
+        DataManager::SetEncryptedString("LATEST_RESPONSE_LOGIN", "kept");
+        // The local guest's diary is the one open.
+        AppData::current().dbFever = std::make_shared<DBFever>();
+        AppData::current().dbFever->Init(-1);
+        const std::string openBefore = AppData::current().dbFever->GetDBPath();
+        server.Override(
+            "Login_V2",
+            ScriptedReply{.body = std::string(R"(<response>{"rc":"1","data":{"user":{"_id":")") + id +
+                                  R"(","user_id":"mina","SessionKey":"sk","pass":"tok"}}}</response>)"});
+        EXPECT_EQ(Login(kMemberID, kPassword, false), "") << "answered as a failure";
+        EXPECT_EQ(user().UserNo, 0);
+        EXPECT_EQ(user().SessionKey, "");
+        EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "old-member");
+        EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_PW"), "cred-old");
+        EXPECT_EQ(DataManager::GetDecryptedString("LATEST_RESPONSE_LOGIN"), "kept");
+        EXPECT_EQ(AppData::current().dbFever->GetDBPath(), openBefore);
+        EXPECT_FALSE(std::filesystem::exists(DiaryFile(0)));
+        EXPECT_EQ(device().loginEvents, 0);
+        EXPECT_TRUE(server.Calls("GetBabyData_V2").empty());
+    }
+    // The same number as a JSON number is one.
+    SignIn(0, "", "");
+    server.Override(
+        "Login_V2",
+        ScriptedReply{.body =
+                          R"(<response>{"rc":"1","data":{"user":{"_id":42,"user_id":"mina"}}}</response>)"});
+    EXPECT_NE(Login(kMemberID, kPassword, false), "");
+    EXPECT_EQ(user().UserNo, 42);
+}
+
+TEST_F(ApiManagerLoginTest, AStoredLoginReplyWithoutAPositiveUserNumberIsNoOfflineLogin) {
+    StoreLogin(kMemberID, kCredential);
+    SetOffline(true);
+    for (const char* id : {"\"0\"", "\"-1\"", "\"abc\"", "1099511627776"}) {
+        SCOPED_TRACE(id);
+        DataManager::SetEncryptedString("LATEST_RESPONSE_LOGIN",
+                                        std::string(R"({"rc":"1","data":{"user":{"_id":)") + id + "}}}");
+        EXPECT_EQ(AutoLogin(), ApiManager::kAutoLoginNone);
+        EXPECT_EQ(user().UserNo, 0);
+    }
+}
+
+TEST_F(ApiManagerLoginTest, AnEmptyOrFailedReplyIsAnsweredAsAFailure) {
+    struct Row {
+        const char* what;
+        ScriptedReply reply;
+    };
+    const Row rows[] = {{"an empty body", ScriptedReply{.body = ""}},
+                        {"a server error", ScriptedReply{.status = 503, .body = "busy"}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SignIn(0, "", "");
+        SetOffline(false);
+        server.Override("Login_V2", row.reply);
+        auto answers =
+            Start([&](ApiManager::StringCallback a_cb) { api().Login(kMemberID, kPassword, false, a_cb); });
+        // Well before the sign-in's watchdog or the request's time-out.
+        ASSERT_TRUE(world.StepUntil([&] { return answers->count > 0; }, std::chrono::seconds(5)));
+        EXPECT_EQ(answers->last, "");
+        EXPECT_EQ(user().UserNo, 0);
+    }
+}
+
+TEST_F(ApiManagerLoginTest, AnAutomaticLoginThatGetsAnEmptyReplySignsInOfflineAtOnce) {
+    const std::string stored = Login(kMemberID, kPassword, false);
+    SignIn(0, "", "");
+    server.Override("Login_V2", ScriptedReply{.body = ""});
+    auto answers = Start([&](ApiManager::StringCallback a_cb) { api().TryAutoLogin(a_cb); });
+    ASSERT_TRUE(world.StepUntil([&] { return answers->count > 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(answers->last, stored);
+    EXPECT_EQ(user().UserNo, kMemberNo);
+    world.engine.te().StepSeconds(11);
+    world.engine.StepPasses(5);
+    EXPECT_EQ(answers->count, 1) << "the watchdog answers nobody a second time";
+}

@@ -481,17 +481,21 @@ TEST_F(ApiManagerTest, AViewCountWithoutAPositiveIdAnswersEmptyAtOnceAndSendsNot
     EXPECT_EQ(server.Calls("AddBoardViewCount_V2")[0].Field("_id"), " 8") << "the id text goes as given";
 }
 
-TEST_F(ApiManagerTest, SignUpWithoutIdOrPasswordSendsNothingAndNeverCallsBack) {
+TEST_F(ApiManagerTest, SignUpWithoutIdOrPasswordSendsNothingAndAnswersAFailureAtOnce) {
     const std::pair<const char*, const char*> cases[] = {{"newmom", ""}, {"", "pw"}, {"", ""}};
     std::vector<std::shared_ptr<Answers>> answersSeen;
     for (const auto& [id, pw] : cases) {
         auto answers = Start([&](auto cb) { api().SignUp(id, pw, "a@example.com", "kr", "010", cb); });
+        EXPECT_TRUE(answers->beforeReturn);
         answersSeen.push_back(answers);
     }
     // A call made afterwards has its answer once anything sent before it would have arrived.
     Run([&](auto cb) { api().FindID("a@example.com", cb); });
     world.engine.StepPasses(5);
-    for (const auto& answers : answersSeen) EXPECT_EQ(answers->count, 0);
+    for (const auto& answers : answersSeen) {
+        EXPECT_EQ(answers->count, 1);
+        EXPECT_EQ(answers->last, "");
+    }
     EXPECT_EQ(server.Calls().size(), 1u);
     EXPECT_TRUE(server.Calls("SignUp_V2").empty());
 }

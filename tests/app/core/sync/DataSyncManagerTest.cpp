@@ -5,6 +5,7 @@
 
 #include "app/core/sync/DataSyncManager.h"
 #include "framework/core/text/Language.h"
+#include "platform/engine/Log.h"
 #include "tests/app/core/sync/DataSyncFixture.h"
 
 using namespace vesko;
@@ -199,6 +200,58 @@ TEST_F(DataSyncManagerTest, DownloadedRowsKeepOnlyColumnsAndNeedIntegerIds) {
     EXPECT_EQ(RecordValue(2005, "memo"), "m") << "a row with other members is written whole";
     EXPECT_EQ(RecordValue(2001, "data_1"), "38.1");
     EXPECT_EQ(Mark("LATEST_DATA_DATE_1000"), "2026-12-18 08:00:04") << "dropped rows set no mark";
+}
+
+// Ids below 1 are the device's own, of rows never uploaded: a downloaded row with one is refused, so the
+// local record keeps its entry and is still uploaded.
+TEST_F(DataSyncManagerTest, ADownloadedRowWithoutAPositiveIdNeverReplacesALocalOne) {
+    struct Row {
+        const char* what;
+        std::string id, babyId;
+    };
+    const Row rows[] = {
+        {"a negative record id", "-5", "1000"},
+        {"a negative child id", "2001", "-1"},
+        {"a child id of 0", "2002", "0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        cache().SetSelBabyID(1000);
+        diary().DeleteQuery("1=1", "md_data");
+        diary().SetString("LATEST_DATA_DATE_1000", "");
+        AddRecord(-5, 1000, "2026-12-18 07:00:00", true, R"("memo":"mine")");
+        server.Override("GetDataList_V2",
+                        ScriptedReply{200, R"(<response>{"rc":"1","data_cnt":"2","data_list":[)"
+                                           R"({"_id":")" +
+                                               row.id + R"(","baby_id":")" + row.babyId +
+                                               R"(","memo":"theirs","last_update_de":"2026-12-18 09:00:00"},)"
+                                               R"({"_id":"2100","baby_id":"1000","memo":"ok",)"
+                                               R"("last_update_de":"2026-12-18 08:00:00"}]}</response>)"});
+        engine::LogCapture log;
+        ASSERT_TRUE(Await(sync().GetFeverDataAsync()));
+        EXPECT_EQ(RecordValue(-5, "memo"), "mine");
+        EXPECT_EQ(RecordValue(-5, "is_modified"), "Y") << "still waits to be uploaded";
+        EXPECT_EQ(Column("select _id from md_data order by _id"), (Strings{"-5", "2100"}));
+        EXPECT_TRUE(log.Contains("dropped 1 rows without positive integer ids"));
+        EXPECT_EQ(Mark("LATEST_DATA_DATE_1000"), "2026-12-18 08:00:00") << "a refused row sets no mark";
+    }
+}
+
+TEST_F(DataSyncManagerTest, ADownloadedChildWithoutAPositiveIdIsRefused) {
+    diary().DeleteQuery("1=1", "md_baby");
+    AddChild(-1, "2026-12-17 07:00:00", true);
+    server.Override(
+        "GetBabyData_V2",
+        ScriptedReply{200, R"(<response>{"rc":"1","data":{"baby_cnt":"3","baby_list":[)"
+                           R"({"_id":"-1","name":"Server","last_update_de":"2026-12-17 09:00:00"},)"
+                           R"({"_id":"0","name":"Zero","last_update_de":"2026-12-17 09:00:00"},)"
+                           R"({"_id":"1000","name":"Mia","last_update_de":"2026-12-17 08:00:00"}]}})"
+                           R"(</response>)"});
+    ASSERT_TRUE(Await(sync().GetBabyDataAsync()));
+    EXPECT_EQ(Column("select _id from md_baby order by _id"), (Strings{"-1", "1000"}));
+    EXPECT_EQ(Column("select is_modified from md_baby where _id=-1"), (Strings{"Y"}))
+        << "the local child still waits to be uploaded";
+    EXPECT_EQ(Column("select name from md_baby where _id=-1"), (Strings{"c-1"}));
 }
 
 TEST_F(DataSyncManagerTest, ABatchThatFailsToWriteKeepsTheMark) {

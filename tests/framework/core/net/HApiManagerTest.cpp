@@ -67,6 +67,8 @@ TEST(HApiManagerTest, OfflineSwitchFollowsErrorAndEmptyReplies) {
         {"the counter never goes back",
          {{{200, ""}, false, 1}, {{200, ""}, true, 2}, {{200, ""}, true, 3, true}}},
         {"an error text after one empty reply", {{{200, ""}, false, 1}, {{404, ""}, true, 1}}},
+        {"a body after an empty reply starts the count over",
+         {{{200, ""}, false, 1}, {{200, "ok"}, false, 0}, {{200, ""}, false, 1}}},
     };
     for (const auto& c : cases) {
         NetworkWorld world;
@@ -103,6 +105,62 @@ TEST(HApiManagerTest, ATimeOutSwitchesOfflineAtOnce) {
     EXPECT_EQ(result->value, "Error : Request timeout.");
     EXPECT_TRUE(world.fake().offline.OFFLINE_MODE);
     world.server.Release();
+}
+
+// A call under way when another one failed: its reply shows the server is there again, unless the server
+// announced maintenance.
+TEST(HApiManagerTest, AWellFormedReplySwitchesOfflineModeOffAgain) {
+    struct Row {
+        const char* what;
+        ScriptedReply reply;
+        bool maintenance;
+        bool offlineAfter;
+    };
+    const Row rows[] = {
+        {"a reply", {200, "<response>{}</response>"}, false, false},
+        {"a reply during maintenance", {200, "<response>{}</response>"}, true, true},
+        {"an error", {503, "busy"}, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NetworkWorld world(50);
+        ScriptedReply held = row.reply;
+        held.hold = true;
+        world.server.Reply("/api", held);
+        world.fake().offline.SERVER_CHECKING = row.maintenance;
+        HApiManager api;
+        auto result =
+            StartTask(api.CallApiAsync(world.server.Url("/api"), HApiManager::Dictionary{{"f", "slow"}}));
+        ASSERT_TRUE(world.StepUntil([&] { return world.server.HeldCount() == 1; }));
+        world.fake().offline.OFFLINE_MODE = true;
+        world.fake().offline.OFFLINE_MODE_FAIL_COUNT_CUR = 1;
+        world.server.Release();
+        ASSERT_TRUE(world.StepUntilDone(result));
+        EXPECT_EQ(world.fake().offline.OFFLINE_MODE.load(), row.offlineAfter);
+    }
+}
+
+TEST(HApiManagerTest, ACallTheUserAsksForMayGoOutWhateverTheSwitchSaysUnlessMaintenanceHoldsIt) {
+    struct Row {
+        const char* what;
+        bool maintenance;
+        bool reachable;
+        bool goesOut;
+    };
+    const Row rows[] = {{"after a failed call", false, true, true},
+                        {"during maintenance", true, true, false},
+                        {"without a network", false, false, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NetworkWorld world;
+        world.fake().offline.OFFLINE_MODE = true;
+        world.fake().offline.OFFLINE_MODE_FAIL_COUNT_CUR = 3;
+        world.fake().offline.SERVER_CHECKING = row.maintenance;
+        if (!row.reachable)
+            engine::Platform::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
+        EXPECT_EQ(HApiManager::TryOnlineForUser(), row.goesOut);
+        EXPECT_EQ(world.fake().offline.OFFLINE_MODE.load(), !(row.reachable && !row.maintenance));
+    }
 }
 
 TEST(HApiManagerTest, OfflineCallsAnswerEmptyWithoutTheNetwork) {

@@ -1,6 +1,15 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/data/HString.h"
@@ -250,4 +259,147 @@ TEST(HURLRequestTest, AHeaderWithALineBreakFailsTheRequestUnsent) {
     EXPECT_EQ(result->value.rfind("Error : ", 0), 0u) << result->value;
     EXPECT_NE(result->value.find("\"X-Token\""), std::string::npos) << result->value;
     EXPECT_EQ(world.server.RequestCount(), 0u);
+}
+
+namespace {
+
+// A server that answers one request with a body of a_nChunks chunks, each sent only when the test asks for
+// it: a large reply on a slow link.
+class TrickleServer {
+public:
+    explicit TrickleServer(int a_nChunks, size_t a_nChunkBytes)
+        : m_nChunks(a_nChunks), m_nChunkBytes(a_nChunkBytes) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+        m_nPort = ntohs(address.sin_port);
+        ::listen(m_listen, 1);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~TrickleServer() {
+        {
+            std::lock_guard lock(m_lock);
+            m_bStop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        ::close(m_listen);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_nPort) + "/big"; }
+    std::string Body() const {
+        std::string body;
+        for (int i = 0; i < m_nChunks; ++i)
+            body += std::string(m_nChunkBytes, static_cast<char>('a' + i % 26));
+        return body;
+    }
+    // Lets the next chunk go and waits (real time) until it has been written.
+    bool SendChunk() {
+        std::unique_lock lock(m_lock);
+        const int target = ++m_nAllowed;
+        m_changed.notify_all();
+        return m_changed.wait_for(lock, std::chrono::seconds(10),
+                                  [&] { return m_nSent >= target || m_bStop; });
+    }
+    bool Requested() {
+        std::lock_guard lock(m_lock);
+        return m_bRequest;
+    }
+
+private:
+    void Serve() {
+        int client = -1;
+        while (client < 0) {
+            {
+                std::lock_guard lock(m_lock);
+                if (m_bStop) return;
+            }
+            pollfd waiting{m_listen, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) > 0) client = ::accept(m_listen, nullptr, nullptr);
+        }
+        char buffer[4096];
+        std::string request;
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                 std::to_string(m_nChunks * m_nChunkBytes) + "\r\nConnection: close\r\n\r\n";
+        ::send(client, head.data(), head.size(), MSG_NOSIGNAL);
+        {
+            std::lock_guard lock(m_lock);
+            m_bRequest = true;
+        }
+        m_changed.notify_all();
+        const std::string body = Body();
+        for (int i = 0; i < m_nChunks; ++i) {
+            std::unique_lock lock(m_lock);
+            m_changed.wait(lock, [&] { return m_nAllowed > i || m_bStop; });
+            if (m_bStop) break;
+            lock.unlock();
+            ::send(client, body.data() + i * m_nChunkBytes, m_nChunkBytes, MSG_NOSIGNAL);
+            lock.lock();
+            m_nSent = i + 1;
+            m_changed.notify_all();
+        }
+        ::close(client);
+    }
+
+    int m_nChunks;
+    size_t m_nChunkBytes;
+    int m_listen = -1;
+    int m_nPort = 0;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_nAllowed = 0;
+    int m_nSent = 0;
+    bool m_bRequest = false;
+    bool m_bStop = false;
+};
+
+}  // namespace
+
+// The time-out measures silence, not the whole reply: a reply that takes 40 s but never pauses for 10 s
+// arrives; one that then stops coming times out 10 s after its last byte.
+TEST(HURLRequestTest, TheTimeOutRunsOnlyWhileNoBytesArrive) {
+    struct Row {
+        const char* what;
+        int chunksSent;  // of 20
+        bool arrives;
+    };
+    for (const Row row : {Row{"every chunk, 2 s apart", 20, true}, Row{"stalls after 8 chunks", 8, false}}) {
+        SCOPED_TRACE(row.what);
+        NetworkWorld world(50);
+        TrickleServer server(20, 1000);
+        HURLRequest request(server.Url());
+        auto result = StartTask(request.RequestAsync(false, 10));
+        ASSERT_TRUE(world.StepUntil([&] { return server.Requested(); }));
+        const double start = world.engine.te().engine().time();
+        double lastChunk = start;
+        for (int i = 0; i < row.chunksSent && !result->done; ++i) {
+            world.engine.te().StepSeconds(2);
+            ASSERT_TRUE(server.SendChunk());
+            // Read on the next frames; a little frame time passes, far below the time-out.
+            world.engine.te().StepFrames(3);
+            lastChunk = world.engine.te().engine().time();
+        }
+        if (row.arrives) {
+            ASSERT_TRUE(world.StepUntilDone(result));
+            EXPECT_EQ(result->value, server.Body());
+            EXPECT_GT(result->time - start, 38.0) << "longer than one time-out";
+        } else {
+            world.engine.te().StepSeconds(9.5);
+            EXPECT_FALSE(result->done) << "timed out while bytes still came";
+            world.engine.te().StepSeconds(1);
+            ASSERT_TRUE(result->done);
+            EXPECT_EQ(result->value, HURLRequest::kTimeoutText);
+            EXPECT_GE(result->time - lastChunk, 10.0 - 0.1)
+                << "counted from the last chunk (read within 3 frames)";
+        }
+    }
 }

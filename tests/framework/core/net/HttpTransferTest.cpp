@@ -407,7 +407,8 @@ TEST(HttpTransferTest, RepliesPastTheLimitFailCountedAfterDecoding) {
         } else {
             EXPECT_NE(transfer->outcome().error.find("larger than 65536 bytes"), std::string::npos)
                 << c.path << ": " << transfer->outcome().error;
-            EXPECT_LE(transfer->outcome().body.size(), 65536u) << c.path;
+            EXPECT_TRUE(transfer->outcome().body.empty()) << c.path << ": what came before is let go";
+            EXPECT_LT(transfer->outcome().body.capacity(), 1024u) << c.path;
         }
     }
     EXPECT_NE(server.Requests().at(0).Header("Accept-Encoding").value_or("").find("gzip"), std::string::npos);
