@@ -78,6 +78,7 @@ engine::Task<void> AppDataH::UserData::LogoutAsync() {
     std::shared_ptr<DBFeverH> old = std::exchange(model.dbFever, std::make_shared<DBFeverH>());
     DataManager::SetEncryptedString("LAST_LOGIN_ID", "");
     DataManager::SetEncryptedString("LAST_LOGIN_PW", "");
+    DataManager::SetInt("LAST_LOGIN_TYPE", 0);
     DataManager::SetEncryptedString("LATEST_RESPONSE_LOGIN", "");
     if (old && old->IsInit()) {
         auto close = HProcManager::RunAsync([old] { old->CloseDB(); });

@@ -20,6 +20,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/media/AudioDevice.h"
+#include "platform/engine/media/SdlAudioDevice.h"
 #include "platform/engine/render/ReadPixels.h"
 
 namespace vesko {
@@ -191,7 +193,10 @@ int RunEdition(int a_argc, char** a_argv, const EditionProgram& a_program) {
             WindowHost window(engine, nullptr, a_program.window);
             if (window.Open()) {
                 windowed = true;
+                // Sound only with a window: without an output the device says so once and stays silent.
+                vesko::engine::AudioDevice::SetCurrent(std::make_shared<vesko::engine::SdlAudioDevice>());
                 window.RunUntilQuit();
+                vesko::engine::AudioDevice::SetCurrent(nullptr);
             }
         }
         if (!windowed) {

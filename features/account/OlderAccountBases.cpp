@@ -258,6 +258,7 @@ VESKO_COMPONENT(PopupResetPWBase, .Base<HDicObject>());
 VESKO_COMPONENT(PopupChangePWBase, .Base<HDicObject>());
 VESKO_COMPONENT(ViewSpecialManage, .Base<HDicObject>()
                                        .Field("ViewComponent", &ViewSpecialManage::ViewComponent)
-                                       .Method("OnBtnEscape", &ViewSpecialManage::OnBtnEscape));
+                                       .Method("OnBtnEscape", &ViewSpecialManage::OnBtnEscape)
+                                       .Method("OnBtnBack", &ViewSpecialManage::OnBtnBack));
 
 }  // namespace vesko

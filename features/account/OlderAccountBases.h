@@ -61,6 +61,8 @@ public:
 
     void OnInit() override;
     bool OnBtnEscape() override;
+    // The top bar's back button: the same as the back key.
+    void OnBtnBack() { OnBtnEscape(); }
 };
 
 }  // namespace vesko

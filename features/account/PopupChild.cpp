@@ -186,7 +186,7 @@ void PopupChild::FinishRow(const HKeyValueDataNode::Ptr& a_child, HScrollItem& a
     const int64_t id = IdOf(*a_child);
     const std::string name = Member(*a_child, "name");
     if (engine::Object* text = row.Find("InnerArea/Texts/TextName"))
-        if (engine::Text* t = text->GetComponent<engine::Text>()) t->SetText(name);
+        if (engine::Text* t = text->GetComponent<engine::Text>()) t->SetPlainText(name);
     if (engine::Object* text = row.Find("InnerArea/Texts/TextInfo"))
         if (engine::Text* t = text->GetComponent<engine::Text>())
             t->SetText(AgeText(Member(*a_child, "birthday"), HTime::Now()));

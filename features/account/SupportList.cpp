@@ -5,6 +5,7 @@
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/TabButtons.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
@@ -12,23 +13,8 @@
 
 namespace vesko::support_list {
 
-namespace {
-
-constexpr engine::Color kTabOffColor{0.7058824f, 0.8392157f, 0.9411765f, 1};
-
-}  // namespace
-
 void SelectTabButton(const std::vector<engine::Ref<engine::Button>>& a_tabs, int a_nSelected) {
-    for (size_t i = 0; i < a_tabs.size(); ++i) {
-        engine::Button* button = a_tabs[i].Get();
-        if (!button) continue;
-        const bool selected = static_cast<int>(i) == a_nSelected;
-        for (engine::Image* image : button->object().GetComponentsInChildren<engine::Image>(true))
-            image->SetColor(selected ? engine::Color::White() : kTabOffColor);
-        for (engine::Text* text : button->object().GetComponentsInChildren<engine::Text>(true))
-            text->SetColor(selected ? engine::Color::Black() : engine::Color::White());
-        button->SetInteractable(!selected);
-    }
+    tab_buttons::Select(a_tabs, a_nSelected);
 }
 
 void ShowLoading() {
@@ -44,7 +30,7 @@ void RebuildRows(HScrollRect* a_list, int a_nCount) {
 }
 
 void SetRowText(HScrollItem& a_row, const char* a_szName, const std::string& a_strText) {
-    if (engine::Text* text = a_row.Texts[a_szName]) text->SetText(a_strText);
+    if (engine::Text* text = a_row.Texts[a_szName]) text->SetPlainText(a_strText);
 }
 
 void SetNewMark(HScrollItem& a_row, bool a_bShown) {

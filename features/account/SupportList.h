@@ -23,7 +23,7 @@ constexpr int kRowsPerFrame = 10;
 constexpr float kLoadingCloseSeconds = 10.0f;
 
 // The selected tab button: its images white, its texts black, not interactable; every other one light blue
-// with white texts and interactable again.
+// with dark blue texts and interactable again (the shared tab look).
 void SelectTabButton(const std::vector<engine::Ref<engine::Button>>& a_tabs, int a_nSelected);
 void ShowLoading();
 void HideLoading();

@@ -12,6 +12,7 @@
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
@@ -62,20 +63,19 @@ void ViewHealthInfo::OnInit() {
         m_scrollRect.Reset(mark->object().GetComponent<HScrollRect>());
     if (HDicMark* mark = DicMarks["TextComment"])
         m_textComment.Reset(mark->object().GetComponent<engine::Text>());
-    if (HDicMark* mark = DicMarks["TextNotConnectedInternet"])
-        m_textNotConnectedInternet.Reset(&mark->object());
 
     support_list::WireList(*this, m_scrollRect.Get(), &ViewHealthInfo::StoreReadMarks,
                            &ViewHealthInfo::BindRow, "ViewHealthInfo");
     Ref<ViewHealthInfo> self(this);
 
     if (!HUtil::IsConnectedInternet()) {
-        if (Object* offline = m_textNotConnectedInternet.Get()) offline->SetActive(!m_dataList);
+        // Articles of an earlier opening in this run are shown; without any the list says it is offline.
+        if (HScrollRect* list = m_scrollRect.Get(); list && !m_dataList)
+            ListStateMessage::Failed(&list->object(), 0);
         OnBtnTab(0);
         return;
     }
     m_dataList.emplace();
-    if (Object* offline = m_textNotConnectedInternet.Get()) offline->SetActive(false);
     support_list::ShowLoading();
     HKeyValueData tree = *m_dataList;
     ApiManager::current().GetBoardList([self, tree](std::string a_strReply) {
@@ -84,7 +84,13 @@ void ViewHealthInfo::OnInit() {
 }
 
 void ViewHealthInfo::OnBoardReply(HKeyValueData a_tree, const std::string& a_strReply) {
-    if (a_strReply.empty()) return;
+    const auto failed = [this] {
+        if (HScrollRect* list = m_scrollRect.Get()) ListStateMessage::Failed(&list->object(), 0);
+    };
+    if (a_strReply.empty()) {
+        failed();
+        return;
+    }
     HKeyValueData reply =
         HKeyValueData::FromJsonString(HString::ParsingXml(a_strReply, "response", 0, -1, "").ToString());
     const HKeyValueDataNode* rc = reply.FindChild("rc");
@@ -92,7 +98,10 @@ void ViewHealthInfo::OnBoardReply(HKeyValueData a_tree, const std::string& a_str
     // The reader keeps an empty array as an empty node of either kind.
     const bool array = items && (items->Type() == HKeyValueNodeType::Array ||
                                  (items->Count() == 0 && items->Value().empty()));
-    if (!rc || rc->ValueInt() != 1 || !array) return;
+    if (!rc || rc->ValueInt() != 1 || !array) {
+        failed();
+        return;
+    }
     for (int i = 0; i < items->Count(); ++i) {
         HKeyValueDataNode::Ptr item = (*items)[i];
         if (!item) continue;
@@ -116,6 +125,8 @@ void ViewHealthInfo::OnBtnTab(int a_nTabIndex) {
     support_list::ShowLoading();
     m_dataListCur = m_dataList->GetChild(std::to_string(m_nTabIndex + 1));
     support_list::RebuildRows(m_scrollRect.Get(), m_dataListCur->Count());
+    if (HScrollRect* list = m_scrollRect.Get())
+        ListStateMessage::Loaded(&list->object(), m_dataListCur->Count());
 }
 
 void ViewHealthInfo::BindRow(int a_nIndex, HScrollItem* a_item) {

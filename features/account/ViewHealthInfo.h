@@ -38,7 +38,6 @@ public:
     std::vector<engine::Ref<engine::Button>> m_btnTab;
     engine::Ref<HScrollRect> m_scrollRect;
     engine::Ref<engine::Text> m_textComment;
-    engine::Ref<engine::Object> m_textNotConnectedInternet;
     // Whether this screen has logged the tab's event.
     std::array<bool, kTabCount> m_bTabLog{};
 

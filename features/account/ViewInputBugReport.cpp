@@ -1,7 +1,10 @@
 #include "features/account/ViewInputBugReport.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
+#include <system_error>
 #include <utility>
 
 #include "app/core/controller/AppManager.h"
@@ -38,9 +41,22 @@ using engine::Ref;
 
 namespace {
 
+// The copy's name: the time to the second, then "_2", "_3"... for further photos of the same second, so that
+// no photo replaces one saved before it (by this screen, an earlier one, or an earlier run). A name is
+// claimed when it is chosen, since the copies are written later on a worker.
 std::string PhotoFileName(const DateTime& a_now) {
+    static std::set<std::string> s_claimed;
     const std::string stamp = DBFever::FileStamp(a_now);
-    return "photo_" + stamp.substr(0, 8) + "_" + stamp.substr(8) + ".jpg";
+    const std::string base = "photo_" + stamp.substr(0, 8) + "_" + stamp.substr(8);
+    for (int n = 1;; ++n) {
+        std::string name = base + (n == 1 ? std::string() : "_" + std::to_string(n)) + ".jpg";
+        if (s_claimed.count(name)) continue;
+        const std::string path = HResLoader::GetHomeCachePath(name, 0);
+        std::error_code ec;
+        if (!path.empty() && std::filesystem::exists(path, ec)) continue;
+        s_claimed.insert(name);
+        return name;
+    }
 }
 
 std::string TextOf(const Ref<engine::InputField>& a_field) {

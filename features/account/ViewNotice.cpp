@@ -17,6 +17,7 @@
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/popups/PopupScript.h"
@@ -111,8 +112,6 @@ void ViewNotice::OnInit() {
         m_scrollRect.Reset(mark->object().GetComponent<HScrollRect>());
     if (HDicMark* mark = DicMarks["TextComment"])
         m_textComment.Reset(mark->object().GetComponent<engine::Text>());
-    if (HDicMark* mark = DicMarks["TextNotConnectedInternet"])
-        m_textNotConnectedInternet.Reset(&mark->object());
 
     m_dataList = m_appData->DataCache[CacheName()];
     m_dataList[ListKey(1)].Clear();
@@ -120,7 +119,7 @@ void ViewNotice::OnInit() {
 
     support_list::WireList(*this, m_scrollRect.Get(), &ViewNotice::StoreReadMark, &ViewNotice::BindRow,
                            "ViewNotice");
-    if (Object* offline = m_textNotConnectedInternet.Get()) offline->SetActive(!HUtil::IsConnectedInternet());
+    if (!HUtil::IsConnectedInternet()) ShowListFailed();
     OnBtnTab(initTab);
 }
 
@@ -162,12 +161,22 @@ void ViewNotice::RequestNotices() {
 
 void ViewNotice::OnNoticeReply(Ref<ViewNotice> a_self, HKeyValueDataNode::Ptr a_list,
                                const std::string& a_strReply) {
-    if (a_strReply.empty()) return;
+    const auto failed = [&a_self, &a_list] {
+        ViewNotice* self = a_self.Get();
+        if (self && self->m_nTabIndex == 0 && self->TabList(0) == a_list) self->ShowListFailed();
+    };
+    if (a_strReply.empty()) {
+        failed();
+        return;
+    }
     HKeyValueData reply =
         HKeyValueData::FromJsonString(HString::ParsingXml(a_strReply, "response", 0, -1, "").ToString());
     const HKeyValueDataNode* rc = reply.FindChild("rc");
     HKeyValueDataNode* rows = reply.FindChild("notice_list");
-    if (!rc || rc->ValueInt() != 1 || !IsArray(rows)) return;
+    if (!rc || rc->ValueInt() != 1 || !IsArray(rows)) {
+        failed();
+        return;
+    }
     // The cache takes the notices even when the screen has gone or shows another tab.
     ReplaceRows(*a_list, *rows);
     a_list->SetExpireTime(HTime::Now().AddMinutes(kNoticeCacheMinutes));
@@ -191,6 +200,12 @@ engine::Task<void> ViewNotice::LoadRemindersAsync(int a_nTabIndex) {
 void ViewNotice::Rebuild(int a_nTabIndex) {
     m_dataListCur = TabList(a_nTabIndex);
     support_list::RebuildRows(m_scrollRect.Get(), m_dataListCur->Count());
+    if (HScrollRect* list = m_scrollRect.Get())
+        ListStateMessage::Loaded(&list->object(), m_dataListCur->Count());
+}
+
+void ViewNotice::ShowListFailed() {
+    if (HScrollRect* list = m_scrollRect.Get()) ListStateMessage::Failed(&list->object(), 0);
 }
 
 void ViewNotice::BindRow(int a_nIndex, HScrollItem* a_item) {

@@ -39,7 +39,6 @@ public:
     std::vector<engine::Ref<engine::Button>> m_btnTab;
     engine::Ref<HScrollRect> m_scrollRect;
     engine::Ref<engine::Text> m_textComment;
-    engine::Ref<engine::Object> m_textNotConnectedInternet;
 
     void OnInit() override;
     bool OnBtnEscape() override;
@@ -60,6 +59,8 @@ private:
     engine::Task<void> LoadRemindersAsync(int a_nTabIndex);
     engine::Task<void> DeleteReminderAsync(int a_nTabIndex, int a_nAlarmID);
     void Rebuild(int a_nTabIndex);
+    // The list could not be loaded: the offline sentence over it.
+    void ShowListFailed();
     void BindRow(int a_nIndex, HScrollItem* a_item);
     void BindNotice(HScrollItem& a_item, const HKeyValueDataNode::Ptr& a_row);
     void BindReminder(HScrollItem& a_item, const HKeyValueDataNode::Ptr& a_row);

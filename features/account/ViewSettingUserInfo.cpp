@@ -3,6 +3,8 @@
 #include "app/core/model/AppData.h"
 #include "app/core/server/ApiManager.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
@@ -26,6 +28,7 @@ void ViewSettingUserInfo::OnInit() {
     Wire("BtnModifyCancel", &ViewSettingUserInfo::OnBtnModifyCancel);
     Wire("BtnModifyConfirm", &ViewSettingUserInfo::OnBtnModifyConfirm);
     Wire("BtnBack", &ViewSettingUserInfo::OnBtnBack);
+    Wire("BtnChangeToMember", &ViewSettingUserInfo::OnBtnChangeToMember);
     ScrollAutoEnable();
     SetMode(kView);
 }
@@ -54,17 +57,22 @@ void ViewSettingUserInfo::SetMode(int a_nMode) {
     engine::InputField* email = Field("InputField_Email");
     engine::Button* domain = Buttons["BtnEmailCompany"];
     const bool editing = a_nMode != kView;
-    ShowButton("BtnModifyEmail", !editing);
-    ShowButton("BtnModifyPW", !editing);
+    // A guest has no address or password to change: the screen offers becoming a member instead.
+    const bool guest = AppData::current().user.Type != 0;
+    ShowButton("BtnModifyEmail", !editing && !guest);
+    ShowButton("BtnModifyPW", !editing && !guest);
     ShowButton("BtnModifyCancel", editing);
     ShowButton("BtnModifyConfirm", editing);
+    ShowButton("BtnChangeToMember", !editing && guest);
     switch (a_nMode) {
         case kView: {
             if (engine::InputField* id = m_ifID.Get()) id->SetInteractable(false);
             if (email) email->SetInteractable(false);
             if (domain) domain->SetInteractable(false);
             const UserData& user = AppData::current().user;
-            if (engine::InputField* id = m_ifID.Get()) id->SetText(user.UserID);
+            // A guest's ID is an internal name, never one the user chose.
+            if (engine::InputField* id = m_ifID.Get())
+                id->SetText(user.Type == 0 ? user.UserID : Language::GetString("account_guest_id"));
             ShowMark("Line02", user.Type == 0);
             if (user.Type == 0) {
                 const auto [local, host] = SplitAddress(user.Email);
@@ -88,6 +96,10 @@ void ViewSettingUserInfo::SetMode(int a_nMode) {
         default:
             break;
     }
+}
+
+void ViewSettingUserInfo::OnBtnChangeToMember() {
+    if (Navigation* nav = Navigation::current()) nav->PushView("ViewChangeToRegularMemeber");
 }
 
 void ViewSettingUserInfo::OnBtnModifyConfirm() {

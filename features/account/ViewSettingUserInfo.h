@@ -9,7 +9,8 @@
 namespace vesko {
 
 // The signed-in member's ID and e-mail address, and the changes of the address or the password on the
-// server, both under the current password. Mode 0 shows, 1 changes the address, 2 the password; a change
+// server, both under the current password (a guest sees "Guest" and the way to become a member instead).
+// Mode 0 shows, 1 changes the address, 2 the password; a change
 // leaves the stored sign-in as it was (a new address lives in memory until the next sign-in). No bag.
 class ViewSettingUserInfo : public PublishedScript<ViewSettingUserInfo, AccountScreen> {
 public:
@@ -27,6 +28,8 @@ public:
     void OnBtnModifyPW() { SetMode(kPassword); }
     void OnBtnModifyCancel() { SetMode(kView); }
     void OnBtnModifyConfirm();
+    // A guest's way to keep the diary under an account of its own.
+    void OnBtnChangeToMember();
 
     // The address split at its first "@"; without one the whole text and an empty domain.
     static std::pair<std::string, std::string> SplitAddress(const std::string& a_strAddress);

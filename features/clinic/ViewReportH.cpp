@@ -15,6 +15,7 @@
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HColorSelector.h"
@@ -227,6 +228,7 @@ void ViewReportH::UpdateList01(bool a_bFirst) {
         return;
     }
     l->UpdateList(m_dataList01.Count(), a_bFirst, done, kRowsPerFrame);
+    ListStateMessage::Loaded(&l->object(), m_dataList01.Count());
 }
 
 void ViewReportH::BindPatientRow(int a_nIndex, HScrollItem* a_row) {
@@ -252,9 +254,9 @@ void ViewReportH::BindPatientRow(int a_nIndex, HScrollItem* a_row) {
     }
     if (engine::Object* info = row.Find("InnerArea/TextUserInfo"))
         if (engine::Text* text = info->GetComponent<engine::Text>())
-            text->SetText(Field(*entry, "baby_name") + "\n(" + Field(*entry, "baby_id") + ")\n" +
-                          Field(*entry, "baby_birthday") + "\n" +
-                          ShareRows::PatientAgeText(Field(*entry, "baby_birthday"), HTime::Now()));
+            text->SetPlainText(Field(*entry, "baby_name") + "\n(" + Field(*entry, "baby_id") + ")\n" +
+                               Field(*entry, "baby_birthday") + "\n" +
+                               ShareRows::PatientAgeText(Field(*entry, "baby_birthday"), HTime::Now()));
     a_row->Params.SetInt("BABY_ID", baby);
     const engine::Ref<ViewReportH> self(this);
     OnRowClick(*a_row, [self, baby] {
@@ -333,6 +335,7 @@ void ViewReportH::UpdateList02() {
     }
     m_ltData02ItemSel.clear();
     l->UpdateList(m_dataList02.Count(), true, done, kRowsPerFrame);
+    ListStateMessage::Loaded(&l->object(), m_dataList02.Count());
 }
 
 void ViewReportH::BindReportRow(int a_nIndex, HScrollItem* a_row) {
@@ -341,8 +344,8 @@ void ViewReportH::BindReportRow(int a_nIndex, HScrollItem* a_row) {
     if (!entry) return;
     if (engine::Object* data = a_row->object().Find("TextData"))
         if (engine::Text* text = data->GetComponent<engine::Text>())
-            text->SetText(Field(*entry, "report_title") + "\n" + Field(*entry, "start_date") + " ~ " +
-                          Field(*entry, "end_date"));
+            text->SetPlainText(Field(*entry, "report_title") + "\n" + Field(*entry, "start_date") + " ~ " +
+                               Field(*entry, "end_date"));
     a_row->Params.SetString("DATA_ID", Field(*entry, "data_id"));
     const engine::Ref<ViewReportH> self(this);
     OnRowClick(*a_row, [self, entry] {

@@ -8,6 +8,7 @@
 #include "features/home/timeline/ReportHeader.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/screens/ScreenScript.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Task.h"
@@ -75,6 +76,8 @@ public:
     HScrollRect* list(int a_nPane) const;
     // The pane's list object is shown (a report was loaded).
     bool paneShown() const;
+    // What the area behind the pane says: empty before a report is chosen, offline after one failed to load.
+    ListStateMessage::State paneState() const { return ListStateMessage::StateOf(m_objPaneState.Get()); }
     // Selects as a click on the row does.
     void SelectPatient(int a_nBabyID);
     void SelectReport(const HKeyValueDataNode::Ptr& a_row);
@@ -147,6 +150,8 @@ private:
     engine::Ref<engine::Object> m_objInfoEar;
     engine::Ref<engine::Object> m_objInfoArmpit;
     engine::Ref<engine::Object> m_objPaneList;
+    // Behind the pane: its empty or failed state.
+    engine::Ref<engine::Object> m_objPaneState;
     engine::Ref<engine::RectTransform> m_rcPaneContent;
     bool m_bCapturing = false;
     bool m_bPaneScrolling = true;

@@ -24,6 +24,7 @@
 #include "framework/ui/capture/CameraCapture.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/navigation/UIToast.h"
@@ -32,6 +33,7 @@
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/ui/Image.h"
@@ -82,6 +84,11 @@ void ViewReportH::InitLayout03() {
         });
         pane->object().SetActive(false);
     }
+    if (HDicMark* mark = DicMarks["PaneState"]) {
+        m_objPaneState.Reset(&mark->object());
+        // No report is chosen yet.
+        ListStateMessage::Loaded(&mark->object(), 0);
+    }
 }
 
 bool ViewReportH::paneShown() const {
@@ -122,6 +129,8 @@ void ViewReportH::RefreshList03() {
 void ViewReportH::LoadFail03() {
     Alert("text_load_fail");
     m_bRequestingList[kPane] = false;
+    if (engine::Object* pane = m_objPaneList.Get()) pane->SetActive(false);
+    ListStateMessage::Failed(m_objPaneState.Get(), 0);
 }
 
 engine::Task<void> ViewReportH::RequestList03(int a_nGeneration) {
@@ -186,6 +195,7 @@ void ViewReportH::LoadedFile03(HKeyValueData a_file) {
         if (type == 2) m_dataReducerList03.SetChild(record->Key(), record);
     }
     if (engine::Object* pane = m_objPaneList.Get(); pane && !pane->activeSelf()) pane->SetActive(true);
+    ListStateMessage::Hide(m_objPaneState.Get());
     ShowHeader03();
     ShowChart03();
 }
@@ -306,9 +316,12 @@ engine::Task<void> ViewReportH::CaptureAsync() {
         HTime::Now(), Field(*row, "baby_id"), Field(*row, "baby_name"), Field(*row, "baby_birthday"));
     const std::string path = folder + "/" + name;
 
-    CameraCapture::Texture picture;
+    // A long report is taller than a texture: it is drawn in strips and joined, and only one taller than a
+    // JPEG file holds is drawn smaller than half size.
+    CameraCapture::RowsPtr picture;
     if (CameraCapture* capture = CameraCapture::current()) {
-        auto render = capture->CaptureRectTransformAsync(m_rcPaneContent.Get(), kCaptureScale);
+        auto render = capture->CaptureTallRectTransformAsync(m_rcPaneContent.Get(), kCaptureScale,
+                                                             engine::JpegCodec::kMaxSide);
         picture = co_await render;
     } else {
         engine::Log::Error("ViewReportH: no off-screen capture in this scene");
@@ -316,9 +329,13 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     ShowStill(chartImage.Get(), {});
     std::string written;
     if (picture) {
-        auto save =
-            HResLoader::SaveFileToStorageAsync(picture->EncodeToJpg(static_cast<float>(kJpegQuality)), path);
-        written = co_await save;
+        std::vector<uint8_t> jpeg = engine::JpegCodec::EncodeRgbRows(
+            picture->rgb, picture->width, picture->height, static_cast<float>(kJpegQuality));
+        picture.reset();
+        if (!jpeg.empty()) {
+            auto save = HResLoader::SaveFileToStorageAsync(std::move(jpeg), path);
+            written = co_await save;
+        }
     }
     ViewReportH* v = self.Get();
     if (Navigation* nav = Navigation::current()) {

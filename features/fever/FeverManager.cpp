@@ -12,6 +12,7 @@
 #include "app/device/native/AlarmManager.h"
 #include "features/fever/DiagnosisManager.h"
 #include "features/fever/DiagnosisQuery.h"
+#include "features/fever/ViewInputTempText.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/dispatch/HProcManager.h"
@@ -324,7 +325,9 @@ void FeverManager::CheckError(float a_fTempC, const std::string& a_strReadingID)
         if (!row || DiagnosisQuery::Member(*row, "_id") == a_strReadingID) continue;
         if (a_fTempC - AppDataFunc::ReadingTemp(*row, 0) >= 2.0f - kTenthSlack) {
             if (Navigation* nav = Navigation::current())
-                nav->PushPopupAlert(Language::GetString("spark_msg"), {}, "", Language::GetString("BTN_OK"));
+                nav->PushPopupAlert(ViewInputTempText::WithTemperatures(Language::GetString("spark_msg"),
+                                                                        m_appData.option.UnitTemp(), 0, 2.0f),
+                                    {}, "", Language::GetString("BTN_OK"));
         }
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/text/Arrays.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/Log.h"
 
@@ -30,14 +31,7 @@ std::string NoteText::DateText(const DateTime& a_dt) {
     return buf;
 }
 
-std::string NoteText::TimeText(const DateTime& a_dt) {
-    const bool pm = a_dt.Hour() >= 12;
-    const bool ko = Language::LANGUAGE_PREFIX() == "ko";
-    const int hour = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, " %02d:%02d", hour, a_dt.Minute());
-    return std::string(ko ? (pm ? "오후" : "오전") : (pm ? "PM" : "AM")) + buf;
-}
+std::string NoteText::TimeText(const DateTime& a_dt) { return ClockText::Time(a_dt); }
 
 std::vector<std::string> NoteText::ArrayKeys(std::string_view a_strName) {
     std::vector<std::string> keys;

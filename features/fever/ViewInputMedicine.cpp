@@ -17,6 +17,7 @@
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/core/text/Arrays.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/core/text/HColor.h"
 #include "framework/core/text/Language.h"
 #include "framework/core/text/Locale.h"
@@ -63,12 +64,7 @@ std::string UpToTwoDecimals(float a_fValue) {
     return text;
 }
 
-std::string TimeText(const DateTime& a_dt) {
-    const int h12 = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s %02d:%02d", a_dt.Hour() < 12 ? "AM" : "PM", h12, a_dt.Minute());
-    return buf;
-}
+std::string TimeText(const DateTime& a_dt) { return ClockText::Time(a_dt); }
 
 }  // namespace
 
@@ -164,8 +160,13 @@ void ViewInputMedicine::InitView() {
         child ? HString::TryParseDateTime(DiagnosisQuery::Member(*child, "last_update_weight"))
               : std::nullopt;
     const bool stale = updated && *updated < HTime::Now().AddDays(-15);
-    if (engine::Text* warning = Texts["TextWeightWarning"])
-        warning->SetColor(HColor::Create().FromHexString(stale ? "#f16960" : "#B2D2EE").ToColor());
+    // A stale weight is a warning: bold dark red (5.6:1 on white); otherwise a quiet reminder that still
+    // reads (grey-blue, 5.5:1).
+    if (engine::Text* warning = Texts["TextWeightWarning"]) {
+        warning->SetColor(
+            HColor::Create().FromHexString(stale ? kWeightStaleColour : kWeightHintColour).ToColor());
+        warning->SetFontStyle(stale ? engine::Text::FontStyle::Bold : engine::Text::FontStyle::Normal);
+    }
 
     const engine::Ref<ViewInputMedicine> self(this);
     if (m_tgroupShape)

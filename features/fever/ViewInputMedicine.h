@@ -30,6 +30,9 @@ class Button;
 // reducer through the dose checks (MedicineDoseCheck) and their questions first.
 class ViewInputMedicine : public PublishedScript<ViewInputMedicine, ScreenScript<HView>> {
 public:
+    // The weight reminder's colours: a weight older than 15 days, else any other.
+    static constexpr const char* kWeightStaleColour = "#C62828";
+    static constexpr const char* kWeightHintColour = "#56687A";
     ViewInputMedicine() = default;
     ViewInputMedicine(const ViewInputMedicine& a_other) : PublishedScript(a_other) {}
 

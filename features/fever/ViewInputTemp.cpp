@@ -38,6 +38,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/Text.h"
 
@@ -268,6 +269,7 @@ void ViewInputTemp::LoadVaccineMemo() {
         AppData::current().DataCache.GetMemoListCache("TMP", where, "order by date desc limit 0, 1", true);
     const HKeyValueDataNode::Ptr memo = memos[0];
     ToggleButton* vaccination = Toggle("ToggleButtonVaccination");
+    ShowVaccinationButton(memo != nullptr);
     if (!memo) {
         m_dataVaccine = nullptr;
         SetActive("ObjVaccine", false);
@@ -282,6 +284,21 @@ void ViewInputTemp::LoadVaccineMemo() {
     if (engine::Text* names = Texts["TextVaccine"])
         names->SetText(ViewInputTempText::VaccinationNames(Field(memo, "data_2")));
     SetActive("ObjVaccine", true);
+}
+
+void ViewInputTemp::ShowVaccinationButton(bool a_bRecorded) {
+    // The button sits where the other rows have their switches, so it reads and looks like one.
+    constexpr engine::Color kOnFace{0x2C / 255.f, 0x69 / 255.f, 0xDF / 255.f, 1};
+    constexpr engine::Color kOffFace{0xE6 / 255.f, 0xE6 / 255.f, 0xE6 / 255.f, 1};
+    constexpr engine::Color kOnLabel{1, 1, 1, 1};
+    constexpr engine::Color kOffLabel{0x33 / 255.f, 0x33 / 255.f, 0x33 / 255.f, 1};
+    if (engine::Text* label = Texts["TextInputVaccine"]) {
+        label->SetText(Language::GetString(a_bRecorded ? "toggle_on" : "toggle_off"));
+        label->SetColor(a_bRecorded ? kOnLabel : kOffLabel);
+    }
+    if (engine::Button* button = Buttons["BtnInputVaccine"])
+        if (auto* face = button->object().GetComponent<engine::Image>())
+            face->SetColor(a_bRecorded ? kOnFace : kOffFace);
 }
 
 void ViewInputTemp::OnBtnInputVaccine() {

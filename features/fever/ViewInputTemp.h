@@ -134,6 +134,8 @@ private:
     void ApplyInputManually(bool a_bOn);
     void UpdateDateView();
     void LoadVaccineMemo();
+    // The vaccination row's button as a switch: on with a vaccination of the last day, else off.
+    void ShowVaccinationButton(bool a_bRecorded);
     // Shows a value of the user's unit as its shortest decimal text.
     void WriteValue(float a_fValue);
     void SetTempText(const std::string& a_strText);

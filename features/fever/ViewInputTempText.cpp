@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/core/model/AppDataFunc.h"
+#include "app/core/model/NumberText.h"
+#include "framework/core/data/HString.h"
 #include "framework/core/text/Arrays.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/core/text/Language.h"
 
 namespace vesko {
@@ -34,12 +38,7 @@ std::string ViewInputTempText::DateText(const DateTime& a_dt) {
     return std::string(text) + " (" + Language::GetString("weekday_short_" + std::to_string(weekday)) + ")";
 }
 
-std::string ViewInputTempText::TimeText(const DateTime& a_dt) {
-    const int hour12 = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", hour12, a_dt.Minute());
-    return Language::GetString(a_dt.Hour() < 12 ? "time_am" : "time_pm") + " " + text;
-}
+std::string ViewInputTempText::TimeText(const DateTime& a_dt) { return ClockText::Time(a_dt); }
 
 bool ViewInputTempText::IsLaterDay(const DateTime& a_dt, const DateTime& a_dtNow) {
     return DateTime(a_dt.Year(), a_dt.Month(), a_dt.Day()) >
@@ -76,6 +75,20 @@ std::string ViewInputTempText::GroupID(const DateTime& a_dt) {
     std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", a_dt.Year(), a_dt.Month(), a_dt.Day(),
                   a_dt.Hour(), a_dt.Minute(), a_dt.Second());
     return text;
+}
+
+std::string ViewInputTempText::WithTemperatures(std::string a_strText, int a_nUnit, float a_fFeverC,
+                                                float a_fRiseC) {
+    const bool celsius = a_nUnit == 0;
+    HString::ReplaceAll(
+        a_strText, "[fever]",
+        AppDataFunc::TempConvertor::Create().SetC(a_fFeverC).GetTempStr(celsius ? 0 : 1, true));
+    // A rise is a difference: no offset between the scales.
+    HString::ReplaceAll(
+        a_strText, "[rise]",
+        NumberText::Fixed(celsius ? a_fRiseC : a_fRiseC * 1.8f, 1) +
+            (celsius ? AppDataFunc::TempConvertor::UnitC : AppDataFunc::TempConvertor::UnitF));
+    return a_strText;
 }
 
 }  // namespace vesko

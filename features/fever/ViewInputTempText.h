@@ -30,6 +30,11 @@ public:
     static std::optional<int> OptionAnswer(const std::string& a_strValue);
     // The entry's group id, "yyyyMMddHHmmss".
     static std::string GroupID(const DateTime& a_dt);
+    // The text with "[fever]" replaced by a temperature and "[rise]" by a rise of temperature, both given
+    // in Celsius and written in the unit (0 Celsius, else Fahrenheit) with one decimal and its sign, so
+    // that a guide never speaks of degrees the user does not read.
+    static std::string WithTemperatures(std::string a_strText, int a_nUnit, float a_fFeverC,
+                                        float a_fRiseC = 0);
 };
 
 }  // namespace vesko

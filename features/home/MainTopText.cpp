@@ -92,7 +92,7 @@ void MainTopText::Update(ViewMain& a_view) {
     if (engine::Image* image = button->object().GetComponent<engine::Image>();
         image && colour.TryFromHexString(kColour))
         image->SetColor(colour.ToColor());
-    text->SetText(line);
+    text->SetPlainText(line);  // the server's words
     Clickable(*button, MainServerData::Member(*entry, "LINK"));
     button->object().SetActive(true);
 }

@@ -4,12 +4,14 @@
 
 #include "app/core/model/AppData.h"
 #include "app/core/settings/DataManager.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/popups/ClosePopup.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "framework/ui/widgets/HSpriteSelector.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/ui/Text.h"
 
 namespace vesko {
 
@@ -27,7 +29,12 @@ void PopupTutorial::OnInit() {
     popup_script::Wire(*this, "BtnClose", &PopupTutorial::OnBtnClose);
     m_nPageIndex = Params.GetInt("Index") - 1;
     if (HSpriteSelector* pictures = m_selTutorial.Get()) pictures->Select(m_nPageIndex);
+    // One line under the picture says what the page shows.
+    if (engine::Text* line = Texts["TextTutorial"])
+        line->SetText(Language::GetString(TextKey(m_nPageIndex + 1)));
 }
+
+std::string PopupTutorial::TextKey(int a_nPage) { return "tutorial_text_" + std::to_string(a_nPage); }
 
 void PopupTutorial::OnBtnClose() {
     if (ToggleButton* toggle = m_tgbtnDontShowAgain.Get(); toggle && toggle->On())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "framework/ui/screens/ScreenScript.h"
 #include "platform/engine/Ref.h"
 
@@ -19,6 +21,8 @@ public:
 
     void Awake() override;
     void OnInit() override;
+    // The text key of the line under a page's picture, pages counted from 1.
+    static std::string TextKey(int a_nPage);
     void OnBtnClose();
     bool OnBtnEscape() override;
 

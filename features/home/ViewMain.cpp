@@ -146,7 +146,8 @@ void ViewMain::UpdateView() {
         }
     } else if (const HKeyValueDataNode::Ptr child = cache.SelBabyData()) {
         UpdatePhoto(DiagnosisQuery::Member(*child, "url_baby_photo"));
-        if (engine::Text* name = m_textBabyName.Get()) name->SetText(DiagnosisQuery::Member(*child, "name"));
+        if (engine::Text* name = m_textBabyName.Get())
+            name->SetPlainText(DiagnosisQuery::Member(*child, "name"));
         const int64_t selected = cache.SelBabyID();
         if (selected == m_nViewBabyID) {
             UpdateFeverView();

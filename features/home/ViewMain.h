@@ -113,6 +113,8 @@ public:
     }
 
 private:
+    // Shows or hides the latest assessment's mark and label.
+    void ShowRecentReport(bool a_bShown);
     void WireButtons();
     void UpdatePhoto(const std::string& a_strUrl);
     void UpdateNFCButton();

@@ -11,6 +11,7 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -114,6 +115,7 @@ void ViewMain::ShowNewestReading() {
         if (adviceText) adviceText->SetText(Language::GetString("msg_null_fever"));
         m_nNoticeTabIndex = -1;
         m_bExistRecentReport = false;
+        ShowRecentReport(false);
         return;
     }
     const float typed = static_cast<float>(
@@ -145,6 +147,13 @@ void ViewMain::ShowNewestReading() {
     if (adviceText) adviceText->SetText(advice);
     m_nNoticeTabIndex = 1;
     m_bExistRecentReport = true;
+    ShowRecentReport(true);
+}
+
+void ViewMain::ShowRecentReport(bool a_bShown) {
+    // The assessment's mark reads as a level: without a reading to assess there is nothing to open or show.
+    for (const char* name : {"BtnRecentReport", "TextRecentReport"})
+        if (engine::Button* b = Buttons[name]) b->object().SetActive(a_bShown);
 }
 
 }  // namespace vesko

@@ -13,6 +13,7 @@
 #include "framework/core/text/Colors.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/widgets/Gauge.h"
+#include "framework/ui/widgets/HLanguageSelector.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 
@@ -124,7 +125,13 @@ void ViewMain::ShowReducers(const std::array<float, 2>& a_max, bool a_bMg, HKeyV
     const char* name = t.trackedKind == 3   ? "decsybuprofen_type"
                        : t.trackedKind == 2 ? "ibuprofen_type"
                                             : "ibuprofen_decsybuprofen_main";
-    if (engine::Text* text = Texts["TextMedicineName02"]) text->SetText(Language::GetString(name));
+    if (engine::Text* text = Texts["TextMedicineName02"]) {
+        // The label's language selector sets its key's text at its first frame (after this on the first
+        // opening) and at every language change: it is given the kind's key.
+        if (auto* selector = text->object().GetComponent<HLanguageSelector>())
+            selector->LanguageStringName = name;
+        text->SetText(Language::GetString(name));
+    }
     if (engine::Text* history = m_textMedicineHistory.Get()) {
         std::optional<DateTime> last;
         if (a_doses.Count() > 0)

@@ -10,6 +10,7 @@
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/TabButtons.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
@@ -21,9 +22,6 @@ namespace vesko {
 
 namespace {
 
-constexpr engine::Color kTabOther{0.7058824f, 0.8392157f, 0.9411765f, 1};
-constexpr engine::Color kWhite{1, 1, 1, 1};
-constexpr engine::Color kBlack{0, 0, 0, 1};
 constexpr const char* kTabNames[] = {"BtnDay1", "BtnDay3", "BtnDay7"};
 
 std::string DayText(const DateTime& a_dt) { return HString::ToDateTimeToA(a_dt).substr(0, 10); }
@@ -66,16 +64,7 @@ bool ViewTimelineChart::OnBtnEscape() {
 void ViewTimelineChart::OnBtnTab(int a_nTabIndex) {
     if (a_nTabIndex < 0 || a_nTabIndex > 2) return;
     m_nTabIndex = a_nTabIndex;
-    for (int i = 0; i < 3; ++i) {
-        engine::Button* tab = m_btnTab[static_cast<size_t>(i)].Get();
-        if (!tab) continue;
-        const bool chosen = i == m_nTabIndex;
-        for (engine::Image* image : tab->object().GetComponentsInChildren<engine::Image>(true))
-            image->SetColor(chosen ? kWhite : kTabOther);
-        for (engine::Text* text : tab->object().GetComponentsInChildren<engine::Text>(true))
-            text->SetColor(chosen ? kBlack : kWhite);
-        tab->SetInteractable(!chosen);
-    }
+    tab_buttons::Select({m_btnTab.begin(), m_btnTab.end()}, m_nTabIndex);
     UpdateView();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -50,11 +51,15 @@ void ViewReport::OnInit() {
     popup_script::Wire(*this, "BtnAddReport", &ViewReport::OnBtnAddReport);
     popup_script::Wire(*this, "BtnShareReport", &ViewReport::OnBtnShareReport);
 
-    // The number the clinic edition shows beside the child's name, also while it is still a local one.
-    if (engine::Text* title = Texts["TextShareReportTitle"])
-        title->SetText(Language::GetString("text_share_report_11") + " (" +
-                       Language::GetString("text_user_no") + " : " +
-                       std::to_string(AppData::current().DataCache.SelBabyID()) + ")");
+    // The number the clinic edition shows beside the child's name; a child the server has not numbered yet
+    // (a local id, 0 or below) has none a clinic could see, so none is shown.
+    if (engine::Text* title = Texts["TextShareReportTitle"]) {
+        const int64_t child = AppData::current().DataCache.SelBabyID();
+        std::string text = Language::GetString("text_share_report_11");
+        if (child > 0)
+            text += " (" + Language::GetString("text_user_no") + " : " + std::to_string(child) + ")";
+        title->SetText(text);
+    }
 
     if (HScrollRect* list = m_scrollRect.Get()) {
         const engine::Ref<ViewReport> self(this);
@@ -121,10 +126,12 @@ std::string ViewReport::ClinicLine(const HKeyValueDataNode& a_report) {
 }
 
 std::string ViewReport::RowText(const HKeyValueDataNode& a_report) {
-    std::string text =
-        Field(a_report, "data_3") + "\n" + Field(a_report, "data_1") + " ~ " + Field(a_report, "data_2");
+    // The title, the dates and the clinics' names are data: they show as typed between the tags.
+    std::string text = engine::EscapeRichText(Field(a_report, "data_3") + "\n" + Field(a_report, "data_1") +
+                                              " ~ " + Field(a_report, "data_2"));
     const std::string line = ClinicLine(a_report);
-    if (!line.empty()) text += "\n<color=#FFFFFF><size=35>" + line + "</size></color>";
+    if (!line.empty())
+        text += "\n<color=#FFFFFF><size=35>" + engine::EscapeRichText(line) + "</size></color>";
     return text;
 }
 

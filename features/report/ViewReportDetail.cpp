@@ -34,6 +34,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -113,7 +114,7 @@ void ViewReportDetail::InitView() {
     AppData& model = AppData::current();
     HKeyValueDataNode::Ptr child = model.DataCache.SelBabyData();
     const HKeyValueDataNode& report = *m_dataItem;
-    SetText(m_textReportTitle, Field(report, "data_3"));
+    if (m_textReportTitle) m_textReportTitle->SetPlainText(Field(report, "data_3"));
     m_header.ShowPeriod(Field(report, "data_1"), Field(report, "data_2"));
     if (child) m_header.Show(*child, model.option.UnitWeight(), HTime::Now());
     UpdateView();
@@ -132,6 +133,9 @@ bool ViewReportDetail::ShareLineShown() {
 }
 
 void ViewReportDetail::UpdateView() {
+    // Only a shared report has a share to withdraw.
+    if (engine::Button* cancel = Buttons["BtnShareCancel"])
+        cancel->object().SetActive(!ReportClinics::Of(*m_dataItem).Empty());
     engine::Object* area = m_textShare ? m_textShare->object().parent() : nullptr;
     if (!area) return;
     if (Locale::current() != "kr") {
@@ -143,7 +147,7 @@ void ViewReportDetail::UpdateView() {
     if (line.empty()) {
         area->SetActive(false);
     } else {
-        m_textShare->SetText("· <color=#FFFFFF>" + line + "</color>");
+        m_textShare->SetText("· <color=#FFFFFF>" + engine::EscapeRichText(line) + "</color>");
         area->SetActive(true);
     }
     if (area->activeSelf() != wasShown)

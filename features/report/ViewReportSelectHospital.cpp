@@ -39,11 +39,7 @@ void ViewReportSelectHospital::SendQuery(double a_dLat, double a_dLng, int a_nPa
 
 std::string ViewReportSelectHospital::DistanceOf(double a_dLat, double a_dLng,
                                                  const HKeyValueDataNode& a_row) {
-    // A row placed nowhere would be measured from 0, 0: thousands of kilometres that mean nothing.
-    const std::optional<double> lat = HString::TryParseDouble(hospital::CleanField(a_row, "wgs84Lat"), false);
-    const std::optional<double> lng = HString::TryParseDouble(hospital::CleanField(a_row, "wgs84Lon"), false);
-    if (!lat || !lng) return "";
-    return hospital::DistanceText(HUtil::distance(a_dLat, a_dLng, *lat, *lng));
+    return hospital::DistanceText(a_dLat, a_dLng, a_row);
 }
 
 void ViewReportSelectHospital::BindRow(HScrollItem& a_item, const RowPtr& a_row) {

@@ -1,9 +1,13 @@
 #include "features/vaccine/ViewVaccineEmergencyGuide.h"
 
+#include "app/core/model/AppData.h"
 #include "app/device/push/FirebaseManager.h"
+#include "features/fever/ViewInputTempText.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 
 namespace vesko {
 
@@ -16,6 +20,10 @@ void ViewVaccineEmergencyGuide::OnInit() {
             button->onClick().AddListener([self] {
                 if (ViewVaccineEmergencyGuide* v = self.Get()) v->OnBtnBack();
             });
+    // The guide names its fever in the user's unit.
+    if (engine::Text* text = Texts["TextHighFever"])
+        text->SetText(ViewInputTempText::WithTemperatures(Language::GetString("vaccine_guide_high_fever"),
+                                                          AppData::current().option.UnitTemp(), 39.0f));
     FirebaseManager::LogEvent("V_Emergency");
 }
 

@@ -217,7 +217,7 @@ void ViewVaccineGuide::PreparePage2() {
 }
 
 void ViewVaccineGuide::PreparePage11() {
-    SetText("TextP11Name", WithTag("POPUP_VACCINE_GUIDE_01", "[name]", ChildName()));
+    SetPlainText("TextP11Name", WithTag("POPUP_VACCINE_GUIDE_01", "[name]", ChildName()));
     Bind("BtnP11_InputInfo", "V_InputMyData", [](ViewVaccineGuide& v) { v.Push("ViewVaccineInputDisease"); });
     Bind("BtnP11_HowReservation", "V_HowToVaccineReservation", [](ViewVaccineGuide&) {
         Navigation* nav = Navigation::current();
@@ -240,7 +240,7 @@ void ViewVaccineGuide::PreparePage12() {
     std::vector<HKeyValueDataNode::Ptr> list;
     for (const HKeyValueDataNode::Ptr& dose : m_doses)
         if (dose) list.push_back(dose);
-    SetText("TextP12Name", WithTag("POPUP_VACCINE_GUIDE_04", "[name]", ChildName()));
+    SetPlainText("TextP12Name", WithTag("POPUP_VACCINE_GUIDE_04", "[name]", ChildName()));
     BindManageButtons("BtnCautionP12", "BtnManageP12-");
     if (list.empty()) return;
     HDicMark* mark = DicMarks["PageViewP12"];
@@ -398,6 +398,10 @@ void ViewVaccineGuide::SetActive(const std::string& a_strName, bool a_bActive) {
 
 void ViewVaccineGuide::SetText(const char* a_szName, const std::string& a_strText) {
     if (engine::Text* t = Texts[a_szName]) t->SetText(a_strText);
+}
+
+void ViewVaccineGuide::SetPlainText(const char* a_szName, const std::string& a_strText) {
+    if (engine::Text* t = Texts[a_szName]) t->SetPlainText(a_strText);
 }
 
 VESKO_COMPONENT(ViewVaccineGuide, .Base<HDicObject>()

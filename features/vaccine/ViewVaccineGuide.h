@@ -64,6 +64,7 @@ private:
     void Push(const char* a_szView, HParams a_params = {});
     void SetActive(const std::string& a_strName, bool a_bActive);
     void SetText(const char* a_szName, const std::string& a_strText);
+    void SetPlainText(const char* a_szName, const std::string& a_strText);
     std::string ChildName();
     void Close();
 

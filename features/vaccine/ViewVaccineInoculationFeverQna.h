@@ -17,7 +17,7 @@ public:
     ViewVaccineInoculationFeverQna(const ViewVaccineInoculationFeverQna& a_other)
         : PublishedScript(a_other) {}
 
-    void OnInit() override { OpenQna(TOGGLE_Q1_KEY, TOGGLE_Q2_KEY); }
+    void OnInit() override;
     void OnBtnInputMedicine() override { OpenMedicine(); }
 };
 

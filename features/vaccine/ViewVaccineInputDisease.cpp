@@ -10,6 +10,7 @@
 #include "app/core/model/AppData.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/navigation/Navigation.h"
@@ -60,12 +61,7 @@ std::string DayText(const DateTime& a_dt) {
     return buf;
 }
 
-std::string TimeText(const DateTime& a_dt) {
-    const int h12 = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s %02d:%02d", a_dt.Hour() < 12 ? "AM" : "PM", h12, a_dt.Minute());
-    return buf;
-}
+std::string TimeText(const DateTime& a_dt) { return ClockText::Time(a_dt); }
 
 std::string Remove(std::string a_strText, const std::string& a_strPart) {
     if (!a_strPart.empty()) HString::ReplaceAll(a_strText, a_strPart, "");

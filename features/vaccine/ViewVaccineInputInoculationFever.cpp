@@ -128,7 +128,15 @@ void ViewVaccineInputInoculationFever::Prefill() {
             done->SetText(Text("VIEW_INPUT_INOCULATION_FEVER_TEXT02"));
     } else {
         SetActive("BtnTrash", false);
-        SetTempText("0.0");
+        // The newest reading of the day, as the fever entry starts; without one the value waits empty
+        // under its hint rather than offer 0.0.
+        HKeyValueData readings = model.DataCache.GetFeverListCache("TMP", 24, "order by date desc", true);
+        if (const HKeyValueDataNode::Ptr newest = readings[0])
+            SetTempText(AppDataFunc::TempConvertor::Create()
+                            .Set(AppDataFunc::ReadingTemp(*newest, unit), unit)
+                            .GetTempStr(unit, false));
+        else
+            SetTempText("");
         HKeyValueData episodes = model.DataCache.GetWhenFeverListCache(
             "TMP", HTime::Now().AddHours(-kOpenEpisodeHours), "order by date desc limit 0, 1", true);
         if (const HKeyValueDataNode::Ptr episode = episodes[0]; episode && Field(episode, "data_2").empty()) {
@@ -153,6 +161,7 @@ void ViewVaccineInputInoculationFever::SetTemperature(float a_fTemp, const std::
 
 void ViewVaccineInputInoculationFever::SetTempText(const std::string& a_strText) {
     if (engine::Text* text = Texts["TextInputTemp"]) text->SetText(a_strText);
+    if (engine::Text* hint = Texts["TextInputTempHint"]) hint->object().SetActive(a_strText.empty());
 }
 
 std::string ViewVaccineInputInoculationFever::TempText() {

@@ -108,8 +108,7 @@ void ViewVaccineInputInoculationFever::ShowWarning(bool a_bTwoDays) {
     Navigation* nav = Navigation::current();
     if (!nav) return;
     std::string message = Language::GetString(warning.textKey);
-    HString::ReplaceAll(message, "[fever]",
-                        AppDataFunc::TempConvertor::Create().SetC(kFeverC).GetTempStr(0, false));
+    message = ViewInputTempText::WithTemperatures(message, AppData::current().option.UnitTemp(), kFeverC);
     nav->PushPopupAlert2V(
         message, {Language::GetString("VIEW_INPUT_INOCULATION_FEVER_TEXT05")},
         [warning](PopupAlert2::ResultCode a_code, const HParams&) {

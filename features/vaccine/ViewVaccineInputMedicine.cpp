@@ -12,6 +12,7 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
@@ -41,12 +42,7 @@ std::string Text(std::string_view a_key) { return Language::GetString(a_key); }
 
 using reducer_products::LanguageMember;
 
-std::string TimeText(const DateTime& a_dt) {
-    const int h12 = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s %02d:%02d", a_dt.Hour() < 12 ? "AM" : "PM", h12, a_dt.Minute());
-    return buf;
-}
+std::string TimeText(const DateTime& a_dt) { return ClockText::Time(a_dt); }
 
 }  // namespace
 

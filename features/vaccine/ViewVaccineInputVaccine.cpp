@@ -9,6 +9,7 @@
 #include "app/core/model/AppData.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HColorSelector.h"
@@ -91,12 +92,7 @@ std::string DayText(const DateTime& a_dt) {
     return buf;
 }
 
-std::string TimeText(const DateTime& a_dt) {
-    const int h12 = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s %02d:%02d", a_dt.Hour() < 12 ? "AM" : "PM", h12, a_dt.Minute());
-    return buf;
-}
+std::string TimeText(const DateTime& a_dt) { return ClockText::Time(a_dt); }
 
 DateTime StartOfDay(const DateTime& a_dt) { return DateTime(a_dt.Year(), a_dt.Month(), a_dt.Day(), 0, 0, 0); }
 

@@ -51,6 +51,20 @@ std::string Octal(mode_t a_mode) {
 
 std::string Quoted(const std::filesystem::path& a_path) { return "'" + a_path.string() + "'"; }
 
+// The mode bits do not tell whether this process may write (root, ACLs, a read-only mount): a file is made
+// and removed to know, so that a diary is never kept in a folder that loses it.
+bool CanCreateFileIn(const std::filesystem::path& a_folder, std::string& a_reason) {
+    std::string probe = (a_folder / ".write-check-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        a_reason = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> HomeFolder() {
@@ -146,6 +160,11 @@ bool EnsurePrivateFolder(const std::filesystem::path& a_folder, std::string& a_e
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         a_error = Quoted(a_folder) + " can be written by other users (mode " + Octal(st.st_mode) +
                   "); check what is in it, then make it private with: chmod 700 " + Quoted(a_folder);
+        return false;
+    }
+    if (std::string reason; !CanCreateFileIn(a_folder, reason)) {
+        a_error = "cannot write to " + Quoted(a_folder) + " (mode " + Octal(st.st_mode) + "): " + reason +
+                  "; the diary could not be kept there";
         return false;
     }
     if ((st.st_mode & 077) != 0) {

@@ -27,7 +27,8 @@ bool EnsureFolder(const std::filesystem::path& a_folder);
 // (its parents as EnsureFolder makes them); an existing one of ours that others may read or enter is narrowed
 // to 0700, with a warning. Refused, false with the reason in a_error: a name taken by something other than
 // a folder, a folder or symbolic link that belongs to another user, and a folder the group or others may
-// write to (files may have been planted in it; the reason says how to make it private).
+// write to (files may have been planted in it; the reason says how to make it private), and a folder this
+// process cannot create a file in (the data would be lost when the program closes).
 bool EnsurePrivateFolder(const std::filesystem::path& a_folder, std::string& a_error);
 
 }  // namespace vesko::engine

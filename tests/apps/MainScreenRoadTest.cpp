@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -264,3 +265,48 @@ TEST(MainScreenRoadTest, TheProgramCapturesTheMainScreenOfASignedInFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mean difference of two frames of one size over every eighth pixel of each row and column, 0 to 1.
+double MeanDifference(const engine::Texture2D& a_one, const engine::Texture2D& a_other) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < a_one.height(); y += 8)
+        for (int x = 0; x < a_one.width(); x += 8) {
+            const engine::Color p = a_one.GetPixel(x, y), q = a_other.GetPixel(x, y);
+            sum += (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b)) / 3;
+            ++count;
+        }
+    return count ? sum / count : 1;
+}
+
+}  // namespace
+
+// A widget link as the command line gives it: a new "call_id" with "call_widget" 4 opens the report list,
+// the same screen as opening it by name; "call_widget" alone is no new intent and leaves the main screen.
+TEST(MainScreenRoadTest, TheProgramOpensTheScreenOfAWidgetIntentWithItsCallId) {
+    test::TempDir dir;
+    const fs::path data = dir.Path() / "data";
+    fs::create_directories(data);
+    ASSERT_EQ(SeedAndProbe(data).size(), 2u);
+    const auto capture = [&](const char* a_name, std::string a_open, std::vector<std::string> a_extra) {
+        return test::CaptureProgram({.data = data,
+                                     .open = std::move(a_open),
+                                     .png = dir.Path() / a_name,
+                                     .err = dir.Path() / "err.txt",
+                                     .frames = 400,
+                                     .extra = std::move(a_extra)})
+            .frame;
+    };
+    const auto main = capture("main.png", "", {});
+    const auto byName = capture("by-name.png", "ViewReport", {});
+    const auto widget =
+        capture("widget.png", "", {"--intent-extra", "call_id=1", "--intent-extra", "call_widget=4"});
+    const auto withoutId = capture("without-id.png", "", {"--intent-extra", "call_widget=4"});
+    ASSERT_TRUE(main && byName && widget && withoutId);
+    test::KeepCapture(dir.Path() / "widget.png", "widget-intent.png");
+    ASSERT_GT(MeanDifference(*main, *byName), 0.05) << "the report list looks unlike the main screen";
+    EXPECT_LT(MeanDifference(*widget, *byName), 0.01) << "the widget intent opens the report list";
+    EXPECT_LT(MeanDifference(*withoutId, *main), 0.01) << "no call_id, no new intent";
+}

@@ -49,16 +49,12 @@ bool Type(HDicObject& a_screen, const char* a_szField, const std::string& a_strT
     return true;
 }
 
+// A fresh install that has never reached a server: the packaged launch defaults offer the guest entry.
 TEST(TempEntryRoadTest, AGuestWithoutAServerAddsAChildAndRecordsATemperatureThatTheMainScreenShows) {
     test::AppWorld world;
     world.SeedSetting("AppData.OptionData", R"({"UnitTemp":"0","UnitWeight":"0"})");  // degrees Celsius
-    world.SeedAppValue("ALLOW_SIGNUP_GUEST", "Y");
-    ASSERT_TRUE(world.Start());
-    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewLogin"; }))
-        << "the launch reply is kept";
-    // From now on no server answers; the kept launch reply still offers the guest entry.
     world.server.loopback().Stop();
-    ASSERT_TRUE(world.Restart());
+    ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewLogin" && ViewLogin::current(); }));
     world.StepFrames(5);
     Navigation::current()->PopPopupAll(true);

@@ -64,7 +64,10 @@ void PhoneProcess::ForgetProcessState() {
 
 void PhoneProcess::StepFrame() {
     const double before = m_engine->time();
+    const auto start = std::chrono::steady_clock::now();
     m_host->StepFrame();
+    m_dLastFrameMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (http::HttpTransfer::ActiveCount() == 0) return;
     const double lasted = std::min(m_engine->time() - before, 0.1);
     if (lasted > 0) std::this_thread::sleep_for(std::chrono::duration<double>(lasted));

@@ -29,6 +29,9 @@ public:
 
     engine::Engine& engine() { return *m_engine; }
     void StepFrame();
+    // How long the last StepFrame's frame itself took in milliseconds, without the sleep after it: what a
+    // frame benchmark measures.
+    double LastFrameMs() const { return m_dLastFrameMs; }
     void StepFrames(int a_n);
     bool StepUntil(const std::function<bool()>& a_condition,
                    std::chrono::milliseconds a_deadline = kRealTimeDeadline);
@@ -39,6 +42,7 @@ private:
     engine::VirtualClock* m_clock = nullptr;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::HeadlessHost> m_host;
+    double m_dLastFrameMs = 0;
 };
 
 }  // namespace vesko::test

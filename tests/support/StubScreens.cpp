@@ -136,32 +136,7 @@ std::filesystem::path StubScreens::Folder() {
     return s_folder.Path();
 }
 
-const std::vector<std::string>& StubScreens::StandardNames() {
-    static const std::vector<std::string> s_names = {
-        // fever diary entry and assessment
-        "ViewInputTemp", "ViewInputTemp_QV", "ViewInputMedicine", "ViewResult", "PopupInputToday",
-        "PopupSymptom", "PopupInputHospital", "ViewGuideNFC", "ViewMeasureTip", "ViewSymptomMgt",
-        "PopupReport",
-        // accounts, children, settings and support
-        "ViewSetting",
-        // vaccination
-        "ViewVaccineInputInoculationFever", "ViewVaccineInputMedicine", "ViewVaccineInputVaccine",
-        // finders and maps
-        "ViewEpidemic", "ViewMapFever", "ViewMapDust",
-        // the main screen's own, still to come
-        "ViewTimeline", "ViewReport"};
-    return s_names;
-}
-
 void StubScreens::Add(Navigation& a_nav, const std::string& a_strName, Reaction a_onOpen) {
-    Put(a_nav, a_strName, std::move(a_onOpen), true);
-}
-
-void StubScreens::AddFallback(Navigation& a_nav, const std::string& a_strName, Reaction a_onOpen) {
-    Put(a_nav, a_strName, std::move(a_onOpen), false);
-}
-
-void StubScreens::Put(Navigation& a_nav, const std::string& a_strName, Reaction a_onOpen, bool a_bFirst) {
     if (!IsStubName(a_strName)) {
         ADD_FAILURE() << "a stand-in is named with letters, digits and '_' only: '" << a_strName << "'";
         return;
@@ -182,22 +157,18 @@ void StubScreens::Put(Navigation& a_nav, const std::string& a_strName, Reaction 
         using Ref = typename std::decay_t<decltype(a_list)>::value_type;
         for (auto it = a_list.begin(); it != a_list.end(); ++it) {
             if (it->path != path) continue;
-            // A fallback made a stand-in first moves ahead of the packaged template.
-            if (a_bFirst && it != a_list.begin()) std::rotate(a_list.begin(), it, std::next(it));
+            // Added again after others: ahead of them once more.
+            if (it != a_list.begin()) std::rotate(a_list.begin(), it, std::next(it));
             return;
         }
         Ref ref;
         ref.path = path;
-        a_list.insert(a_bFirst ? a_list.begin() : a_list.end(), std::move(ref));
+        a_list.insert(a_list.begin(), std::move(ref));
     };
     if (IsPopupName(a_strName))
         put(a_nav.ChildPopups);
     else
         put(a_nav.ChildViews);
-}
-
-void StubScreens::AddStandard(Navigation& a_nav) {
-    for (const std::string& name : StandardNames()) AddFallback(a_nav, name);
 }
 
 void StubScreens::SetReaction(const std::string& a_strName, Reaction a_onOpen) {

@@ -52,12 +52,13 @@ struct StubOpening {
     HParams lastBag;  // kept by the stand-in for when it is gone
 };
 
-// Stand-in screens and popups of other subsystems and of screens still to be built, pushable by name through
-// the real navigation. Each Add writes a small template (an HView, or an HPopup for a name that starts with
-// "Popup", with the name in the middle) into an overlay folder of the templates and puts it first in the
-// navigation's list, so that PushView / PushPopup of that name builds the stand-in even where a packaged
-// template of that name exists. Every instance records its opening, bag included, and runs the test's
-// reaction on its first frame (answer its "Callback" or "cb", close itself). One at a time; main thread.
+// Stand-in screens and popups, pushable by name through the real navigation, for tests that check what a
+// screen opens without running the screen it opens. Each Add writes a small template (an HView, or an HPopup
+// for a name that starts with "Popup", with the name in the middle) into an overlay folder of the templates
+// and puts it first in the navigation's list, so that PushView / PushPopup of that name builds the stand-in
+// even where a packaged template of that name exists. Every instance records its opening, bag included, and
+// runs the test's reaction on its first frame (answer its "Callback" or "cb", close itself). One at a time;
+// main thread.
 //
 //     test::StubScreens stubs;
 //     stubs.Add(*Navigation::current(), "ViewTimeline");
@@ -79,16 +80,9 @@ public:
     // Tells this set from an earlier one made at the same address.
     int generation() const { return m_nGeneration; }
 
-    // The screens and popups that the screens of this piece open by name from other subsystems.
-    static const std::vector<std::string>& StandardNames();
-
     // Makes the name (letters, digits and "_") a stand-in of the navigation, ahead of a packaged template of
-    // that name (also when it was a fallback); a second Add of the same name only replaces the reaction.
+    // that name; a second Add of the same name replaces the reaction and puts it first again.
     void Add(Navigation& a_nav, const std::string& a_strName, Reaction a_onOpen = {});
-    // The same behind the packaged templates: a stand-in only while no screen of that name is packaged.
-    void AddFallback(Navigation& a_nav, const std::string& a_strName, Reaction a_onOpen = {});
-    // Every standard name as a fallback, without reactions.
-    void AddStandard(Navigation& a_nav);
     void SetReaction(const std::string& a_strName, Reaction a_onOpen);
 
     // Every opening, in order; stable while this lives.
@@ -103,7 +97,6 @@ public:
 
 private:
     static std::filesystem::path Folder();
-    void Put(Navigation& a_nav, const std::string& a_strName, Reaction a_onOpen, bool a_bFirst);
 
     int m_nGeneration = 0;
     std::deque<StubOpening> m_openings;

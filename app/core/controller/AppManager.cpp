@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 #include "app/core/controller/AppHooksImpl.h"
@@ -19,6 +20,7 @@
 #include "framework/core/text/Arrays.h"
 #include "framework/core/text/Colors.h"
 #include "framework/core/text/Language.h"
+#include "framework/core/text/PackagedText.h"
 #include "framework/ui/FrameworkUiDebug.h"
 #include "framework/ui/UiHooks.h"
 #include "framework/ui/navigation/Navigation.h"
@@ -34,6 +36,8 @@ namespace vesko {
 namespace {
 
 constexpr const char* kLatestLaunchReply = "LATEST_RESPONSE_APPLAUNCH";
+// The launch reply a fresh install uses until its server has answered once.
+constexpr const char* kLaunchDefaults = "Data/launch_defaults";
 constexpr const char* kPermissionPopupShown = "PERMISSION_POPUP";
 constexpr const char* kWeightUnitSet = "WEIGHT_UNIT_SET";
 
@@ -186,12 +190,15 @@ engine::FrameTask AppManager::OnServerDataInitProc(std::string a_strReply) {
         const std::string cached = DataManager::GetString(kLatestLaunchReply, "");
         if (HasLaunchData(cached)) {
             AppData::current().appValue.FromDataString(cached);
-        } else if (!cached.empty()) {
-            // Only a reply with launch data is ever stored; this one was damaged since. The next one replaces
-            // it.
-            engine::Log::Warning(
-                "AppManager: the stored launch reply carries no launch data; the app values "
-                "keep their defaults");
+        } else {
+            if (!cached.empty())
+                // Only a reply with launch data is ever stored; this one was damaged since. The next one
+                // replaces it.
+                engine::Log::Warning("AppManager: the stored launch reply carries no launch data");
+            // An install that has never reached its server still needs a way in (the local guest): the
+            // packaged defaults stand in until a reply arrives, and are never stored as one.
+            const std::optional<std::string> defaults = PackagedText::Load(kLaunchDefaults);
+            if (defaults && HasLaunchData(*defaults)) AppData::current().appValue.FromDataString(*defaults);
         }
     }
     co_await engine::NextFrame{};

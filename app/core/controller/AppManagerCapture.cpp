@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <utility>
 
 #include "app/core/controller/AppManager.h"
 #include "app/core/controller/ControllerTasks.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/capture/CameraCapture.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/CanvasScaler.h"
@@ -50,16 +53,35 @@ AppManager::Texture ReadWholeScreen() {
     return texture;
 }
 
-// A photo the callers can show: named as a JPEG or PNG file and decodable as one.
-bool IsSupportedPhoto(const std::optional<std::string>& a_strPath) {
+// A path named as a JPEG or PNG file.
+bool NamedAsPhoto(const std::optional<std::string>& a_strPath) {
     if (!a_strPath || a_strPath->empty()) return false;
     std::string lower = *a_strPath;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char a_c) { return static_cast<char>(std::tolower(a_c)); });
-    const bool named = lower.find(".jpg") != std::string::npos || lower.find(".jpeg") != std::string::npos ||
-                       lower.find(".png") != std::string::npos;
-    return named && engine::ImageCodec::DecodeFile(*a_strPath) != nullptr;
+    return lower.find(".jpg") != std::string::npos || lower.find(".jpeg") != std::string::npos ||
+           lower.find(".png") != std::string::npos;
 }
+
+// A photo the callers can show is also decodable as one. Decoding a camera photo takes far longer than a
+// frame, so the check runs on a worker and the answer comes on the main thread when it is done.
+engine::Task<void> AnswerIfDecodable(AppManager::GalleryCallback a_cb, std::string a_strPath) {
+    auto decodable = std::make_shared<bool>(false);
+    // Named, not a temporary of the co_await (GCC 12 destroys such temporaries twice).
+    HProcManager::Func check = [decodable, a_strPath] {
+        *decodable = engine::ImageCodec::DecodeFile(a_strPath) != nullptr;
+    };
+    auto work = HProcManager::RunAsync(std::move(check));
+    co_await std::move(work);
+    if (*decodable)
+        a_cb(std::move(a_strPath));
+    else
+        Toast("NOT_SUPPORT_IMAGE");
+}
+
+// The refused-permission text says what to do about it ("COMMON_ERROR_ALERT_99" is the server's
+// maintenance notice).
+constexpr const char* kPermissionRefused = "PERMISSION_POPUP_ALERT";
 
 }  // namespace
 
@@ -116,12 +138,12 @@ void AppManager::PickPhotoFromAlbum(GalleryCallback a_cb, int) {
         "", "image/*", [cb = std::move(a_cb)](std::optional<std::string> a_path) {
             if (!cb) return;
             // A cancel (none) shows the same toast as an unsupported file.
-            if (IsSupportedPhoto(a_path))
-                cb(std::move(a_path));
+            if (NamedAsPhoto(a_path))
+                engine::Spawn(AnswerIfDecodable(cb, std::move(*a_path)));
             else
                 Toast("NOT_SUPPORT_IMAGE");
         });
-    if (state == MediaPicker::Permission::Refused) Toast("COMMON_ERROR_ALERT_99");
+    if (state == MediaPicker::Permission::Refused) Toast(kPermissionRefused);
 }
 
 void AppManager::PickVideoFromAlbum(GalleryCallback a_cb) {
@@ -132,7 +154,7 @@ void AppManager::PickVideoFromAlbum(GalleryCallback a_cb) {
         "Select a video", "video/*", [cb = std::move(a_cb)](std::optional<std::string> a_path) {
             if (cb) cb(std::move(a_path));
         });
-    if (state == MediaPicker::Permission::Refused) Toast("COMMON_ERROR_ALERT_99");
+    if (state == MediaPicker::Permission::Refused) Toast(kPermissionRefused);
 }
 
 void AppManager::TakePicture(CameraCallback a_cb, int a_nMaxSize) {
@@ -143,7 +165,7 @@ void AppManager::TakePicture(CameraCallback a_cb, int a_nMaxSize) {
         a_nMaxSize, [cb = std::move(a_cb)](std::optional<std::string> a_path) {
             if (cb) cb(std::move(a_path));
         });
-    if (state == MediaPicker::Permission::Refused) Toast("COMMON_ERROR_ALERT_99");
+    if (state == MediaPicker::Permission::Refused) Toast(kPermissionRefused);
 }
 
 void AppManager::RecordVideo(CameraCallback a_cb) {
@@ -154,7 +176,7 @@ void AppManager::RecordVideo(CameraCallback a_cb) {
         MediaPicker::Of(*eng).RecordVideo([cb = std::move(a_cb)](std::optional<std::string> a_path) {
             if (cb) cb(std::move(a_path));
         });
-    if (state == MediaPicker::Permission::Refused) Toast("COMMON_ERROR_ALERT_99");
+    if (state == MediaPicker::Permission::Refused) Toast(kPermissionRefused);
 }
 
 }  // namespace vesko

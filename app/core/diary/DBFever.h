@@ -176,8 +176,9 @@ public:
 
     // The data sync's writes. The server's copy of a child (written with is_modified "N") replaces the
     // local child a_nOldID: the new row first, then the child's records and reminder rows moved to the new
-    // id, then the old row deleted, so that a failure midway never leaves the child missing. False (logged)
-    // at the first failed statement.
+    // id, with the child's own keys of the diary (its records' download mark "LATEST_DATA_DATE_" + id and
+    // its assessment queue "DiagnosisQueue_" + id, whose requests take the new id), then the old row deleted,
+    // so that a failure midway never leaves the child missing. False (logged) at the first failed statement.
     bool RenumberBaby(int64_t a_nOldID, HKeyValueData a_row);
     engine::Task<bool> RenumberBabyAsync(int64_t a_nOldID, HKeyValueData a_row);
     // An uploaded record: it takes the server id when it has one, and is marked sent only while its stored
@@ -189,6 +190,12 @@ public:
     };
     // The number of records whose row was updated; failures are logged and the next record goes on.
     int MarkRecordsSent(const std::vector<SentRecord>& a_records);
+    // The id a row of this database has now: the server's id of a child or record renumbered by the sync
+    // since the database was opened, else the id itself. The local saves and deletes go through it, and
+    // rewrite the row they are handed (its "_id" and "baby_id"), so that a screen that still holds a local id
+    // writes the renumbered row and from then on holds the server's id.
+    int64_t RenumberedId(int64_t a_nID) const;
+    bool FollowRenumbering(HKeyValueDataNode& a_row) const;
     engine::Task<int> MarkRecordsSentAsync(std::vector<SentRecord> a_records);
     // The column names of a diary table; empty on failure.
     std::vector<std::string> TableColumns(const std::string& a_strTable);
@@ -216,12 +223,13 @@ private:
     void AddMissingColumn(const std::string& a_strTable, const std::string& a_strColumn,
                           const std::string& a_strDefinition);
     Merge MergeRow(const std::string& a_strTable, const std::string& a_strJson, bool a_bFromServer);
-    // Stamps last_update_de with now and answers the row as JSON, for a local save.
-    static std::string StampForSave(HKeyValueDataNode& a_item);
+    // Takes the renumbered ids, stamps last_update_de with now and answers the row as JSON, for a local save.
+    std::string StampForSave(HKeyValueDataNode& a_item) const;
+    void NoteRenumbered(int64_t a_nOldID, int64_t a_nNewID);
     static HKeyValueData DeletedValues(const std::string& a_strNow);
     // The rows a record's delete takes, after copying the values onto the record; none (logged) for a
     // record without a group whose _id is no integer.
-    static std::optional<SqlWhere> MarkDeleted(HKeyValueDataNode& a_item, const HKeyValueData& a_values);
+    std::optional<SqlWhere> MarkDeleted(HKeyValueDataNode& a_item, const HKeyValueData& a_values) const;
     static std::string RecordCondition(int32_t a_nType, int64_t a_nBabyID, const std::string& a_strWhere,
                                        const std::string& a_strOrder, bool a_bIncludeDeleted);
 };

@@ -82,7 +82,8 @@ engine::Task<bool> DBFever::DeleteBabyItemAsync(int64_t a_nBabyID) {
     return OnWorker<bool>(
         dbItem(), false,
         [values = DeletedValues(HString::ToDateTimeToA(HTime::Now())), a_nBabyID](DBFever& a_db) {
-            return a_db.UpdateQuery(values, "where _id=" + std::to_string(a_nBabyID), "md_baby");
+            return a_db.UpdateQuery(values, "where _id=" + std::to_string(a_db.RenumberedId(a_nBabyID)),
+                                    "md_baby");
         },
         "none");
 }

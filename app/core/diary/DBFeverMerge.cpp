@@ -32,7 +32,7 @@ DBFever::Merge DBFever::MergeRow(const std::string& a_strTable, const std::strin
                                  bool a_bFromServer) {
     const bool child = a_strTable == kBabyTable;
     HKeyValueData row = HKeyValueData::FromJsonString(a_strJson);
-    const std::optional<int64_t> id = ParseId(Member(row, "_id"));
+    std::optional<int64_t> id = ParseId(Member(row, "_id"));
     if (!id || *id == 0) {
         engine::Log::Error(std::string("DBFever: refused a ") + (child ? "child" : "record") +
                            " without an integer _id");
@@ -49,6 +49,9 @@ DBFever::Merge DBFever::MergeRow(const std::string& a_strTable, const std::strin
     bool cancelReminders = false;
     // The stored row read and the row written as one step: no other writer's row comes in between.
     RunLocked([&] {
+        // A row that still carries an id the sync has since renumbered goes to the renumbered row.
+        FollowRenumbering(*row.ToKeyValueDataNode());
+        id = ParseId(Member(row, "_id"));
         const auto stored = SelectQueryRetDataTable("last_update_de, is_delete",
                                                     "where _id=" + std::to_string(*id), a_strTable);
         if (!stored) return;
@@ -84,7 +87,8 @@ bool DBFever::FromMDDataString(const std::string& a_strJson, bool a_bFromServer)
     return MergeRow(kDataTable, a_strJson, a_bFromServer) == Merge::Written;
 }
 
-std::string DBFever::StampForSave(HKeyValueDataNode& a_item) {
+std::string DBFever::StampForSave(HKeyValueDataNode& a_item) const {
+    FollowRenumbering(a_item);
     a_item["last_update_de"].SetValue(NowText());
     return a_item.ToJsonString();
 }
@@ -105,7 +109,8 @@ HKeyValueData DBFever::DeletedValues(const std::string& a_strNow) {
     return values;
 }
 
-std::optional<SqlWhere> DBFever::MarkDeleted(HKeyValueDataNode& a_item, const HKeyValueData& a_values) {
+std::optional<SqlWhere> DBFever::MarkDeleted(HKeyValueDataNode& a_item, const HKeyValueData& a_values) const {
+    FollowRenumbering(a_item);
     std::optional<SqlWhere> where;
     const std::string group = Member(a_item, "group_id");
     if (!group.empty()) {
@@ -132,7 +137,8 @@ bool DBFever::DeleteMDDataItem(HKeyValueDataNode& a_item) {
 }
 
 bool DBFever::DeleteBabyItem(int64_t a_nBabyID) {
-    return UpdateQuery(DeletedValues(NowText()), "where _id=" + std::to_string(a_nBabyID), kBabyTable);
+    return UpdateQuery(DeletedValues(NowText()), "where _id=" + std::to_string(RenumberedId(a_nBabyID)),
+                       kBabyTable);
 }
 
 }  // namespace vesko

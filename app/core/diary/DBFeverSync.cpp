@@ -1,4 +1,9 @@
 // The data sync's writes: a child renumbered with the server's id, uploaded records marked as sent.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
 #include "app/core/diary/DBFever.h"
 #include "framework/core/storage/UriEscape.h"
 #include "platform/engine/Log.h"
@@ -10,8 +15,88 @@ namespace {
 const std::string kBabyTable = "md_baby";
 const std::string kDataTable = "md_data";
 const std::string kAlarmTable = "md_alarm";
+const std::string kDataMarkPrefix = "LATEST_DATA_DATE_";
+const std::string kDiagnosisQueuePrefix = "DiagnosisQueue_";
+
+// The renumberings of each open database (local id -> server id), for the rows screens still hold. Local ids
+// are never handed out twice, so one map serves children and records. An entry is dropped once its
+// database is gone.
+class Renumberings {
+public:
+    void Note(const std::shared_ptr<SqliteDatabase>& a_db, int64_t a_nOldID, int64_t a_nNewID) {
+        std::lock_guard guard(m_lock);
+        for (auto it = m_byDb.begin(); it != m_byDb.end();)
+            it = it->second.db.expired() ? m_byDb.erase(it) : std::next(it);
+        Entry& entry = m_byDb[a_db.get()];
+        entry.db = a_db;
+        entry.ids[a_nOldID] = a_nNewID;
+    }
+    int64_t Find(const std::shared_ptr<SqliteDatabase>& a_db, int64_t a_nID) const {
+        if (a_nID >= 0 || !a_db) return a_nID;  // only local ids are renumbered
+        std::lock_guard guard(m_lock);
+        const auto entry = m_byDb.find(a_db.get());
+        if (entry == m_byDb.end() || entry->second.db.lock() != a_db) return a_nID;
+        const auto id = entry->second.ids.find(a_nID);
+        return id == entry->second.ids.end() ? a_nID : id->second;
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<SqliteDatabase> db;
+        std::map<int64_t, int64_t> ids;
+    };
+    mutable std::mutex m_lock;
+    std::map<const SqliteDatabase*, Entry> m_byDb;
+};
+
+Renumberings& Renumbered() {
+    static Renumberings s_renumbered;
+    return s_renumbered;
+}
+
+// The child's download mark and assessment queue under the new id; called under the diary's lock. A mark
+// already under the new id is kept when it is the later one (marks are "yyyy-MM-dd HH:mm:ss" texts).
+bool MoveChildKeys(DBFever& a_db, int64_t a_nOldID, int64_t a_nNewID) {
+    const std::string oldMark = a_db.GetString(kDataMarkPrefix + std::to_string(a_nOldID));
+    if (!oldMark.empty()) {
+        const std::string newKey = kDataMarkPrefix + std::to_string(a_nNewID);
+        if (a_db.GetString(newKey) < oldMark && !a_db.SetString(newKey, oldMark)) return false;
+        if (!a_db.SetString(kDataMarkPrefix + std::to_string(a_nOldID), "")) return false;
+    }
+    const std::string oldQueue = kDiagnosisQueuePrefix + std::to_string(a_nOldID);
+    const std::optional<HDBObject::ListData> queued = a_db.GetListData("", false, oldQueue);
+    if (!queued) return false;
+    for (HDBObject::ListDataItem item : *queued) {
+        if (!item.Data) continue;  // unreadable: it could not be sent under either id
+        // The same row (its number and registration time kept), under the new list and naming the new id.
+        item.ListName = kDiagnosisQueuePrefix + std::to_string(a_nNewID);
+        if (item.Data->FindChild("baby_id")) item.Data->SetChild("baby_id", std::to_string(a_nNewID));
+        if (!a_db.AddListData(item)) return false;
+    }
+    return true;
+}
 
 }  // namespace
+
+int64_t DBFever::RenumberedId(int64_t a_nID) const { return Renumbered().Find(dbItem(), a_nID); }
+
+bool DBFever::FollowRenumbering(HKeyValueDataNode& a_row) const {
+    bool changed = false;
+    for (const char* key : {"_id", "baby_id"}) {
+        HKeyValueDataNode* node = a_row.FindChild(key);
+        const std::optional<int64_t> id = node ? ParseId(node->Value()) : std::nullopt;
+        if (!id) continue;
+        const int64_t now = RenumberedId(*id);
+        if (now == *id) continue;
+        node->SetValue(std::to_string(now));
+        changed = true;
+    }
+    return changed;
+}
+
+void DBFever::NoteRenumbered(int64_t a_nOldID, int64_t a_nNewID) {
+    if (a_nOldID != a_nNewID) Renumbered().Note(dbItem(), a_nOldID, a_nNewID);
+}
 
 bool DBFever::RenumberBaby(int64_t a_nOldID, HKeyValueData a_row) {
     const HKeyValueDataNode* idNode = a_row.FindChild("_id");
@@ -32,7 +117,9 @@ bool DBFever::RenumberBaby(int64_t a_nOldID, HKeyValueData a_row) {
         moved["baby_id"].SetValue(std::to_string(*newId));
         const std::string where = "where baby_id=" + std::to_string(a_nOldID);
         if (!UpdateQuery(moved, where, kDataTable) || !UpdateQuery(moved, where, kAlarmTable)) return;
+        if (!MoveChildKeys(*this, a_nOldID, *newId)) return;
         ok = DeleteQuery("_id=" + std::to_string(a_nOldID), kBabyTable);
+        if (ok) NoteRenumbered(a_nOldID, *newId);
     });
     if (!ok)
         engine::Log::Error("DBFever: renumbering the child " + std::to_string(a_nOldID) + " to " +
@@ -54,7 +141,9 @@ int DBFever::MarkRecordsSent(const std::vector<SentRecord>& a_records) {
                 values["_id"].SetValue(std::to_string(*record.nNewID));
             if (stamp == record.strSentStamp) values["is_modified"].SetValue(std::string("N"));
             if (values.Count() == 0) return;
-            if (UpdateQuery(values, where, kDataTable)) ++updated;
+            if (!UpdateQuery(values, where, kDataTable)) return;
+            ++updated;
+            if (record.nNewID) NoteRenumbered(record.nOldID, *record.nNewID);
         });
     }
     return updated;

@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "app/core/model/NumberText.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/core/text/Language.h"
 
 namespace vesko {
 
-std::string ScreenText::AmPmTime(const DateTime& a_dt) { return AmPmTime(a_dt, Language::current()); }
+// The screens' rule is the string tables' one, which the framework's time wheels share.
+std::string ScreenText::AmPmTime(const DateTime& a_dt) { return ClockText::Time(a_dt); }
 
 std::string ScreenText::AmPmTime(const DateTime& a_dt, const std::string& a_strLanguage) {
     const bool pm = a_dt.Hour() >= 12;

@@ -175,6 +175,9 @@ engine::Task<void> DataSyncManager::TrySyncDiagnosisDataAsync(ResultCallback a_c
         answer(false, nullptr);
         co_return;
     }
+    // Another call running now may send the request this call was made for.
+    const bool waited = m_bSyncingDiagnosis;
+    const uint64_t deliveredBefore = m_deliveredDiagnosis.nCount;
     auto take = TakeFlag(m_bSyncingDiagnosis);
     co_await take;
     FlagRelease release{m_bSyncingDiagnosis};
@@ -185,9 +188,18 @@ engine::Task<void> DataSyncManager::TrySyncDiagnosisDataAsync(ResultCallback a_c
     auto readQueue = db->GetListDataAsync("RegDt>='" + since + "'", true, listName);
     const std::optional<HDBObject::ListData> queue = co_await readQueue;
     if (!queue || queue->empty() || !queue->front().Data) {
+        // Nothing newer was queued since the call that ran meanwhile read the queue: it sent this call's
+        // request, and its result is this call's.
+        const DeliveredDiagnosis& delivered = m_deliveredDiagnosis;
+        if (queue && queue->empty() && waited && delivered.nCount != deliveredBefore &&
+            delivered.strList == listName && delivered.result) {
+            answer(true, delivered.result->AllocClone());
+            co_return;
+        }
         answer(false, nullptr);
         co_return;
     }
+    const int32_t sentNo = queue->front().DataNo;
     HKeyValueDataNode::Ptr request = queue->front().Data;
     const std::string requestJson = request->ToJsonString();
     auto call = ApiManager::current().GetDiagnosisResultAsync(requestJson);
@@ -221,9 +233,11 @@ engine::Task<void> DataSyncManager::TrySyncDiagnosisDataAsync(ResultCallback a_c
         answer(false, nullptr);
         co_return;
     }
+    m_deliveredDiagnosis = {m_deliveredDiagnosis.nCount + 1, listName, result->AllocClone()};
     auto reload = cache.UpdateBabyListCacheAsync();
     co_await reload;
-    auto clear = db->ClearListDataAsync(listName);
+    // The request sent and those before it; one queued since the read stays for the call made for it.
+    auto clear = db->DeleteListDataAsync(INT_MIN, sentNo, listName);
     co_await clear;
     answer(true, result);
 }

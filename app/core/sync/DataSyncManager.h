@@ -52,6 +52,9 @@ public:
     engine::Task<void> TrySyncFeverDataAsync(BoolCallback a_cb);
     engine::Task<void> TrySyncUserDataExtraAsync(BoolCallback a_cb);
     // Sends the selected child's newest request queued within the hour and answers with the stored result.
+    // A call made while another call of the step runs answers with that call's result when that call sent
+    // the newest request of the same queue (the one this call was made for), so that whichever road sends a
+    // reading's request, the caller that just saved it gets the result.
     engine::Task<void> TrySyncDiagnosisDataAsync(ResultCallback a_cb);
     void TrySyncDiagnosisData(ResultCallback a_cb);
     // Sends up to 21 queued ad events, oldest first.
@@ -99,6 +102,13 @@ private:
     DataSyncView& View();
 
     AppData& m_appData;
+    // The last result the assessment step stored: its queue and a count of results stored so far.
+    struct DeliveredDiagnosis {
+        uint64_t nCount = 0;
+        std::string strList;
+        HKeyValueDataNode::Ptr result;
+    };
+    DeliveredDiagnosis m_deliveredDiagnosis;
     std::shared_ptr<DataSyncView> m_view;
     StatisticsUpload m_statisticsUpload;
 };

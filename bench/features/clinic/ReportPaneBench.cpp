@@ -26,7 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr const char* kClinic = "A100";
 
-double Ms(Clock::duration a_d) { return std::chrono::duration<double, std::milli>(a_d).count(); }
 
 // A report file as the parents' export writes it: the child and n readings, newest first.
 std::string ReportFile(int a_nRecords) {
@@ -96,9 +95,9 @@ struct PaneWorld {
     }
     static ViewReportH& viewer() { return test::ClinicViewerWorld::viewer(); }
     void Frame() {
-        const Clock::time_point f = Clock::now();
         world->process.StepFrame();
-        longest = std::max(longest, Ms(Clock::now() - f));
+        // The frame itself: with a transfer in flight the process sleeps after it as long as it lasted.
+        longest = std::max(longest, world->process.LastFrameMs());
     }
     template <class F>
     bool Until(F a_done, int a_nSeconds = 60) {

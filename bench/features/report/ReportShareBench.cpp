@@ -68,18 +68,17 @@ struct ShareWorld {
         fake.Install(world.server);
     }
     void Frame() {
-        const Clock::time_point f = Clock::now();
         world.StepFrame();
-        longest = std::max(longest, Ms(Clock::now() - f));
+        // The frame itself: with a transfer in flight the world sleeps after it as long as it lasted.
+        longest = std::max(longest, world.LastFrameMs());
         std::this_thread::yield();
     }
     // The median of frames in which nothing happens but drawing the screen on top.
     double IdleFrameMs() {
         std::vector<double> frames;
         for (int i = 0; i < 31; ++i) {
-            const Clock::time_point f = Clock::now();
             world.StepFrame();
-            frames.push_back(Ms(Clock::now() - f));
+            frames.push_back(world.LastFrameMs());
         }
         std::nth_element(frames.begin(), frames.begin() + 15, frames.end());
         return frames[15];

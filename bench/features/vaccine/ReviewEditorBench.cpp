@@ -95,9 +95,9 @@ void BM_ReviewWithTwoCameraPhotos(benchmark::State& state) {
         const auto frames = [&](const std::function<bool()>& a_done) {
             const auto deadline = Clock::now() + std::chrono::seconds(120);
             while (!a_done() && Clock::now() < deadline) {
-                const auto start = Clock::now();
                 world.StepFrame();
-                longest = std::max(longest, Ms(start));
+                // The frame itself: with an upload in flight the world sleeps after it as long as it lasted.
+                longest = std::max(longest, world.LastFrameMs());
             }
         };
         state.ResumeTiming();

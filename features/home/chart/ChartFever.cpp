@@ -28,23 +28,18 @@ namespace {
 constexpr const char* kNewestFirst = "order by date desc";
 constexpr const char* kCacheName = "TMP_GRAPH";
 
-// The four limit lines: where each lies in Celsius, its colour and text keys, and where its label sits and
-// what value it shows in each unit.
+// The four limit lines: where each lies in Celsius, its colour and text keys.
 struct LimitLine {
     const char* category;
     float celsius;
     const char* colorKey;
     const char* textKey;
-    double labelAtC;
-    const char* shownC;
-    double labelAtF;
-    const char* shownF;
 };
 constexpr LimitLine kLimitLines[] = {
-    {"Line01", 35.5f, "fever_Lv_0", "limit_line_1", 35.25, "35", 96.5, "95"},
-    {"Line02", 37.5f, "fever_Lv_2", "limit_line_2", 37.75, "37.5", 99, "99.5"},
-    {"Line03", 38.0f, "fever_Lv_3", "limit_line_3", 38.25, "38", 101, "100.4"},
-    {"Line04", 39.0f, "fever_Lv_4", "limit_line_4", 39.25, "39", 103, "102.2"},
+    {"Line01", 35.5f, "fever_Lv_0", "limit_line_1"},
+    {"Line02", 37.5f, "fever_Lv_2", "limit_line_2"},
+    {"Line03", 38.0f, "fever_Lv_3", "limit_line_3"},
+    {"Line04", 39.0f, "fever_Lv_4", "limit_line_4"},
 };
 
 class AppDataUnits : public ChartUnits {
@@ -97,6 +92,17 @@ int IntMember(const HKeyValueDataNode& a_row, const char* a_szKey) {
 
 }  // namespace
 
+ChartFever::DoseUnit ChartFever::DoseUnitOf(const std::string& a_strUnit, const DoseUnit& a_millilitres) {
+    // Four divisions of whole or fifth units, and the decimals the diary writes that unit with.
+    if (a_strUnit == "tsp") return {"tsp", 5, 0, 4, 1};
+    if (a_strUnit == "oz") return {"oz", 30, 0, 0.8, 2};
+    DoseUnit unit = a_millilitres;
+    unit.name = a_strUnit == "cc" ? "cc" : "ml";
+    unit.millilitres = 1;
+    unit.decimals = 1;
+    return unit;
+}
+
 ChartFeverSource ChartFever::Source() {
     return {std::make_shared<AppDataUnits>(), std::make_shared<AppDataLists>(), true};
 }
@@ -133,10 +139,19 @@ void ChartFever::Awake() {
 
     m_source = Source();
     m_appData = m_source.units;
+    if (phone::Chart* reducer = m_graphChartReducer.Get()) {
+        m_doseUnit.viewSize = reducer->VerticalSize;
+        m_doseUnit.viewOrigin = reducer->VerticalOrigin;
+    }
     if (m_source.bSetDoseSuffix && m_appData) {
-        const std::string suffix = m_appData->UnitDoseStr() == "cc" ? "cc" : "ml";
-        if (phone::ChartVerticalAxis* axis = m_graphChartReducerVAxis.Get()) axis->SetSuffix(suffix);
-        if (phone::ChartItemLabel* label = m_graphChartReducerItemLabel.Get()) label->SetSuffix(suffix);
+        m_doseUnit = DoseUnitOf(m_appData->UnitDoseStr(), m_doseUnit);
+        if (phone::ChartVerticalAxis* axis = m_graphChartReducerVAxis.Get()) axis->SetSuffix(m_doseUnit.name);
+        if (phone::ChartItemLabel* label = m_graphChartReducerItemLabel.Get()) {
+            label->SetSuffix(m_doseUnit.name);
+            label->SetDecimals(m_doseUnit.decimals);
+        }
+        if (phone::Chart* reducer = m_graphChartReducer.Get())
+            reducer->SetVerticalView(m_doseUnit.viewOrigin, m_doseUnit.viewSize);
     }
     ShowPicture(nullptr);
 }
@@ -224,17 +239,20 @@ void ChartFever::DrawFever(const DateTime& a_dtFrom, double a_dT, HKeyValueData*
                 for (double part : {0.5, 1.0, 1.5}) axis->SetLabel(v + part, "");
             }
         }
-        for (const LimitLine& line : kLimitLines)
-            axis->SetLabel(celsius ? line.labelAtC : line.labelAtF,
-                           "<color=#" + Colors::GetColorHexString(line.colorKey) + ">" +
-                               Language::GetString(line.textKey) + "(" +
-                               (celsius ? line.shownC : line.shownF) + ")</color>");
     }
+    // Readings carry one decimal, as everywhere else in the diary.
+    if (phone::ChartItemLabel* label = m_graphChartItemLabel.Get()) label->SetDecimals(1);
 
     chart->BeginBatch();
     for (const LimitLine& line : kLimitLines) {
         chart->SetValueTextOn(line.category, false);
-        const double y = AppDataFunc::TempConvertor::Create().SetC(line.celsius).Get(unit);
+        const AppDataFunc::TempConvertor at = AppDataFunc::TempConvertor::Create().SetC(line.celsius);
+        // The name sits inside the plot at the line's right end, clear of the axis numbers; the value is
+        // where the line lies, in the user's unit.
+        chart->SetEndLabel(line.category, "<color=#" + Colors::GetColorHexString(line.colorKey) + ">" +
+                                              Language::GetString(line.textKey) + "(" +
+                                              at.GetTempStr(unit, false) + ")</color>");
+        const double y = at.Get(unit);
         chart->AddPoint(line.category, -kLineOverhang, y);
         chart->AddPoint(line.category, a_dT + kLineOverhang, y);
     }
@@ -281,7 +299,8 @@ void ChartFever::DrawReducer(const DateTime& a_dtFrom, double a_dT, HKeyValueDat
         const int kind = IntMember(*row, "data_4");
         if (point->value <= 0 || kind <= 0) continue;
         const bool acetaminophen = kind == 1;
-        chart->AddPoint(acetaminophen ? "Chart01" : "Chart02", point->x, point->value);
+        chart->AddPoint(acetaminophen ? "Chart01" : "Chart02", point->x,
+                        point->value / m_doseUnit.millilitres);
         ++(acetaminophen ? a_drawn.reducer01 : a_drawn.reducer02);
     }
     chart->EndBatch();

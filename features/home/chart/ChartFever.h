@@ -62,6 +62,19 @@ public:
     bool IsCapturing() const;
     int captureCount() const { return m_nCaptures; }
 
+    // The dose chart's unit: its name, millilitres in one, its vertical window and the decimals of its
+    // value labels. A unit other than "tsp" and "oz" is millilitres ("cc" when so named) over the
+    // template's window.
+    struct DoseUnit {
+        std::string name = "ml";
+        double millilitres = 1;
+        double viewOrigin = 0;
+        double viewSize = 20;
+        int decimals = -1;
+    };
+    static DoseUnit DoseUnitOf(const std::string& a_strUnit, const DoseUnit& a_millilitres);
+    const DoseUnit& doseUnit() const { return m_doseUnit; }
+
 protected:
     // The parents' edition: the user's options and the diary through the list caches.
     virtual ChartFeverSource Source();
@@ -99,6 +112,7 @@ public:
 
 private:
     ChartFeverSource m_source;
+    DoseUnit m_doseUnit;
     std::optional<engine::FrameTaskHandle> m_capture;
     int m_nCaptures = 0;
 };

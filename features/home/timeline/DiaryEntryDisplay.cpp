@@ -23,6 +23,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -34,6 +35,8 @@ constexpr int kIconTemp = 0;
 constexpr int kIconReducer = 1;
 constexpr int kIconResult = 8;
 constexpr int kIconCompanion = 9;
+// A black circle (U+25CF), coloured by the level.
+constexpr const char* kLevelMark = "\u25CF";
 
 using TextRef = engine::Ref<engine::Text>;
 
@@ -252,8 +255,14 @@ struct Row {
     void SetData(const std::string& a_strText) const {
         if (engine::Text* t = Data()) t->SetText(a_strText);
     }
-    void SetColour(const char* a_szKey) const {
-        if (engine::Text* t = Data()) t->SetColor(Colors::GetColor(a_szKey));
+    // The level's colour goes on the dot beside the text: the text stays dark, as no level colour reads on
+    // the white row (the yellow of a mild fever is 1.8:1).
+    void SetLevel(const char* a_szKey) const {
+        engine::Text* mark = LineText(history, "LevelMark");
+        if (!mark) return;
+        mark->SetText(kLevelMark);
+        mark->SetColor(Colors::GetColor(a_szKey));
+        mark->object().SetActive(true);
     }
     void SelectIcon(int a_nIcon) const {
         if (icon) icon->Select(a_nIcon);
@@ -274,6 +283,7 @@ struct Row {
             sel->Select(kIconCompanion);
         if (engine::Object* line = subIcon ? subIcon->FindChild("ImgLine") : nullptr) line->SetActive(true);
         if (engine::Text* t = LineText(sub, "TextTime")) t->SetText("");
+        if (engine::Text* t = LineText(sub, "LevelMark")) t->object().SetActive(false);
         if (engine::Text* t = LineText(sub, "TextData")) t->SetText(a_strText);
     }
 };
@@ -291,7 +301,7 @@ void FillTemperature(HKeyValueDataNode& a_record, const Row& a_row, int a_nTempU
     const bool labelArmpit = !Field(a_record, "data_3").empty() || armpit;
     a_row.SetData(temp.GetTempStr(a_nTempUnit, true) + " (" +
                   Language::GetString(labelArmpit ? "armpit" : "ear") + ")");
-    a_row.SetColour(armpit ? ArmpitBand(temp.C) : EarBand(temp.C));
+    a_row.SetLevel(armpit ? ArmpitBand(temp.C) : EarBand(temp.C));
 
     HKeyValueDataNode* record = DiaryEntryDisplay::Companion(a_record, DiaryEntryDisplay::COVID_RECORD);
     HKeyValueDataNode* symptom = DiaryEntryDisplay::Companion(a_record, DiaryEntryDisplay::COVID_SYMPTOM);
@@ -333,7 +343,8 @@ void FillReducer(const HKeyValueDataNode& a_record, const Row& a_row, const Diar
             break;
     }
     const std::string& name = Field(a_record, "data_5");
-    const std::string note = name.empty() ? std::string() : "\n * " + name;
+    // The name the user typed shows as typed among the row's tags.
+    const std::string note = name.empty() ? std::string() : "\n * " + engine::EscapeRichText(name);
     a_row.SetData(formText + "(" + Language::GetString(kinds[kind - 1]) + ") " + amountText + note);
 }
 
@@ -347,42 +358,58 @@ void FillResult(const HKeyValueDataNode& a_record, const Row& a_row, const Diary
         engine::Log::Warning("DiaryEntryDisplay: result " + Field(a_record, "_id") + " cannot be read: '" +
                              code + "'");
         a_row.SetData("NumberFormatException_history");
-        a_row.SetColour("fever_Lv_4");
+        a_row.SetLevel("fever_Lv_4");
         return;
     }
     const ResultText result = ResultOfCode(ParseInt(fields[0]).value_or(0));
     a_row.SetData(Language::GetString(result.text));
-    a_row.SetColour(result.colour);
+    a_row.SetLevel(result.colour);
     if (subtype != DiaryEntryDisplay::SUBTYPE_COMPANION || !(a_options.bEveryLocale || InKorea())) return;
     a_row.FillSub(LevelText(Split(fields[9], '-')[0]));
 }
 
-void FillMemo(const HKeyValueDataNode& a_record, const Row& a_row, const DiaryEntryOptions& a_options) {
+// Answers whether the memo's kind wrote a text.
+bool FillMemo(const HKeyValueDataNode& a_record, const Row& a_row, const DiaryEntryOptions& a_options) {
     const std::string& ids = Field(a_record, "data_2");
     switch (IntField(a_record, "data_1")) {
         case 1:
             a_row.SetData(NamesOf("arrSymptomText", ids));
-            break;
+            return true;
         case 2:
             a_row.SetData(Language::GetString("antibiotic"));
-            break;
+            return true;
         case 3: {
             int id = ParseInt(ids).value_or(0);
             if (id == 10 || id == 11) id = 9;
-            if (std::optional<std::string> name = NameOfId("arrDiagnosisText", id)) a_row.SetData(*name);
-            break;
+            if (std::optional<std::string> name = NameOfId("arrDiagnosisText", id)) {
+                a_row.SetData(*name);
+                return true;
+            }
+            return false;
         }
         case 4:
-            if (std::optional<std::string> name = NameOfId("arrMemoText", ParseInt(ids).value_or(0)))
+            if (std::optional<std::string> name = NameOfId("arrMemoText", ParseInt(ids).value_or(0))) {
                 a_row.SetData(*name);
-            break;
+                return true;
+            }
+            return false;
         case 5:
             a_row.SetData(a_options.bEveryLocale || InKorea() ? NamesOf("arrVaccinationText", ids)
                                                               : Language::GetString("vaccinated"));
-            break;
+            return true;
         default:
-            break;
+            return false;
     }
+}
+
+// The parent's own words under the memo's category, as a dose shows its note; a memo whose category wrote
+// nothing shows the words alone.
+void AddParentsNote(const HKeyValueDataNode& a_record, const Row& a_row, bool a_bWritten) {
+    const std::string& note = Field(a_record, "memo");
+    engine::Text* text = a_row.Data();
+    if (note.empty() || !text) return;
+    const std::string category = a_bWritten ? text->text() : std::string();
+    a_row.SetData(category.empty() ? note : category + "\n * " + note);
 }
 
 std::string CovidVaccinationText(const HKeyValueDataNode& a_record) {
@@ -508,7 +535,7 @@ void DiaryEntryDisplay::UpdateListItem(HKeyValueDataNode& a_record, HDicMark& a_
         case -1:
             break;
         default:
-            FillMemo(a_record, row, a_options);
+            AddParentsNote(a_record, row, FillMemo(a_record, row, a_options));
             break;
     }
     const int shown = icon >= 0 ? icon : (row.icon ? row.icon->SelectorIndex : 0);

@@ -41,8 +41,10 @@ void ReportHeader::Show(const HKeyValueDataNode& a_child, int a_nUnitWeight, con
     const std::string& birthday = Field(a_child, "birthday");
     const std::optional<DateTime> born = HString::TryParseDateTime(birthday);
     const double age = born ? AgeYears(*born, a_dtNow) : 0;
-    SetText(m_textName, Field(a_child, "name"));
-    SetText(m_textBirthday, born ? birthday + " (" + AgeText(age) + ")" : birthday);
+    if (m_textName) m_textName->SetPlainText(Field(a_child, "name"));
+    // The date alone: a stored birthday carries a time of day that means nothing here.
+    SetText(m_textBirthday,
+            born ? HString::ToDateTimeToA(*born).substr(0, 10) + " (" + AgeText(age) + ")" : birthday);
     const std::string gender = GenderKey(Field(a_child, "gender"), age);
     SetText(m_textGender, gender.empty() ? "" : Language::GetString(gender));
     SetText(m_textWeight, AppDataFunc::WeightConvertor::Create()

@@ -11,6 +11,7 @@
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Config.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -48,10 +50,7 @@ void HospitalDetail::OpenSetting(const char* a_szSetting, const std::string& a_s
     engine::OpenURL(a_strUrl);
 }
 
-bool HospitalDetail::HasPosition() const {
-    return m_dataItem && !hospital::CleanField(*m_dataItem, "wgs84Lat").empty() &&
-           !hospital::CleanField(*m_dataItem, "wgs84Lon").empty();
-}
+bool HospitalDetail::HasPosition() const { return m_dataItem && hospital::Position(*m_dataItem).has_value(); }
 
 void HospitalDetail::OnInit() {
     TakeBag();
@@ -129,14 +128,19 @@ void HospitalDetail::SetText(const char* a_szText, const std::string& a_strValue
     if (engine::Text* text = Texts[a_szText]) text->SetText(a_strValue);
 }
 
+void HospitalDetail::SetPlainText(const char* a_szText, const std::string& a_strValue) {
+    if (engine::Text* text = Texts[a_szText]) text->SetPlainText(a_strValue);
+}
+
 void HospitalDetail::OnInitView() {
     if (!m_dataItem) return;
     const HKeyValueDataNode& row = *m_dataItem;
-    SetText("TextHospitalName", ValueOf(row, "dutyName"));
+    // The row's own texts are the server's: shown as typed. The hours and the dash are packaged markup.
+    SetPlainText("TextHospitalName", ValueOf(row, "dutyName"));
     if (!m_parts.facilityFields) {
         SetText("TextHours", hospital::HoursText(row, m_parts.hours));
-        SetText("TextNum", ValueOf(row, "dutyTel1"));
-        SetText("TextAddress", ValueOf(row, "dutyAddr"));
+        SetPlainText("TextNum", ValueOf(row, "dutyTel1"));
+        SetPlainText("TextAddress", ValueOf(row, "dutyAddr"));
         m_strTelNumCur = hospital::FirstNumber(ValueOf(row, "dutyTel1"));
         return;
     }
@@ -144,7 +148,7 @@ void HospitalDetail::OnInitView() {
     const int tel = hospital::FlagTel(row);
     SetShown("Flag00", hospital::IsFlag(row, "flagCheck"));
     SetShown("Flag01", tel > 2);
-    if (tel == 3) SetText("Flag01Text", kLimitedTelText);
+    SetText("Flag01Text", Language::GetString(tel == 3 ? kLimitedTelKey : kTelKey));
     SetShown("Flag02", hospital::IsFlag(row, "flagTelNew"));
     // Flag03 to Flag05 are still as the template left them here: they are set from the row just below.
     bool anyShown = false;
@@ -159,7 +163,8 @@ void HospitalDetail::OnInitView() {
 
     const hospital::Contact contact = hospital::ReadContact(row);
     const bool dep = hospital::IsFlag(row, "flagDep");
-    SetText("TextExtra", contact.remark.empty() ? hospital::kGreyDash : contact.remark);
+    SetText("TextExtra",
+            contact.remark.empty() ? hospital::kGreyDash : engine::EscapeRichText(contact.remark));
     if (engine::Text* extra = Texts["TextExtra"])
         extra->object().SetActive(!(contact.remark.empty() && (dep || hospital::IsFlag(row, "flagCol"))));
     SetShown("TextToolTipAgent", dep);
@@ -167,8 +172,8 @@ void HospitalDetail::OnInitView() {
     const std::string departments = hospital::DepartmentNames(row);
     SetText("TextDept", departments.empty() ? hospital::kGreyDash : departments);
     SetText("TextHours", hospital::HoursText(row, m_parts.hours));
-    SetText("TextNum", contact.phoneText);
-    SetText("TextAddress", ValueOf(row, "dutyAddr"));
+    SetPlainText("TextNum", contact.phoneText);
+    SetPlainText("TextAddress", ValueOf(row, "dutyAddr"));
     m_strTelNumCur = contact.dialNumber;
 
     StartFrameTask(LoadPhotos());

@@ -28,7 +28,9 @@ public:
 
     static constexpr const char* kMapView = "ViewHospitalMap";
     static constexpr const char* kShareView = "ViewReportShare";
-    static constexpr const char* kLimitedTelText = "제한적 전화진료";
+    // The string-table keys of the phone-consultation flag's caption: limited (flag 3) or full.
+    static constexpr const char* kLimitedTelKey = "facility_tel_limited";
+    static constexpr const char* kTelKey = "facility_tel";
     // The settings holding the external map service's address and the correction-request form's.
     static constexpr const char* kDirectionsSetting = "URL_DIRECTIONS";
     static constexpr const char* kRequestModifySetting = "URL_REQUEST_MODIFY_FORM";
@@ -86,6 +88,7 @@ protected:
     void SetShown(const char* a_szMark, bool a_bShown);
     bool Shown(const char* a_szMark);
     void SetText(const char* a_szText, const std::string& a_strValue);
+    void SetPlainText(const char* a_szText, const std::string& a_strValue);
 
     // Set by each screen's constructor.
     Parts m_parts;

@@ -11,6 +11,7 @@
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
@@ -47,8 +48,6 @@ void ViewEpidemic::OnInit() {
     m_appData = &AppData::current();
     if (HDicMark* mark = DicMarks["ScrollRect"])
         m_scrollRect.Reset(mark->object().GetComponent<HScrollRect>());
-    if (HDicMark* mark = DicMarks["TextNotConnectedInternet"])
-        m_textNotConnectedInternet.Reset(&mark->object());
     m_btnLinkUrl.Reset(Buttons["BtnLinkUrl"]);
     popup_script::Wire(*this, "BtnBack", &ViewEpidemic::OnBtnBack);
     popup_script::Wire(*this, "BtnIncDec", &ViewEpidemic::OnBtnIncDec);
@@ -74,12 +73,11 @@ void ViewEpidemic::OnInit() {
     }
 
     if (!HUtil::IsConnectedInternet()) {
-        if (Object* offline = m_textNotConnectedInternet.Get()) offline->SetActive(true);
+        ShowListState(false);
         OnBtnMode(0, false);
         return;
     }
     m_dataList.emplace();
-    if (Object* offline = m_textNotConnectedInternet.Get()) offline->SetActive(false);
     ApiManager::current().GetDiagnosisList([self](std::string a_strReply) {
         if (ViewEpidemic* s = self.Get()) s->OnReply(a_strReply);
     });
@@ -88,6 +86,7 @@ void ViewEpidemic::OnInit() {
 void ViewEpidemic::OnReply(const std::string& a_strReply) {
     if (a_strReply.empty()) {
         m_bReplied = true;
+        ShowListState(false);
         return;
     }
     const std::string json = HString::ParsingXml(a_strReply, "response").ToString();
@@ -101,7 +100,10 @@ void ViewEpidemic::OnReply(const std::string& a_strReply) {
 void ViewEpidemic::OnReplyTree(HKeyValueData a_reply) {
     m_bReplied = true;
     const HKeyValueDataNode* rc = a_reply.FindChild("rc");
-    if (!rc || rc->ValueInt() != 1) return;
+    if (!rc || rc->ValueInt() != 1) {
+        ShowListState(false);
+        return;
+    }
     ShowNotice(a_reply);
 
     HKeyValueData rows;
@@ -114,6 +116,16 @@ void ViewEpidemic::OnReplyTree(HKeyValueData a_reply) {
     epidemic::ComputeRates(rows);
     m_dataList = std::move(rows);
     OnBtnMode(0, false);
+    ShowListState(true);
+}
+
+void ViewEpidemic::ShowListState(bool a_bLoaded) {
+    HScrollRect* list = m_scrollRect.Get();
+    if (!list) return;
+    if (a_bLoaded)
+        ListStateMessage::Loaded(&list->object(), m_nValidItemCount);
+    else
+        ListStateMessage::Failed(&list->object(), 0);
 }
 
 void ViewEpidemic::ShowNotice(HKeyValueData& a_reply) {
@@ -128,7 +140,7 @@ void ViewEpidemic::ShowNotice(HKeyValueData& a_reply) {
     m_strNoticeUrl = url ? url->Value() : "";
     if (Object* parent = button->object().parent()) parent->SetActive(true);
     if (engine::Text* text = button->object().GetComponentInChildren<engine::Text>(true))
-        text->SetText(content->Value() + "\n" + Language::GetString("week_report"));
+        text->SetPlainText(content->Value() + "\n" + Language::GetString("week_report"));
 }
 
 void ViewEpidemic::OnBtnLinkUrl() {

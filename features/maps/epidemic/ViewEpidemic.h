@@ -30,7 +30,6 @@ public:
     int m_nValidItemCount = 0;
     engine::Ref<HScrollRect> m_scrollRect;
     engine::Ref<engine::Button> m_btnLinkUrl;
-    engine::Ref<engine::Object> m_textNotConnectedInternet;
 
     void OnInit() override;
     bool OnBtnEscape() override;
@@ -46,6 +45,8 @@ public:
     bool IsReplied() const { return m_bReplied; }
 
 private:
+    // The list's sentence: empty when the reply held no rows, offline when there was none to read.
+    void ShowListState(bool a_bLoaded);
     void OnReplyTree(HKeyValueData a_reply);
     void ShowNotice(HKeyValueData& a_reply);
     void OnBtnLinkUrl();

@@ -6,8 +6,11 @@
 
 #include "app/core/server/ApiManager.h"
 #include "features/maps/fevermap/MarkerFever.h"
+#include "features/maps/map/MapPosition.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
@@ -40,10 +43,7 @@ std::string Member(const HKeyValueDataNode& a_row, const char* a_szKey) {
 }  // namespace
 
 std::optional<LatLng> ViewMapFever::RegionPosition(const HKeyValueDataNode& a_row) {
-    const std::optional<double> lat = Number(a_row, "loc_1");
-    const std::optional<double> lng = Number(a_row, "loc_2");
-    if (!lat || !lng) return std::nullopt;
-    return LatLng{*lat, *lng};
+    return maps::RowPosition(a_row, "loc_1", "loc_2");
 }
 
 std::vector<HKeyValueDataNode::Ptr> ViewMapFever::RegionRows(HKeyValueData& a_reply, LatLng a_from) {
@@ -146,6 +146,19 @@ void ViewMapFever::OnFeverIdle() {
             s->StartMarkerPass();
         },
         0, "none");
+}
+
+void ViewMapFever::OnInit() {
+    CapturedMarkerMap::OnInit();
+    if (HDicMark* legend = DicMarks["Legend"])
+        if (engine::Object* title = legend->object().FindChild("TextLegend"))
+            if (engine::Text* text = title->GetComponent<engine::Text>()) text->SetText(LegendTitle());
+}
+
+std::string ViewMapFever::LegendTitle() {
+    std::string title = Language::GetString("map_fever_legend");
+    HString::ReplaceAll(title, "[km]", HString::ToFtoa(static_cast<float>(kCircleMetres / 1000)));
+    return title;
 }
 
 engine::Object* ViewMapFever::MarkerTemplate() { return _MarkerFever ? &_MarkerFever->object() : nullptr; }

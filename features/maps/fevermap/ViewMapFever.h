@@ -26,6 +26,10 @@ public:
     ViewMapFever(const ViewMapFever& a_other)
         : PublishedScript(a_other), _MarkerFever(a_other._MarkerFever) {}
 
+    void OnInit() override;
+    // The legend's title: what the markers' colours and the circle around the user mean.
+    static std::string LegendTitle();
+
     // The reply's rows with an average above 0 and a position, each with its plane distance in degrees from
     // a_from and "marked" "0", nearest first (equal distances in the reply's order).
     static std::vector<HKeyValueDataNode::Ptr> RegionRows(HKeyValueData& a_reply, phone::LatLng a_from);

@@ -1,6 +1,7 @@
 #include "features/maps/finder/FacilityFinder.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "app/core/controller/AppManager.h"
@@ -10,10 +11,12 @@
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/TabButtons.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SystemOpener.h"
@@ -30,14 +33,18 @@ using engine::Ref;
 
 namespace {
 
-constexpr engine::Color kTabOffColor{0.7058824f, 0.8392157f, 0.9411765f, 1};
-
 int PageCur(HKeyValueDataNode& a_node) {
     return a_node.Params().ContainKey("PageCur") ? a_node.Params().GetInt("PageCur") : 0;
 }
 
 double StoredDouble(HKeyValueDataNode& a_node, const char* a_szKey) {
     return a_node.Params().ContainKey(a_szKey) ? a_node.Params().GetDouble(a_szKey) : 0;
+}
+
+std::vector<std::string> TableTexts(std::initializer_list<const char*> a_keys) {
+    std::vector<std::string> texts;
+    for (const char* key : a_keys) texts.push_back(Language::GetString(key));
+    return texts;
 }
 
 std::string TabButtonName(int a_nIndex) {
@@ -49,6 +56,10 @@ std::string TabButtonName(int a_nIndex) {
 void FacilityFinder::OnInit() {
     TakeBag();
     InitDicObject();
+    m_arrSortItems = TableTexts({"facility_sort_distance", "facility_sort_name"});
+    m_arrDeptItems = TableTexts({"facility_dept_all", "facility_dept_internal", "facility_dept_pediatrics",
+                                 "facility_dept_ent", "facility_dept_family"});
+    m_arrSelItems = TableTexts({"facility_filter_all", "facility_filter_sample", "facility_drive_through"});
     m_btnTab.clear();
     for (int i = 0; i < TabCount(); ++i) {
         const std::string name = TabButtonName(i);
@@ -127,19 +138,11 @@ void FacilityFinder::OnBtnTab(int a_nTabIndex) {
         UpdateView();
     }
     m_nTabIndex = a_nTabIndex;
-    for (int i = 0; i < static_cast<int>(m_btnTab.size()); ++i) {
-        engine::Button* button = m_btnTab[static_cast<size_t>(i)].Get();
-        if (!button) continue;
-        const bool selected = i == m_nTabIndex;
-        for (engine::Image* image : button->object().GetComponentsInChildren<engine::Image>(true))
-            image->SetColor(selected ? engine::Color::White() : kTabOffColor);
-        for (engine::Text* text : button->object().GetComponentsInChildren<engine::Text>(true))
-            text->SetColor(selected ? engine::Color::Black() : engine::Color::White());
-        button->SetInteractable(!selected);
-    }
+    tab_buttons::Select(m_btnTab, m_nTabIndex);
     SetFilterButtons();
     m_dataListCur = CacheNode(m_nTabIndex, m_nSelTabSubIndex, m_nSelSortIndex);
     m_dataListCur->Params().SetInt("PageCur", 0);
+    if (HScrollRect* list = m_scrollRect.Get()) ListStateMessage::Hide(&list->object());
     OnRequestItems(false);
 }
 
@@ -251,8 +254,10 @@ void FacilityFinder::OnReplyTree(RowPtr a_node, PageAsked a_page, double a_dLat,
 
 void FacilityFinder::FailPage() {
     m_bRequestingList = false;
-    // Nothing is shown about the failure, but the indicator does not stay up over a list that will not come.
+    // The indicator does not stay up over a list that will not come; an empty list says it could not load.
     HideLoading();
+    if (HScrollRect* list = m_scrollRect.Get())
+        ListStateMessage::Failed(&list->object(), list->ListItemCount());
 }
 
 void FacilityFinder::OnUpdateList() {
@@ -268,6 +273,7 @@ void FacilityFinder::OnUpdateList() {
     }
     list->UpdateList(count, changed, {}, kRowsPerFrame, false);
     if (changed) list->ScrollToTop();
+    ListStateMessage::Loaded(&list->object(), count);
 }
 
 void FacilityFinder::OnListUpdateEnd() {
@@ -308,9 +314,9 @@ void FacilityFinder::BindRowAt(int a_nIndex, HScrollItem* a_item) {
 
 void FacilityFinder::SetRowTexts(HScrollItem& a_item, const std::string& a_strName,
                                  const std::string& a_strAddress, const std::string& a_strDistance) {
-    if (engine::Text* text = a_item.Texts["TextInfoName"]) text->SetText(a_strName);
-    if (engine::Text* text = a_item.Texts["TextInfoAdd"]) text->SetText(a_strAddress);
-    if (engine::Text* text = a_item.Texts["TextDistance"]) text->SetText(a_strDistance);
+    if (engine::Text* text = a_item.Texts["TextInfoName"]) text->SetPlainText(a_strName);
+    if (engine::Text* text = a_item.Texts["TextInfoAdd"]) text->SetPlainText(a_strAddress);
+    if (engine::Text* text = a_item.Texts["TextDistance"]) text->SetPlainText(a_strDistance);
 }
 
 void FacilityFinder::SetMarkActive(HScrollItem& a_item, const char* a_szMark, bool a_bActive) {

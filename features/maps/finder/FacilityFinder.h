@@ -51,11 +51,11 @@ public:
     bool m_bRequestingList = false;
     engine::Ref<HScrollRect> m_scrollRect;
     engine::Ref<engine::Button> m_btnScrollToTop;
-    std::vector<std::string> m_arrSortItems{"거리순", "이름순"};
-    std::vector<std::string> m_arrDeptItems{"전체 진료과", "내과", "소아청소년과", "이비인후과",
-                                            "가정의학과"};
+    // The pickers' captions, in the current language (from the string tables when the screen starts).
+    std::vector<std::string> m_arrSortItems;
+    std::vector<std::string> m_arrDeptItems;
     std::vector<std::string> m_arrDeptItemsCode{"ALL", "D001", "D002", "D013", "D022"};
-    std::vector<std::string> m_arrSelItems{"전체보기", "검체채취 가능", "드라이브스루"};
+    std::vector<std::string> m_arrSelItems;
     std::vector<std::string> m_arrSelItemsCode{"ALL", "Col", "Drive"};
     PopupPicker::ItemList m_ltSortItems;
     PopupPicker::ItemList m_ltDeptItems;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "features/maps/map/MapPosition.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/KeyValueJsonWriter.h"
 #include "framework/core/resources/HUtil.h"
@@ -42,8 +43,17 @@ int FlagTel(const HKeyValueDataNode& a_row) {
     return member ? member->ValueInt() : 0;
 }
 
-double Latitude(const HKeyValueDataNode& a_row) { return HString::ToAtod(CleanField(a_row, "wgs84Lat"), 0); }
-double Longitude(const HKeyValueDataNode& a_row) { return HString::ToAtod(CleanField(a_row, "wgs84Lon"), 0); }
+std::optional<phone::LatLng> Position(const HKeyValueDataNode& a_row) {
+    return maps::RowPosition(a_row, "wgs84Lat", "wgs84Lon");
+}
+double Latitude(const HKeyValueDataNode& a_row) {
+    const std::optional<phone::LatLng> at = Position(a_row);
+    return at ? at->lat : 0;
+}
+double Longitude(const HKeyValueDataNode& a_row) {
+    const std::optional<phone::LatLng> at = Position(a_row);
+    return at ? at->lng : 0;
+}
 
 std::string DepartmentNames(const HKeyValueDataNode& a_row, std::string_view a_strSeparator) {
     std::string names;
@@ -137,7 +147,9 @@ std::string FinderOptions(int a_nTab, int a_nFilterIndex, std::string_view a_str
 std::string DistanceText(double a_dMetres) { return fmt::format("{:.1f}km", (a_dMetres + 0.1) / 1000); }
 
 std::string DistanceText(double a_dLat, double a_dLng, const HKeyValueDataNode& a_row) {
-    return DistanceText(HUtil::distance(a_dLat, a_dLng, Latitude(a_row), Longitude(a_row)));
+    // A row placed nowhere would be measured from 0, 0: thousands of kilometres that mean nothing.
+    const std::optional<phone::LatLng> at = Position(a_row);
+    return at ? DistanceText(HUtil::distance(a_dLat, a_dLng, at->lat, at->lng)) : std::string();
 }
 
 }  // namespace vesko::hospital

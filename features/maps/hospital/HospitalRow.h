@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/core/data/HKeyValueData.h"
+#include "platform/phone/map/MapTypes.h"
 
 // The hospital row of the facility query and what the finders, the detail and the map read of it: "null"
 // removal, the exact-"Y" flags, the telephone-consultation level, the department table, the opening hours,
@@ -19,7 +21,8 @@ std::string CleanField(const HKeyValueDataNode& a_row, std::string_view a_strKey
 bool IsFlag(const HKeyValueDataNode& a_row, std::string_view a_strKey);
 // flagTel as an integer: 4 full, 3 limited telephone consultation, 0 for anything unreadable.
 int FlagTel(const HKeyValueDataNode& a_row);
-// wgs84Lat / wgs84Lon without "null" as numbers; 0 when empty or not a number.
+// wgs84Lat / wgs84Lon by the rule of maps::RowPosition; none (the numbers: 0) when they fail it.
+std::optional<phone::LatLng> Position(const HKeyValueDataNode& a_row);
 double Latitude(const HKeyValueDataNode& a_row);
 double Longitude(const HKeyValueDataNode& a_row);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/core/controller/AppManager.h"
+#include "features/maps/map/MapPosition.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
@@ -265,6 +266,7 @@ void MapFrame::OnReplyTree(LatLng a_point, HKeyValueData a_reply) {
             m_data.SetChild(id->Value(), row);
         }
         OnRowsMerged();
+        m_nMarkCursor = 0;
     }
     StartMarkerPass();
 }
@@ -288,19 +290,25 @@ engine::FrameTask MapFrame::MarkerPass() {
     ShowCaptureArea(true);
     co_await engine::NextFrame{};
     if (m_bDestroyed) co_return;
-    AddRowMarkers();
+    OnRowMarkersBegin();
+    while (AddRowMarkers(kMarkerRowsPerFrame)) {
+        co_await engine::NextFrame{};
+        if (m_bDestroyed) co_return;
+    }
     co_await engine::NextFrame{};
     if (m_bDestroyed) co_return;
     ShowCaptureArea(false);
 }
 
-void MapFrame::AddRowMarkers() {
-    if (!_map) return;
-    for (int i = 0; i < m_data.Count(); ++i) {
+bool MapFrame::AddRowMarkers(int a_nRows) {
+    if (!_map) return false;
+    int taken = 0;
+    for (int& i = m_nMarkCursor; i < m_data.Count(); ++i) {
         RowPtr row = m_data[i];
         if (!row) continue;
         if (const HKeyValueDataNode* marked = row->FindChild("marked"); marked && marked->Value() == "1")
             continue;
+        if (taken++ == a_nRows) return true;
         // Marked before the marker is added, so that a second pass never takes the row again.
         row->SetChild("marked", "1");
         std::optional<MarkerSpec> spec = MarkerFor(*row);
@@ -310,25 +318,22 @@ void MapFrame::AddRowMarkers() {
             spec->position, spec->title, spec->snippet, std::move(spec->icon), MarkerAlpha(), spec->zIndex));
         if (!id.empty()) m_dataMarker[id] = row;
     }
+    return false;
 }
+
+namespace {
+
+// One value per call: GCC 12 at -O2 drops the rounding when it vectorises two of these side by side.
+[[gnu::noinline]] double SinglePrecision(double a_d) { return static_cast<float>(a_d); }
+
+}  // namespace
 
 std::optional<LatLng> MapFrame::RowPosition(const HKeyValueDataNode& a_row, const char* a_szLat,
                                             const char* a_szLng) {
-    auto read = [&a_row](const char* a_szKey) -> std::optional<double> {
-        const HKeyValueDataNode* node = a_row.FindChild(a_szKey);
-        if (!node) return std::nullopt;
-        std::string text = node->Value();
-        for (size_t at = text.find("null"); at != std::string::npos; at = text.find("null"))
-            text.erase(at, 4);
-        std::optional<double> value = HString::TryParseDouble(text, false);
-        if (!value || !std::isfinite(*value)) return std::nullopt;
-        // Read in single precision, as the rows' positions are.
-        return static_cast<double>(static_cast<float>(*value));
-    };
-    const std::optional<double> lat = read(a_szLat);
-    const std::optional<double> lng = read(a_szLng);
-    if (!lat || !lng) return std::nullopt;
-    return LatLng{*lat, *lng};
+    const std::optional<LatLng> at = maps::RowPosition(a_row, a_szLat, a_szLng);
+    if (!at) return std::nullopt;
+    // Read in single precision, as the rows' positions are.
+    return LatLng{SinglePrecision(at->lat), SinglePrecision(at->lng)};
 }
 
 void MapFrame::OnInfoWindowClick(const std::string& a_strMarkerId) {
@@ -360,10 +365,16 @@ void MapFrame::SetMapVisible(bool a_bVisible) {
 void MapFrame::OnEnable() {
     ScreenScript<HView>::OnEnable();
     SetMapVisible(true);
+    // A pass now spans frames, so a cover that stopped it may have left rows without their markers.
+    if (m_bPassCut && !m_bDestroyed) {
+        m_bPassCut = false;
+        StartMarkerPass();
+    }
 }
 
 void MapFrame::OnDisable() {
     ShowCaptureArea(false);
+    if (RunningPasses() > 0) m_bPassCut = true;
     StopMarkerPasses();
     SetMapVisible(false);
     ScreenScript<HView>::OnDisable();

@@ -41,6 +41,8 @@ public:
     static constexpr int kLocationWaits = 5;
     static constexpr double kLocationWaitSeconds = 0.2;
     static constexpr float kMarkerAlpha = 0.88f;
+    // Rows a marker pass takes a frame: thousands of rows in one frame would hold it far past its budget.
+    static constexpr int kMarkerRowsPerFrame = 400;
     // "#00006419" read as #RRGGBBAA.
     static constexpr engine::Color32 kCircleFill{0, 0, 100, 25};
     static constexpr const char* kFineLocation = "android.permission.ACCESS_FINE_LOCATION";
@@ -164,8 +166,11 @@ protected:
     virtual void OnMapReadyDone() {}
     // The pass a reply starts; a map with captured icons brings its own.
     virtual engine::FrameTask MarkerPass();
-    // The pass's row step: every row not yet marked is marked first, then gets its marker or none.
-    virtual void AddRowMarkers();
+    // Before a pass's first row step.
+    virtual void OnRowMarkersBegin() {}
+    // The pass's row step, one frame's worth: up to a_nRows rows not yet marked are each marked first, then
+    // get their marker or none. Answers whether unmarked rows are left for the next frame.
+    virtual bool AddRowMarkers(int a_nRows);
 
     void ShowCaptureArea(bool a_bShow);
     void StopMarkerPasses();
@@ -179,6 +184,10 @@ private:
 
     bool m_bDestroyed = false;
     int m_nOpenQueries = 0;
+    // Every row of m_data before this index is marked; a merge starts the search over.
+    int m_nMarkCursor = 0;
+    // A pass was stopped by the screen's cover with rows possibly unmarked; the next show runs one again.
+    bool m_bPassCut = false;
     std::vector<engine::FrameTaskHandle> m_passes;
 };
 

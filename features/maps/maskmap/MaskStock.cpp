@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+
+#include "framework/core/text/Language.h"
+#include "platform/engine/ui/RichText.h"
 
 namespace vesko::maskmap {
 
@@ -26,20 +28,16 @@ std::string KindName(const std::string& a_strType) {
 std::string MarkerName(int a_nLevel) { return "map_marker_mask_" + std::to_string(a_nLevel); }
 
 std::string RuleLine(int a_nWeekday) {
-    static const std::array<const char*, 5> kWeekdays = {
-        "[마스크 5부제] 월요일 : 출생년도 끝자리 1,6 (신분증 지참)",
-        "[마스크 5부제] 화요일 : 출생년도 끝자리 2,7 (신분증 지참)",
-        "[마스크 5부제] 수요일 : 출생년도 끝자리 3,8 (신분증 지참)",
-        "[마스크 5부제] 목요일 : 출생년도 끝자리 4,9 (신분증 지참)",
-        "[마스크 5부제] 금요일 : 출생년도 끝자리 5,0 (신분증 지참)",
-    };
-    if (a_nWeekday >= 1 && a_nWeekday <= 5) return kWeekdays[static_cast<size_t>(a_nWeekday - 1)];
-    return "[5부제] 토·일요일: 주중에 구매하지 않은 소비자 (신분증 지참)";
+    // The weekday's line, Monday (1) to Friday (5); the weekend's for any other day.
+    if (a_nWeekday >= 1 && a_nWeekday <= 5)
+        return Language::GetString("maskmap_rule_" + std::to_string(a_nWeekday));
+    return Language::GetString("maskmap_rule_weekend");
 }
 
 std::string StoreNameText(const std::string& a_strName, double a_dMetres) {
     const double km = std::isfinite(a_dMetres) ? std::max(a_dMetres / 1000, 0.1) : 0.1;
-    return a_strName + "\t<color=#9C9C9C><size=42>" + fmt::format("{:.1f}", km) + "km</size></color>";
+    return engine::EscapeRichText(a_strName) + "\t<color=#9C9C9C><size=42>" + fmt::format("{:.1f}", km) +
+           "km</size></color>";
 }
 
 std::string NullToDash(std::string a_strText) {

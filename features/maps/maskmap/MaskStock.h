@@ -19,7 +19,7 @@ std::string KindName(const std::string& a_strType);
 // "map_marker_mask_" + level: the icon files are this + ".png" and, enlarged, + "b.png".
 std::string MarkerName(int a_nLevel);
 
-// The purchase-rule line of a weekday (1 Monday .. 7 Sunday).
+// The purchase-rule line of a weekday (1 Monday .. 7 Sunday), from the string tables.
 std::string RuleLine(int a_nWeekday);
 
 // The store name with the distance: name + "\t<color=#9C9C9C><size=42>" + kilometres with one decimal (at

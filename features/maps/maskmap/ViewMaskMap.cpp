@@ -16,6 +16,7 @@
 #include "framework/core/data/HTime.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Config.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
@@ -95,7 +96,7 @@ bool ViewMaskMap::ReplyAnswered(const HKeyValueData& a_reply) const {
     const HKeyValueDataNode* stores = a_reply.FindChild("stores");
     const HKeyValueDataNode* error = a_reply.FindChild("error");
     if ((!stores || stores->Count() == 0) && error && !error->Value().empty()) {
-        NativeManager::ShowToast(kRefusedText, kToastDuration);
+        NativeManager::ShowToast(Language::GetString(kRefusedKey), kToastDuration);
         return false;
     }
     return true;
@@ -135,8 +136,8 @@ void ViewMaskMap::OnRowsMerged() {
     }
 }
 
-void ViewMaskMap::AddRowMarkers() {
-    if (!_map) return;
+bool ViewMaskMap::AddRowMarkers(int /*a_nRows*/) {
+    if (!_map) return false;
     for (int i = m_data.Count() - 1; i >= 0; --i) {
         RowPtr row = m_data[i];
         if (!row) continue;
@@ -165,6 +166,7 @@ void ViewMaskMap::AddRowMarkers() {
         m_dataMarker[id] = row;
         m_dicMarkers[code] = id;
     }
+    return false;
 }
 
 void ViewMaskMap::OnMarkerClick(const std::string& a_strMarkerId, const RowPtr& a_row) {
@@ -185,10 +187,12 @@ void ViewMaskMap::SetText(const char* a_szName, const std::string& a_strText) {
 void ViewMaskMap::ShowPanel(const HKeyValueDataNode& a_row) {
     SetText("Text_StoreName",
             maskmap::StoreNameText(Member(a_row, "name"), HString::ToAtod(Member(a_row, "distance"), 0)));
-    SetText("Text_StoreAddr", maskmap::NullToDash(Member(a_row, "addr")));
+    if (engine::Text* text = Texts["Text_StoreAddr"])
+        text->SetPlainText(maskmap::NullToDash(Member(a_row, "addr")));
     SetText("Text_Amount", maskmap::NullToDash(maskmap::StockOf(Member(a_row, "remain_stat")).panelText));
     const HKeyValueDataNode* stockAt = a_row.FindChild("stock_at");
-    SetText("Text_update", stockAt ? maskmap::NullToDash(stockAt->Value()) : "-");
+    if (engine::Text* text = Texts["Text_update"])
+        text->SetPlainText(stockAt ? maskmap::NullToDash(stockAt->Value()) : "-");
     if (engine::Button* find = Buttons["BtnFindLoad"]) {
         const std::string link = DirectionsLink(Config::GetString(kDirectionsSetting), a_row);
         find->onClick().RemoveAllListeners();

@@ -23,10 +23,8 @@ public:
     static constexpr const char* kDirectionsSetting = "URL_DIRECTIONS";
     static constexpr float kInitZoom = 16;
     static constexpr int kToastDuration = 3500;
-    static constexpr const char* kRefusedText =
-        "공공데이터 API 이용자가 많은 경우 접속이 지연될 수 있습니다. 지도의 위치를 조금 이동하시면 자동으로 "
-        "다시 "
-        "데이터를 요청합니다.";
+    // The string-table key of the toast when the public data service refuses a query.
+    static constexpr const char* kRefusedKey = "maskmap_busy";
 
     // The information panel (the mark "MarkerInfo"), hidden until the first tap.
     engine::Ref<engine::RectTransform> m_layoutMarketInfo;
@@ -63,7 +61,9 @@ protected:
     void OnMarkerClick(const std::string& a_strMarkerId, const RowPtr& a_row) override;
     const char* DetailViewName() const override { return nullptr; }
     void OnMapCreated() override { m_ltLatLngList.clear(); }
-    void AddRowMarkers() override;
+    // Every row in one step: each pass also sets the stacking of the rows marked before, which a pass cut
+    // into frames would leave half done.
+    bool AddRowMarkers(int a_nRows) override;
 
 private:
     void ShowPanel(const HKeyValueDataNode& a_row);

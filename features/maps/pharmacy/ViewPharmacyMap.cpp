@@ -33,9 +33,8 @@ void ViewPharmacyMap::SendQuery(phone::LatLng a_target, ReplyCallback a_cb) {
                                          QueryOptions(DistanceText()));
 }
 
-void ViewPharmacyMap::AddRowMarkers() {
+void ViewPharmacyMap::OnRowMarkersBegin() {
     m_passMoment = pharmacy::MomentOf(HTime::Now(), pharmacy::LoadedHolidays());
-    MapFrame::AddRowMarkers();
 }
 
 std::optional<MapFrame::MarkerSpec> ViewPharmacyMap::MarkerFor(HKeyValueDataNode& a_row) {

@@ -30,7 +30,7 @@ protected:
     std::optional<MarkerSpec> MarkerFor(HKeyValueDataNode& a_row) override;
     const char* DetailViewName() const override { return kDetailView; }
     // The rule's moment and holidays are read once per pass.
-    void AddRowMarkers() override;
+    void OnRowMarkersBegin() override;
 
 private:
     pharmacy::Moment m_passMoment;

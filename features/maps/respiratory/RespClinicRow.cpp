@@ -5,6 +5,7 @@
 
 #include "features/maps/hospital/HospitalContact.h"
 #include "features/maps/hospital/HospitalRow.h"
+#include "features/maps/map/MapPosition.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/KeyValueJsonWriter.h"
 #include "framework/core/resources/HUtil.h"
@@ -14,12 +15,6 @@ namespace vesko::resp {
 namespace {
 
 constexpr const char* kWeekdays[] = {"월요일", "화요일", "수요일", "목요일", "금요일", "토요일", "일요일"};
-
-std::optional<double> Coordinate(const HKeyValueDataNode& a_row, std::string_view a_strKey) {
-    const std::optional<double> value = HString::TryParseDouble(hospital::CleanField(a_row, a_strKey), false);
-    if (!value || !std::isfinite(*value)) return std::nullopt;
-    return value;
-}
 
 std::string SingleOption(std::string_view a_strKey, std::string_view a_strValue) {
     std::string out = "{";
@@ -38,10 +33,7 @@ std::string Field(const HKeyValueDataNode& a_row, std::string_view a_strKey) {
 }
 
 std::optional<phone::LatLng> Position(const HKeyValueDataNode& a_row) {
-    const std::optional<double> lat = Coordinate(a_row, "latitude");
-    const std::optional<double> lng = Coordinate(a_row, "longitude");
-    if (!lat || !lng) return std::nullopt;
-    return phone::LatLng{*lat, *lng};
+    return maps::RowPosition(a_row, "latitude", "longitude");
 }
 
 double Latitude(const HKeyValueDataNode& a_row) {
@@ -55,7 +47,8 @@ double Longitude(const HKeyValueDataNode& a_row) {
 }
 
 std::string DistanceText(double a_dLat, double a_dLng, const HKeyValueDataNode& a_row) {
-    return hospital::DistanceText(HUtil::distance(a_dLat, a_dLng, Latitude(a_row), Longitude(a_row)));
+    const std::optional<phone::LatLng> at = Position(a_row);
+    return at ? hospital::DistanceText(HUtil::distance(a_dLat, a_dLng, at->lat, at->lng)) : std::string();
 }
 
 std::string HoursText(const HKeyValueDataNode& a_row) {

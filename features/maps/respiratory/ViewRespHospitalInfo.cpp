@@ -23,10 +23,11 @@ bool ViewRespHospitalInfo::HasPosition() const {
 void ViewRespHospitalInfo::OnInitView() {
     if (!m_dataItem) return;
     const HKeyValueDataNode& row = *m_dataItem;
-    SetText("TextHospitalName", resp::Field(row, "name"));
-    SetText("TextHours", resp::HoursText(row));
-    SetText("TextAddress", resp::Field(row, "address"));
-    SetText("TextNum", resp::Field(row, "phone"));
+    // All of it is the server's row: shown as typed.
+    SetPlainText("TextHospitalName", resp::Field(row, "name"));
+    SetPlainText("TextHours", resp::HoursText(row));
+    SetPlainText("TextAddress", resp::Field(row, "address"));
+    SetPlainText("TextNum", resp::Field(row, "phone"));
     m_strTelNumCur = resp::DialNumber(row);
 }
 

@@ -8,6 +8,7 @@
 #include "features/maps/hospital/HospitalRow.h"
 #include "features/maps/respiratory/RespClinicRow.h"
 #include "framework/core/data/HParams.h"
+#include "framework/core/text/Language.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Text.h"
 
@@ -15,7 +16,11 @@ namespace vesko {
 
 void ViewRespHospitalMap::OnStarted() {
     if (const RowPtr* row = Params.TryGet<RowPtr>("DataItem"); row && *row) m_dataItem = *row;
-    if (m_dataItem) SelectItem(*m_dataItem);
+    if (m_dataItem) {
+        SelectItem(*m_dataItem);
+    } else if (engine::Text* text = Texts["TextHospitalName"]) {
+        text->SetText(Language::GetString("facility_resp_map_prompt"));
+    }
 }
 
 void ViewRespHospitalMap::SelectItem(const HKeyValueDataNode& a_row) {

@@ -8,6 +8,7 @@
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
@@ -87,6 +88,15 @@ void ReviewListScreen::ShowMoreButton(bool a_bShow) {
         more->object().SetActive(a_bShow);
         more->object().SetAsLastSibling();
     }
+}
+
+void ReviewListScreen::ShowListState(bool a_bLoaded) {
+    HScrollRect* list = m_scrollRect.Get();
+    if (!list) return;
+    if (a_bLoaded)
+        ListStateMessage::Loaded(&list->object(), m_ltReview.Count());
+    else
+        ListStateMessage::Failed(&list->object(), m_ltReview.Count());
 }
 
 void ReviewListScreen::AddListRow(const RowPtr& a_row) {

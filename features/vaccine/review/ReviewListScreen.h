@@ -64,6 +64,9 @@ protected:
     void AddListRow(const review::RowPtr& a_row);
     void FillRow(HScrollItem& a_item, const review::RowPtr& a_row);
     void ShowMoreButton(bool a_bShow);
+    // The list's empty or offline sentence once a page reply is in (a_bLoaded: it could be read), hidden
+    // while the list holds reviews.
+    void ShowListState(bool a_bLoaded);
     // Opens the detail of a_row; null where no view could be pushed.
     HView* PushDetail(const review::RowPtr& a_row);
     HView* PushEditor();

@@ -30,7 +30,8 @@ constexpr engine::Color kClear{0, 0, 0, 0};
 constexpr size_t kMinAddress = 5;
 
 void SetText(HDicObject& a_card, const char* a_szName, std::string a_strText) {
-    if (engine::Text* t = a_card.Texts[a_szName]) t->SetText(std::move(a_strText));
+    // A review is other users' text (names, counts, memos): shown as typed.
+    if (engine::Text* t = a_card.Texts[a_szName]) t->SetPlainText(std::move(a_strText));
 }
 
 void OnTap(engine::Button* a_button, std::function<void()> a_handler) {
@@ -67,10 +68,8 @@ void FitComment(HDicObject& a_card, HKeyValueDataNode& a_row, CardKind a_kind) {
     engine::Text* comment = a_card.Texts["TextComment"];
     if (!comment) return;
     const std::string memo = Text(a_row, "memo");
-    if (a_kind == CardKind::Detail) {
-        comment->SetText(memo);
-        return;
-    }
+    comment->SetPlainText(memo);
+    if (a_kind == CardKind::Detail) return;
     const float height = a_kind == CardKind::ListRow ? kListCommentHeight : kBestCommentHeight;
     HUtil::AutoEllipsis(comment, height, memo, kEllipsisMargin, "\u2026");
     if (a_kind != CardKind::ListRow) return;
@@ -109,12 +108,11 @@ void ShowPhotos(HDicObject& a_card, HKeyValueDataNode& a_row, ReviewCardLoads& a
     }
     const std::vector<Photo> photos = PhotosOf(a_row);
     if (area) area->object().SetActive(!photos.empty());
-    size_t next = 0;
-    for (const Photo& photo : photos) {
-        if (next >= slots.size()) break;
-        // An entry without a usable thumbnail is skipped and the next one takes the slot.
+    // Entry i has slot i + 1 of its own: a slot whose entry has no usable thumbnail stays hidden.
+    for (size_t i = 0; i < photos.size() && i < slots.size(); ++i) {
+        const Photo& photo = photos[i];
         if (!UsablePicture(photo.thumb)) continue;
-        engine::Image* slot = slots[next++];
+        engine::Image* slot = slots[i];
         slot->object().SetActive(true);
         slot->SetSprite(nullptr);
         slot->SetColor(kSlot);

@@ -51,12 +51,14 @@ std::string ViewVaccineMyReview::ListOptions() const {
 }
 
 void ViewVaccineMyReview::OnListReply(int a_nPageIndex, const std::string& a_strReply) {
-    if (std::optional<Page> page = ReadPage(a_strReply)) {
+    const std::optional<Page> page = ReadPage(a_strReply);
+    if (page) {
         for (const RowPtr& row : page->rows) AddListRow(row);
         ShowMoreButton(page->more);
         m_nPageIndex = a_nPageIndex;
         if (HScrollRect* list = m_scrollRect.Get()) list->ContentsLayoutOn();
     }
+    ShowListState(page.has_value());
     m_bRequestingList = false;
 }
 

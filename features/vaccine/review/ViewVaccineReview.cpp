@@ -87,6 +87,7 @@ void ViewVaccineReview::OnListReply(int a_nPageIndex, const std::string& a_strRe
     if (!page) {
         PlaceAdSlot();
         m_bRequestingList = false;
+        ShowListState(false);
         return;
     }
     m_pendingPage = PendingPage{a_nPageIndex, std::move(page->rows), 0, page->more};
@@ -110,6 +111,7 @@ void ViewVaccineReview::BuildPendingRows() {
         return;
     }
     ShowMoreButton(m_pendingPage.more);
+    ShowListState(true);
     m_nPageIndex = m_pendingPage.index;
     m_pendingPage = {};
     if (HScrollRect* list = m_scrollRect.Get()) list->ContentsLayoutOn();

@@ -34,6 +34,11 @@ struct MultiState {
         }
         int running = 0;
         curl_multi_perform(multi, &running);
+        // A connection that has just been opened is usually ready a moment later: one more turn, without
+        // waiting, sends its request in this frame instead of the next.
+        int ready = 0;
+        if (running > 0 && curl_multi_wait(multi, nullptr, 0, 0, &ready) == CURLM_OK && ready > 0)
+            curl_multi_perform(multi, &running);
         int queued = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
             if (msg->msg != CURLMSG_DONE) continue;
@@ -282,11 +287,19 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& a_strUrl, b
     }
     h.added = true;
     ++M().active;
+    if (const engine::Engine* e = engine::Engine::current()) {
+        transfer->m_pStartEngine = e;
+        transfer->m_nStartFrame = e->frameCount();
+    }
     return transfer;
 }
 
 bool HttpTransfer::Poll() {
     if (!m_bDone) M().Pump();
+    // However fast the reply came, it is taken in a later frame than the request, as callers expect.
+    if (const engine::Engine* e = engine::Engine::current();
+        m_bDone && e && e == m_pStartEngine && e->frameCount() == m_nStartFrame)
+        return false;
     return m_bDone;
 }
 

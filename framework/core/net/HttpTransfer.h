@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+namespace vesko::engine {
+class Engine;
+}
+
 namespace vesko::http {
 
 // One part of a request form: a text field, or a file part with its name, content type and bytes.
@@ -53,9 +57,10 @@ RedirectStep NextRedirect(const std::string& a_strFirst, const std::string& a_st
 std::optional<std::string> UnsafeHeader(const Headers& a_headers);
 
 // One HTTP request on the application's single multi handle, which moves every transfer on once per frame on
-// the main thread (no thread of its own, no lock). A POST sends the form URL-encoded, or as multipart when it
-// holds a file; a GET sends no body. Redirects are followed by the transfer itself (see NextRedirect); the
-// decoded reply body is capped at BodyLimit(Purpose::Request). Main thread only.
+// the main thread (no thread of its own, no lock); a connection that becomes ready within that turn is moved
+// on once more at once, so a request goes out in the frame that starts it. A POST sends the form URL-encoded,
+// or as multipart when it holds a file; a GET sends no body. Redirects are followed by the transfer itself
+// (see NextRedirect); the decoded reply body is capped at BodyLimit(Purpose::Request). Main thread only.
 class HttpTransfer {
 public:
     // Starts the transfer; none (logged) when libcurl refuses it. A header that is unsafe to send gives a
@@ -68,7 +73,7 @@ public:
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
     // Moves every transfer on (at most once per engine frame, however many transfers ask) and answers whether
-    // this one has finished.
+    // this one has finished; a transfer put on the wire is never finished in the frame that started it.
     bool Poll();
     bool done() const { return m_bDone; }
     const Outcome& outcome() const { return m_outcome; }
@@ -91,6 +96,8 @@ private:
     std::unique_ptr<Handles> m_handles;
     bool m_bDone = false;
     Outcome m_outcome;
+    const engine::Engine* m_pStartEngine = nullptr;  // where and when it went on the wire
+    int64_t m_nStartFrame = -1;
 
     friend struct MultiState;
 };

@@ -138,6 +138,9 @@ public:
     // disk cache (one transfer for any number of loads); other addresses are read directly every time.
     // A disk cache file that does not decode is deleted, so the next load fetches it again.
     static engine::Task<engine::SpriteHandle> LoadSpriteAsync(std::string a_strUrl, bool a_bUseCache = true);
+    // As LoadSpriteAsync with the cache on, except that a picture decoded from its disk cache file is not
+    // added to the memory cache: for pictures their user keeps at a smaller size (a web page's).
+    static engine::Task<engine::SpriteHandle> LoadSpriteNotKeptAsync(std::string a_strUrl);
     // At the dispatcher's next pass: loads and hands the sprite (or none) over. Without a callback nothing
     // is loaded; an image widget or sprite renderer that is gone by then is left alone, one that is there
     // shows the result (none clears it).
@@ -216,7 +219,8 @@ public:
 
 private:
     // The image of an address through the caches, as LoadSpriteAsync finds it.
-    static engine::Task<Texture> LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache);
+    static engine::Task<Texture> LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache,
+                                                        bool a_bKeepInMemory = true);
 };
 
 }  // namespace vesko

@@ -139,7 +139,8 @@ int HResLoader::TextureCacheCount() { return FileCache().Count(); }
 
 void HResLoader::ResetTextureCacheForTests() { FileCache() = HParams(); }
 
-engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache) {
+engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache,
+                                                         bool a_bKeepInMemory) {
     if (a_strUrl.empty()) co_return nullptr;
     if (!a_bUseCache || !IsWebAddress(a_strUrl)) {
         auto loading = OnLoadTextureAsync(std::move(a_strUrl));
@@ -178,7 +179,7 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
         }
         co_return nullptr;
     }
-    AddTextureToCache(cachePath, reply.texture);
+    if (a_bKeepInMemory) AddTextureToCache(cachePath, reply.texture);
     if (DEBUG_MODE)
         Log::Info((fromDisk ? "image cache loaded from disk => " : "image cache saved => ") +
                   http::AddressForLog(a_strUrl) + " / " + cachePath);
@@ -187,6 +188,12 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
 
 engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteAsync(std::string a_strUrl, bool a_bUseCache) {
     auto loading = LoadCachedTextureAsync(std::move(a_strUrl), a_bUseCache);
+    Texture texture = co_await std::move(loading);
+    co_return texture ? HUtil::Texture2DToSprite(texture) : nullptr;
+}
+
+engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteNotKeptAsync(std::string a_strUrl) {
+    auto loading = LoadCachedTextureAsync(std::move(a_strUrl), true, false);
     Texture texture = co_await std::move(loading);
     co_return texture ? HUtil::Texture2DToSprite(texture) : nullptr;
 }

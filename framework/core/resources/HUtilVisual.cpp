@@ -251,6 +251,14 @@ void HUtil::AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_v
     }
     const std::string suffix =
         std::string(static_cast<size_t>(std::max(a_nMargin, 0)), ' ') + std::string(a_strEllipsisText);
+    // A text that shows data (SetPlainText) keeps showing it as typed.
+    const bool plain = a_text->showsPlainText();
+    const auto show = [a_text, plain](std::string a_strShown) {
+        if (plain)
+            a_text->SetPlainText(std::move(a_strShown));
+        else
+            a_text->SetText(std::move(a_strShown));
+    };
     // Where each character ends, so that prefixes never split one.
     std::vector<size_t> ends;
     for (size_t pos = 0; pos < a_string.size();) {
@@ -262,7 +270,7 @@ void HUtil::AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_v
     // prefix first (a long comment cut to a few lines never lays out much more than what is shown), then
     // halved.
     const auto overflows = [&](size_t a_nIndex) {
-        a_text->SetText(std::string(a_string.substr(0, ends[a_nIndex])) + suffix);
+        show(std::string(a_string.substr(0, ends[a_nIndex])) + suffix);
         return a_text->preferredHeight() > a_fMaxHeight;
     };
     size_t lo = 0, hi = ends.size();
@@ -283,13 +291,13 @@ void HUtil::AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_v
     }
     // The whole text when it fits, or when even its first two characters do not.
     if (lo < 2 || lo == ends.size()) {
-        a_text->SetText(std::string(a_string));
+        show(std::string(a_string));
         return;
     }
     size_t length = ends[lo - 2];
     while (IsTrailingSpace(a_string, length)) {
     }
-    a_text->SetText(std::string(a_string.substr(0, length)) + std::string(a_strEllipsisText));
+    show(std::string(a_string.substr(0, length)) + std::string(a_strEllipsisText));
 }
 
 }  // namespace vesko

@@ -94,7 +94,9 @@ engine::Task<engine::WebPageReply> FetchWebPageAsync(std::string a_strUrl, size_
 void InstallWebViewHooks() {
     engine::WebView::SetPageFetcher(&FetchWebPageAsync);
     engine::WebView::SetImageSource(
-        [](std::string a_strUrl) { return HResLoader::LoadSpriteAsync(std::move(a_strUrl), true); });
+        // Through the disk cache only: the memory cache would hold each picture whole long after the page
+        // keeps it at its shown size.
+        [](std::string a_strUrl) { return HResLoader::LoadSpriteNotKeptAsync(std::move(a_strUrl)); });
     engine::WebView::SetLanguageSource([] { return Language::current(); });
 }
 

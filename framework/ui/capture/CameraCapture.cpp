@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -226,6 +227,85 @@ engine::FrameTask CameraCapture::OnCaptureRectTransform(engine::Ref<RectTransfor
     auto rendering = RenderViewAsync();
     Texture texture = co_await rendering;
     a_cb(std::move(texture));
+}
+
+engine::Task<CameraCapture::RowsPtr> CameraCapture::CaptureTallRectTransformAsync(RectTransform* a_rcLayout,
+                                                                                  float a_fScale,
+                                                                                  int a_nMaxHeight) {
+    const engine::Ref<CameraCapture> self(this);
+    if (!a_rcLayout) co_return nullptr;
+    const float width = a_rcLayout->width(), height = a_rcLayout->height();
+    float scale = a_fScale;
+    if (height > 0 && a_nMaxHeight > 0 && static_cast<double>(height) * scale > a_nMaxHeight)
+        scale = static_cast<float>(a_nMaxHeight / static_cast<double>(height));
+    const int pixelWidth = TruncatedSide(width, scale);
+    const double side = std::trunc(static_cast<double>(height) * scale);
+    const int pixelHeight =
+        std::isfinite(side) && side > 0 && side <= a_nMaxHeight ? static_cast<int>(side) : 0;
+    if (!engine::Texture2D::IsValidSize(pixelWidth, std::min(pixelHeight, engine::Texture2D::kMaxSide))) {
+        Log::Warning(fmt::format("CameraCapture: {} of {} x {} at scale {} gives no picture",
+                                 a_rcLayout->object().name(), width, height, scale));
+        co_return nullptr;
+    }
+    auto out = std::make_shared<RowsPtr>();
+    const engine::FrameTaskHandle task = StartFrameTask(
+        OnCaptureTall(engine::Ref<RectTransform>(a_rcLayout), scale, pixelWidth, pixelHeight, out));
+    engine::Until ended{[self, task] {
+        const CameraCapture* owner = self.Get();
+        return !owner || !owner->IsFrameTaskRunning(task);
+    }};
+    co_await ended;
+    co_return *out;
+}
+
+engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layout, float a_fScale,
+                                               int a_nWidth, int a_nHeight, std::shared_ptr<RowsPtr> a_out) {
+    const int strip = std::clamp(m_nStripHeight, 1, std::min(a_nHeight, engine::Texture2D::kMaxSide));
+    ResetView();
+    SetTextureSize(a_nWidth, strip, 24);
+    co_await engine::NextFrame{};
+
+    RectTransform* layout = a_layout.Get();
+    RectTransform* view = View();
+    const auto target = RenderTexture();
+    if (!layout || !view || !target || target->width() != a_nWidth || target->height() != strip) {
+        Log::Error(std::string("CameraCapture: ") + (!layout ? "the layout went away"
+                                                     : !view ? "no capture view"
+                                                             : "no render texture of its size"));
+        co_return;
+    }
+    const float width = layout->width(), height = layout->height();
+    engine::Object* copy = engine::Object::Instantiate(layout->object(), &view->object());
+    const engine::Ref<RectTransform> rc(RectTransform::Of(*copy));
+    // Hung from the view's upper-left corner, so that moving it up by a strip brings the next one in.
+    copy->SetLocalScale({a_fScale, a_fScale, 1});
+    rc->SetAnchorMin({0, 1});
+    rc->SetAnchorMax({0, 1});
+    rc->SetPivot({0, 1});
+    rc->SetSizeWithCurrentAnchors(0, width);
+    rc->SetSizeWithCurrentAnchors(1, height);
+    auto rows = std::make_shared<Rows>();
+    rows->width = a_nWidth;
+    rows->height = a_nHeight;
+    rows->rgb.resize(static_cast<size_t>(a_nWidth) * static_cast<size_t>(a_nHeight) * 3);
+    for (int top = 0; top < a_nHeight; top += strip) {
+        if (!rc) co_return;
+        rc->SetAnchoredPosition({0, static_cast<float>(top)});
+        co_await engine::NextFrame{};
+        auto rendering = RenderViewAsync();
+        const Texture picture = co_await rendering;
+        if (!picture || picture->format() != engine::TextureFormat::RGBA32) co_return;
+        const std::span<const uint8_t> raw = picture->rawData();
+        const int lines = std::min(strip, a_nHeight - top);
+        for (int y = 0; y < lines; ++y) {
+            // Texture rows go bottom first.
+            const uint8_t* from = raw.data() + static_cast<size_t>(strip - 1 - y) * a_nWidth * 4;
+            uint8_t* to = rows->rgb.data() + static_cast<size_t>(top + y) * a_nWidth * 3;
+            for (int x = 0; x < a_nWidth; ++x, from += 4, to += 3)
+                to[0] = from[0], to[1] = from[1], to[2] = from[2];
+        }
+    }
+    *a_out = std::move(rows);
 }
 
 void CameraCapture::CaptureTexture(TextureCallback a_cb) {

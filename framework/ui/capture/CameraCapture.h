@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/dispatch/HRunnable.h"
 #include "platform/engine/Component.h"
@@ -34,6 +35,12 @@ public:
     using Texture = std::shared_ptr<engine::Texture2D>;
     using TextureCallback = HRunnable::FuncT<Texture>;
     using StringCallback = HRunnable::FuncT<std::string>;
+    // A picture of any height, RGB rows from the top, 3 bytes a pixel.
+    struct Rows {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgb;
+    };
+    using RowsPtr = std::shared_ptr<const Rows>;
 
     // The capture camera; the camera on the same object when unset at start.
     engine::Ref<engine::Camera> _camera;
@@ -66,6 +73,13 @@ public:
     // The same as an awaitable: none at once where the callback form answers none at once, and none when
     // the component's object is deactivated or destroyed before the texture arrives.
     engine::Task<Texture> CaptureRectTransformAsync(engine::RectTransform* a_rcLayout, float a_fScale = 1);
+    // The same for a layout of any height: drawn in strips that a texture holds, one a frame, and joined. The
+    // width must fit a texture; a scaled height past a_nMaxHeight is drawn at the scale that fits it. None
+    // where the texture form answers none for the width, and when the object goes away first.
+    engine::Task<RowsPtr> CaptureTallRectTransformAsync(engine::RectTransform* a_rcLayout, float a_fScale,
+                                                        int a_nMaxHeight);
+    // The strip height of tall captures; tests make it small to see the strips join.
+    void SetStripHeight(int a_nPixels) { m_nStripHeight = a_nPixels; }
     // Hands a_cb, a frame later, a new RGBA texture of the capture view as it is then; none without a render
     // texture or a view. Without a callback nothing happens.
     void CaptureTexture(TextureCallback a_cb);
@@ -97,6 +111,8 @@ private:
     engine::FrameTask OnCaptureRectTransform(engine::Ref<engine::RectTransform> a_layout, float a_fScale,
                                              float a_fWidth, float a_fHeight, int a_nWidth, int a_nHeight,
                                              TextureCallback a_cb);
+    engine::FrameTask OnCaptureTall(engine::Ref<engine::RectTransform> a_layout, float a_fScale, int a_nWidth,
+                                    int a_nHeight, std::shared_ptr<RowsPtr> a_out);
     engine::FrameTask OnCaptureTexture(TextureCallback a_cb);
     engine::Task<Texture> RenderViewAsync();
     engine::FrameTask OnCaptureScreen(StringCallback a_cb, float a_fResizeWidth, float a_fResizeHeight,
@@ -106,6 +122,7 @@ private:
     void StartShortcutWatcher();
 
     bool m_bStarted = false;
+    int m_nStripHeight = engine::Texture2D::kMaxSide;
     engine::FrameTaskHandle m_shortcutWatcher;
 
     static inline engine::Ref<CameraCapture> s_current;

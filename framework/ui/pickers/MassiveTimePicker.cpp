@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/data/HTime.h"
+#include "framework/core/text/ClockText.h"
 #include "framework/ui/pickers/DatePickerMath.h"
 #include "framework/ui/pickers/DatePickerWheels.h"
 #include "platform/engine/Registry.h"
@@ -37,7 +38,7 @@ std::string MassiveTimePicker::GetText(int a_nColumnIndex, int a_nIndex) {
         case kColumnMinute:
             return date_picker::TwoDigits(a_nIndex);
         case kColumnAmPm:
-            return a_nIndex == 0 ? "AM" : "PM";
+            return ClockText::Half(a_nIndex == 0 ? 0 : 12);
         default:
             return "";
     }

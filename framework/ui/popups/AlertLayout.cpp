@@ -104,7 +104,8 @@ Layout LayOut(HDicObject& a_script, const Bag& a_bag, bool a_bSecondAlert) {
     SetActive(c.Mark("TitleArea"), !a_bag.title.empty());
     if (a_bag.negBtnText.empty()) SetActive(c.Button("BtnCancel"), false);
 
-    if (engine::Text* t = c.Text("TextTitle")) t->SetText(a_bag.title);
+    // Titles and messages may be the server's own words: shown as typed.
+    if (engine::Text* t = c.Text("TextTitle")) t->SetPlainText(a_bag.title);
     if (engine::Text* t = c.Text("TextOK")) t->SetText(a_bag.posBtnText);
     if (engine::Text* t = c.Text("TextCancel")) t->SetText(a_bag.negBtnText);
     engine::Text* message = c.Text("TextMessage");
@@ -118,9 +119,9 @@ Layout LayOut(HDicObject& a_script, const Bag& a_bag, bool a_bSecondAlert) {
     if (fitter) fitter->SetEnabled(!a_bag.isScrollAlert);
     SetActive(message, !a_bag.isScrollAlert);
     if (a_bag.isScrollAlert) {
-        if (engine::Text* t = c.Text("TextScrollMessage")) t->SetText(a_bag.message);
+        if (engine::Text* t = c.Text("TextScrollMessage")) t->SetPlainText(a_bag.message);
     } else if (message) {
-        message->SetText(a_bag.message);
+        message->SetPlainText(a_bag.message);
     }
 
     if (a_bSecondAlert) {

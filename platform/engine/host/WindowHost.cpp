@@ -102,6 +102,15 @@ bool WindowHost::DriverShowsWindows(std::string_view a_driver, const char* a_req
     return false;
 }
 
+WindowHost::Size WindowHost::FitToDisplay(Size a_asked, Size a_area) {
+    if (a_area.width <= 0 || a_area.height <= 0 || a_asked.width <= 0 || a_asked.height <= 0) return a_asked;
+    if (a_asked.width <= a_area.width && a_asked.height <= a_area.height) return a_asked;
+    const double scale = std::min(static_cast<double>(a_area.width) / a_asked.width,
+                                  static_cast<double>(a_area.height) / a_asked.height);
+    return {std::max(1, static_cast<int>(a_asked.width * scale)),
+            std::max(1, static_cast<int>(a_asked.height * scale))};
+}
+
 const char* WindowHost::videoDriver() const { return m_bSdlStarted ? SDL_GetCurrentVideoDriver() : nullptr; }
 
 bool WindowHost::Open() {
@@ -125,9 +134,11 @@ bool WindowHost::Open() {
         Close();
         return false;
     }
-    m_window =
-        SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         m_options.width, m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Rect usable{};
+    const Size area = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? Size{usable.w, usable.h} : Size{};
+    const Size size = FitToDisplay({m_options.width, m_options.height}, area);
+    m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_window) {
         m_renderer = SDL_CreateRenderer(m_window, -1, 0);
         if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);

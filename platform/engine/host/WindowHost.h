@@ -47,6 +47,14 @@ public:
     // "dummy"), which SDL falls back to when the display cannot be reached, unless a_requested (the value of
     // SDL_VIDEODRIVER, a comma-separated list, or null) asks for that driver by name.
     static bool DriverShowsWindows(std::string_view a_driver, const char* a_requested);
+    // The window size for a display whose usable area is a_area (none known: 0 x 0): the asked size, or that
+    // size scaled down, keeping its aspect, so that it fits the area whole.
+    struct Size {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Size&) const = default;
+    };
+    static Size FitToDisplay(Size a_asked, Size a_area);
 
     // False, with a log line, when SDL cannot make the window, or would make it on a windowless driver
     // nobody asked for.

@@ -54,6 +54,36 @@ bool IsCorruptDataWarning(std::string_view a_text) {
            text.find("premature end") != std::string::npos;
 }
 
+// What the markers before the first scan say: the frame's coding and where the coded data begins.
+struct Layout {
+    bool arithmetic = false;
+    size_t scanData = 0;  // 0: no scan found
+};
+
+// Walks the marker segments as the decoder does (stray bytes before a marker are skipped) up to the first
+// start of scan.
+Layout ReadLayout(std::span<const uint8_t> a_bytes) {
+    Layout layout;
+    size_t i = 2;
+    while (i < a_bytes.size()) {
+        while (i < a_bytes.size() && a_bytes[i] != 0xff) ++i;
+        while (i < a_bytes.size() && a_bytes[i] == 0xff) ++i;
+        if (i >= a_bytes.size()) break;
+        const uint8_t marker = a_bytes[i++];
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // no length
+        if (marker == 0xd9 || i + 2 > a_bytes.size()) break;
+        const size_t length = size_t{a_bytes[i]} << 8 | a_bytes[i + 1];
+        // Frames C9-CB and CD-CF are arithmetic-coded (C8 is reserved, CC the arithmetic tables).
+        if (marker >= 0xc9 && marker <= 0xcf && marker != 0xcc) layout.arithmetic = true;
+        if (marker == 0xda) {
+            layout.scanData = std::min(i + length, a_bytes.size());
+            break;
+        }
+        i += length;
+    }
+    return layout;
+}
+
 }  // namespace
 
 bool JpegCodec::HasSignature(std::span<const uint8_t> a_bytes) {
@@ -106,6 +136,23 @@ std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes) {
     }
     if (!ImageCodec::CheckDeclaredSize("JPEG", static_cast<uint64_t>(w), static_cast<uint64_t>(ht)))
         return nullptr;
+    // Huffman coding spends at least one bit on every 8 x 8 block of the full-resolution component (its DC
+    // code), in any scan order: fewer coded bytes than that cannot hold the image, which is refused before
+    // its pixels are allocated. Arithmetic coding has no such floor (a few hundred bytes may claim any
+    // size), so those files are refused.
+    const Layout layout = ReadLayout(a_bytes);
+    if (layout.arithmetic) {
+        Log::Error("JPEG decode failed: arithmetic-coded images are not supported");
+        return nullptr;
+    }
+    const uint64_t blocks = ((uint64_t(w) + 7) / 8) * ((uint64_t(ht) + 7) / 8);
+    const uint64_t coded = layout.scanData == 0 ? 0 : a_bytes.size() - layout.scanData;
+    if (coded * 8 < blocks) {
+        Log::Error("JPEG decode failed: " + std::to_string(coded) +
+                   " bytes of image data cannot hold an image of " + std::to_string(w) + " x " +
+                   std::to_string(ht));
+        return nullptr;
+    }
     const bool bGrey = colorspace == TJCS_GRAY;
     auto texture = Texture2D::Create(w, ht, bGrey ? TextureFormat::R8 : TextureFormat::RGB24);
     if (!texture) return nullptr;
@@ -149,6 +196,32 @@ std::vector<uint8_t> JpegCodec::Encode(const Texture2D& a_texture, float a_fQual
     } else {
         out.assign(buffer, buffer + size);
     }
+    tjFree(buffer);
+    return out;
+}
+
+std::vector<uint8_t> JpegCodec::EncodeRgbRows(std::span<const uint8_t> a_rgb, int a_nWidth, int a_nHeight,
+                                              float a_fQuality) {
+    if (a_nWidth <= 0 || a_nHeight <= 0 || a_nWidth > kMaxSide || a_nHeight > kMaxSide ||
+        a_rgb.size() < static_cast<size_t>(a_nWidth) * static_cast<size_t>(a_nHeight) * 3) {
+        Log::Error("JPEG encode failed: " + std::to_string(a_nWidth) + " x " + std::to_string(a_nHeight) +
+                   " pixels from " + std::to_string(a_rgb.size()) + " bytes");
+        return {};
+    }
+    tjhandle h = Compressor();
+    if (!h) {
+        Log::Error("JPEG encode failed: cannot create the encoder");
+        return {};
+    }
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(h, a_rgb.data(), a_nWidth, a_nWidth * 3, a_nHeight, TJPF_RGB, &buffer, &size,
+                               TJSAMP_420, QualityToInt(a_fQuality), TJFLAG_FASTDCT);
+    std::vector<uint8_t> out;
+    if (rc != 0)
+        Log::Error("JPEG encode failed: " + ErrorText(h));
+    else
+        out.assign(buffer, buffer + size);
     tjFree(buffer);
     return out;
 }

@@ -21,6 +21,11 @@ public:
     static std::shared_ptr<Texture2D> Decode(std::span<const uint8_t> a_bytes);
     // Quality on the usual 1..100 scale of baseline encoders; values outside are taken as 1 or 100.
     static std::vector<uint8_t> Encode(const Texture2D& a_texture, float a_fQuality = kDefaultQuality);
+    // RGB rows from the top, 3 bytes a pixel, for a picture taller than a texture may be (a file holds up to
+    // kMaxSide lines); none, with a log line, for a size it cannot hold or too few bytes.
+    static constexpr int kMaxSide = 65500;
+    static std::vector<uint8_t> EncodeRgbRows(std::span<const uint8_t> a_rgb, int a_nWidth, int a_nHeight,
+                                              float a_fQuality = kDefaultQuality);
     static int QualityToInt(float a_fQuality);
 };
 

@@ -238,7 +238,50 @@ bool ClipFill(cairo_t* a_cr, const Image& a_image, Rect a_r) {
     return true;
 }
 
+// Pixels a text's ink may reach past its extents, which Pango rounds to whole pixels.
+constexpr double kInkSlack = 1;
+constexpr double kUnbounded = 1e30;
+
+// Where a text may put ink, in its local space. A text wider than its rectangle (unwrapped, or a word
+// longer than the width) or taller (overflowing, or one line higher than the rectangle) reaches past it;
+// that is known from the layout alone, so without one made only what is sure is bounded.
+Rect TextInk(const Text& a_text, Rect a_rect) {
+    const std::shared_ptr<const TextLayout> layout = a_text.MadeDrawLayout();
+    if (!layout) {
+        constexpr float kHuge = static_cast<float>(kUnbounded);
+        Rect r{-kHuge, a_rect.y, 2 * kHuge, a_rect.height};
+        const bool sized = a_text.supportRichText() && a_text.text().find("<size") != std::string::npos;
+        if (a_text.verticalOverflow() == Text::VerticalWrapMode::Overflow || sized) {
+            r.y = -kHuge;
+            r.height = 2 * kHuge;
+        } else {
+            // A cut text keeps at least its first line.
+            const float line =
+                2.f * static_cast<float>(a_text.fontSize()) * std::max(1.f, a_text.lineSpacing());
+            r.y -= line;
+            r.height += 2 * line;
+        }
+        return r;
+    }
+    if (layout->text().empty()) return a_rect;
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout->pangoLayout(), &ink, &logical);
+    const Vec2 offset = layout->OffsetIn({a_rect.width, a_rect.height});
+    const float left = a_rect.x + offset.x, top = a_rect.yMax() - offset.y;  // layout rows go down from top
+    const float x0 = static_cast<float>(std::min(ink.x, logical.x));
+    const float x1 = static_cast<float>(std::max(ink.x + ink.width, logical.x + logical.width));
+    const float y0 = static_cast<float>(std::min(ink.y, logical.y));
+    const float y1 = static_cast<float>(std::max(ink.y + ink.height, logical.y + logical.height));
+    const float rx0 = std::min(a_rect.x, left + x0), rx1 = std::max(a_rect.xMax(), left + x1);
+    const float ry0 = std::min(a_rect.y, top - y1), ry1 = std::max(a_rect.yMax(), top - y0);
+    return {rx0, ry0, rx1 - rx0, ry1 - ry0};
+}
+
 }  // namespace
+
+Painter::Box Painter::Box::Cut(const Box& a_o) const {
+    return {std::max(x0, a_o.x0), std::max(y0, a_o.y0), std::min(x1, a_o.x1), std::min(y1, a_o.y1)};
+}
 
 const TextLayout* TextCutCache::Cut(const Text* a_text, const std::shared_ptr<const TextLayout>& a_base,
                                     float a_fMaxHeight) {
@@ -269,6 +312,75 @@ void Painter::Begin(cairo_t* a_cr, const cairo_matrix_t& a_base) {
     FreeShapes();
     m_cr = a_cr;
     m_base = a_base;
+    m_nItemsDrawn = 0;
+    m_target = {-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
+    if (cairo_surface_t* target = cairo_get_target(a_cr);
+        cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+        m_target = {0, 0, static_cast<double>(cairo_image_surface_get_width(target)),
+                    static_cast<double>(cairo_image_surface_get_height(target))};
+}
+
+void Painter::UseScene(const UiScene& a_scene) {
+    if (m_shapeScene != &a_scene) {
+        FreeShapes();
+        m_shapeScene = &a_scene;
+    }
+    if (m_shapes.size() < a_scene.clips().size()) m_shapes.resize(a_scene.clips().size());
+}
+
+namespace {
+
+// The box in the target's pixels around a rectangle of a space that the matrix maps onto the target.
+template <class B>
+B BoxOf(const cairo_matrix_t& a_toTarget, Rect a_r) {
+    B b{kUnbounded, kUnbounded, -kUnbounded, -kUnbounded};
+    for (const auto& [cx, cy] :
+         {std::pair{a_r.x, a_r.y}, {a_r.xMax(), a_r.y}, {a_r.x, a_r.yMax()}, {a_r.xMax(), a_r.yMax()}}) {
+        double x = cx, y = cy;
+        cairo_matrix_transform_point(&a_toTarget, &x, &y);
+        b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x),
+        b.y1 = std::max(b.y1, y);
+    }
+    return b;
+}
+
+}  // namespace
+
+const Painter::Box& Painter::ClipBox(const UiScene& a_scene, int a_nClip) {
+    Shape& sh = m_shapes[static_cast<size_t>(a_nClip)];
+    if (sh.boxed) return sh.box;
+    const UiClip& clip = a_scene.clips()[static_cast<size_t>(a_nClip)];
+    Box around = clip.parent >= 0 ? ClipBox(a_scene, clip.parent) : m_target;
+    if (!Drawable(clip.worldToLocal) || clip.rect.width <= 0 || clip.rect.height <= 0) {
+        around = {};  // a collapsed clip shows nothing
+    } else {
+        const cairo_matrix_t local = ToCairo(clip.worldToLocal.Inverse());
+        cairo_matrix_t toTarget;
+        cairo_matrix_multiply(&toTarget, &local, &m_base);
+        around = around.Cut(BoxOf<Box>(toTarget, clip.rect));
+    }
+    sh.boxed = true;
+    sh.box = around;
+    return sh.box;
+}
+
+bool Painter::CanShow(const UiScene& a_scene, const UiDrawItem& a_item) {
+    const Box& open = a_item.clip >= 0 ? ClipBox(a_scene, a_item.clip) : m_target;
+    if (open.x1 <= open.x0 || open.y1 <= open.y0) return false;
+    // Images and painted graphics stay inside their rectangle; antialiasing only shades pixels it crosses.
+    Rect local = a_item.rect;
+    double slack = 0;
+    if (auto* text = dynamic_cast<const Text*>(a_item.graphic)) {
+        if (text->text().empty()) return false;
+        local = TextInk(*text, local);
+        slack = kInkSlack;
+    }
+    const cairo_matrix_t m = ToCairo(a_item.localToWorld);
+    cairo_matrix_t toTarget;
+    cairo_matrix_multiply(&toTarget, &m, &m_base);
+    Box ink = BoxOf<Box>(toTarget, local);
+    ink.x0 -= slack, ink.y0 -= slack, ink.x1 += slack, ink.y1 += slack;
+    return ink.Meets(open);
 }
 
 void Painter::FreeShapes() {
@@ -338,11 +450,6 @@ const Painter::Shape& Painter::ShapeOf(const UiScene& a_scene, int a_nClip) {
 }
 
 void Painter::ApplyClips(const UiScene& a_scene, int a_nClip) {
-    if (m_shapeScene != &a_scene) {
-        FreeShapes();
-        m_shapeScene = &a_scene;
-    }
-    if (m_shapes.size() < a_scene.clips().size()) m_shapes.resize(a_scene.clips().size());
     for (int c = a_nClip; c >= 0; c = a_scene.clips()[c].parent) {
         if (ShapeOf(a_scene, c).alpha) m_shaped.push_back(c);
         const UiClip& clip = a_scene.clips()[c];
@@ -366,6 +473,9 @@ void Painter::DrawItem(const UiScene& a_scene, const UiDrawItem& a_item) {
     Color color = g.color() * g.tint();
     color.a *= a_item.alpha;
     if (!Visible(color)) return;
+    UseScene(a_scene);
+    if (!CanShow(a_scene, a_item)) return;
+    ++m_nItemsDrawn;
     cairo_save(m_cr);
     m_shaped.clear();
     if (a_item.clip >= 0) ApplyClips(a_scene, a_item.clip);

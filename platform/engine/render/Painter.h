@@ -43,7 +43,9 @@ private:
 // Draws graphics and sprite renderers into a Cairo context. The base matrix maps world coordinates (y up) to
 // the target's pixels; every graphic is drawn in its own rectangle's space on top of it. Masks clip to their
 // rectangles; a mask whose image has a sprite that is not one opaque colour (or that it fills or fits by
-// aspect) also clips to what that image draws, by its alpha. Nested masks multiply.
+// aspect) also clips to what that image draws, by its alpha. Nested masks multiply. An item that can put
+// nothing inside its clips' rectangles and the target (a row scrolled out of its viewport, a screen pushed
+// off the side) is left before any Cairo work, its text not laid out.
 class Painter {
 public:
     Painter(SpriteSurfaces& a_surfaces, TextCutCache& a_texts) : m_surfaces(a_surfaces), m_texts(a_texts) {}
@@ -55,6 +57,8 @@ public:
     void Begin(cairo_t* a_cr, const cairo_matrix_t& a_base);
     void DrawItem(const UiScene& a_scene, const UiDrawItem& a_item);
     void DrawSpriteRenderer(const SpriteRenderer& a_renderer);
+    // Items drawn since Begin; the ones left out as hidden do not count.
+    size_t itemsDrawn() const { return m_nItemsDrawn; }
     // The text being composed by an input method, underlined, at a point of a text's layout.
     void DrawComposition(const Affine2& a_localToWorld, const Text& a_text, int a_nCaretByte,
                          const std::string& a_composition, Color a_color);
@@ -62,12 +66,25 @@ public:
     static cairo_matrix_t ToCairo(const Affine2& a_m) { return {a_m.a, a_m.b, a_m.c, a_m.d, a_m.tx, a_m.ty}; }
 
 private:
-    // A mask's shape as alpha in the target's pixels, drawn on first use while this painter draws.
+    // An axis-aligned box in the target's pixels.
+    struct Box {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Meets(const Box& a_o) const { return x0 < a_o.x1 && a_o.x0 < x1 && y0 < a_o.y1 && a_o.y0 < y1; }
+        Box Cut(const Box& a_o) const;
+    };
+    // A mask's shape as alpha in the target's pixels, drawn on first use while this painter draws, and the
+    // box of what it and the clips around it let through, with the target, found on first use.
     struct Shape {
         bool made = false;
         cairo_surface_t* alpha = nullptr;  // none: the rectangle is the whole shape
         int x = 0, y = 0;                  // where the surface's corner is on the target
+        bool boxed = false;
+        Box box;
     };
+    void UseScene(const UiScene& a_scene);
+    // False when the item can put nothing where its clips and the target let it through.
+    bool CanShow(const UiScene& a_scene, const UiDrawItem& a_item);
+    const Box& ClipBox(const UiScene& a_scene, int a_nClip);
     // Clips to the rectangles of the clip and the ones around it, and lists in m_shaped the clips whose
     // shapes still have to be applied.
     void ApplyClips(const UiScene& a_scene, int a_nClip);
@@ -87,6 +104,8 @@ private:
     const UiScene* m_shapeScene = nullptr;
     std::vector<Shape> m_shapes;  // by clip index
     std::vector<int> m_shaped;
+    Box m_target;
+    size_t m_nItemsDrawn = 0;
 };
 
 }  // namespace vesko::engine

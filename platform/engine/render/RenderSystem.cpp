@@ -211,6 +211,7 @@ bool RenderSystem::RenderScreen() {
         }
     }
     DrawComposition(painter);
+    m_nItemsDrawn = painter.itemsDrawn();
     m_texts->EndFrame();
     cairo_destroy(cr);
     cairo_surface_flush(m_screen->surface());
@@ -271,6 +272,7 @@ bool RenderSystem::RenderView(const RectTransform& a_view, RenderTexture& a_targ
             if (item.graphic->object().IsChildOf(&viewObject)) painter.DrawItem(scene, item);
         }
     }
+    m_nItemsDrawn = painter.itemsDrawn();
     cairo_destroy(cr);
     cairo_surface_flush(a_target.surface());
     return true;

@@ -47,6 +47,9 @@ public:
     // Grows with every drawn frame, so a window knows when to show a new one.
     uint64_t framesDrawn() const { return m_nFramesDrawn; }
 
+    // Interface items the last drawn frame or view put down; the ones that could not show are not drawn.
+    size_t itemsDrawn() const { return m_nItemsDrawn; }
+
     // Draws the subtree below the view into the target, in the view's own units, cleared to the colour.
     bool RenderView(const RectTransform& a_view, RenderTexture& a_target, Color a_background);
 
@@ -86,6 +89,7 @@ private:
     bool m_bEverDrawn = false;
     uint64_t m_nVersion = 1;
     uint64_t m_nFramesDrawn = 0;
+    size_t m_nItemsDrawn = 0;
     std::string m_strComposition;
     std::vector<Renderer*> m_renderers;
     std::vector<const Object*> m_views;

@@ -26,6 +26,16 @@ Input::Input(Engine& a_engine) : m_engine(a_engine) {
 
 Input::~Input() { m_engine.RemovePhaseHook(m_nHook); }
 
+int Input::AddKeyTaker(KeyTaker a_taker) {
+    const int id = m_nNextTaker++;
+    m_keyTakers.emplace_back(id, std::move(a_taker));
+    return id;
+}
+
+void Input::RemoveKeyTaker(int a_id) {
+    std::erase_if(m_keyTakers, [a_id](const auto& a_taker) { return a_taker.first == a_id; });
+}
+
 Input* Input::Current() {
     Engine* e = Engine::current();
     return e ? &e->Extension<Input>() : nullptr;
@@ -87,6 +97,16 @@ void Input::BeginFrame() {
     m_mousePosition = m_pendingMouse;
     for (auto& b : m_mouse) b.Sample();
     for (auto& [k, b] : m_keys) b.Sample();
+    if (!m_keyTakers.empty()) {
+        for (auto& [k, b] : m_keys) {
+            if (!b.down) continue;
+            for (auto it = m_keyTakers.rbegin(); it != m_keyTakers.rend(); ++it) {
+                if (!it->second || !it->second(k)) continue;
+                b.down = false;
+                break;
+            }
+        }
+    }
     m_fWheel = std::exchange(m_fPendingWheel, 0.f);
     m_text = std::exchange(m_pendingText, {});
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,6 +154,14 @@ public:
     // The text typed in this frame.
     const std::u32string& inputString() const { return m_text; }
 
+    // What lies over the application's screens and takes a key before they see it (a full-screen ad of the
+    // phone's own): at the start of a frame each key pressed is offered to the takers, newest first, and a
+    // press a taker answers true to reads as no press for the rest of that frame. A taker must not add or
+    // remove takers from inside its call.
+    using KeyTaker = std::function<bool(KeyCode)>;
+    int AddKeyTaker(KeyTaker a_taker);
+    void RemoveKeyTaker(int a_id);
+
 private:
     struct Button {
         bool pending = false;  // state as last reported
@@ -188,6 +197,8 @@ private:
     std::vector<std::pair<KeyCode, Button>> m_keys;
     std::u32string m_pendingText;
     std::u32string m_text;
+    std::vector<std::pair<int, KeyTaker>> m_keyTakers;
+    int m_nNextTaker = 1;
     std::vector<PendingTouch> m_pendingTouches;
     std::vector<Touch> m_touches;
     bool m_bMultiTouch = true;

@@ -154,4 +154,14 @@ RichText ParseRichText(std::string_view a_text) {
     return out;
 }
 
+std::string EscapeRichText(std::string_view a_text) {
+    std::string out;
+    out.reserve(a_text.size());
+    for (char c : a_text) {
+        out += c;
+        if (c == '<') out += "\xE2\x81\xA0";  // U+2060
+    }
+    return out;
+}
+
 }  // namespace vesko::engine

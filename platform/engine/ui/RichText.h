@@ -35,6 +35,11 @@ struct RichText {
 // it stay text.
 RichText ParseRichText(std::string_view a_text);
 
+// The text as one that shows as typed inside a marked-up text: every '<' is followed by an invisible word
+// joiner (U+2060), so that no tag in it is read ("<size=1000>" stays those characters). For data placed
+// between packaged tags; a Text that shows data alone takes it with Text::SetPlainText.
+std::string EscapeRichText(std::string_view a_text);
+
 // Cheap test for texts that cannot hold a tag, so that they skip the parse.
 inline bool MayHaveTags(std::string_view a_text) {
     return !a_text.empty() && std::memchr(a_text.data(), '<', a_text.size()) != nullptr;

@@ -15,8 +15,16 @@ void Text::Changed() {
 }
 
 void Text::SetText(std::string a_text) {
-    if (m_strText == a_text) return;
+    if (m_strText == a_text && !m_bPlain) return;
     m_strText = std::move(a_text);
+    m_bPlain = false;
+    Changed();
+}
+
+void Text::SetPlainText(std::string a_text) {
+    if (m_strText == a_text && m_bPlain) return;
+    m_strText = std::move(a_text);
+    m_bPlain = true;
     Changed();
 }
 
@@ -78,7 +86,7 @@ TextStyle Text::StyleFor(float a_width) const {
     s.lineSpacing = m_fLineSpacing;
     s.width = a_width;
     s.alignment = m_alignment;
-    s.richText = m_bRichText;
+    s.richText = m_bRichText && !m_bPlain;
     return s;
 }
 
@@ -95,6 +103,12 @@ std::shared_ptr<const TextLayout> Text::LayoutFor(float a_width) const {
 std::shared_ptr<const TextLayout> Text::DrawLayout() const {
     if (m_horizontalOverflow == HorizontalWrapMode::Overflow) return LayoutFor(-1);
     return LayoutFor(rectTransform().width());
+}
+
+std::shared_ptr<const TextLayout> Text::MadeDrawLayout() const {
+    const float width = rectTransform().width();
+    if (m_horizontalOverflow == HorizontalWrapMode::Overflow || !(width > 0)) return m_unwrapped;
+    return m_wrapped && m_wrapped->style().width == width ? m_wrapped : nullptr;
 }
 
 float Text::preferredWidth() const { return LayoutFor(-1)->size().x; }

@@ -23,7 +23,13 @@ public:
     static void DescribeKind(KindBuilder<Text>& a_b);
 
     const std::string& text() const { return m_strText; }
+    // A packaged text: its tags are read while supportRichText is on.
     void SetText(std::string a_text);
+    // Data (server text, other users' text, what the user typed, names, memos, rows): shown as typed, no tag
+    // in it read, whatever supportRichText says, until the next SetText. Data placed inside a packaged
+    // marked-up text goes through EscapeRichText (RichText.h) instead.
+    void SetPlainText(std::string a_text);
+    bool showsPlainText() const { return m_bPlain; }
     // A font family name; empty uses the default families.
     const std::string& font() const { return m_strFont; }
     void SetFont(std::string a_family);
@@ -55,6 +61,8 @@ public:
     std::shared_ptr<const TextLayout> LayoutFor(float a_width) const;
     // The layout that is drawn in the current rectangle.
     std::shared_ptr<const TextLayout> DrawLayout() const;
+    // The same when it has been made already, else none: it is not made for asking.
+    std::shared_ptr<const TextLayout> MadeDrawLayout() const;
 
 private:
     void Changed();
@@ -69,6 +77,7 @@ private:
     HorizontalWrapMode m_horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode m_verticalOverflow = VerticalWrapMode::Truncate;
     bool m_bRichText = true;
+    bool m_bPlain = false;  // the text is data: never read as rich text
     mutable std::shared_ptr<const TextLayout> m_unwrapped;
     mutable std::shared_ptr<const TextLayout> m_wrapped;
 };

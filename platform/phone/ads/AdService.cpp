@@ -54,14 +54,28 @@ void DestroyView(Ref<Object>& a_view) {
     a_view.Reset(nullptr);
 }
 
-// The back key closes a shown interstitial, as the phone's own ad screen does.
+// The back key closes a shown interstitial, as the phone's own ad screen does: it takes the press before
+// the screens below see it, so that one press closes the ad and nothing else.
 class InterstitialBackKey : public Component {
 public:
-    std::function<void()> onBack;
-    void Update() override {
-        const Input* input = Input::Current();
-        if (input && input->GetKeyDown(KeyCode::Escape) && onBack) onBack();
+    void Take(std::function<void()> a_onBack) {
+        Input* input = Input::Current();
+        if (!input || m_nTaker) return;
+        m_onBack = std::move(a_onBack);
+        m_nTaker = input->AddKeyTaker([this](KeyCode a_key) {
+            if (a_key != KeyCode::Escape || !isActiveAndEnabled()) return false;
+            if (m_onBack) m_onBack();
+            return true;
+        });
     }
+    void OnDestroy() override {
+        if (Input* input = Input::Current(); input && m_nTaker) input->RemoveKeyTaker(m_nTaker);
+        m_nTaker = 0;
+    }
+
+private:
+    std::function<void()> m_onBack;
+    int m_nTaker = 0;
 };
 
 constexpr Color kPlaceholder{0.85f, 0.87f, 0.9f, 1};
@@ -206,7 +220,7 @@ void AdInterstitial::Show() {
     button->SetTargetGraphic(Fill(view, Color{0.1f, 0.1f, 0.12f, 0.95f}));
     Label(view, "Ad", 96, Color::White());
     button->onClick().AddListener([this] { Close(); });
-    view->AddComponent<InterstitialBackKey>()->onBack = [this] { Close(); };
+    view->AddComponent<InterstitialBackKey>()->Take([this] { Close(); });
     m_state->view.Reset(view);
     m_state->close.Reset(button);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -27,37 +28,43 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool Finite(const ChartPoint& a_p) { return std::isfinite(a_p.x) && std::isfinite(a_p.y); }
 
-// The chart's own number labels: at most six significant digits, no trailing zeros, never "-0".
-std::string Number(double a_dValue) {
-    if (std::fabs(a_dValue) < 1e-9) return "0";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", a_dValue);
-    return buf;
-}
-
 void SetSource(cairo_t* a_cr, Color a_c) { cairo_set_source_rgba(a_cr, a_c.r, a_c.g, a_c.b, a_c.a); }
 
-enum class Anchor { RightMiddle, TopCenter, BottomCenter };
+enum class Anchor { RightMiddle, TopCenter, BottomCenter, BottomRight, TopRight };
 
-// Draws a label with its anchor point at (x, y) in the chart's y-up space; answers its width.
-float DrawLabel(cairo_t* a_cr, const ChartLabelCache::Label& a_label, Color a_color, float a_x, float a_y,
-                Anchor a_anchor) {
-    const Vec2 size = a_label.size;
+// Where a label of that size lies with its anchor point at (x, y) in the chart's y-up space.
+Rect LabelBox(Vec2 a_size, float a_x, float a_y, Anchor a_anchor) {
     float left = a_x, top = a_y;
     switch (a_anchor) {
         case Anchor::RightMiddle:
-            left = a_x - size.x;
-            top = a_y + size.y / 2;
+            left = a_x - a_size.x;
+            top = a_y + a_size.y / 2;
             break;
         case Anchor::TopCenter:
-            left = a_x - size.x / 2;
+            left = a_x - a_size.x / 2;
             top = a_y;
             break;
         case Anchor::BottomCenter:
-            left = a_x - size.x / 2;
-            top = a_y + size.y;
+            left = a_x - a_size.x / 2;
+            top = a_y + a_size.y;
+            break;
+        case Anchor::BottomRight:
+            left = a_x - a_size.x;
+            top = a_y + a_size.y;
+            break;
+        case Anchor::TopRight:
+            left = a_x - a_size.x;
+            top = a_y;
             break;
     }
+    return {left, top - a_size.y, a_size.x, a_size.y};
+}
+
+// Draws a label with its anchor point at (x, y) in the chart's y-up space; answers where it lies.
+Rect DrawLabel(cairo_t* a_cr, const ChartLabelCache::Label& a_label, Color a_color, float a_x, float a_y,
+               Anchor a_anchor) {
+    const Rect box = LabelBox(a_label.size, a_x, a_y, a_anchor);
+    const float left = box.x, top = box.yMax();
     cairo_save(a_cr);
     cairo_translate(a_cr, left, top);
     cairo_scale(a_cr, 1, -1);
@@ -65,7 +72,24 @@ float DrawLabel(cairo_t* a_cr, const ChartLabelCache::Label& a_label, Color a_co
     SetSource(a_cr, a_color);
     pango_cairo_show_layout(a_cr, a_label.layout->pangoLayout());
     cairo_restore(a_cr);
-    return size.x;
+    return box;
+}
+
+// A series' value at x, between the points on either side of it; its last point when none lie on both
+// sides; none without a finite point.
+std::optional<double> ValueAt(const ChartSeries& a_series, double a_dX) {
+    std::optional<double> last;
+    const ChartPoint* before = nullptr;
+    for (const ChartPoint& p : a_series.points) {
+        if (!Finite(p)) continue;
+        if (before && ((before->x <= a_dX && p.x >= a_dX) || (before->x >= a_dX && p.x <= a_dX))) {
+            if (p.x == before->x) return p.y;
+            return before->y + (p.y - before->y) * (a_dX - before->x) / (p.x - before->x);
+        }
+        before = &p;
+        last = p.y;
+    }
+    return last;
 }
 
 // The values of an axis's main divisions over a window; none for a division count below 1.
@@ -165,6 +189,13 @@ void Chart::SetValueTextOn(const std::string& a_strName, bool a_bOn) {
     ChartSeries* s = Series(a_strName);
     if (!s || s->valueTextOn == a_bOn) return;
     s->valueTextOn = a_bOn;
+    MarkDirty();
+}
+
+void Chart::SetEndLabel(const std::string& a_strName, const std::string& a_strText) {
+    ChartSeries* s = Series(a_strName);
+    if (!s || s->endLabel == a_strText) return;
+    s->endLabel = a_strText;
     MarkDirty();
 }
 
@@ -343,6 +374,7 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
         SetSource(cr, s.style.fillColor);
         cairo_fill(cr);
     }
+    DrawEndLabels(cr, plot);
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr, &toDevice);
     m_mask.Begin(cr);
@@ -370,10 +402,18 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
             for (const ChartPoint& p : s.points) {
                 if (!Finite(p)) continue;
                 const Vec2 at = ToLocal(plot, p.x, p.y);
-                const std::string text = Number(p.y) + values->Suffix;
-                DrawLabel(cr, m_labelCache.Get(text, s.style.labelFontSize), s.style.labelColor, at.x,
-                          at.y + static_cast<float>(s.style.pointSize / 2 + 4), Anchor::BottomCenter);
-                m_drawnLabels.push_back({DrawnLabel::Kind::Value, p.y, text, s.name});
+                const std::string text = values->Text(p.y);
+                const ChartLabelCache::Label& label = m_labelCache.Get(text, s.style.labelFontSize);
+                const float x = at.x, y = at.y + static_cast<float>(s.style.pointSize / 2 + 4);
+                if (values->BackColor.a > 0) {
+                    // A line under the text stops at its backing, a little wider than the text.
+                    const Rect box = LabelBox(label.size, x, y, Anchor::BottomCenter);
+                    SetSource(cr, values->BackColor);
+                    cairo_rectangle(cr, box.x - 4, box.y, box.width + 8, box.height);
+                    cairo_fill(cr);
+                }
+                const Rect box = DrawLabel(cr, label, s.style.labelColor, x, y, Anchor::BottomCenter);
+                m_drawnLabels.push_back({DrawnLabel::Kind::Value, p.y, text, s.name, box});
             }
         }
     }
@@ -408,21 +448,21 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
             if (a_strText.empty()) return;
             const Vec2 at = ToLocal(plot, a_bVertical ? HorizontalOrigin : a_dValue,
                                     a_bVertical ? a_dValue : VerticalOrigin);
-            float width = 0;
+            Rect box;
             if (a_bVertical)
-                width = DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor,
-                                  plot.x - a_axis->LabelGap, at.y, Anchor::RightMiddle);
+                box = DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor,
+                                plot.x - a_axis->LabelGap, at.y, Anchor::RightMiddle);
             else
-                DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor, at.x,
-                          plot.y - a_axis->LabelGap, Anchor::TopCenter);
-            if (a_bVertical && width > room)
+                box = DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor,
+                                at.x, plot.y - a_axis->LabelGap, Anchor::TopCenter);
+            if (a_bVertical && box.width > room)
                 LogOnce("label space", "a label is wider than the room beside the plot");
             m_drawnLabels.push_back({a_bVertical ? DrawnLabel::Kind::Vertical : DrawnLabel::Kind::Horizontal,
-                                     a_dValue, a_strText, ""});
+                                     a_dValue, a_strText, "", box});
         };
         for (double v : a_divs) {
             const std::string* own = a_axis->FindLabel(v);
-            draw(v, own ? *own : Number(v) + a_axis->Suffix);
+            draw(v, own ? *own : ChartNumber(v) + a_axis->Suffix);
         }
         // The caller's labels between the divisions, where they lie in the window.
         for (const auto& [value, text] : a_axis->labels()) {
@@ -437,6 +477,36 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
     labels(vAxis, vDivs, true);
     cairo_restore(cr);
     m_labelCache.EndDrawing();
+}
+
+void Chart::DrawEndLabels(cairo_t* a_cr, const Rect& a_plot) const {
+    const double right = HorizontalOrigin + HorizontalSize;
+    struct End {
+        const ChartSeries* series;
+        float y;
+    };
+    std::vector<End> ends;
+    for (const ChartSeries& s : m_series) {
+        if (s.endLabel.empty()) continue;
+        if (const std::optional<double> v = ValueAt(s, right))
+            ends.push_back({&s, ToLocal(a_plot, right, *v).y});
+    }
+    constexpr float kGap = 4, kInset = 12;
+    for (const End& end : ends) {
+        if (end.y < a_plot.y || end.y > a_plot.yMax()) continue;
+        const ChartLabelCache::Label& label =
+            m_labelCache.Get(end.series->endLabel, end.series->style.labelFontSize);
+        // Above its line, unless the next labelled line above or the plot's top leaves no room there.
+        float roomAbove = a_plot.yMax() - end.y;
+        for (const End& other : ends)
+            if (other.y > end.y) roomAbove = std::min(roomAbove, other.y - end.y);
+        const bool above = roomAbove >= label.size.y + 2 * kGap;
+        const float x = a_plot.xMax() - kInset;
+        const Rect box =
+            DrawLabel(a_cr, label, end.series->style.labelColor, x, above ? end.y + kGap : end.y - kGap,
+                      above ? Anchor::BottomRight : Anchor::TopRight);
+        m_drawnLabels.push_back({DrawnLabel::Kind::End, end.y, end.series->endLabel, end.series->name, box});
+    }
 }
 
 void Chart::DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_series) const {

@@ -27,8 +27,9 @@ namespace vesko::phone {
 // knows nothing of what it shows: every text comes from the caller.
 //
 // Changes mark the chart dirty and it is drawn again once, at the next render; inside a batch nothing is
-// drawn until the batch ends. Drawing order: grid, fills, lines, points, value labels, axis labels; all but
-// the axis labels stay inside the plot (and inside the clipping rectangle when that is on). Main thread only.
+// drawn until the batch ends. Drawing order: grid, fills, end labels, lines, points, value labels, axis
+// labels; all but the axis labels stay inside the plot (and inside the clipping rectangle when that is on).
+// Main thread only.
 class Chart : public engine::PaintedGraphic, public engine::BeginDragHandler, public engine::DragHandler {
 public:
     // The space between the chart's rectangle and its plot, for the axis labels.
@@ -50,6 +51,9 @@ public:
     void ClearCategory(const std::string& a_strName);
     void AddPoint(const std::string& a_strName, double a_dX, double a_dY);
     void SetValueTextOn(const std::string& a_strName, bool a_bOn);
+    // The series' name drawn inside the plot at the window's right end, above its line where the next
+    // labelled line leaves room, else below it; an empty text draws none.
+    void SetEndLabel(const std::string& a_strName, const std::string& a_strText);
     // Changes between the two draw nothing; the end draws once.
     void BeginBatch();
     void EndBatch();
@@ -72,12 +76,14 @@ public:
     std::vector<std::string> CategoryNames() const;
     const ChartSeries* FindCategory(const std::string& a_strName) const;
     int redrawCount() const { return m_nRedraws; }
-    // Every text of the last drawing: axis labels by axis value, value labels by point value.
+    // Every text of the last drawing: axis labels by axis value, value labels by point value, end labels
+    // by their line's local y; each with where it lies in the chart's local space (y up).
     struct DrawnLabel {
-        enum class Kind { Horizontal, Vertical, Value } kind;
+        enum class Kind { Horizontal, Vertical, Value, End } kind;
         double value;
         std::string text;
-        std::string series;  // value labels only
+        std::string series;  // value and end labels only
+        engine::Rect box;
     };
     const std::vector<DrawnLabel>& drawnLabels() const { return m_drawnLabels; }
     bool inBatch() const { return m_nBatchDepth > 0; }
@@ -102,6 +108,7 @@ private:
     // Draws everything into the context, in the chart's local space.
     void Draw(cairo_t* a_cr, engine::Rect a_rect) const;
     void DrawPoints(cairo_t* a_cr, const engine::Rect& a_plot, const ChartSeries& a_series) const;
+    void DrawEndLabels(cairo_t* a_cr, const engine::Rect& a_plot) const;
     // ToLocal with the plot's rectangle at hand, for loops over many points.
     engine::Vec2 ToLocal(const engine::Rect& a_plot, double a_dX, double a_dY) const;
 

@@ -1,6 +1,8 @@
 #include "platform/phone/chart/ChartParts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
@@ -15,6 +17,13 @@ void MarkChartDirty(const engine::Component& a_part) {
 }
 
 }  // namespace
+
+std::string ChartNumber(double a_dValue) {
+    if (std::fabs(a_dValue) < 1e-9) return "0";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", a_dValue);
+    return buf;
+}
 
 void ChartAxis::Changed() { MarkChartDirty(*this); }
 
@@ -83,6 +92,22 @@ void ChartItemLabel::SetSuffix(std::string a_strSuffix) {
     Changed();
 }
 
+void ChartItemLabel::SetDecimals(int a_nDecimals) {
+    if (Decimals == a_nDecimals) return;
+    Decimals = a_nDecimals;
+    Changed();
+}
+
+std::string ChartItemLabel::Text(double a_dValue) const {
+    if (Decimals < 0) return ChartNumber(a_dValue) + Suffix;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", std::min(Decimals, 6), a_dValue);
+    std::string text = buf;
+    // A value that rounds to zero reads "0.0", never "-0.0".
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text + Suffix;
+}
+
 VESKO_ENUM(ChartPointShape, {"None", ChartPointShape::None}, {"Circle", ChartPointShape::Circle},
            {"Square", ChartPointShape::Square});
 VESKO_COMPONENT(ChartCategory, .Field("CategoryName", &ChartCategory::CategoryName)
@@ -98,6 +123,9 @@ VESKO_COMPONENT(ChartCategory, .Field("CategoryName", &ChartCategory::CategoryNa
 VESKO_COMPONENT(ChartAxis);
 VESKO_COMPONENT(ChartHorizontalAxis, .Base<ChartAxis>());
 VESKO_COMPONENT(ChartVerticalAxis, .Base<ChartAxis>());
-VESKO_COMPONENT(ChartItemLabel, .Field("On", &ChartItemLabel::On).Field("Suffix", &ChartItemLabel::Suffix));
+VESKO_COMPONENT(ChartItemLabel, .Field("On", &ChartItemLabel::On)
+                                    .Field("Suffix", &ChartItemLabel::Suffix)
+                                    .Field("Decimals", &ChartItemLabel::Decimals)
+                                    .Field("BackColor", &ChartItemLabel::BackColor));
 
 }  // namespace vesko::phone

@@ -16,6 +16,9 @@ namespace vesko::phone {
 
 class Chart;
 
+// The chart's own number labels: at most six significant digits, no trailing zeros, never "-0".
+std::string ChartNumber(double a_dValue);
+
 // One point of a series; NaN or infinite coordinates are kept but never drawn.
 struct ChartPoint {
     double x = 0;
@@ -43,6 +46,9 @@ struct ChartSeries {
     ChartStyle style;
     std::vector<ChartPoint> points;
     bool valueTextOn = true;
+    // Drawn inside the plot at the window's right end, beside the series there (engine tags read); none
+    // when empty.
+    std::string endLabel;
 };
 
 // The style of a named series; the template puts one on a child of the chart per series it styles.
@@ -109,14 +115,20 @@ class ChartHorizontalAxis final : public ChartAxis {};
 class ChartVerticalAxis final : public ChartAxis {};
 
 // The value texts beside the points of a chart: on or off for the whole chart (series can switch theirs off
-// too), with a suffix after the number ("cc", "ml").
+// too), with a suffix after the number ("cc", "ml"), a fixed number of decimals when Decimals is 0 or more
+// (else the chart's own number), and a backing behind each text so that no line runs through it.
 class ChartItemLabel : public engine::Component {
 public:
     bool On = true;
     std::string Suffix;
+    int Decimals = -1;
+    engine::Color BackColor{1, 1, 1, 0};
 
     void SetOn(bool a_bOn);
     void SetSuffix(std::string a_strSuffix);
+    void SetDecimals(int a_nDecimals);
+    // The text of a value as drawn, suffix included.
+    std::string Text(double a_dValue) const;
 
 private:
     void Changed();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/phone/nfc/NdefMessage.h"
@@ -85,7 +86,9 @@ public:
     void InjectMessage(std::vector<uint8_t> a_bytes);
     // A file read at the next look, once, and left where it is; one that is missing then is logged.
     void AddMessageFile(std::filesystem::path a_file);
-    // The folder looked into once a second; the data folder's "nfc-inbox" unless set (empty: none).
+    // The folder looked into once a second; the data folder's "nfc-inbox" unless set (empty: none). It must
+    // be a folder of this user's inside the data folder, not a link: anything else is refused with one log
+    // line and left alone.
     void SetInboxFolder(std::filesystem::path a_folder) { m_inbox = std::move(a_folder); }
     const std::filesystem::path& inboxFolder() const { return m_inbox; }
 
@@ -95,8 +98,20 @@ private:
         std::vector<uint8_t> bytes;
     };
 
+    // The inbox opened without following a link, or none (refused or missing: made then).
+    struct InboxFolder {
+        int fd = -1;
+        InboxFolder() = default;
+        InboxFolder(InboxFolder&& a_other) noexcept : fd(std::exchange(a_other.fd, -1)) {}
+        InboxFolder& operator=(InboxFolder&& a_other) noexcept;
+        ~InboxFolder();
+        bool ok() const { return fd >= 0; }
+    };
+
     void OnFrame();
     void LookForFiles();
+    InboxFolder OpenInbox();
+    void RefuseInbox(const std::string& a_strReason);
     void Deliver(const Pending& a_message);
 
     engine::Engine& m_engine;
@@ -108,6 +123,7 @@ private:
     std::deque<Pending> m_pending;
     std::vector<std::filesystem::path> m_files;
     std::filesystem::path m_inbox;
+    std::string m_strInboxRefusal;  // the last refusal logged; empty while the inbox is taken
     int64_t m_nLastLookSecond = INT64_MIN;
     int m_nTagCount = 0;
     int m_nHook = 0;

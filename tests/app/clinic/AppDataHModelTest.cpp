@@ -101,8 +101,10 @@ TEST_F(AppDataHModelTest, ASignOutClosesTheClinicAndASecondClinicSignsInInTheSam
     ASSERT_EQ(clinic().user.UserID, kHpid);
     const std::shared_ptr<DBFeverH> first = clinic().dbFever;
     ASSERT_TRUE(first->IsInit());
+    DataManager::SetInt("LAST_LOGIN_TYPE", 2);  // what a social sign-in of the same device left
 
     ASSERT_TRUE(Await(clinic().user.LogoutAsync()));
+    EXPECT_EQ(DataManager::GetInt("LAST_LOGIN_TYPE", -1), 0) << "the shared sign-out stores 0 too";
     EXPECT_EQ(clinic().user.UserID, "");
     EXPECT_EQ(clinic().user.SessionKey, "");
     EXPECT_EQ(clinic().user.Count(), 0);

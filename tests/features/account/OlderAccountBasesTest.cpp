@@ -18,6 +18,8 @@
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Task.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/support/NetworkWorld.h"
 #include "tests/support/app/AppWorld.h"
 
@@ -292,6 +294,22 @@ TEST(OlderAccountBasesTest, TheSpecialManagementScreenIndexesItselfAndTheBackKey
     EXPECT_NE(ViewSpecialManage::current()->DicMarks["Root"], nullptr) << "its widgets indexed";
     EXPECT_EQ(ViewSpecialManage::current()->m_appData, &AppData::current());
     w.world.BackKey();
+    ASSERT_TRUE(w.world.StepUntil([&] {
+        return w.world.OnlyView("ViewMain") && !ViewSpecialManage::current();
+    })) << w.world.TopView();
+
+    // Not a blank dead end: it says it has nothing yet, and its top bar leads back.
+    ASSERT_NE(Navigation::current()->PushView("ViewSpecialManage"), nullptr);
+    ASSERT_TRUE(w.world.StepUntil([] { return ViewSpecialManage::current() != nullptr; }));
+    w.world.StepFrames(3);
+    ViewSpecialManage* screen = ViewSpecialManage::current();
+    engine::Text* empty = screen->Texts["TextEmpty"];
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), Language::GetString("special_manage_empty"));
+    EXPECT_FALSE(empty->text().empty());
+    engine::Button* back = screen->Buttons["BtnBack"];
+    ASSERT_NE(back, nullptr);
+    back->onClick().Invoke();
     ASSERT_TRUE(w.world.StepUntil([&] {
         return w.world.OnlyView("ViewMain") && !ViewSpecialManage::current();
     })) << w.world.TopView();

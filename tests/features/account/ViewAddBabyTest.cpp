@@ -28,6 +28,7 @@
 #include "framework/ui/widgets/ToggleButtonSelector.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/PickerScrollRect.h"
 #include "platform/engine/ui/Text.h"
@@ -219,6 +220,21 @@ TEST_F(ViewAddBabyTest, APickedFileThatIsNoImageLeavesThePhoto) {
     world.StepFrames(10);
     EXPECT_EQ(world.TopView(), "ViewAddBaby") << "no cropper";
     EXPECT_EQ(view->m_strPhotoPath, "/kept/photo.jpg");
+}
+
+TEST_F(ViewAddBabyTest, WithoutAPhotoTheProfileShowsAnAvatarWithACameraMark) {
+    Start();
+    ViewAddBaby* view = Open("Add");
+    ASSERT_NE(view, nullptr);
+    world.StepFrames(3);
+    engine::Image* photo = view->Images["ImgPhoto"];
+    ASSERT_NE(photo, nullptr);
+    EXPECT_NE(photo->sprite(), nullptr) << "a placeholder picture, not a blank square";
+    engine::Image* camera = view->Images["ImgCamera"];
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->object().activeInHierarchy());
+    EXPECT_NE(camera->sprite(), nullptr);
+    EXPECT_FALSE(camera->raycastTarget()) << "a tap on the mark is a tap on the photo button";
 }
 
 TEST_F(ViewAddBabyTest, ANewChildIsALocalChildSelectedAndTheOpenerIsTold) {
@@ -466,6 +482,26 @@ TEST_F(ViewAddBabyEditTest, AStoredChildFillsTheWidgetsAndItsRisksAreChecked) {
     EXPECT_EQ(Column("highrisks", 5), "");
     EXPECT_EQ(Column("_id", 5), "5") << "an existing child keeps its id";
     EXPECT_EQ(Column("weight", 5), "12.50");
+}
+
+TEST_F(ViewAddBabyEditTest, AProfileOpenedBeforeTheSyncRenumbersItsChildSavesTheRenumberedChild) {
+    ASSERT_TRUE(SeedChild({{"_id", "-3"}, {"birthday", "2024-03-01"}, {"weight", "12.5"}}));
+    ViewAddBaby* view = Open("Modify", -3);
+    ASSERT_NE(view, nullptr);
+    // While the profile is open the sync gives the child the server's id.
+    HKeyValueData server = Children("_id=-3");
+    ASSERT_EQ(server.Count(), 1);
+    HKeyValueData row(server[0]->AllocClone());
+    row.SetChild("_id", "1000");
+    ASSERT_TRUE(AppData::current().dbFever->RenumberBaby(-3, row));
+
+    TypeName(*view, "Mira");
+    Save(*view);
+    EXPECT_EQ(Alert(), Language::GetString("saved"));
+    EXPECT_EQ(Column("name", 1000), "Mira") << "the edit reached the renumbered child";
+    EXPECT_EQ(Column("is_modified", 1000), "Y");
+    EXPECT_EQ(Column("_id", -3), "<none>") << "no second copy under the local id";
+    EXPECT_EQ(Children("1=1").Count(), 1);
 }
 
 TEST_F(ViewAddBabyEditTest, AnUnchangedChildIsWrittenOnlyWhenItsWeightHasTwoDecimals) {

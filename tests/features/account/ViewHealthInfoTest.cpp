@@ -6,6 +6,8 @@
 #include "app/core/controller/AppManager.h"
 #include "app/core/settings/DataManager.h"
 #include "framework/core/text/Language.h"
+#include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "platform/engine/ui/Button.h"
 #include "tests/features/account/SupportScreensFixture.h"
 
@@ -38,6 +40,11 @@ protected:
         return RowTexts(a_view->m_scrollRect.Get(), "TextTitle");
     }
     size_t BoardCalls() { return world.server.Calls("GetBoardList_V3").size(); }
+    // What the list says in place of rows.
+    static ListStateMessage::State ListState(ViewHealthInfo* a_view) {
+        HScrollRect* list = a_view ? a_view->m_scrollRect.Get() : nullptr;
+        return ListStateMessage::StateOf(list ? &list->object() : nullptr);
+    }
     static Row Article(const std::string& a_strId, const std::string& a_strTitle,
                        const std::string& a_strType, const std::string& a_strDate = "2020-01-01 10:00:00") {
         return {{"_id", a_strId},
@@ -58,7 +65,7 @@ TEST_F(ViewHealthInfoTest, ArticlesGoToTheTabOfTheirTypeAndOtherTypesToNone) {
     ViewHealthInfo* view = OpenArticles();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->m_nTabIndex, 0);
-    EXPECT_FALSE(view->m_textNotConnectedInternet->activeSelf());
+    EXPECT_EQ(ListState(view), ListStateMessage::State::Hidden);
     const std::vector<std::vector<std::string>> expected = {{"heat"}, {"dose a", "dose b"}, {}, {"tip"}};
     for (int tab = 0; tab < ViewHealthInfo::kTabCount; ++tab) {
         SCOPED_TRACE(tab);
@@ -111,7 +118,7 @@ TEST_F(ViewHealthInfoTest, OfflineShowsTheArticlesOfTheLastOnlineOpening) {
     AppManager::OFFLINE_MODE = true;
     ViewHealthInfo* view = OpenArticles();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->m_textNotConnectedInternet->activeSelf()) << "nothing loaded in this run";
+    EXPECT_EQ(ListState(view), ListStateMessage::State::Offline) << "nothing loaded in this run";
     EXPECT_EQ(view->m_nTabIndex, 0);
     EXPECT_TRUE(Titles(view).empty());
     EXPECT_EQ(BoardCalls(), 0u);
@@ -126,7 +133,7 @@ TEST_F(ViewHealthInfoTest, OfflineShowsTheArticlesOfTheLastOnlineOpening) {
     AppManager::OFFLINE_MODE = true;
     view = OpenArticles();
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->m_textNotConnectedInternet->activeSelf());
+    EXPECT_EQ(ListState(view), ListStateMessage::State::Hidden);
     EXPECT_EQ(Titles(view), (std::vector<std::string>{"heat"}));
     Tab(view, 1);
     EXPECT_EQ(Titles(view), (std::vector<std::string>{"dose a", "dose b"}));
@@ -166,7 +173,8 @@ TEST_F(ViewHealthInfoTest, AFailedFetchSelectsNoTabAndLeavesEmptyTabsForLater) {
         AppManager::OFFLINE_MODE = true;
         view = OpenArticles();
         ASSERT_NE(view, nullptr);
-        EXPECT_FALSE(view->m_textNotConnectedInternet->activeSelf());
+        EXPECT_EQ(ListState(view), ListStateMessage::State::Empty)
+            << "the tree of the failed opening is empty";
         EXPECT_TRUE(Titles(view).empty()) << "the tree of the failed opening";
         Close(view);
         AppManager::OFFLINE_MODE = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/data/HTime.h"
 #include "framework/ui/navigation/UIToast.h"
 #include "platform/engine/Clock.h"
 #include "tests/features/account/BugReportWorld.h"
@@ -132,6 +133,30 @@ TEST(ViewInputBugReportTest, PhotosAreKeyedOnceDeletedOnesAreNotSentAndASixthIsR
         << posts[0].Doc("wr_content");
     w.AnswerAlert(Code::OK);
     ASSERT_TRUE(w.world.StepUntil([&] { return w.world.TopView() == "ViewMain"; })) << "OK closes the form";
+}
+
+TEST(ViewInputBugReportTest, PhotosOfTheSameSecondKeepTheirOwnCopies) {
+    BugReportWorld w;
+    ViewInputBugReport* view = w.Open();
+    ASSERT_NE(view, nullptr);
+    HTime::SetNow([] { return DateTime(2026, 12, 19, 10, 15, 0); });
+    struct ClockBack {
+        ~ClockBack() { HTime::ResetNow(); }
+    } clockBack;
+
+    const float reds[] = {0.9f, 0.5f, 0.1f};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(w.AddPhoto(*view, w.Picture("p" + std::to_string(i) + ".jpg", reds[i])));
+    ASSERT_EQ(BugReportWorld::PhotoKeys(*view), (std::vector<std::string>{"1", "2", "3"}));
+    std::vector<std::string> contents;
+    for (const std::string key : {"1", "2", "3"}) {
+        const std::string path = view->m_ltPhotoFiles[key]["FilePath"].Value();
+        SCOPED_TRACE(key + " " + path);
+        ASSERT_TRUE(std::filesystem::is_regular_file(path));
+        for (const std::string& earlier : contents)
+            EXPECT_NE(ReadFile(path), earlier) << "a copy was replaced";
+        contents.push_back(ReadFile(path));
+    }
 }
 
 TEST(ViewInputBugReportTest, ASixthPhotoShowsTheLimitAndOpensNoGallery) {

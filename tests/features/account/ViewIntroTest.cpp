@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/core/settings/DataManager.h"
 #include "features/account/ViewIntro.h"
@@ -9,7 +10,9 @@
 #include "framework/ui/lists/HPageView.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/HLanguageSelector.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/support/app/AppWorld.h"
 
@@ -104,3 +107,26 @@ TEST(ViewIntroTest, TheBackKeyLeavesTheIntroOpen) {
 }
 
 }  // namespace
+
+// Every title and body text of the pages fits its box in both languages: wrapped at the box's width, its
+// lines are no taller than the box (a cut line loses the end of the sentence).
+TEST(ViewIntroTest, EveryPageTextFitsItsBoxInBothLanguages) {
+    IntroWorld w;
+    ASSERT_NE(ViewIntro::current(), nullptr);
+    std::vector<HLanguageSelector*> texts;
+    for (HLanguageSelector* s : w.screen().object().GetComponentsInChildren<HLanguageSelector>(true))
+        if (s->object().name() == "TextTitle" || s->object().name() == "TextBody") texts.push_back(s);
+    ASSERT_GE(texts.size(), 6u) << "a title and a body on each of the three pages";
+    for (const int language : {0, 1}) {
+        Language::SetLANGUAGE_TYPE(language);
+        for (HLanguageSelector* s : texts) {
+            engine::Text* text = s->object().GetComponent<engine::Text>();
+            ASSERT_NE(text, nullptr);
+            text->SetText(Language::GetString(s->LanguageStringName));
+            const float box = engine::RectTransform::Of(text->object())->rect().height;
+            EXPECT_LE(text->preferredHeight(), box)
+                << s->LanguageStringName << " in language " << language << ": " << text->text();
+        }
+    }
+    Language::SetLANGUAGE_TYPE(0);
+}

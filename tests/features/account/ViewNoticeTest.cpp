@@ -6,9 +6,12 @@
 
 #include "app/core/controller/AppManager.h"
 #include "app/core/settings/DataManager.h"
+#include "framework/core/text/Contrast.h"
 #include "framework/core/text/Language.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/screens/HPopup.h"
+#include "framework/ui/widgets/TabButtons.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "tests/features/account/SupportScreensFixture.h"
@@ -271,9 +274,10 @@ TEST_F(ViewNoticeTest, TheFirstTabComesFromInitTabWithItsLookAndEvent) {
             const bool selected = i == c.shown;
             EXPECT_EQ(tab->interactable(), !selected) << i;
             engine::Image* image = tab->object().GetComponent<engine::Image>();
-            EXPECT_EQ(image->color().g, selected ? 1.0f : 0.8392157f) << i;
-            EXPECT_EQ(tab->object().GetComponentInChildren<engine::Text>(true)->color().r,
-                      selected ? 0.0f : 1.0f);
+            const engine::Color text = tab->object().GetComponentInChildren<engine::Text>(true)->color();
+            EXPECT_EQ(image->color(), selected ? engine::Color::White() : tab_buttons::kOffFill) << i;
+            EXPECT_EQ(text, selected ? engine::Color::Black() : tab_buttons::kOffText) << i;
+            EXPECT_GE(contrast::Ratio(text, image->color()), 4.5) << i << ": the label reads on its tab";
         }
         view->OnBtnTab(ViewNotice::kTabCount);
         EXPECT_EQ(view->m_nTabIndex, c.shown) << "no such tab";
@@ -377,7 +381,7 @@ TEST_F(ViewNoticeTest, OfflineTheTextShowsAndTabsOnlyChangeTheirLook) {
     ViewNotice* view = Open<ViewNotice>("ViewNotice");
     ASSERT_NE(view, nullptr);
     world.StepFrames(20);
-    EXPECT_TRUE(view->m_textNotConnectedInternet->activeSelf());
+    EXPECT_EQ(ListStateMessage::StateOf(&view->m_scrollRect->object()), ListStateMessage::State::Offline);
     Tab(view, 1);
     EXPECT_EQ(view->m_nTabIndex, 1);
     EXPECT_FALSE(view->m_btnTab[1]->interactable());

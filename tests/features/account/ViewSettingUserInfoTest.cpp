@@ -8,6 +8,7 @@
 #include "app/core/model/AppData.h"
 #include "app/core/settings/DataManager.h"
 #include "features/account/ViewSettingUserInfo.h"
+#include "framework/core/text/Language.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "tests/features/account/SettingsWorld.h"
@@ -68,19 +69,21 @@ TEST(ViewSettingUserInfoTest, EachModeShowsItsLinesAndLetsOnlyItsFieldsBeEdited)
         Mode mode;
         std::vector<bool> lines;  // Line02 to Line05
         bool emailEditable;
-        std::vector<bool> buttons;  // modify e-mail, modify password, cancel, confirm
+        std::vector<bool> buttons;  // modify e-mail, modify password, cancel, confirm, become a member
     };
+    // A guest has no address or password of its own to change: it sees "Guest" and the way to become a
+    // member instead.
     const Row rows[] = {
-        {false, Mode::kView, {true, false, false, false}, false, {true, true, false, false}},
-        {false, Mode::kEmail, {true, true, false, false}, true, {false, false, true, true}},
-        {false, Mode::kPassword, {true, true, true, true}, false, {false, false, true, true}},
-        {true, Mode::kView, {false, false, false, false}, false, {true, true, false, false}},
-        {true, Mode::kEmail, {true, true, false, false}, true, {false, false, true, true}},
+        {false, Mode::kView, {true, false, false, false}, false, {true, true, false, false, false}},
+        {false, Mode::kEmail, {true, true, false, false}, true, {false, false, true, true, false}},
+        {false, Mode::kPassword, {true, true, true, true}, false, {false, false, true, true, false}},
+        {true, Mode::kView, {false, false, false, false}, false, {false, false, false, false, true}},
     };
     for (bool guest : {false, true}) {
         Account a(SettingsWorld::Options{.region = "us", .guest = guest});
         ASSERT_NE(a.screen, nullptr);
-        EXPECT_EQ(a.Text("InputField_ID"), "mira");
+        EXPECT_EQ(a.Text("InputField_ID"), guest ? Language::GetString("account_guest_id") : "mira")
+            << "never a guest's internal name";
         if (!guest) {
             EXPECT_EQ(a.Text("InputField_Email"), "mira");
             EXPECT_EQ(a.Domain(), "example.com");
@@ -99,9 +102,16 @@ TEST(ViewSettingUserInfoTest, EachModeShowsItsLinesAndLetsOnlyItsFieldsBeEdited)
             EXPECT_FALSE(a.Field("InputField_ID")->interactable()) << "the ID is never editable";
             EXPECT_EQ(a.Field("InputField_Email")->interactable(), row.emailEditable);
             EXPECT_EQ(a.screen->Buttons["BtnEmailCompany"]->interactable(), row.emailEditable);
-            const char* buttons[] = {"BtnModifyEmail", "BtnModifyPW", "BtnModifyCancel", "BtnModifyConfirm"};
-            for (size_t i = 0; i < 4; ++i)
+            const char* buttons[] = {"BtnModifyEmail", "BtnModifyPW", "BtnModifyCancel", "BtnModifyConfirm",
+                                     "BtnChangeToMember"};
+            for (size_t i = 0; i < 5; ++i)
                 EXPECT_EQ(SettingsWorld::Shown(*a.screen, buttons[i]), row.buttons[i]) << buttons[i];
+        }
+        if (guest) {
+            a.w.Press(*a.screen, "BtnChangeToMember");
+            EXPECT_TRUE(a.w.world.StepUntil([&] {
+                return a.w.world.TopView() == "ViewChangeToRegularMemeber";
+            })) << a.w.world.TopView();
         }
     }
 }

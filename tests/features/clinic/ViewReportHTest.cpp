@@ -3,7 +3,10 @@
 // desktop, the keys, the window and the sign-out.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <turbojpeg.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,10 +20,16 @@
 #include "features/home/chart/ChartFeverH.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
+#include "framework/ui/capture/CameraCapture.h"
+#include "framework/ui/lists/HScrollItem.h"
+#include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/clinic/ClinicViewerWorld.h"
@@ -78,6 +87,44 @@ std::string ShareData(const std::string& a_strUrl, const std::string& a_strTitle
                           {"report_title", a_strTitle},
                           {"json_data_url", a_strUrl}}
         .dump();
+}
+
+// A JPEG file as RGB rows from the top, read with the codec library itself: our own decoder refuses a
+// picture taller than a texture.
+struct Jpeg {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int a_nX, int a_nY) const { return rgb.data() + (size_t(a_nY) * width + a_nX) * 3; }
+};
+
+Jpeg ReadJpeg(const fs::path& a_path) {
+    std::ifstream in(a_path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Jpeg out;
+    tjhandle h = tjInitDecompress();
+    int subsamp = 0, colorspace = 0;
+    if (!bytes.empty() && tjDecompressHeader3(h, bytes.data(), bytes.size(), &out.width, &out.height,
+                                              &subsamp, &colorspace) == 0) {
+        out.rgb.resize(size_t(out.width) * out.height * 3);
+        if (tjDecompress2(h, bytes.data(), bytes.size(), out.rgb.data(), out.width, 0, out.height, TJPF_RGB,
+                          0) != 0)
+            out = {};
+    }
+    tjDestroy(h);
+    return out;
+}
+
+// Pixels of the band of rows that differ by more than a little from the band's first pixel.
+int InkIn(const Jpeg& a_picture, int a_nTop, int a_nBottom) {
+    int n = 0;
+    const uint8_t* ground = a_picture.At(0, a_nTop);
+    for (int y = std::max(a_nTop, 0); y < std::min(a_nBottom, a_picture.height); ++y)
+        for (int x = 0; x < a_picture.width; ++x) {
+            const uint8_t* p = a_picture.At(x, y);
+            if (std::abs(p[0] - ground[0]) + std::abs(p[1] - ground[1]) + std::abs(p[2] - ground[2]) > 60)
+                ++n;
+        }
+    return n;
 }
 
 class ViewReportHTest : public ::testing::Test {
@@ -174,6 +221,43 @@ TEST_F(ViewReportHTest, PatientsAreListedOnceAndReportsArePagedByHundredsOfThisC
     viewer().SelectPatient(7);
     EXPECT_FALSE(viewer().requesting(1));
     EXPECT_EQ(viewer().dropped(1), dropped);
+}
+
+TEST_F(ViewReportHTest, APatientRowShowsItsNewestSharesNameAndPhotoWhateverOrderTheRowsCameIn) {
+    auto servePhoto = [&](const std::string& a_strPath, int a_nWidth) {
+        const std::vector<uint8_t> png = engine::Texture2D::Create(a_nWidth, 8)->EncodeToPng();
+        loopback.Reply(a_strPath, ScriptedReply{.body = std::string(png.begin(), png.end()),
+                                                .contentType = "image/png"});
+        return nlohmann::json{{"baby_photo_url", loopback.Url(a_strPath)}}.dump();
+    };
+    const std::string older = servePhoto("/photo/older.png", 10);
+    const std::string newest = servePhoto("/photo/newest.png", 24);
+    // Child 7's newest share came first and has the lowest id; child 8's came last and has the highest.
+    Open({
+        ClinicViewerWorld::Share(1, kClinic, 7, "Mina Park", "2025-01-15", 11, Stamp(300), newest),
+        ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 12, Stamp(200), older),
+        ClinicViewerWorld::Share(3, kClinic, 7, "Mina", "2025-01-15", 13, Stamp(100), older),
+        ClinicViewerWorld::Share(4, kClinic, 8, "Jun", "2023-05-05", 21, Stamp(50), older),
+        ClinicViewerWorld::Share(5, kClinic, 8, "Jun", "2023-05-05", 22, Stamp(60), older),
+        ClinicViewerWorld::Share(6, kClinic, 8, "Jun Lee", "2023-05-05", 23, Stamp(70), newest),
+    });
+    ASSERT_EQ(ClinicViewerWorld::Patients(), (std::vector<std::string>{"7", "8"}));
+    const std::vector<HScrollItem*> rows = ClinicViewerWorld::Rows(0);
+    ASSERT_EQ(rows.size(), 2u);
+    auto photoWidth = [](HScrollItem& a_row) {
+        engine::Object* photo = a_row.object().Find("InnerArea/PhotoArea/ImgPhoto");
+        engine::Image* image = photo ? photo->GetComponent<engine::Image>() : nullptr;
+        return image && image->sprite() ? image->sprite()->width : -1;
+    };
+    const char* names[] = {"Mina Park\n(7)\n", "Jun Lee\n(8)\n"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string name = names[i];
+        EXPECT_EQ(ClinicViewerWorld::RowText(*rows[i], "InnerArea/TextUserInfo").substr(0, name.size()),
+                  name);
+        EXPECT_TRUE(world->process.StepUntil([&] { return photoWidth(*rows[i]) == 24; }))
+            << "the photo shown is " << photoWidth(*rows[i]) << " wide";
+    }
 }
 
 TEST_F(ViewReportHTest, TheSearchConfirmsDecodedNamesBirthdaysAndExactIds) {
@@ -382,6 +466,7 @@ TEST_F(ViewReportHTest, AnUnreadableReportGivesTheLoadFailureAndKeepsThePaneWork
           ClinicViewerWorld::Share(6, kClinic, 7, "Mina", "2025-01-15", 75, Stamp(10), ShareData(oddUrl))});
     viewer().SelectPatient(7);
     ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Empty) << "no report chosen yet";
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         viewer().SelectReport(viewer().reports()[i]);
@@ -390,10 +475,13 @@ TEST_F(ViewReportHTest, AnUnreadableReportGivesTheLoadFailureAndKeepsThePaneWork
         EXPECT_EQ(ClinicViewerWorld::AlertMessage(), Language::GetString("text_load_fail"));
         ASSERT_TRUE(world->CloseAlert());
         EXPECT_FALSE(viewer().paneShown());
+        EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Offline)
+            << "the area says it could not load";
     }
     viewer().SelectReport(viewer().reports()[5]);
     ASSERT_TRUE(world->Idle());
     EXPECT_EQ(PaneRows(), 2) << "the record with an unreadable date and the plain value are skipped";
+    EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Hidden);
     EXPECT_EQ(ClinicViewerWorld::AlertMessage(), "");
 }
 
@@ -490,6 +578,66 @@ TEST_F(ViewReportHTest, TheCaptureWritesTheWholePaneAtHalfSizeToTheDesktop) {
         << viewer().lastCapturePath();
 }
 
+TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeamlessly) {
+    const std::string url = Serve("/r/long.json", ReportFile(1000, "Long"));
+    const std::string shorter = Serve("/r/short.json", ReportFile(12, "Short"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Long", "2025-01-15", 70, Stamp(30), ShareData(url)),
+          ClinicViewerWorld::Share(2, kClinic, 8, "Short", "2025-01-15", 80, Stamp(20), ShareData(shorter))});
+    ShowReport(7, 0);
+    while (!viewer().atEnd(2)) {
+        viewer().NextPage(2);
+        ASSERT_TRUE(world->Idle());
+    }
+    ASSERT_EQ(PaneRows(), 1000);
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
+    const Jpeg picture = ReadJpeg(viewer().lastCapturePath());
+    const engine::RectTransform& content = *viewer().list(2)->scrollRect->content();
+    const double scale =
+        std::min(0.5, engine::JpegCodec::kMaxSide / static_cast<double>(content.rect().height));
+    EXPECT_NEAR(picture.width, content.rect().width * scale, 1.0);
+    EXPECT_NEAR(picture.height, content.rect().height * scale, 1.0);
+    EXPECT_GT(picture.height, engine::Texture2D::kMaxSide) << "taller than one texture";
+
+    // The last rows are in the picture where the pane has them, drawn.
+    engine::Vec3 box[4];
+    content.GetWorldCorners(box);
+    const float contentTop = box[1].y, contentHeight = box[1].y - box[0].y;
+    std::vector<HScrollItem*> rows = ClinicViewerWorld::Rows(2);
+    std::sort(rows.begin(), rows.end(), [](HScrollItem* a, HScrollItem* b) {
+        engine::Vec3 ca[4], cb[4];
+        a->object().GetComponent<engine::RectTransform>()->GetWorldCorners(ca);
+        b->object().GetComponent<engine::RectTransform>()->GetWorldCorners(cb);
+        return ca[0].y > cb[0].y;
+    });
+    for (size_t i = rows.size() - 3; i < rows.size(); ++i) {
+        rows[i]->object().GetComponent<engine::RectTransform>()->GetWorldCorners(box);
+        const int top = static_cast<int>((contentTop - box[1].y) / contentHeight * picture.height);
+        const int bottom = static_cast<int>((contentTop - box[0].y) / contentHeight * picture.height);
+        EXPECT_GT(InkIn(picture, top + 1, bottom - 1), 20) << "row " << i << " at " << top << ".." << bottom;
+    }
+
+    // Strips of any height join into the same picture as one strip.
+    ShowReport(8, 0);
+    ASSERT_EQ(PaneRows(), 12);
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    const Jpeg whole = ReadJpeg(viewer().lastCapturePath());
+    ASSERT_GT(whole.height, 400);
+    ASSERT_LT(whole.height, engine::Texture2D::kMaxSide);
+    CameraCapture::current()->SetStripHeight(97);
+    fs::remove(viewer().lastCapturePath());
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    const Jpeg joined = ReadJpeg(viewer().lastCapturePath());
+    ASSERT_EQ(joined.width, whole.width);
+    ASSERT_EQ(joined.height, whole.height);
+    int off = 0;
+    for (size_t i = 0; i < whole.rgb.size(); ++i) off += std::abs(whole.rgb[i] - joined.rgb[i]) > 8;
+    EXPECT_LT(off, static_cast<int>(whole.rgb.size() / 1000)) << "strips of 97 pixels";
+}
+
 TEST_F(ViewReportHTest, F5AndF2InOneFrameRefreshOnlyAndAWindowChangeRelaysTheListsOnce) {
     const std::string url = Serve("/r/keys.json", ReportFile(3));
     Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(url))});
@@ -532,3 +680,22 @@ TEST_F(ViewReportHTest, SigningOutAndInAsAnotherClinicShowsOnlyItsPatients) {
 }
 
 }  // namespace
+
+TEST_F(ViewReportHTest, EmptyListsSayThatNothingIsThereAndLoseItWithRows) {
+    using State = ListStateMessage::State;
+    const auto state = [](int a_nPane) {
+        HScrollRect* list = ClinicViewerWorld::viewer().list(a_nPane);
+        return ListStateMessage::StateOf(list ? &list->object() : nullptr);
+    };
+    Open({});
+    EXPECT_EQ(state(0), State::Empty) << "no patient shared anything";
+    EXPECT_EQ(viewer().paneState(), State::Empty);
+    ASSERT_TRUE(ClinicViewerWorld::Seed(
+        {ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(60))}));
+    viewer().RefreshList01();
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(state(0), State::Hidden);
+    viewer().SelectPatient(7);
+    ASSERT_TRUE(world->Idle());
+    EXPECT_EQ(state(1), State::Hidden) << "the patient's report is listed";
+}

@@ -454,6 +454,10 @@ TEST_F(FeverManagerTest, AnImplausibleEntryWritesNothingAndAnswersFalse) {
         {"not a number", 0, std::numeric_limits<float>::quiet_NaN(), 0},
         {"too high in Celsius", 0, 41.5f, 0},
         {"too low in Celsius", 0, 33.0f, 0},
+        {"a step below 34.0", 0, 33.9f, 0},
+        {"a step above 41.0", 0, 41.1f, 0},
+        {"a step below 93.0", 1, 92.9f, 0},
+        {"a step above 105.0", 1, 105.1f, 0},
         {"a Celsius value for a Fahrenheit user", 1, 38.0f, 0},
         {"an unknown position", 0, 38.0f, 2},
     };
@@ -478,6 +482,21 @@ TEST_F(FeverManagerTest, AnImplausibleEntryWritesNothingAndAnswersFalse) {
     Entry entry;
     entry.value = 100.4f;
     EXPECT_TRUE(Input(entry)->ok) << "the bound moves with the unit";
+
+    // Both ends of each range are recordable.
+    for (const Row& edge : {Row{"34.0", 0, 34.0f, 0}, Row{"41.0", 0, 41.0f, 0}, Row{"93.0 F", 1, 93.0f, 0},
+                            Row{"105.0 F", 1, 105.0f, 0}}) {
+        SCOPED_TRACE(edge.what);
+        ClearRecords();
+        model().option.SetUnitTemp(edge.unit);
+        entry.value = edge.value;
+        EXPECT_TRUE(Input(entry)->ok);
+        EXPECT_EQ(Rows(1).Count(), 1);
+        while (TopPopup()) {
+            Navigation::current()->PopPopup();
+            world.engine.StepPasses(2);
+        }
+    }
 }
 
 TEST_F(FeverManagerTest, WithoutAChildNothingIsWritten) {

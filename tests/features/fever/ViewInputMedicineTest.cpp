@@ -6,6 +6,7 @@
 #include "app/device/push/FirebaseManager.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/fever/ViewInputMedicine.h"
+#include "framework/core/text/Contrast.h"
 #include "framework/core/text/HColor.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"
 #include "framework/ui/popups/PopupInputText.h"
@@ -67,7 +68,7 @@ TEST_F(ViewInputMedicineTest, ANewEntry) {
     EXPECT_EQ(TextOf(*view, "TextWeight"), "10.0");
     EXPECT_EQ(TextOf(*view, "TextUnitWeight"), "kg");
     EXPECT_EQ(TextOf(*view, "TextEatDate"), "2026-12-18");
-    EXPECT_EQ(TextOf(*view, "TextEatTime"), "AM 10:05");
+    EXPECT_EQ(TextOf(*view, "TextEatTime"), "오전 10:05");
     EXPECT_FALSE(Shown(*view, "TextMedicines"));
     EXPECT_FALSE(Shown(*view, "TextReduceNoticeWarning"));
     EXPECT_FALSE(Shown(*view, "ToggleButtonDexibuprofen")) << "outside the locale kr";
@@ -430,19 +431,23 @@ TEST_F(ViewInputMedicineTest, TheWeightWarningColourAfterFifteenDays) {
         const char* what;
         std::string updated;
         const char* colour;
+        bool warning;
     };
     const Row rows[] = {
-        {"never updated", "", "#B2D2EE"},
-        {"14 days ago", At(m_now.AddDays(-14)), "#B2D2EE"},
-        {"16 days ago", At(m_now.AddDays(-16)), "#f16960"},
+        {"never updated", "", ViewInputMedicine::kWeightHintColour, false},
+        {"14 days ago", At(m_now.AddDays(-14)), ViewInputMedicine::kWeightHintColour, false},
+        {"16 days ago", At(m_now.AddDays(-16)), ViewInputMedicine::kWeightStaleColour, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         model().DataCache.SelBabyData()->SetChild("last_update_weight", row.updated);
         ViewInputMedicine* view = Open();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->Texts["TextWeightWarning"]->color(),
-                  HColor::Create().FromHexString(row.colour).ToColor());
+        engine::Text* text = view->Texts["TextWeightWarning"];
+        EXPECT_EQ(text->color(), HColor::Create().FromHexString(row.colour).ToColor());
+        EXPECT_EQ(text->fontStyle() == engine::Text::FontStyle::Bold, row.warning);
+        // Either reads on the white screen (AA: 4.5:1 for text this size).
+        EXPECT_GE(contrast::Ratio(text->color(), engine::Color::White()), 4.5);
         view->OnBtnBack();
         world.engine.StepPasses(2);
     }
@@ -531,13 +536,13 @@ TEST_F(ViewInputMedicineTest, AFutureDateIsRefusedAtOnceAFutureTimeOnlyByOK) {
     pick(false, DateTime(2026, 12, 17, 0, 0, 0));
     EXPECT_EQ(TopPopup(), nullptr);
     EXPECT_EQ(TextOf(*view, "TextEatDate"), "2026-12-17");
-    EXPECT_EQ(TextOf(*view, "TextEatTime"), "AM 07:05") << "the day only";
+    EXPECT_EQ(TextOf(*view, "TextEatTime"), "오전 07:05") << "the day only";
 
     view->m_dateEatDateTime = start;
     view->OnBtnEatTime();
     pick(true, DateTime(2026, 12, 18, 23, 30, 0));
     EXPECT_EQ(TopPopup(), nullptr) << "a time is taken as it is";
-    EXPECT_EQ(TextOf(*view, "TextEatTime"), "PM 11:30");
+    EXPECT_EQ(TextOf(*view, "TextEatTime"), "오후 11:30");
     Choose(*view, "ToggleGroupMedicine", 1);
     PressOK(*view);
     EXPECT_EQ(TopPopupMessage(), "over_time") << "and refused by OK";

@@ -371,6 +371,26 @@ TEST_F(ViewInputTempTest, TheDateAndTimeTextsNameTheDayAndTheHalfOfTheDay) {
     EXPECT_EQ(ViewInputTempText::GroupID(DateTime(2026, 1, 2, 3, 4, 5)), "20260102030405");
 }
 
+TEST_F(ViewInputTempTest, GuideTextsNameTemperaturesAndRisesInTheUsersUnit) {
+    struct Case {
+        int unit;
+        const char* text;
+        float feverC, riseC;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "over [fever] for two days", 38.5f, 0, "over 38.5℃ for two days"},
+        {1, "over [fever] for two days", 38.5f, 0, "over 101.3℉ for two days"},
+        {1, "a fever of [fever] goes on", 39.0f, 0, "a fever of 102.2℉ goes on"},
+        {0, "rose by [rise] in an hour", 0, 2.0f, "rose by 2.0℃ in an hour"},
+        {1, "rose by [rise] in an hour", 0, 2.0f, "rose by 3.6℉ in an hour"},
+        {1, "no value here", 39.0f, 2.0f, "no value here"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewInputTempText::WithTemperatures(c.text, c.unit, c.feverC, c.riseC), c.expected)
+            << c.text;
+}
+
 TEST_F(ViewInputTempTest, OutsideKoreaAVaccinationMemoTurnsTheSwitchOnAndSwitchedOffItGoesWithTheSave) {
     struct Case {
         const char* what;

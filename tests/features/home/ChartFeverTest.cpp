@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/model/AppData.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/home/chart/ChartFeverH.h"
 #include "platform/engine/Log.h"
@@ -101,6 +102,7 @@ TEST_F(ChartFeverTest, TheTemperatureAxisAndLimitLinesFollowTheUsersUnit) {
         int divisions;
         std::vector<double> lines;
         std::vector<std::pair<double, std::string>> labels;
+        std::vector<std::string> endLabels;
         PointList ear, armpit;
     };
     const Case cases[] = {
@@ -109,15 +111,9 @@ TEST_F(ChartFeverTest, TheTemperatureAxisAndLimitLinesFollowTheUsersUnit) {
          10,
          10,
          {35.5, 37.5, 38.0, 39.0},
-         {{32.25, ""},
-          {32.5, ""},
-          {41.75, ""},
-          {33, "none"},
-          {42, "none"},
-          {35.25, "<color=#100000FF>l1(35)</color>"},
-          {37.75, "<color=#300000FF>l2(37.5)</color>"},
-          {38.25, "<color=#400000FF>l3(38)</color>"},
-          {39.25, "<color=#500000FF>l4(39)</color>"}},
+         {{32.25, ""}, {32.5, ""}, {41.75, ""}, {33, "none"}, {42, "none"}, {35.25, ""}, {39.25, ""}},
+         {"<color=#100000FF>l1(35.5)</color>", "<color=#300000FF>l2(37.5)</color>",
+          "<color=#400000FF>l3(38.0)</color>", "<color=#500000FF>l4(39.0)</color>"},
          {{360, 37.5}},
          {{420, 37.0}}},
         {1,
@@ -132,10 +128,10 @@ TEST_F(ChartFeverTest, TheTemperatureAxisAndLimitLinesFollowTheUsersUnit) {
           {92, "92F"},
           {108, "108F"},
           {107, ""},
-          {96.5, "<color=#100000FF>l1(95)</color>"},
-          {99, "<color=#300000FF>l2(99.5)</color>"},
-          {101, "<color=#400000FF>l3(100.4)</color>"},
-          {103, "<color=#500000FF>l4(102.2)</color>"}},
+          {96.5, ""},
+          {103, ""}},
+         {"<color=#100000FF>l1(95.9)</color>", "<color=#300000FF>l2(99.5)</color>",
+          "<color=#400000FF>l3(100.4)</color>", "<color=#500000FF>l4(102.2)</color>"},
          {{360, 99.5}},
          {{420, 98.6}}},
     };
@@ -158,6 +154,7 @@ TEST_F(ChartFeverTest, TheTemperatureAxisAndLimitLinesFollowTheUsersUnit) {
             EXPECT_NEAR(line[0].second, c.lines[static_cast<size_t>(i)], 1e-4) << c.unit << " " << names[i];
             EXPECT_EQ(line[1].second, line[0].second) << names[i];
             EXPECT_FALSE(Series(fever, names[i])->valueTextOn) << names[i];
+            EXPECT_EQ(Series(fever, names[i])->endLabel, c.endLabels[static_cast<size_t>(i)]) << c.unit;
         }
         for (const auto& [value, text] : c.labels)
             EXPECT_EQ(LabelAt(fever->verticalAxis(), value), text) << c.unit << " at " << value;
@@ -281,27 +278,110 @@ TEST_F(ChartFeverTest, TimeDivisionsBelowOneDrawAsOne) {
     }
 }
 
-TEST_F(ChartFeverTest, TheDoseSuffixFollowsTheUsersDoseUnitExceptInTheClinicEdition) {
+TEST_F(ChartFeverTest, LimitNamesSitInsideThePlotClearOfTheAxisNumbersAndOfEachOther) {
+    // Readings near the limit lines, so that their value labels are drawn too.
+    AddReading(At(Day().AddHours(20)), "38.9", 0);
+    AddReading(At(Day().AddHours(22)), "39.2", 0);
+    for (int unit : {0, 1}) {
+        model().option.SetUnitTemp(unit);
+        ChartFever* chart = MakeChart();
+        ASSERT_NE(chart, nullptr);
+        chart->UpdateGraph(Day(), Day(1), 6, false);
+        world.engine.StepFrame();
+        phone::Chart* fever = chart->feverChart();
+        const engine::Rect plot = fever->PlotRect();
+        std::vector<engine::Rect> ends, axis;
+        std::vector<std::string> values;
+        for (const auto& l : fever->drawnLabels()) {
+            if (l.kind == phone::Chart::DrawnLabel::Kind::End) ends.push_back(l.box);
+            if (l.kind == phone::Chart::DrawnLabel::Kind::Vertical) axis.push_back(l.box);
+            if (l.kind == phone::Chart::DrawnLabel::Kind::Value) values.push_back(l.text);
+        }
+        ASSERT_EQ(ends.size(), 4u) << unit;
+        EXPECT_FALSE(axis.empty()) << unit;
+        const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+            return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+        };
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const engine::Rect& e = ends[i];
+            EXPECT_TRUE(e.x >= plot.x && e.xMax() <= plot.xMax() && e.y >= plot.y && e.yMax() <= plot.yMax())
+                << unit << ": limit name " << i << " inside the plot";
+            EXPECT_GT(e.x, plot.x + plot.width / 2) << unit << ": at the right end";
+            for (const engine::Rect& a : axis) {
+                EXPECT_FALSE(overlap(e, a)) << unit << ": name " << i;
+            }
+            for (size_t j = i + 1; j < ends.size(); ++j) {
+                EXPECT_FALSE(overlap(e, ends[j])) << unit << ": names " << i << " and " << j;
+            }
+        }
+        // One decimal, as the timeline writes them: 39.2 C is 102.56 F.
+        EXPECT_EQ(values, unit == 0 ? (std::vector<std::string>{"39.2", "38.9"})
+                                    : (std::vector<std::string>{"102.6", "102.0"}))
+            << unit;
+        engine::Object::Destroy(&chart->object());
+        world.engine.StepFrame();
+    }
+}
+
+TEST_F(ChartFeverTest, TheDoseChartSpeaksTheUsersDoseUnitExceptInTheClinicEdition) {
+    AddDose(At(Day().AddHours(1)), "6", 1);
     struct Case {
         const char* name;
-        int doseUnit;
+        int doseUnit;  // in the fixture's list "ml,cc,oz"
         bool clinic;
         const char* suffix;
+        double dose, viewSize;
+        std::string label;
     };
     const Case cases[] = {
-        {"ml user", 0, false, "ml"},
-        {"cc user", 1, false, "cc"},
-        {"oz user", 2, false, "ml"},
-        {"clinic, cc user: the template's", 1, true, "ml"},
+        {"ml user", 0, false, "ml", 6, 20, "6.0ml"},
+        {"cc user", 1, false, "cc", 6, 20, "6.0cc"},
+        {"oz user", 2, false, "oz", 0.2, 0.8, "0.20oz"},
+        {"clinic, cc user: the template's", 1, true, "ml", 6, 20, "6ml"},
     };
     for (const Case& c : cases) {
         model().option.SetUnitDose(c.doseUnit);
         ChartFever* chart = c.clinic ? MakeChart<ChartFeverH>() : MakeChart();
         ASSERT_NE(chart, nullptr) << c.name;
-        EXPECT_EQ(chart->reducerChart()->verticalAxis()->Suffix, c.suffix) << c.name;
-        EXPECT_EQ(chart->reducerChart()->itemLabel()->Suffix, c.suffix) << c.name;
+        chart->UpdateGraph(
+            Day(), Day(1), 6, false, std::nullopt,
+            c.clinic ? std::optional<HKeyValueData>(AppData::current().DataCache.GetReducerListCache(
+                           "T", "data_1='0'", "order by date desc", true))
+                     : std::nullopt);
+        world.engine.StepFrame();
+        phone::Chart* reducer = chart->reducerChart();
+        EXPECT_EQ(reducer->verticalAxis()->Suffix, c.suffix) << c.name;
+        EXPECT_EQ(reducer->itemLabel()->Suffix, c.suffix) << c.name;
+        EXPECT_NEAR(reducer->VerticalSize, c.viewSize, 1e-9) << c.name;
+        const PointList doses = Points(reducer, "Chart01");
+        ASSERT_EQ(doses.size(), 1u) << c.name;
+        EXPECT_NEAR(doses[0].second, c.dose, 1e-9) << c.name;
+        std::vector<std::string> labels;
+        for (const auto& l : reducer->drawnLabels())
+            if (l.kind == phone::Chart::DrawnLabel::Kind::Value) labels.push_back(l.text);
+        EXPECT_EQ(labels, std::vector<std::string>{c.label}) << c.name;
         engine::Object::Destroy(&chart->object());
         world.engine.StepFrame();
+    }
+    // The units the fixture's list lacks: whole teaspoons and fifths of an ounce over four divisions.
+    const struct {
+        const char* unit;
+        const char* name;
+        double millilitres, viewSize;
+        int decimals;
+    } units[] = {{"tsp", "tsp", 5, 4, 1},
+                 {"oz", "oz", 30, 0.8, 2},
+                 {"ml", "ml", 1, 25, 1},
+                 {"cc", "cc", 1, 25, 1},
+                 {"", "ml", 1, 25, 1}};
+    ChartFever::DoseUnit template25;
+    template25.viewSize = 25;
+    for (const auto& u : units) {
+        const ChartFever::DoseUnit unit = ChartFever::DoseUnitOf(u.unit, template25);
+        EXPECT_EQ(unit.name, u.name) << u.unit;
+        EXPECT_EQ(unit.millilitres, u.millilitres) << u.unit;
+        EXPECT_EQ(unit.viewSize, u.viewSize) << u.unit;
+        EXPECT_EQ(unit.decimals, u.decimals) << u.unit;
     }
 }
 

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "app/core/settings/DataManager.h"
 #include "features/home/PopupBeforeUsingNorvelanth.h"
 #include "features/home/PopupFeverInfo.h"
 #include "features/home/PopupTutorial.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/widgets/HSpriteSelector.h"
 #include "framework/ui/widgets/ToggleButton.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/features/home/MainScreenFixture.h"
+#include "tests/support/TestEngine.h"
 
 using namespace vesko;
 
@@ -60,6 +65,37 @@ TEST_F(FirstUsePopupsTest, ATutorialPageIsSkippedNextTimeOnlyWhenTheToggleWasOn)
         world.engine.StepPasses(3);
         EXPECT_FALSE(Open(popup));
         EXPECT_EQ(DataManager::GetInt("TUTORIAL_03_SKIP", -1), c.toggle ? 1 : -1);
+    }
+}
+
+TEST_F(FirstUsePopupsTest, EachTutorialPageSaysWhatItShowsInOneLineOfItsLanguage) {
+    for (int page = 1; page <= 5; ++page) {
+        SCOPED_TRACE(page);
+        const engine::Ref<HPopup> popup(Push("PopupTutorial", HParams::Create().SetInt("Index", page)));
+        ASSERT_NE(popup.Get(), nullptr);
+        PopupTutorial* script = popup.Get()->object().GetComponent<PopupTutorial>();
+        ASSERT_NE(script, nullptr);
+        engine::Text* line = script->Texts["TextTutorial"];
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), Language::GetString(PopupTutorial::TextKey(page)))
+            << "words under the picture";
+        script->Buttons["BtnClose"]->onClick().Invoke();
+        world.engine.StepPasses(3);
+    }
+    // Every packaged table has the words, so no language shows a page without them.
+    for (const char* table : {"ko_kr", "ko_us", "en_kr", "en_us"}) {
+        std::ifstream in(test::TestEngine::SourceFolder() / "resources" / "String" /
+                         (std::string(table) + "_strings.xml"));
+        const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (int page = 1; page <= 5; ++page) {
+            const std::string open = "<string name=\"" + PopupTutorial::TextKey(page) + "\">";
+            const size_t at = xml.find(open);
+            ASSERT_NE(at, std::string::npos) << table << " page " << page;
+            const size_t end = xml.find("</string>", at);
+            const std::string text = xml.substr(at + open.size(), end - at - open.size());
+            EXPECT_FALSE(text.empty()) << table << " page " << page;
+            EXPECT_EQ(text.find("\\n"), std::string::npos) << table << " page " << page << ": one line";
+        }
     }
 }
 

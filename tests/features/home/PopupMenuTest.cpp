@@ -136,9 +136,14 @@ TEST(PopupMenuTest, RowsFollowTheLocaleAndThePartnerAddresses) {
         std::vector<const char*> hidden;
     };
     const Case cases[] = {
-        {"kr with both addresses", "kr", "https://coffee.example/v", "https://partner.example/", {}},
-        {"kr without the donation address", "kr", "", "https://partner.example/", {"BtnMenu17"}},
-        {"kr with blank addresses", "kr", "   ", " ", {"BtnMenu17", "BtnMenu18"}},
+        // Row 03 does nothing: no locale offers it, so no "coming soon" row is reachable.
+        {"kr with both addresses",
+         "kr",
+         "https://coffee.example/v",
+         "https://partner.example/",
+         {"BtnMenu03"}},
+        {"kr without the donation address", "kr", "", "https://partner.example/", {"BtnMenu03", "BtnMenu17"}},
+        {"kr with blank addresses", "kr", "   ", " ", {"BtnMenu03", "BtnMenu17", "BtnMenu18"}},
         {"us whatever the app values say",
          "us",
          "https://coffee.example/v",
@@ -206,10 +211,12 @@ TEST(PopupMenuTest, EachRowOpensItsScreenAndLogsItsEvent) {
         }
         w.BackToMain();
     }
-    // Row 03 does nothing and keeps the menu.
+    // Row 03 does nothing and keeps the menu; it is therefore not shown (no "coming soon" row to reach).
     PopupMenu* menu = w.Open();
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(w.Tap(*menu, "BtnMenu03"));
+    ASSERT_NE(menu->Buttons["BtnMenu03"], nullptr);
+    EXPECT_FALSE(menu->Buttons["BtnMenu03"]->object().activeInHierarchy());
+    menu->Buttons["BtnMenu03"]->onClick().Invoke();
     w.world.StepFrames(5);
     EXPECT_TRUE(w.MenuOpen());
     EXPECT_EQ(w.world.TopView(), "ViewMain");

@@ -148,6 +148,8 @@ TEST_F(ViewMainStateTest, AReadingOlderThanTwelveHoursShowsNoneAndItsControlsDoN
     EXPECT_EQ(TextOf(*view, "TextMeasureHistory"), "ko msg_null_fever");
     EXPECT_FALSE(view->existRecentReport());
     EXPECT_EQ(view->noticeTabIndex(), -1);
+    EXPECT_FALSE(view->Buttons["BtnRecentReport"]->object().activeSelf()) << "no mark without a reading";
+    EXPECT_FALSE(view->Buttons["TextRecentReport"]->object().activeSelf());
     view->Buttons["BtnRecentReport"]->onClick().Invoke();
     view->Buttons["BtnMeasureHistory"]->onClick().Invoke();
     world.engine.StepPasses(3);
@@ -156,6 +158,8 @@ TEST_F(ViewMainStateTest, AReadingOlderThanTwelveHoursShowsNoneAndItsControlsDoN
 
     AddReading(Ago(10), "38.1");
     Refresh(*view);
+    EXPECT_TRUE(view->Buttons["BtnRecentReport"]->object().activeSelf());
+    EXPECT_TRUE(view->Buttons["TextRecentReport"]->object().activeSelf());
     view->Buttons["BtnRecentReport"]->onClick().Invoke();
     view->Buttons["BtnMeasureHistory"]->onClick().Invoke();
     world.engine.StepPasses(3);
@@ -204,6 +208,16 @@ TEST_F(ViewMainStateTest, TheGaugesShowTodaysAmountsAgainstTheDailyMaxima) {
          1,
          0,
          true,
+         "ko ibuprofen_decsybuprofen_main"},
+        {"10 kg, exactly the maximum is not over it",
+         "2024-12-18 00:00:00",
+         "10",
+         {{"12", 1}, {"10", 1}},
+         "22.0 / 22.0 ml",
+         "0.0 / 20.0 ml",
+         1,
+         0,
+         false,
          "ko ibuprofen_decsybuprofen_main"},
         {"12 years, ibuprofen and dexibuprofen",
          "2014-12-01 00:00:00",
@@ -265,6 +279,28 @@ TEST_F(ViewMainStateTest, TheGaugesShowTodaysAmountsAgainstTheDailyMaxima) {
         EXPECT_EQ(first->_FillImage.Get()->color(), Colors::GetColor(c.over1 ? "F16960" : "F7C151"));
         EXPECT_EQ(second->_FillImage.Get()->color(), Colors::GetColor("F7C151"));
         EXPECT_EQ(TextOf(*view, "TextMedicineName02"), c.name2);
+    }
+}
+
+TEST_F(ViewMainStateTest, TheSecondReducersNameIsRightAtTheFirstOpeningAndAfterALanguageChange) {
+    struct Case {
+        int kind;
+        const char* name;
+    };
+    for (const Case& c : {Case{2, "ko ibuprofen_type"}, Case{3, "ko decsybuprofen_type"}}) {
+        SCOPED_TRACE(c.name);
+        SetChildMember("birthday", "2014-12-01 00:00:00");
+        SetChildMember("weight", "40");
+        ClearRecords();
+        AddDose(Ago(30), "10", c.kind);
+        ViewMain* view = Open();
+        ASSERT_NE(view, nullptr);
+        world.engine.StepPasses(3);  // the labels' own first frame has passed
+        EXPECT_EQ(TextOf(*view, "TextMedicineName02"), c.name) << "the first opening, with no refresh";
+        Navigation::current()->UpdateLanguage();
+        EXPECT_EQ(TextOf(*view, "TextMedicineName02"), c.name) << "a language change keeps the kind";
+        Navigation::current()->PopViewAll(true);
+        ASSERT_TRUE(world.StepUntil([] { return ViewMain::SyncsRunning() == 0 && !ViewMain::current(); }));
     }
 }
 

@@ -5,9 +5,11 @@
 #include "app/device/push/FirebaseManager.h"
 #include "features/home/ViewTimelineChart.h"
 #include "features/home/chart/ChartFever.h"
+#include "framework/core/text/Contrast.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/HPopup.h"
 #include "framework/ui/screens/TemplateInstance.h"
+#include "framework/ui/widgets/TabButtons.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
@@ -22,8 +24,6 @@
 using namespace vesko;
 
 namespace {
-
-constexpr engine::Color kTabOther{0.7058824f, 0.8392157f, 0.9411765f, 1};
 
 class ViewTimelineChartTest : public test::ChartFixture {
 protected:
@@ -151,12 +151,14 @@ TEST_F(ViewTimelineChartTest, TabsChooseTheWindowLengthAndAreColouredByTheChoice
             ASSERT_NE(tab, nullptr);
             EXPECT_EQ(tab->GetComponent<engine::Button>()->interactable(), !chosen)
                 << c.tab << " " << tabs[i];
-            EXPECT_EQ(tab->GetComponent<engine::Image>()->color(),
-                      chosen ? engine::Color(1, 1, 1, 1) : kTabOther)
+            const engine::Color fill = tab->GetComponent<engine::Image>()->color();
+            const engine::Color text = tab->GetComponentInChildren<engine::Text>(true)->color();
+            EXPECT_EQ(fill, chosen ? engine::Color(1, 1, 1, 1) : tab_buttons::kOffFill)
                 << c.tab << " " << tabs[i];
-            EXPECT_EQ(tab->GetComponentInChildren<engine::Text>(true)->color(),
-                      chosen ? engine::Color(0, 0, 0, 1) : engine::Color(1, 1, 1, 1))
+            EXPECT_EQ(text, chosen ? engine::Color(0, 0, 0, 1) : tab_buttons::kOffText)
                 << c.tab << " " << tabs[i];
+            EXPECT_GE(contrast::Ratio(text, fill), 4.5)
+                << c.tab << " " << tabs[i] << ": the label reads on its tab";
         }
     }
 }

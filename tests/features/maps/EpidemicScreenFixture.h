@@ -10,6 +10,7 @@
 #include "features/maps/epidemic/ViewEpidemic.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/TemplateInstance.h"
@@ -79,6 +80,12 @@ protected:
             if (row->activeSelf() && !row->IsDestroyPending()) rows.push_back(row);
         }
         return rows;
+    }
+    // What the list says in place of rows.
+    static ListStateMessage::State ListState() {
+        ViewEpidemic* view = ViewEpidemic::current();
+        HScrollRect* list = view ? view->m_scrollRect.Get() : nullptr;
+        return ListStateMessage::StateOf(list ? &list->object() : nullptr);
     }
     // Objects by path below the open screen and the open popup (the dereferences fail the test, not crash
     // it).

@@ -54,7 +54,7 @@ TEST(HospitalRowTest, FlagsAreExactYAndNullIsRemovedWhereRead) {
     EXPECT_FALSE(hospital::IsFlag(*row, "flagDrive"));
     EXPECT_FALSE(hospital::IsFlag(*row, "flagResv")) << "missing";
     EXPECT_EQ(hospital::Latitude(*row), 0) << "\"null\" reads as no position";
-    EXPECT_EQ(hospital::Longitude(*row), 126.9);
+    EXPECT_EQ(hospital::Longitude(*row), 0) << "one number alone places nothing";
     EXPECT_EQ(hospital::CleanField(*row, "memo"), "ab");
     EXPECT_EQ(hospital::OpeningTime(*row, 1), "0900") << "three characters get the leading zero";
     EXPECT_EQ(hospital::ClosingTime(*row, 1), "1800");
@@ -86,10 +86,9 @@ TEST(HospitalRowTest, DistanceTextIsOneDecimalOfKilometres) {
     for (const Case& c :
          {Case{1234, "1.2km"}, Case{0, "0.0km"}, Case{49.9, "0.1km"}, Case{12345678, "12345.7km"}})
         EXPECT_EQ(hospital::DistanceText(c.metres), c.text) << c.metres;
-    auto far = RowOf(R"({"wgs84Lat":"","wgs84Lon":"abc"})");
-    EXPECT_EQ(hospital::DistanceText(37.529808, 126.96474, *far),
-              hospital::DistanceText(HUtil::distance(37.529808, 126.96474, 0, 0)))
-        << "a row without position is measured to 0, 0";
+    auto nowhere = RowOf(R"({"wgs84Lat":"","wgs84Lon":"abc"})");
+    EXPECT_EQ(hospital::DistanceText(37.529808, 126.96474, *nowhere), "")
+        << "a row without position is not measured from 0, 0";
 }
 
 // The framework behaviour the finders rely on.

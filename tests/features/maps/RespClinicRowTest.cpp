@@ -86,8 +86,8 @@ TEST(RespClinicRowTest, APositionNeedsTwoNumbers) {
 TEST(RespClinicRowTest, DistanceTextFromThePointToTheRow) {
     const HKeyValueDataNode::Ptr row = RowOf({{"latitude", "37.540908"}, {"longitude", "126.96474"}});
     EXPECT_EQ(resp::DistanceText(37.529808, 126.96474, *row), "1.2km");
-    const std::string far = resp::DistanceText(37.529808, 126.96474, *RowOf({{"latitude", "null"}}));
-    EXPECT_GT(std::stod(far), 10000) << "a row without position is measured to 0, 0: " << far;
+    EXPECT_EQ(resp::DistanceText(37.529808, 126.96474, *RowOf({{"latitude", "null"}})), "")
+        << "a row without position is not measured from 0, 0";
 }
 
 TEST(RespClinicRowTest, GeneralDecimalsAndTheDirectionsLink) {

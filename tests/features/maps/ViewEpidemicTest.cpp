@@ -6,6 +6,8 @@
 
 #include "app/core/model/AppData.h"
 #include "features/maps/epidemic/EpidemicRates.h"
+#include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/UIToast.h"
 #include "framework/ui/widgets/HSpriteSelector.h"
 #include "platform/phone/chart/Chart.h"
@@ -123,20 +125,24 @@ TEST_F(ViewEpidemicTest, APreviousWeekWithoutCasesKeepsTheModeZeroRowsAndThePopu
 }
 
 TEST_F(ViewEpidemicTest, RepliesThatHoldNoRankingLeaveTheListEmpty) {
+    using State = ListStateMessage::State;
     struct Case {
         const char* name;
         std::string body;
-        bool offlineText;
+        // What the list says in place of rows: offline for a reply it cannot read, empty for one without
+        // rows.
+        State state;
     };
     const Case cases[] = {
-        {"empty reply", "", false},
-        {"an error text", "Error : timeout", false},
+        {"empty reply", "", State::Offline},
+        {"an error text", "Error : timeout", State::Offline},
         {"rc other than 1", R"(<response>{"rc": "0", "data": [{"dzNum": 1, "weekago_1": 3}]}</response>)",
-         false},
+         State::Offline},
         {"data that is no array", R"(<response>{"rc": 1, "data": {"dzNum": 1, "weekago_1": 3}}</response>)",
-         false},
+         State::Empty},
         {"a current week without cases",
-         R"(<response>{"rc": 1, "data": [{"dzNum": 1, "weekago_1": 0, "weekago_2": 5}]}</response>)", false},
+         R"(<response>{"rc": 1, "data": [{"dzNum": 1, "weekago_1": 0, "weekago_2": 5}]}</response>)",
+         State::Empty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +153,7 @@ TEST_F(ViewEpidemicTest, RepliesThatHoldNoRankingLeaveTheListEmpty) {
         ViewEpidemic* view = Open();
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(Rows(view).empty());
-        EXPECT_FALSE(InView("Canvas/Root/TextNotConnectedInternet").activeSelf());
+        EXPECT_EQ(ListState(), c.state);
         EXPECT_FALSE(InView("Canvas/Root/Notice").activeSelf());
         ASSERT_TRUE(ui.Tap(InView("Canvas/Root/Topbar/BtnIncDec")));
         Settle();
@@ -165,7 +171,7 @@ TEST_F(ViewEpidemicTest, OfflineShowsTheOfflineTextAndSendsNoRequest) {
     ui.StepFrames(10);
     ViewEpidemic* view = ViewEpidemic::current();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(InView("Canvas/Root/TextNotConnectedInternet").activeSelf());
+    EXPECT_EQ(ListState(), ListStateMessage::State::Offline);
     EXPECT_FALSE(view->m_dataList.has_value());
     EXPECT_TRUE(InView("Canvas/Root/Topbar/BtnIncDec").activeSelf());
     EXPECT_TRUE(Rows(view).empty());

@@ -8,10 +8,14 @@
 #include "app/core/controller/AppManager.h"
 #include "features/maps/hospital/ViewHospitalInfo.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/PopupLoading.h"
 #include "platform/engine/SystemOpener.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
 #include "tests/features/maps/HospitalFindFixture.h"
 #include "tests/features/maps/HospitalMapFixture.h"
 #include "tests/support/TempDir.h"
@@ -248,6 +252,29 @@ TEST_F(ViewHospitalFindTest, RowsShowTheirIconsHeightStarAndDistance) {
     EXPECT_EQ(engine::RectTransform::Of(Rows(view)[0]->object())->sizeDelta().y, 160) << "no flag";
 }
 
+// A row's texts are the server's: a size or colour tag in them shows as typed and sizes nothing.
+TEST_F(ViewHospitalFindTest, NamesAndAddressesFromTheServerShowAsTyped) {
+    const char* hostile[] = {"<size=1000>big</size>", "<color=#FFFFFF00>hidden</color>", "<b><i>x</i></b>"};
+    std::vector<test::AppServer::Row> rows = {{{"dutyName", "a"}, {"dutyAddr", "b"}}};
+    for (const char* text : hostile) rows.push_back({{"dutyName", text}, {"dutyAddr", text}});
+    for (auto& row : rows) row.insert({{"flagTel", "3"}, {"flagDep", "Y"}});  // the first tab's
+    fake.SetRows(rows);
+    ViewHospitalFind* view = Open();
+    ASSERT_NE(view, nullptr);
+    const std::vector<HScrollItem*> shown = Rows(view);
+    ASSERT_EQ(shown.size(), rows.size());
+    const float plainHeight = shown[0]->Texts["TextInfoName"]->preferredHeight();
+    for (size_t r = 1; r < shown.size(); ++r) {
+        SCOPED_TRACE(hostile[r - 1]);
+        for (const char* name : {"TextInfoName", "TextInfoAdd"}) {
+            engine::Text* label = shown[r]->Texts[name];
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(label->DrawLayout()->text(), hostile[r - 1]) << name;
+            EXPECT_LT(label->preferredHeight(), plainHeight * 1.5f) << name;
+        }
+    }
+}
+
 TEST_F(ViewHospitalFindTest, FavouritesTabSendsTheHpidsOrNothing) {
     fake.SetRows(HospitalFake::NumberedRows(5));
     ViewHospitalFind* view = Open("<TAB>3</TAB>");
@@ -420,4 +447,83 @@ TEST_F(ViewHospitalFindTest, APageThatComesAfterTheFinderClosedTouchesNothing) {
     ui.StepFrames(10);
     EXPECT_EQ(ViewHospitalFind::current(), nullptr);
     EXPECT_EQ(node->Count(), 50) << "the closed finder's node got no rows";
+}
+
+namespace {
+
+ListStateMessage::State ListState(FacilityFinder* a_view) {
+    HScrollRect* list = a_view ? a_view->m_scrollRect.Get() : nullptr;
+    return ListStateMessage::StateOf(list ? &list->object() : nullptr);
+}
+
+std::string ListStateText(FacilityFinder* a_view) {
+    HScrollRect* list = a_view ? a_view->m_scrollRect.Get() : nullptr;
+    ListStateMessage* message = ListStateMessage::Find(list ? &list->object() : nullptr);
+    engine::Text* text = message ? message->object().GetComponent<engine::Text>() : nullptr;
+    return text && message->object().activeInHierarchy() ? text->text() : "";
+}
+
+}  // namespace
+
+TEST_F(ViewHospitalFindTest, AListWithNoRowsSaysWhetherItIsEmptyOrCouldNotLoad) {
+    using State = ListStateMessage::State;
+    const struct {
+        const char* name;
+        int rows;
+        bool fail;
+        bool offline;
+        State state;
+        const char* key;
+    } cases[] = {
+        {"rows", 3, false, false, State::Hidden, nullptr},
+        {"no rows", 0, false, false, State::Empty, ListStateMessage::kEmptyKey},
+        {"a reply it cannot read", 3, true, false, State::Offline, ListStateMessage::kOfflineKey},
+        {"offline", 3, false, true, State::Offline, ListStateMessage::kOfflineKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.SetRows(HospitalFake::NumberedRows(c.rows));
+        fake.FailNext(c.fail ? 1 : 0);
+        world.fake().offline.OFFLINE_MODE = c.offline;
+        ViewHospitalFind* view = Open();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(ListState(view), c.state);
+        EXPECT_EQ(ListStateText(view), c.key ? Language::GetString(c.key) : "");
+        if (c.key) {
+            EXPECT_FALSE(Language::GetString(c.key).empty()) << "the tables have the sentence";
+        }
+        view->OnBtnBack();
+        ui.StepFrames(3);
+        world.fake().offline.OFFLINE_MODE = false;
+        world.fake().offline.OFFLINE_MODE_FAIL_COUNT_CUR = 0;
+    }
+    // A tab that then brings rows takes the sentence away.
+    fake.SetRows({});
+    ViewHospitalFind* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(ListState(view), State::Empty);
+    fake.SetRows(HospitalFake::NumberedRows(2));
+    view->OnBtnTab(1);
+    Settle(view);
+    EXPECT_EQ(ListState(view), State::Hidden);
+}
+
+TEST_F(ViewHospitalFindTest, CaptionsComeFromTheTablesOfTheLanguage) {
+    const struct {
+        int language;
+        const char* sort;
+        const char* dept;
+    } cases[] = {{0, "거리순", "전체 진료과"}, {1, "By distance", "All departments"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Language::SetLANGUAGE_TYPE(c.language);
+        fake.SetRows(HospitalFake::NumberedRows(2));
+        ViewHospitalFind* view = Open();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Texts["TextSort"]->text(), c.sort);
+        EXPECT_EQ(view->Texts["TextDept"]->text(), c.dept);
+        view->OnBtnBack();
+        ui.StepFrames(3);
+    }
+    Language::SetLANGUAGE_TYPE(0);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -425,4 +427,48 @@ TEST_F(ViewHospitalMapTest, BackKeyAndButtonCloseTheMap) {
         EXPECT_EQ(ViewHospitalMap::current(), nullptr);
         EXPECT_TRUE(map->dismissed());
     }
+}
+
+TEST_F(ViewHospitalMapTest, ALongReplyIsMarkedOverFramesAndACoverDoesNotLoseItsRows) {
+    constexpr int kRows = 1000;
+    std::vector<std::string> rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back(RowJson("H" + std::to_string(i), "병원 " + std::to_string(i), "37.5352", "126.9647",
+                               R"("flagTel":"4")"));
+    server.Override(kFunction, ScriptedReply{200, Reply({})});
+    ViewHospitalMap* view = Open();
+    ASSERT_NE(view, nullptr);
+    // Handed over as the client hands a reply over (no query is open for it).
+    view->OnReply(view->m_ltLatLngList[0], Reply(rows));
+    ASSERT_TRUE(world.StepUntil([&] { return view->m_data.Count() == kRows && view->RunningPasses() > 0; }));
+    // Frame by frame, no more than a frame's worth of rows gets its marker.
+    size_t before = Markers(view).size(), most = 0;
+    int growing = 0;
+    while (view->RunningPasses() > 0 && Markers(view).size() < static_cast<size_t>(kRows) / 2) {
+        world.engine.StepFrame();
+        const size_t now = Markers(view).size();
+        most = std::max(most, now - before);
+        if (now > before) ++growing;
+        before = now;
+    }
+    EXPECT_EQ(most, static_cast<size_t>(MapFrame::kMarkerRowsPerFrame));
+    EXPECT_GE(growing, 1);
+    ASSERT_LT(Markers(view).size(), static_cast<size_t>(kRows)) << "the pass is still running";
+    ASSERT_TRUE(view->_CaptureArea->object().activeSelf());
+
+    // Covered in the middle of the pass: it stops; shown again, the rest of the rows get their markers.
+    nav->PushView(ViewHospitalMap::kDetailView, HParams().SetObject("DataItem", view->m_data.GetChild("H0")));
+    ui.StepFrames(2);
+    EXPECT_EQ(view->RunningPasses(), 0);
+    const size_t covered = Markers(view).size();
+    EXPECT_LT(covered, static_cast<size_t>(kRows));
+    nav->PopView(ViewHospitalMap::kDetailView, true);
+    ASSERT_TRUE(
+        world.StepUntil([&] { return view->RunningPasses() == 0 && !view->m_lockAddMarkers.Held(); }));
+    const auto markers = Markers(view);
+    ASSERT_EQ(markers.size(), static_cast<size_t>(kRows));
+    std::set<std::string> titles;
+    for (const auto& marker : markers) titles.insert(marker.title);
+    EXPECT_EQ(titles.size(), static_cast<size_t>(kRows)) << "every row once";
+    EXPECT_FALSE(view->_CaptureArea->object().activeSelf());
 }

@@ -9,6 +9,7 @@
 #include "features/maps/maskmap/ViewMaskMap.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/screens/ViewWeb.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"
@@ -235,6 +236,17 @@ TEST_F(ViewMaskMapTest, TheRuleLineFollowsTheWeekdayOrTheAppValueAndTheInfoButto
         view->OnBtnBack();
         ASSERT_TRUE(world.StepUntil([] { return ViewMaskMap::current() == nullptr; }));
     }
+    // An English user reads the rota in English.
+    Language::SetLANGUAGE_TYPE(1);
+    HTime::SetNow([] { return DateTime(2026, 12, 14, 10, 0, 0); });
+    nav->PushView("ViewMaskMap");
+    world.engine.StepFrame();
+    ASSERT_NE(ViewMaskMap::current(), nullptr);
+    EXPECT_EQ(TextOf(ViewMaskMap::current(), "Mask5Info"), Language::GetString("maskmap_rule_1"));
+    EXPECT_EQ(TextOf(ViewMaskMap::current(), "Mask5Info").rfind("[Mask rota] Monday", 0), 0u);
+    ViewMaskMap::current()->OnBtnBack();
+    ASSERT_TRUE(world.StepUntil([] { return ViewMaskMap::current() == nullptr; }));
+    Language::SetLANGUAGE_TYPE(0);
     AppData::current().appValue.SetChild("MASK_MAP_TEXT", "오늘은 누구나 살 수 있습니다");
     AppData::current().appValue.SetChild("MASK_MAP_INFO_URL", "https://info.example/mask");
     nav->PushView("ViewMaskMap");

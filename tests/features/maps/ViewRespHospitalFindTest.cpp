@@ -114,7 +114,7 @@ TEST_F(ViewRespHospitalFindTest, RowsShowNameAddressDistanceAndNoIcons) {
     EXPECT_EQ(TextOf(rows[0], "TextInfoAdd"), "서울 1");
     EXPECT_EQ(TextOf(rows[0], "TextDistance"), "1.2km");
     EXPECT_EQ(TextOf(rows[1], "TextInfoName"), "위치 없는 클리닉");
-    EXPECT_GT(std::stod(TextOf(rows[1], "TextDistance")), 10000) << "measured to latitude 0, longitude 0";
+    EXPECT_EQ(TextOf(rows[1], "TextDistance"), "") << "a row placed nowhere is not measured from 0, 0";
     for (HScrollItem* row : rows) {
         for (int i = 0; i < 6; ++i) EXPECT_FALSE(Shown(row, ("Icon0" + std::to_string(i)).c_str())) << i;
         EXPECT_EQ(engine::RectTransform::Of(row->object())->sizeDelta().y, 160) << "the template's height";

@@ -2,6 +2,7 @@
 // which episode it closes, the checks of "BtnMake" in their order, the day pickers, and what an edit keeps.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,17 @@ TEST_F(PopupReportTest, ANewReportStartsAtTheOpenEpisodeOfFourDaysAndClosesItAtI
         int pickEndDaysAgo;    // -1: as opened
         int startDaysAgo;      // the start day shown at opening
         bool closed;           // the episode is closed by the report
+        // Set: the report covers the one moment this many seconds after the episode's start.
+        std::optional<int> atEpisodeStartPlus;
     };
     const Case cases[] = {
-        {"no episode", 0, false, -1, -1, 0, false},
-        {"an open episode of 2 days ago", 48, false, -1, -1, 2, true},
-        {"a closed episode within 4 days is left alone", 30, true, -1, -1, 0, false},
-        {"an episode of 5 days ago is not found", 120, false, -1, -1, 0, false},
-        {"a report ending before the open episode's start", 48, false, 4, 3, 2, false},
+        {"no episode", 0, false, -1, -1, 0, false, {}},
+        {"an open episode of 2 days ago", 48, false, -1, -1, 2, true, {}},
+        {"a closed episode within 4 days is left alone", 30, true, -1, -1, 0, false, {}},
+        {"an episode of 5 days ago is not found", 120, false, -1, -1, 0, false, {}},
+        {"a report ending before the open episode's start", 48, false, 4, 3, 2, false, {}},
+        {"a report ending at the open episode's start to the second", 48, false, -1, -1, 2, true, 0},
+        {"a report ending a second before the open episode's start", 48, false, -1, -1, 2, false, -1},
     };
     int id = 900;
     for (const Case& c : cases) {
@@ -65,6 +70,15 @@ TEST_F(PopupReportTest, ANewReportStartsAtTheOpenEpisodeOfFourDaysAndClosesItAtI
         TypeTitle(*popup, "Fever week");
         if (c.pickStartDaysAgo >= 0) PickDay(*popup, "BtnStartDate", Midnight(c.pickStartDaysAgo));
         if (c.pickEndDaysAgo >= 0) PickDay(*popup, "BtnEndDate", Midnight(c.pickEndDaysAgo));
+        std::string from = Day(c.pickStartDaysAgo >= 0 ? c.pickStartDaysAgo : c.startDaysAgo);
+        std::string to = Day(c.pickEndDaysAgo >= 0 ? c.pickEndDaysAgo : 0);
+        if (c.atEpisodeStartPlus) {
+            const auto began = HString::TryParseDateTime(Field(Stored(episodeId), "data_1"));
+            ASSERT_TRUE(began.has_value());
+            // The start moves along, so that the days stay in order whatever the time of day.
+            popup->m_dateStartDate = popup->m_dateEndDate = began->AddSeconds(*c.atEpisodeStartPlus);
+            from = to = HString::ToDateTimeToA(popup->m_dateEndDate).substr(0, 10);
+        }
         const DateTime end = popup->m_dateEndDate;
 
         bool detailOverPopup = false;
@@ -80,9 +94,8 @@ TEST_F(PopupReportTest, ANewReportStartsAtTheOpenEpisodeOfFourDaysAndClosesItAtI
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(Field(report, "type"), "5");
         EXPECT_EQ(Field(report, "data_3"), "Fever week");
-        EXPECT_EQ(Field(report, "data_1"),
-                  Day(c.pickStartDaysAgo >= 0 ? c.pickStartDaysAgo : c.startDaysAgo));
-        EXPECT_EQ(Field(report, "data_2"), Day(c.pickEndDaysAgo >= 0 ? c.pickEndDaysAgo : 0));
+        EXPECT_EQ(Field(report, "data_1"), from);
+        EXPECT_EQ(Field(report, "data_2"), to);
         ViewReportDetail* detail = AwaitDetail();
         ASSERT_NE(detail, nullptr);
         for (const char* key : {"data_1", "data_2", "data_3", "date"})

@@ -4,7 +4,9 @@
 // set, the list, the editor and the detail are written there as PNG files.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/sync/DataSyncManager.h"
 #include "features/home/chart/ChartFever.h"
@@ -29,7 +31,23 @@ protected:
         }
         SeedEntry("6999", Midnight(6), {{"type", "1"}, {"data_1", "37.0"}, {"data_2", "C"}});
     }
-    static engine::Task<void> Sync() { co_await DataSyncManager::current().TrySyncFeverDataAsync({}); }
+    // The records upload, started; the test waits for its end before it ends, so that no step of it is
+    // left holding the process's data sync for the next test.
+    void StartSync() {
+        m_syncDone = std::make_shared<bool>(false);
+        engine::Spawn(Sync(m_syncDone));
+    }
+    static engine::Task<void> Sync(std::shared_ptr<bool> a_done) {
+        co_await DataSyncManager::current().TrySyncFeverDataAsync({});
+        *a_done = true;
+    }
+    void TearDown() override {
+        if (m_syncDone) {
+            EXPECT_TRUE(world.StepUntil([&] { return *m_syncDone; }));
+        }
+        test::ReportWorld::TearDown();
+    }
+    std::shared_ptr<bool> m_syncDone;
 };
 
 TEST_F(ReportRoadTest, AReportMadeFromTheMainScreenShowsItsPeriodAndIsUploaded) {
@@ -73,7 +91,7 @@ TEST_F(ReportRoadTest, AReportMadeFromTheMainScreenShowsItsPeriodAndIsUploaded) 
     EXPECT_EQ(RowText(*Rows()[0]), "Cough and fever\n" + Day(2) + " ~ " + Day(0));
     Capture("ViewReport");
 
-    engine::Spawn(Sync());
+    StartSync();
     ASSERT_TRUE(world.StepUntil([&] {
         for (const auto& row : world.server.DiaryRecords(12))
             if (row.count("type") && row.at("type") == "5" && row.count("data_3") &&
@@ -82,6 +100,51 @@ TEST_F(ReportRoadTest, AReportMadeFromTheMainScreenShowsItsPeriodAndIsUploaded) 
         return false;
     }));
     EXPECT_FALSE(world.server.Calls("InsertDataList_V2").empty());
+}
+
+TEST_F(ReportRoadTest, AReportSavedAgainFromTheListAfterTheSyncNumberedItIsNotCopied) {
+    SeedDiary();
+    ViewReport* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    PopupReport* popup = OpenEditor();
+    ASSERT_NE(popup, nullptr);
+    TypeTitle(*popup, "Cough and fever");
+    ASSERT_TRUE(Press(*popup, "BtnMake"));
+    ASSERT_NE(AwaitDetail(), nullptr);
+    ViewReportDetail* detail = ViewReportDetail::current();
+    ASSERT_TRUE(Press(*detail, "BtnBack"));
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return world.TopView() == "ViewReport" && RowIds().size() == 1 && ListBuilt(); }));
+    const std::string localKey = RowIds()[0];
+    ASSERT_EQ(localKey.rfind('-', 0), 0u) << "a local id until the sync";
+
+    // The sync numbers it while the list still shows the row it read.
+    // Every report row of the child, deleted ones too, as "_id title".
+    const auto reports = [] {
+        std::vector<std::string> out;
+        HKeyValueData rows = AppData::current().dbFever->GetMDDataItems(5, 7, {}, "order by _id", true);
+        for (int i = 0; i < rows.Count(); ++i)
+            out.push_back((*rows[i])["_id"].Value() + " " + (*rows[i])["data_3"].Value());
+        return out;
+    };
+    StartSync();
+    ASSERT_TRUE(world.StepUntil([&] {
+        const auto rows = reports();
+        return rows.size() == 1 && rows[0].rfind('-', 0) != 0;
+    })) << "numbered by the server";
+    ASSERT_EQ(RowIds(), std::vector<std::string>{localKey}) << "the list has not reloaded";
+
+    HScrollItem* row = Rows()[0];
+    ASSERT_TRUE(TapRow(*row, "BtnModify"));
+    ASSERT_TRUE(world.StepUntil([&] { return PopupReport::current() && world.TopPopup() == "PopupReport"; }));
+    world.StepFrames(2);
+    TypeTitle(*PopupReport::current(), "Cough, fever and a rash");
+    ASSERT_TRUE(Press(*PopupReport::current(), "BtnMake"));
+    ASSERT_NE(AwaitDetail(), nullptr);
+    const auto ids = reports();
+    ASSERT_EQ(ids.size(), 1u) << "one report, no second copy under its local id";
+    EXPECT_EQ(ids[0].find('-'), std::string::npos) << ids[0];
+    EXPECT_NE(ids[0].find("rash"), std::string::npos) << ids[0];
 }
 
 }  // namespace

@@ -96,8 +96,9 @@ TEST_F(ViewReportDetailTest, TheHeaderShowsAgeSexWeightAndConvulsionOfTheSelecte
     SeedReport("5001", "Week", Day(6), Day(1), "", "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Children are stored with a time of day; the header shows the date only.
         const std::string birthday = Day(c.daysOld);
-        SeedChild({{"birthday", birthday}, {"gender", c.gender}, {"convulsion", c.convulsion}});
+        SeedChild({{"birthday", birthday + " 00:00:00"}, {"gender", c.gender}, {"convulsion", c.convulsion}});
         ViewReportDetail* view = Push("5001");
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(DetailTextOf(*view, "TextReportTitle"), "Week");
@@ -206,9 +207,9 @@ TEST_F(ViewReportDetailTest, OutsideKoreaTheShareLineHidesButTheShareCanStillBeW
     SeedReport("5002", "Alone", Day(2), Day(1));
     ViewReportDetail* view = Push("5002");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(Press(*view, "BtnShareCancel"));
-    EXPECT_EQ(TopAlert(), L("text_select_hospital_04"));
-    AnswerAlert(true);
+    ASSERT_NE(view->Buttons["BtnShareCancel"], nullptr);
+    EXPECT_FALSE(view->Buttons["BtnShareCancel"]->object().activeInHierarchy())
+        << "a report never shared has no share to withdraw";
     Pop();
 
     view = Push("5001");
@@ -314,6 +315,7 @@ TEST_F(ViewReportDetailKrTest, WithdrawingEveryClinicEmptiesBothListsAndTheListR
     EXPECT_EQ(Field(Stored(view->m_dataItem->Key()), "data_5"), "");
     EXPECT_EQ(Field(Stored(view->m_dataItem->Key()), "data_6"), "");
     EXPECT_FALSE(ShareArea(*view)->activeSelf());
+    EXPECT_FALSE(view->Buttons["BtnShareCancel"]->object().activeSelf()) << "nothing is left to withdraw";
     EXPECT_TRUE(nav().GetCurView()->Params.GetBool("MODIFIED"));
 
     ASSERT_TRUE(Press(*view, "BtnBack"));

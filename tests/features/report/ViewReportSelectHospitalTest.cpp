@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "features/report/ViewReportSelectHospital.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "tests/features/maps/MapPositionCases.h"
 #include "tests/features/report/ReportShareWorld.h"
 
 using namespace vesko;
@@ -94,6 +96,17 @@ TEST_F(ViewReportSelectHospitalTest, RowsShowNameAddressAndADistanceOnlyForNumer
     EXPECT_EQ(layout->object().GetComponent<engine::VerticalLayoutGroup>()->padding().left, 30);
     ASSERT_NE(shown[0]->DicMarks["CheckArea"], nullptr);
     EXPECT_FALSE(shown[0]->DicMarks["CheckArea"]->object().activeSelf());
+}
+
+// The clinic choice measures by the finders' own position rule.
+TEST(ViewReportSelectHospitalDistanceTest, OnlyFiniteNumbersOnTheGlobeGiveADistance) {
+    for (const test::MapPositionCase& c : test::MapPositionCases()) {
+        HKeyValueDataNode::Ptr row = HKeyValueDataNode::CreateFromJsonString("{}");
+        row->SetChild("wgs84Lat", c.lat);
+        row->SetChild("wgs84Lon", c.lng);
+        const std::string distance = ViewReportSelectHospital::DistanceOf(37.529808, 126.96474, *row);
+        EXPECT_EQ(!distance.empty(), c.places) << c.lat << " / " << c.lng << ": " << distance;
+    }
 }
 
 TEST_F(ViewReportSelectHospitalTest, TheDriveThroughFilterByNameAndTheCachedDistanceListOnReturn) {

@@ -65,6 +65,15 @@ TEST_F(ViewReportTest, RowsShowTitlePeriodAndTheirClinicsNewestFirst) {
     EXPECT_NE(std::find(events.begin(), events.end(), "P_ComprehensiveReport"), events.end());
 }
 
+// A child the server has not numbered yet (a local guest's, say) has no number a clinic could see.
+TEST_F(ViewReportTest, TheTitleShowsTheChildsNumberOnlyOnceTheServerGaveIt) {
+    SeedChild({{"_id", "-1"}, {"name", "Local"}});
+    AppData::current().DataCache.SetSelBabyID(-1);
+    ViewReport* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(DetailTextOf(*list, "TextShareReportTitle"), L("text_share_report_11"));
+}
+
 TEST_F(ViewReportTest, DeleteModeSurvivesAReloadAndTheBackKeyLeavesItFirst) {
     SeedReport("-1", "A", Day(2), Day(1));
     SeedReport("-2", "B", Day(4), Day(3), "", "", 120);

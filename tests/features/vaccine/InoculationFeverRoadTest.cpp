@@ -87,7 +87,7 @@ TEST_F(InoculationFeverRoadTest, APatchReadingIsSavedFollowedUpAndReopenedFromTh
     StartWithChild();
     ViewVaccineInputInoculationFever* entry = OpenEntry();
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(TextOf(*entry, "TextInputTemp"), "0.0");
+    EXPECT_EQ(TextOf(*entry, "TextInputTemp"), "") << "no reading of the day yet: empty under its hint";
     HoldPatch(*entry, "38.1");
     test::road::Capture(world, "ViewVaccineInputInoculationFever");
     ASSERT_TRUE(Press(*entry, "BtnDone"));

@@ -167,6 +167,8 @@ TEST_F(VaccinationRoadTest, TheTemperatureEntryShowsTheTypesOfTheVaccinationReco
         world.StepUntil([&] { return world.TopView() == "ViewInputTemp" && ViewInputTemp::current(); }));
     world.StepFrames(5);
     ViewInputTemp* entry = ViewInputTemp::current();
+    // The row's button reads as the other rows' switches: off before a vaccination, on after one.
+    EXPECT_EQ(TextOf(*entry, "TextInputVaccine"), Language::GetString("toggle_off"));
     ASSERT_TRUE(TapButton(world, *entry, "BtnInputVaccine"));
     PopupVaccination* popup = AwaitPopup();
     ASSERT_NE(popup, nullptr);
@@ -178,6 +180,16 @@ TEST_F(VaccinationRoadTest, TheTemperatureEntryShowsTheTypesOfTheVaccinationReco
     world.StepFrames(3);
     EXPECT_EQ(world.TopView(), "ViewInputTemp");
     EXPECT_EQ(TextOf(*entry, "TextVaccine"), "BCG, 폴리오") << "the entry's line names the stored type ids";
+    EXPECT_EQ(TextOf(*entry, "TextInputVaccine"), Language::GetString("toggle_on"));
+
+    // Opened again the same day, the entry starts with the switch on.
+    entry->OnBtnBack();
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; }));
+    ASSERT_TRUE(TapButton(world, *ViewMain::current(), "BtnInputTemp"));
+    ASSERT_TRUE(
+        world.StepUntil([&] { return world.TopView() == "ViewInputTemp" && ViewInputTemp::current(); }));
+    world.StepFrames(5);
+    EXPECT_EQ(TextOf(*ViewInputTemp::current(), "TextInputVaccine"), Language::GetString("toggle_on"));
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ TEST_F(ViewVaccineInputDiseaseTest, ALaterPickIsRefusedWithThePressTimeAndTheOld
     m_now = DateTime(2021, 6, 15, 11, 20, 0);
     AnswerDate(true, DateTime(2021, 6, 12, 9, 15, 0));
     EXPECT_EQ(TopPopup(), nullptr);
-    EXPECT_EQ(TextOf(*view, "TextTimeP1Q3"), "AM 09:15");
+    EXPECT_EQ(TextOf(*view, "TextTimeP1Q3"), "오전 09:15");
     EXPECT_EQ(view->m_dateTimeP1Q3, DateTime(2021, 6, 12, 9, 15, 0));
 
     Press(*view, "BtnDateP1Q3");
@@ -301,7 +301,7 @@ TEST_F(ViewVaccineInputDiseaseTest, ALaterPickIsRefusedWithThePressTimeAndTheOld
     AnswerDate(true, DateTime(2021, 6, 15, 11, 30, 0));
     EXPECT_EQ(TopPopupMessage(), "TEXT_OVER_TIME_T 2021-06-15 11:20:00") << "the limit is the press";
     EXPECT_EQ(TopPopupText("PosBtnText"), "BTN_OK");
-    EXPECT_EQ(TextOf(*view, "TextTimeP1Q3"), "AM 09:15");
+    EXPECT_EQ(TextOf(*view, "TextTimeP1Q3"), "오전 09:15");
     EXPECT_EQ(view->m_dateTimeP1Q3, DateTime(2021, 6, 15, 9, 15, 0));
     CloseAlerts();
 
@@ -513,9 +513,9 @@ TEST_F(ViewVaccineInputDiseaseTest, ReopeningRestoresEveryAnswerAndASecondSaveKe
     EXPECT_EQ(view->InputFields["InputFieldP1Q2-1"]->text(), "pollen dustmites");
     EXPECT_EQ(view->InputFields["InputFieldP1Q7-1"]->text(), "abc|d:e`f");
     EXPECT_EQ(TextOf(*view, "TextDateP1Q3"), "2021-06-12");
-    EXPECT_EQ(TextOf(*view, "TextTimeP1Q3"), "PM 08:45");
+    EXPECT_EQ(TextOf(*view, "TextTimeP1Q3"), "오후 08:45");
     EXPECT_EQ(TextOf(*view, "TextDateP1Q5"), "2021-03-02");
-    EXPECT_EQ(TextOf(*view, "TextTimeP1Q5"), "AM 08:00");
+    EXPECT_EQ(TextOf(*view, "TextTimeP1Q5"), "오전 08:00");
     EXPECT_EQ(TextOf(*view, "TextSelectP1Q8"), "abcdef");
     EXPECT_TRUE(view->Item(1)->On());
     EXPECT_EQ(ItemText(*view, 8), "VIEW_VACCINE_INPUT_DISEASE_09 ko d2 +1");

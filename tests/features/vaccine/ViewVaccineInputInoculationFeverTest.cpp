@@ -32,7 +32,9 @@ TEST_F(ViewVaccineInputInoculationFeverTest, ASaveWarnsOrOpensTheFollowUpPage) {
         const char* top;  // the screen on top afterwards
         std::vector<std::string> events;
     };
-    const std::string fever = "VIEW_INPUT_INOCULATION_FEVER_TEXT04 38.5";
+    // The warning names its limit in the user's unit.
+    const std::string fever = "VIEW_INPUT_INOCULATION_FEVER_TEXT04 38.5℃";
+    const std::string feverF = "VIEW_INPUT_INOCULATION_FEVER_TEXT04 101.3℉";
     const std::string twoDays = "VIEW_INPUT_INOCULATION_FEVER_TEXT03";
     const Case cases[] = {
         {"C 38.4", 0, "38.4", 0, false, "", {"UPDATED"}, "ViewVaccineInoculationFeverQna", {}},
@@ -57,7 +59,7 @@ TEST_F(ViewVaccineInputInoculationFeverTest, ASaveWarnsOrOpensTheFollowUpPage) {
          "",
          {"V_FeverAfterVaccine_PopUp"}},
         {"F 101.0", 1, "101.0", 0, false, "", {"UPDATED"}, "ViewVaccineInoculationFeverQna", {}},
-        {"F 101.5", 1, "101.5", 0, false, fever.c_str(), {}, "", {"V_FeverAfterVaccine_PopUp"}},
+        {"F 101.5", 1, "101.5", 0, false, feverF.c_str(), {}, "", {"V_FeverAfterVaccine_PopUp"}},
         {"F 101.5 after 48 h",
          1,
          "101.5",
@@ -115,7 +117,7 @@ TEST_F(ViewVaccineInputInoculationFeverTest, ASaveIsRefusedBelowThirtyDegreesAnd
         const char* alert;
     };
     const Case cases[] = {
-        {"the untouched value", 0, "0.0", 0, "null_fever"},
+        {"the untouched value", 0, "", 0, "null_fever"},
         {"29.9 C", 0, "29.9", 0, "null_fever"},
         {"85.0 F (29.4 C)", 1, "85.0", 0, "null_fever"},
         {"a text that is no number", 0, "abc", 0, "null_fever"},
@@ -126,7 +128,7 @@ TEST_F(ViewVaccineInputInoculationFeverTest, ASaveIsRefusedBelowThirtyDegreesAnd
         model().option.SetUnitTemp(c.unit);
         ViewVaccineInputInoculationFever* view = OpenFever();
         ASSERT_NE(view, nullptr);
-        if (std::string(c.shown) != "0.0") Show(*view, c.shown);
+        if (*c.shown) Show(*view, c.shown);
         view->m_dateCheckDateTime = m_now.AddHours(c.checkHoursAhead);
         view->m_dateFeverDateTime = m_now;
         view->OnBtnDone();
@@ -293,16 +295,38 @@ TEST_F(ViewVaccineInputInoculationFeverTest, APatchReadingShowsInTheUsersUnitWhi
         model().option.SetUnitTemp(c.unit);
         ViewVaccineInputInoculationFever* view = OpenFever();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(TextOf(*view, "TextInputTemp"), "0.0");
+        EXPECT_EQ(TextOf(*view, "TextInputTemp"), "") << "no reading of the day: empty under its hint";
+        EXPECT_TRUE(Shown(*view, "TextInputTempHint"));
         EXPECT_EQ(TextOf(*view, "TextUnitTemp"), c.label);
         EXPECT_EQ(TextOf(*view, "TextBtnDone"), "VIEW_INPUT_INOCULATION_FEVER_TEXT01");
         EXPECT_FALSE(Shown(*view, "BtnTrash"));
         ASSERT_TRUE(NFCReceivers::SetVaccineInputFever(37.5f, "NFC"));
         EXPECT_EQ(TextOf(*view, "TextInputTemp"), c.shown);
+        EXPECT_FALSE(Shown(*view, "TextInputTempHint"));
         EXPECT_EQ(view->m_strInputFrom, "NFC");
         view->OnBtnBack();
         ASSERT_TRUE(world.StepUntil([] { return !ViewVaccineInputInoculationFever::current(); }));
         EXPECT_FALSE(NFCReceivers::SetVaccineInputFever(37.5f, "NFC")) << "no receiver once closed";
+    }
+}
+
+TEST_F(ViewVaccineInputInoculationFeverTest, ANewReadingStartsFromTheNewestOfTheDayInTheUsersUnit) {
+    AddReading(Hours(30), "39.9", "C");
+    AddReading(Hours(5), "37.9", "C");
+    AddReading(Hours(2), "100.4", "F");
+    struct Case {
+        int unit;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, "38.0"}, Case{1, "100.4"}}) {
+        SCOPED_TRACE(c.shown);
+        model().option.SetUnitTemp(c.unit);
+        ViewVaccineInputInoculationFever* view = OpenFever();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(TextOf(*view, "TextInputTemp"), c.shown) << "the newest reading of the last day";
+        EXPECT_FALSE(Shown(*view, "TextInputTempHint"));
+        view->OnBtnBack();
+        ASSERT_TRUE(world.StepUntil([] { return !ViewVaccineInputInoculationFever::current(); }));
     }
 }
 

@@ -250,7 +250,7 @@ TEST_F(ViewVaccineInputVaccineTest, TheDateButtonOpensThePickerPresetToTheDose) 
     world.engine.StepPasses(3);
     EXPECT_EQ(view->m_dateVaccineDate, DateTime(2021, 6, 13, 9, 30, 0));
     EXPECT_EQ(TextOf(*view, "TextDate"), "2021-06-13");
-    EXPECT_EQ(TextOf(*view, "TextTime"), "AM 09:30");
+    EXPECT_EQ(TextOf(*view, "TextTime"), "오전 09:30");
 }
 
 TEST_F(ViewVaccineInputVaccineTest, TheFirstDoseQuestionsNoOffersTheSecondDose) {
@@ -290,7 +290,7 @@ TEST_F(ViewVaccineInputVaccineTest, AnEditedDoseShowsItsValues) {
         EXPECT_EQ(view->m_nViewType, std::string(c.order) == "2" ? 1 : 0);
         EXPECT_TRUE(Shown(*view, "BtnTrash"));
         EXPECT_EQ(TextOf(*view, "TextDate"), "2021-06-01");
-        EXPECT_EQ(TextOf(*view, "TextTime"), "PM 03:10");
+        EXPECT_EQ(TextOf(*view, "TextTime"), "오후 03:10");
         EXPECT_EQ(TextOf(*view, "TextVaccintType"), "ko vX2");
         EXPECT_EQ(TextOf(*view, "TextVaccinePlace"), "ko p2");
         ToggleButtonSelector* question = Group(*view, "BtnIsFirstVaccine");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -192,4 +193,46 @@ TEST(DataFolderTest, AFreshPrivateFolderIsPrivateWhateverTheUmask) {
     ASSERT_TRUE(madeTight) << error;
     EXPECT_EQ(ModeOf(dir / "open"), 0700u);
     EXPECT_EQ(ModeOf(dir / "tight"), 0700u) << "the owner keeps the rights a data folder needs";
+}
+
+// Root may write anywhere, so as root the case runs in a child process that has become another user.
+TEST(DataFolderTest, AFolderOfOursThatCannotBeWrittenIsRefusedNamingIt) {
+    TempDir dir;
+    const fs::path folder = dir / "readonly";
+    const bool asRoot = ::geteuid() == 0;
+    const auto check = [&]() -> int {
+        if (asRoot && (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0)) return 3;
+        std::error_code ec;
+        if (!fs::create_directory(folder, ec) || ::chmod(folder.c_str(), 0500) != 0) return 4;
+        std::string error;
+        const bool accepted = EnsurePrivateFolder(folder, error);
+        const bool names = error.find(folder.string()) != std::string::npos &&
+                           error.find("cannot write") != std::string::npos;
+        ::chmod(folder.c_str(), 0700);
+        return accepted ? 1 : (names ? 0 : 2);
+    };
+    if (asRoot) {
+        // The child writes only its verdict: its exit code.
+        if (::chown(dir.Path().c_str(), kOtherUid, kOtherUid) != 0)
+            GTEST_SKIP() << "cannot hand the folder over";
+        Log::SetConsoleEnabled(false);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(check());
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        Log::SetConsoleEnabled(true);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1: accepted; 2: refused without naming the folder; 3, 4: set-up";
+        ASSERT_EQ(::chown(dir.Path().c_str(), 0, 0), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    } else {
+        Log::SetConsoleEnabled(false);
+        EXPECT_EQ(check(), 0) << "1: accepted; 2: refused without naming the folder; 4: set-up";
+        Log::SetConsoleEnabled(true);
+    }
+    // The same folder made writable again is accepted.
+    std::string error;
+    EXPECT_TRUE(EnsurePrivateFolder(folder, error)) << error;
 }

@@ -39,6 +39,27 @@ TEST(WindowHostDriverTest, WindowlessDriversCountOnlyWhenAskedFor) {
             << c.driver << " asked " << (c.requested ? c.requested : "(unset)");
 }
 
+// The clinic's 1280 x 800 on a 1080-wide screen, the phone's 432 x 768 on a small one.
+TEST(WindowHostDriverTest, AWindowLargerThanTheDisplayIsScaledDownKeepingItsAspect) {
+    using Size = WindowHost::Size;
+    struct Case {
+        const char* name;
+        Size asked, area, expected;
+    };
+    const Case cases[] = {
+        {"fits", {1280, 800}, {1920, 1040}, {1280, 800}},
+        {"exactly the area", {1280, 800}, {1280, 800}, {1280, 800}},
+        {"too wide", {1280, 800}, {1080, 1900}, {1080, 675}},
+        {"too tall", {432, 768}, {1366, 600}, {337, 600}},
+        {"one pixel too wide", {1281, 800}, {1280, 1000}, {1280, 799}},
+        {"no area known", {1280, 800}, {0, 0}, {1280, 800}},
+    };
+    for (const Case& c : cases) {
+        const Size got = WindowHost::FitToDisplay(c.asked, c.area);
+        EXPECT_EQ(got, c.expected) << c.name << ": " << got.width << " x " << got.height;
+    }
+}
+
 // SDL falls back to its offscreen driver when DISPLAY names no server: that is no window.
 TEST(WindowHostDriverTest, AnUnreachableDisplayOpensNoWindow) {
     ScopedEnv env;

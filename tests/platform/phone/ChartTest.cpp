@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -203,6 +205,87 @@ TEST(ChartTest, ValueLabelsFollowTheSwitchesAndCarryTheSuffix) {
     w.chart->SetValueTextOn("Chart01", false);
     w.te.StepFrame();
     EXPECT_EQ(w.Labels(Kind::Value), std::vector<std::string>{"37.5cc"});
+}
+
+TEST(ChartTest, ValueLabelsWithFixedDecimalsAndABackingThatStopsTheLinesUnderThem) {
+    ChartWorld w;
+    w.values->SetOn(true);
+    w.values->SetDecimals(1);
+    w.chart->SetValueTextOn("Chart01", false);
+    // A line about one label height above a point, so that it runs through the point's value label.
+    w.chart->AddPoint("Chart01", -50, 37.5);
+    w.chart->AddPoint("Chart01", 150, 37.5);
+    w.chart->AddPoint("Chart02", 50, 36.62);
+    w.chart->AddPoint("Chart02", 80, -0.01);
+    w.te.StepFrame();
+    EXPECT_EQ(w.Labels(Kind::Value), (std::vector<std::string>{"36.6", "0.0"})) << "never -0.0";
+    const Chart::DrawnLabel* label = w.LabelAt(Kind::Value, 36.62);
+    ASSERT_NE(label, nullptr);
+    const Rect plot = w.chart->PlotRect();
+    const int row = 30 + static_cast<int>(std::lround(5.5 / 10 * 260));
+    const float bottom = label->box.y - plot.y + 30, top = label->box.yMax() - plot.y + 30;
+    ASSERT_TRUE(bottom < row - 2 && top > row + 2) << "the fixture's line crosses the label";
+    const Rect across{label->box.x - plot.x + 40, static_cast<float>(row - 2), label->box.width, 5};
+    const auto red = [&] {
+        int n = 0;
+        for (int x = static_cast<int>(across.x); x < static_cast<int>(across.xMax()); ++x)
+            for (int y = row - 2; y <= row + 2; ++y) {
+                const Color32 c = w.At(x, y);
+                n += std::abs(c.r - kRed.r) + std::abs(c.g - kRed.g) + std::abs(c.b - kRed.b) < 24 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(red(), 20) << "without a backing the line runs through the text";
+    w.values->BackColor = {1, 1, 1, 1};
+    w.chart->MarkDirty();
+    w.te.StepFrame();
+    EXPECT_EQ(red(), 0) << "the backing stops the line at the label";
+    EXPECT_PIXEL_NEAR(w.At(static_cast<int>(across.x) - 20, row), kRed, "the line on either side of it");
+}
+
+TEST(ChartTest, EndLabelsSitInsideThePlotAtTheRightEndClearOfTheAxisAndOfEachOther) {
+    ChartWorld w;
+    w.Style("Line02", [](ChartCategory& c) { c.LineColor = ToColor(kGreen); });
+    w.Style("Line03", [](ChartCategory& c) { c.LineColor = ToColor(kGreen); });
+    // 37.5 and 38 lie 13 pixels apart: the lower name goes under its line, the upper one over it.
+    for (const auto& [name, y] : {std::pair{"Chart01", 37.5}, {"Line02", 38.0}, {"Line03", 50.0}}) {
+        w.chart->AddPoint(name, -50, y);
+        w.chart->AddPoint(name, 150, y);
+    }
+    w.chart->SetEndLabel("Chart01", "Mild(37.5)");
+    w.chart->SetEndLabel("Line02", "Fever(38.0)");
+    w.chart->SetEndLabel("Line03", "Off the window");
+    w.chart->SetEndLabel("Chart02", "No points");
+    w.te.StepFrame();
+    std::vector<const Chart::DrawnLabel*> ends;
+    for (const auto& l : w.chart->drawnLabels())
+        if (l.kind == Kind::End) ends.push_back(&l);
+    ASSERT_EQ(ends.size(), 2u) << "a series off the window or without points has no name drawn";
+    const Rect plot = w.chart->PlotRect();
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    for (const Chart::DrawnLabel* e : ends) {
+        EXPECT_TRUE(e->box.x >= plot.x && e->box.xMax() <= plot.xMax() && e->box.y >= plot.y &&
+                    e->box.yMax() <= plot.yMax())
+            << e->text << " inside the plot";
+        EXPECT_GT(e->box.x, plot.x + plot.width / 2) << e->text << " at the right end";
+        for (const auto& l : w.chart->drawnLabels()) {
+            if (l.kind != Kind::Vertical) continue;
+            EXPECT_FALSE(overlap(e->box, l.box)) << e->text << " on " << l.text;
+        }
+    }
+    EXPECT_FALSE(overlap(ends[0]->box, ends[1]->box));
+    EXPECT_EQ(ends[0]->text, "Mild(37.5)");
+    EXPECT_LE(ends[0]->box.yMax(), ends[0]->value) << "under its line: the next one leaves no room above";
+    EXPECT_GE(ends[1]->box.y, ends[1]->value) << "over its line";
+
+    w.chart->SetEndLabel("Chart01", "");
+    w.te.StepFrame();
+    EXPECT_EQ(std::count_if(w.chart->drawnLabels().begin(), w.chart->drawnLabels().end(),
+                            [](const auto& l) { return l.kind == Kind::End; }),
+              1)
+        << "an empty text draws none";
 }
 
 TEST(ChartTest, LinesAndPointsLieWhereTheirValuesSayInsideThePlotOnly) {

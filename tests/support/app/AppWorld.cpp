@@ -87,7 +87,6 @@ bool AppWorld::Start() {
         ADD_FAILURE() << "the start scene made no navigation";
         return false;
     }
-    m_stubs->AddStandard(*nav);
     return true;
 }
 

@@ -31,9 +31,8 @@ namespace vesko::test {
 // The application as `vesko` runs it, for the tests of the screens: a headless engine on the virtual clock
 // over a temporary data folder (real settings and diary files), started through the phone edition's start
 // function (controller, loader, navigation, the Android side's stand-in, push, ads), the loopback AppServer
-// with its configuration and fixture replies, a recording system opener, and the stand-in screens of
-// StubScreens (every standard name, behind any packaged template of that name; Add one in front to replace a
-// real screen). Seed before Start; Restart is a second process over the same data folder.
+// with its configuration and fixture replies, a recording system opener, and a set of StubScreens (Add one
+// to replace a real screen). Seed before Start; Restart is a second process over the same data folder.
 //
 //     test::AppWorld world;
 //     world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
@@ -83,6 +82,8 @@ public:
     std::vector<std::string> Opened() const;
 
     void StepFrame() { m_process->StepFrame(); }
+    // The last frame's own time, without the pacing sleep of a frame with a transfer in flight.
+    double LastFrameMs() const { return m_process->LastFrameMs(); }
     void StepFrames(int a_n) { m_process->StepFrames(a_n); }
     bool StepUntil(const std::function<bool()>& a_condition,
                    std::chrono::milliseconds a_deadline = kRealTimeDeadline) {

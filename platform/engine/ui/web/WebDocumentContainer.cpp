@@ -2,11 +2,13 @@
 
 #include <cairo.h>
 #include <glib.h>
+#include <litehtml/document.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/TextLayout.h"
@@ -14,6 +16,7 @@
 namespace vesko::engine {
 
 struct WebDocumentContainer::Font {
+    TextStyle style;
     std::unique_ptr<TextLayout> sample;
     PangoLayout* layout = nullptr;  // a copy of the sample's, re-texted for every measure and draw
     int size = 16;
@@ -137,10 +140,7 @@ std::string Alpha(int a_n, bool a_bUpper) {
 
 WebDocumentContainer::WebDocumentContainer() = default;
 
-WebDocumentContainer::~WebDocumentContainer() {
-    for (auto& [url, picture] : m_images)
-        if (picture.surface) cairo_surface_destroy(picture.surface);
-}
+WebDocumentContainer::~WebDocumentContainer() = default;
 
 const char* WebDocumentContainer::TextLayoutFamilies() { return TextLayout::kDefaultFamilies; }
 
@@ -184,6 +184,7 @@ litehtml::uint_ptr WebDocumentContainer::create_font(const litehtml::tchar_t* fa
     style.fontSize = static_cast<float>(std::clamp(size, 1, 1000));
     style.bold = weight >= 600;
     style.italic = italic == litehtml::fontStyleItalic;
+    font->style = style;
     font->sample = std::make_unique<TextLayout>(style);
     font->layout = pango_layout_copy(font->sample->pangoLayout());
     font->size = static_cast<int>(style.fontSize);
@@ -204,6 +205,17 @@ litehtml::uint_ptr WebDocumentContainer::create_font(const litehtml::tchar_t* fa
     }
     m_fonts.push_back(std::move(font));
     return static_cast<litehtml::uint_ptr>(m_fonts.size());
+}
+
+void WebDocumentContainer::RemakeFonts() {
+    for (const std::unique_ptr<Font>& font : m_fonts) {
+        if (!font) continue;
+        auto sample = std::make_unique<TextLayout>(font->style);
+        PangoLayout* layout = pango_layout_copy(sample->pangoLayout());
+        if (font->layout) g_object_unref(font->layout);
+        font->layout = layout;
+        font->sample = std::move(sample);
+    }
 }
 
 void WebDocumentContainer::delete_font(litehtml::uint_ptr hFont) {
@@ -317,63 +329,89 @@ void WebDocumentContainer::load_image(const litehtml::tchar_t* src, const liteht
         return;
     }
     if (m_images.count(target.url)) return;
-    m_images[target.url] = Picture{};
+    // Every picture asked for is a request that tells its host about this device: a page gets so many.
+    if (m_images.size() >= kMaxPictures) {
+        LogOnce("pictures", "a page names more than " + std::to_string(kMaxPictures) +
+                                " pictures; the rest are left out");
+        return;
+    }
+    m_images[target.url] = WebPicture{};
     if (m_hooks.requestImage) m_hooks.requestImage(target.url);
 }
 
 void WebDocumentContainer::SetImage(const std::string& a_strUrl,
                                     const std::shared_ptr<const PixelData>& a_pixels) {
-    Picture& picture = m_images[a_strUrl];
-    if (picture.surface) cairo_surface_destroy(picture.surface);
-    picture = Picture{};
+    WebPicture& picture = m_images[a_strUrl];
+    picture.Clear();
     picture.ready = true;
-    if (!a_pixels || a_pixels->width <= 0 || a_pixels->height <= 0 ||
-        a_pixels->rgba.size() < static_cast<size_t>(a_pixels->width) * a_pixels->height * 4) {
+    picture.width = picture.height = 0;
+    if (!a_pixels || a_pixels->width <= 0 || a_pixels->height <= 0) {
         LogOnce("picture " + a_strUrl, "a picture could not be shown: " + WebAddressForLog(a_strUrl));
         return;
     }
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a_pixels->width, a_pixels->height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        LogOnce("picture " + a_strUrl, "a picture is too large to draw: " + WebAddressForLog(a_strUrl));
+    const int64_t pixels = int64_t{a_pixels->width} * a_pixels->height;
+    if (m_nPicturePixels + pixels > kMaxPicturePixels) {
+        LogOnce("picture pixels", "the pictures of a page pass " + std::to_string(kMaxPicturePixels) +
+                                      " pixels; the rest are left out");
         return;
     }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < a_pixels->height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-        const uint8_t* in = a_pixels->rgba.data() + static_cast<size_t>(y) * a_pixels->width * 4;
-        for (int x = 0; x < a_pixels->width; ++x, in += 4) {
-            const uint32_t a = in[3];
-            const uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
+    if (!picture.Take(*a_pixels)) {
+        LogOnce("picture " + a_strUrl, "a picture could not be shown: " + WebAddressForLog(a_strUrl));
+        return;
     }
-    cairo_surface_mark_dirty(surface);
-    picture.surface = surface;
-    picture.width = a_pixels->width;
-    picture.height = a_pixels->height;
+    m_nPicturePixels += pixels;
+    // Kept whole until the page has been laid out with it and its shown size is known (FitPictures).
+    m_bPicturesToFit = true;
 }
 
 bool WebDocumentContainer::HasImage(const std::string& a_strUrl) const {
     const auto it = m_images.find(a_strUrl);
-    return it != m_images.end() && it->second.surface;
+    return it != m_images.end() && it->second.surface();
 }
 
-const WebDocumentContainer::Picture* WebDocumentContainer::FindPicture(const litehtml::tchar_t* a_base,
-                                                                       const litehtml::tchar_t* a_ref) const {
+int64_t WebDocumentContainer::keptPicturePixels() const {
+    int64_t n = 0;
+    for (const auto& [url, picture] : m_images)
+        n += int64_t{picture.surfaceWidth()} * picture.surfaceHeight();
+    return n;
+}
+
+std::pair<int, int> WebDocumentContainer::keptPictureSize(const std::string& a_strUrl) const {
+    const auto it = m_images.find(a_strUrl);
+    if (it == m_images.end()) return {0, 0};
+    return {it->second.surfaceWidth(), it->second.surfaceHeight()};
+}
+
+void WebDocumentContainer::SetPictureScale(double a_fScale) {
+    if (std::isfinite(a_fScale) && a_fScale > 0) m_fPictureScale = a_fScale;
+}
+
+void WebDocumentContainer::FitPictures(litehtml::document& a_doc) {
+    if (!m_bPicturesToFit) return;
+    m_bPicturesToFit = false;
+    for (auto& [url, picture] : m_images) picture.shownWidth = picture.shownHeight = 0;
+    // Without a context nothing is drawn; every picture's places are noted (NoteShown).
+    a_doc.draw(0, 0, 0, nullptr);
+    for (auto& [url, picture] : m_images) picture.FitToShown();
+}
+
+const WebPicture* WebDocumentContainer::FindPicture(const litehtml::tchar_t* a_base,
+                                                    const litehtml::tchar_t* a_ref) const {
     if (!a_ref || !*a_ref) return nullptr;
     const WebTarget target = Resolve(a_base, a_ref);
     if (target.kind != WebTarget::Kind::Fetch) return nullptr;
     const auto it = m_images.find(target.url);
-    return it != m_images.end() && it->second.surface ? &it->second : nullptr;
+    return it != m_images.end() && it->second.surface() ? &it->second : nullptr;
+}
+
+WebPicture* WebDocumentContainer::FindPicture(const litehtml::tchar_t* a_base,
+                                              const litehtml::tchar_t* a_ref) {
+    return const_cast<WebPicture*>(std::as_const(*this).FindPicture(a_base, a_ref));
 }
 
 void WebDocumentContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
                                           litehtml::size& sz) {
-    const Picture* picture = FindPicture(baseurl, src);
+    const WebPicture* picture = FindPicture(baseurl, src);
     sz.width = picture ? picture->width : 0;
     sz.height = picture ? picture->height : 0;
 }
@@ -382,6 +420,9 @@ void WebDocumentContainer::get_image_size(const litehtml::tchar_t* src, const li
 
 void WebDocumentContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    WebPicture* picture = bg.image.empty() ? nullptr : FindPicture(bg.baseurl.c_str(), bg.image.c_str());
+    if (picture)
+        picture->NoteShown(bg.image_size.width * m_fPictureScale, bg.image_size.height * m_fPictureScale);
     if (!cr) return;
     cairo_save(cr);
     ApplyClips(cr);
@@ -395,12 +436,11 @@ void WebDocumentContainer::draw_background(litehtml::uint_ptr hdc, const litehtm
         SetSource(cr, bg.color);
         cairo_paint(cr);
     }
-    const Picture* picture = FindPicture(bg.baseurl.c_str(), bg.image.c_str());
     if (picture && bg.image_size.width > 0 && bg.image_size.height > 0) {
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture->surface);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture->surface());
         cairo_matrix_t m;
-        cairo_matrix_init_scale(&m, static_cast<double>(picture->width) / bg.image_size.width,
-                                static_cast<double>(picture->height) / bg.image_size.height);
+        cairo_matrix_init_scale(&m, static_cast<double>(picture->surfaceWidth()) / bg.image_size.width,
+                                static_cast<double>(picture->surfaceHeight()) / bg.image_size.height);
         cairo_matrix_translate(&m, -bg.position_x, -bg.position_y);
         cairo_pattern_set_matrix(pattern, &m);
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
@@ -487,17 +527,17 @@ void WebDocumentContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::
 
 void WebDocumentContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    const litehtml::position& p = marker.pos;
+    WebPicture* picture = marker.image.empty() ? nullptr : FindPicture(marker.baseurl, marker.image.c_str());
+    if (picture) picture->NoteShown(p.width * m_fPictureScale, p.height * m_fPictureScale);
     if (!cr) return;
     cairo_save(cr);
     ApplyClips(cr);
-    const litehtml::position& p = marker.pos;
-    const Picture* picture =
-        marker.image.empty() ? nullptr : FindPicture(marker.baseurl, marker.image.c_str());
     if (picture) {
         cairo_translate(cr, p.x, p.y);
-        cairo_scale(cr, static_cast<double>(p.width) / picture->width,
-                    static_cast<double>(p.height) / picture->height);
-        cairo_set_source_surface(cr, picture->surface, 0, 0);
+        cairo_scale(cr, static_cast<double>(p.width) / picture->surfaceWidth(),
+                    static_cast<double>(p.height) / picture->surfaceHeight());
+        cairo_set_source_surface(cr, picture->surface(), 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
         return;

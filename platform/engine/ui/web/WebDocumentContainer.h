@@ -2,15 +2,18 @@
 
 #include <litehtml/html.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/ui/Sprite.h"
 #include "platform/engine/ui/web/WebAddress.h"
+#include "platform/engine/ui/web/WebPicture.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -24,10 +27,16 @@ class TextLayout;
 // and metrics of every other text (TextLayout), backgrounds, borders, list markers, pictures, clips, the
 // client box, media features, the language, the caption, the base address and text transforms. The drawing
 // context handed through litehtml's uint_ptr is a cairo_t in page pixels. Every address a page names goes
-// through ResolveWebAddress first; what it refuses is reported and never loaded. Main thread only.
+// through ResolveWebAddress first; what it refuses is reported and never loaded. One thread at a time: the
+// main thread, or a worker making a page (see RemakeFonts).
 class WebDocumentContainer : public litehtml::document_container {
 public:
     static constexpr size_t kMaxStyleSheets = 16;
+    // A page's budget for pictures: the addresses it may ask for, and the pixels of the pictures it takes as
+    // they come decoded (16 Mi: four of 2048 x 2048). Beyond either the rest are left out
+    // (drawn as nothing) with one log line.
+    static constexpr size_t kMaxPictures = 100;
+    static constexpr int64_t kMaxPicturePixels = int64_t{16} << 20;
 
     struct Hooks {
         // An http(s) picture the page needs and nobody has asked for yet.
@@ -45,6 +54,15 @@ public:
     WebDocumentContainer& operator=(const WebDocumentContainer&) = delete;
 
     void SetHooks(Hooks a_hooks) { m_hooks = std::move(a_hooks); }
+    // The hooks set before, for putting them back.
+    Hooks SwapHooks(Hooks a_hooks) {
+        std::swap(m_hooks, a_hooks);
+        return a_hooks;
+    }
+    // A page may be made on a worker (nothing else using the container meanwhile); its fonts are then made
+    // again on the thread that draws, with the same style and so the same metrics, so that no Pango object
+    // of the worker's font map is used there.
+    void RemakeFonts();
     // The address of the page: the base of its relative addresses until the page names another one.
     void SetPageUrl(const std::string& a_strUrl);
     const std::string& baseUrl() const { return m_strBaseUrl; }
@@ -63,6 +81,15 @@ public:
     void SetImage(const std::string& a_strUrl, const std::shared_ptr<const PixelData>& a_pixels);
     bool HasImage(const std::string& a_strUrl) const;
     size_t imageCount() const { return m_images.size(); }
+    // The pixels of every picture as kept now; for tests.
+    int64_t keptPicturePixels() const;
+    std::pair<int, int> keptPictureSize(const std::string& a_strUrl) const;
+    // Device pixels to a page pixel in the drawing that follows; pictures are kept at their shown size in
+    // these.
+    void SetPictureScale(double a_fScale);
+    // Walks the laid-out page once without drawing to learn where each picture is shown, and shrinks the
+    // pictures taken since to that size. Does nothing while no picture waits for it.
+    void FitPictures(litehtml::document& a_doc);
 
     // litehtml::document_container
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
@@ -106,11 +133,6 @@ public:
 
 private:
     struct Font;
-    struct Picture {
-        bool ready = false;
-        int width = 0, height = 0;
-        cairo_surface_t* surface = nullptr;  // none while it is awaited or when it failed
-    };
     struct Clip {
         litehtml::position pos;
         bool validX = true, validY = true;
@@ -118,7 +140,9 @@ private:
 
     static const char* TextLayoutFamilies();
     WebTarget Resolve(const litehtml::tchar_t* a_base, const litehtml::tchar_t* a_ref) const;
-    const Picture* FindPicture(const litehtml::tchar_t* a_base, const litehtml::tchar_t* a_ref) const;
+    // The picture of the address when it came (has a surface), or none.
+    const WebPicture* FindPicture(const litehtml::tchar_t* a_base, const litehtml::tchar_t* a_ref) const;
+    WebPicture* FindPicture(const litehtml::tchar_t* a_base, const litehtml::tchar_t* a_ref);
     // Clips the context to every clip box set now; the caller saves and restores around it.
     void ApplyClips(cairo_t* a_cr) const;
     void LogOnce(const std::string& a_strCause, const std::string& a_strLine);
@@ -131,7 +155,10 @@ private:
     int m_nClientWidth = 0, m_nClientHeight = 0;
     int m_nDeviceWidth = 0, m_nDeviceHeight = 0;
     std::vector<std::unique_ptr<Font>> m_fonts;  // a handle is an index plus one
-    std::unordered_map<std::string, Picture> m_images;
+    std::unordered_map<std::string, WebPicture> m_images;
+    int64_t m_nPicturePixels = 0;  // decoded pixels taken so far
+    double m_fPictureScale = 1;
+    bool m_bPicturesToFit = false;
     std::unordered_map<std::string, std::string> m_sheets;
     std::vector<std::string> m_missingSheets;
     std::vector<Clip> m_clips;

@@ -4,7 +4,9 @@
 #include <litehtml/litehtml.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -62,6 +64,10 @@ std::string Trimmed(const std::string& a_text) {
     return a_text.substr(first, a_text.find_last_not_of(" \t\r\n") + 1 - first);
 }
 
+// Smaller pages are made where they are shown: they take a few milliseconds, less than the frame a worker
+// costs.
+constexpr size_t kWorkerParseBytes = size_t{32} << 10;
+
 }  // namespace
 
 void WebView::SetPageFetcher(WebPageFetcher a_fetcher) { Fetcher() = std::move(a_fetcher); }
@@ -100,6 +106,12 @@ const std::string& WebView::url() const {
 const std::string& WebView::caption() const {
     static const std::string kNone;
     return m_container ? m_container->caption() : kNone;
+}
+
+int64_t WebView::keptPicturePixels() const { return m_container ? m_container->keptPicturePixels() : 0; }
+
+std::pair<int, int> WebView::keptPictureSize(const std::string& a_strUrl) const {
+    return m_container ? m_container->keptPictureSize(a_strUrl) : std::pair<int, int>{0, 0};
 }
 
 void WebView::Init(PageCallback a_onMessage, PageCallback a_onError, PageCallback a_onHttpError,
@@ -215,8 +227,9 @@ Task<void> WebView::LoadAsync(std::shared_ptr<Life> a_life, uint64_t a_nGenerati
         v->m_container->SetHooks(std::move(hooks));
         v->m_container->SetPageUrl(a_entry.url.empty() ? a_entry.base : a_entry.url);
         v->m_container->SetLanguage(LanguageSource() ? LanguageSource()() : std::string("en"));
-        v->MakeDocument(html);
     }
+    co_await MakeDocumentAsync(a_life, a_nGeneration, html);
+    if (!self()) co_return;
     // Style sheets the page names, fetched once, then the page made again with them.
     std::vector<std::string> sheets = self()->m_container->missingStyleSheets();
     if (!sheets.empty() && Fetcher()) {
@@ -239,19 +252,123 @@ Task<void> WebView::LoadAsync(std::shared_ptr<Life> a_life, uint64_t a_nGenerati
         WebView* v = self();
         if (!v) co_return;
         v->m_container->ClearMissingStyleSheets();
-        if (any) v->MakeDocument(html);
+        if (any) {
+            co_await MakeDocumentAsync(a_life, a_nGeneration, html);
+            if (!self()) co_return;
+        }
     }
     if (WebView* v = self()) v->FinishLoad(a_entry);
+}
+
+// A page parsed on a worker: the container is the worker's alone until it is done.
+struct WebView::Parse {
+    std::string html;
+    std::unique_ptr<WebDocumentContainer> container;
+    PreparedHtml prepared;
+    std::shared_ptr<litehtml::document> doc;  // released before the container
+    // What the container reported meanwhile, for the view's own hooks afterwards.
+    std::vector<std::function<void(const WebDocumentContainer::Hooks&)>> reports;
+    // The page box it is laid out for there, as the frame would lay it out; 0 wide: not laid out.
+    int width = 0, height = 0;
+    int deviceWidth = 0, deviceHeight = 0;
+    std::atomic<bool> done{false};
+    std::thread thread;
+
+    ~Parse() {
+        if (thread.joinable()) thread.join();
+        doc.reset();
+    }
+};
+
+Task<void> WebView::MakeDocumentAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration,
+                                      std::string a_strHtml) {
+    WebView* v = a_life->view;
+    if (!v || !v->Current(a_nGeneration) || !v->m_container) co_return;
+    if (a_strHtml.size() < kWorkerParseBytes) {
+        v->MakeDocument(a_strHtml);
+        co_return;
+    }
+    auto parse = std::make_shared<Parse>();
+    parse->html = std::move(a_strHtml);
+    v->m_doc.reset();
+    parse->container = std::move(v->m_container);
+    WebDocumentContainer::Hooks recording;
+    Parse* p = parse.get();
+    recording.requestImage = [p](const std::string& a_strUrl) {
+        p->reports.push_back([a_strUrl](const WebDocumentContainer::Hooks& a_h) {
+            if (a_h.requestImage) a_h.requestImage(a_strUrl);
+        });
+    };
+    recording.refused = [p](const std::string& a_strWhat, const std::string& a_strRef, const WebTarget& a_t) {
+        p->reports.push_back([a_strWhat, a_strRef, a_t](const WebDocumentContainer::Hooks& a_h) {
+            if (a_h.refused) a_h.refused(a_strWhat, a_strRef, a_t);
+        });
+    };
+    const WebDocumentContainer::Hooks hooks = parse->container->SwapHooks(std::move(recording));
+    ++v->m_nParsing;
+    const Rect box = v->PageBoxOnScreen();
+    parse->width = static_cast<int>(box.width);
+    parse->height = static_cast<int>(box.height);
+    if (const Engine* e = Engine::current()) {
+        parse->deviceWidth = e->screen().width;
+        parse->deviceHeight = e->screen().height;
+    }
+    litehtml::context* context = &WebMasterContext();  // made here, read there
+    parse->thread = std::thread([p, context] {
+        p->prepared = PrepareHtml(p->html);
+        p->doc = litehtml::document::createFromString(p->prepared.html.c_str(), p->container.get(), context);
+        if (p->doc && p->width > 0) {
+            p->container->SetClientSize(p->width, p->height);
+            if (p->deviceWidth > 0) p->container->SetDeviceSize(p->deviceWidth, p->deviceHeight);
+            p->doc->media_changed();
+            p->doc->render(p->width);
+        } else {
+            p->width = 0;
+        }
+        p->done = true;
+    });
+    co_await WaitFlag(parse->done);
+    parse->thread.join();
+    parse->container->SwapHooks(hooks);
+    parse->container->RemakeFonts();
+    v = a_life->view;
+    if (v) --v->m_nParsing;
+    if (!v || !v->Current(a_nGeneration)) co_return;  // another page was asked for meanwhile
+    for (const std::string& note : parse->prepared.notes) Log::Warning("WebView: " + note);
+    v->TakeDocument(parse->html, std::move(parse->container), std::move(parse->doc), parse->width,
+                    parse->height);
+    for (const auto& report : parse->reports) report(hooks);
 }
 
 void WebView::MakeDocument(const std::string& a_strHtml) {
     PreparedHtml prepared = PrepareHtml(a_strHtml);
     for (const std::string& note : prepared.notes) Log::Warning("WebView: " + note);
-    m_strHtml = a_strHtml;
     m_doc.reset();
-    m_doc =
+    std::shared_ptr<litehtml::document> doc =
         litehtml::document::createFromString(prepared.html.c_str(), m_container.get(), &WebMasterContext());
+    TakeDocument(a_strHtml, std::move(m_container), std::move(doc));
+}
+
+void WebView::TakeDocument(const std::string& a_strHtml, std::unique_ptr<WebDocumentContainer> a_container,
+                           std::shared_ptr<litehtml::document> a_doc, int a_nLaidOutWidth,
+                           int a_nLaidOutHeight) {
+    m_strHtml = a_strHtml;
+    m_container = std::move(a_container);
+    m_doc = std::move(a_doc);
     m_nLayoutWidth = 0;
+    const Rect box = PageBoxOnScreen();
+    if (m_doc && a_nLaidOutWidth > 0 && a_nLaidOutWidth == static_cast<int>(box.width) &&
+        a_nLaidOutHeight == static_cast<int>(box.height)) {
+        // Laid out on the worker for the box it still has.
+        m_fWorldWidth = ScreenRect().width;
+        m_bRelayout = false;
+        m_nViewHeight = a_nLaidOutHeight;
+        m_nLayoutWidth = a_nLaidOutWidth;
+        m_nContentHeight = m_doc->height();
+        ScrollTo(m_fScrollY);
+        MarkDirty();
+        return;
+    }
     UpdateLayout();
 }
 
@@ -463,6 +580,9 @@ void WebView::Paint(cairo_t* a_cr, Rect a_rect, Color) const {
 
 void WebView::DrawPage(cairo_t* a_cr, double a_fX, double a_fY, double a_fW, double a_fH) const {
     const double k = a_fW / m_nLayoutWidth;
+    // Pictures that came since the last drawing are kept at the size this drawing shows them at.
+    m_container->SetPictureScale(k);
+    m_container->FitPictures(*m_doc);
     if (m_bTilesStale || k != m_fTileScale) {
         FreeTiles();
         m_fTileScale = k;

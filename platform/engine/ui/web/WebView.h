@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Task.h"
@@ -49,9 +50,10 @@ struct WebElementInfo {
 // margins (screen pixels); the margins stay see-through and let touches through. It keeps its own history,
 // scrolls vertically by drag and wheel, lays the page out again when its width changes and draws once more
 // when a picture arrives. Pages, style sheets and pictures come through the two class-wide hooks the
-// framework sets (fetching runs on workers there); parsing, layout and drawing run on the main thread, as
-// Pango wants. Only http and https are ever fetched or followed (ResolveWebAddress); anything else raises
-// the error event and logs a line.
+// framework sets (fetching runs on workers there); a large page is parsed on a worker (its fonts made again
+// on the main thread afterwards); layout and drawing run on the main thread, as Pango wants. Only http and
+// https are ever fetched or followed (ResolveWebAddress); anything else raises the error event and logs a
+// line.
 //
 // The page events get one text each: started and loaded the page's address, error the reason, HTTP error
 // the status, message the text a page script sent (never, as no script runs).
@@ -93,12 +95,17 @@ public:
     const std::string& html() const { return m_strHtml; }
     const std::string& caption() const;
     bool loading() const { return m_bLoading; }
+    // A page is being made on a worker.
+    bool parsing() const { return m_nParsing > 0; }
     size_t historySize() const { return m_history.size(); }
     int layoutWidth() const { return m_nLayoutWidth; }
     int contentHeight() const { return m_nContentHeight; }
     int viewHeight() const { return m_nViewHeight; }
     float scrollY() const { return m_fScrollY; }
     int redrawCount() const { return m_nRedraws; }
+    // The pixels of the page's pictures as kept now, and the size one is kept at (0 x 0: none).
+    int64_t keptPicturePixels() const;
+    std::pair<int, int> keptPictureSize(const std::string& a_strUrl) const;
     // The page's box on the screen (y up), inside the margins.
     Rect PageBoxOnScreen() const;
     // Clicks the first link whose text is that (as a user would, through the page's own click handling);
@@ -128,13 +135,22 @@ private:
     struct Life {
         WebView* view = nullptr;
     };
+    struct Parse;
 
     void Navigate(Entry a_entry, bool a_bAddToHistory);
     static Task<void> LoadAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration, Entry a_entry);
     static Task<void> ImageAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration, std::string a_strUrl);
     bool Current(uint64_t a_nGeneration) const { return m_nGeneration == a_nGeneration; }
-    // Makes the page from its text with the style sheets the container holds.
+    // Makes the page from its text with the style sheets the container holds. A large page is made and laid
+    // out for the view's box on a worker, which holds the container meanwhile (the view shows nothing then,
+    // as while a page is fetched); what the container reported while making it is passed on afterwards, in
+    // its order.
+    static Task<void> MakeDocumentAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration,
+                                        std::string a_strHtml);
     void MakeDocument(const std::string& a_strHtml);
+    void TakeDocument(const std::string& a_strHtml, std::unique_ptr<WebDocumentContainer> a_container,
+                      std::shared_ptr<litehtml::document> a_doc, int a_nLaidOutWidth = 0,
+                      int a_nLaidOutHeight = 0);
     void FinishLoad(const Entry& a_entry);
     void FailLoad(bool a_bHttp, const std::string& a_strText);
     void Refuse(const std::string& a_strWhat, const std::string& a_strRef, const WebTarget& a_target);
@@ -157,6 +173,7 @@ private:
     std::shared_ptr<Life> m_life;
     uint64_t m_nGeneration = 0;
     bool m_bLoading = false;
+    int m_nParsing = 0;
     int m_nProgress = 0;
     std::vector<Entry> m_history;
     int m_nHistoryIndex = -1;

@@ -222,6 +222,8 @@ TEST_F(AppManagerCaptureTest, APickedPhotoMustBeAJpegOrPngImage) {
         std::vector<std::optional<std::string>> got;
         app->PickPhotoFromAlbum([&got](std::optional<std::string> a_p) { got.push_back(std::move(a_p)); },
                                 512);
+        // The decode check runs on a worker: the answer or the toast lands some frames later.
+        ASSERT_TRUE(world.StepUntil([&] { return !got.empty() || ToastText() != ""; }));
         world.engine.StepPasses(3);
         if (c.accepted) {
             ASSERT_EQ(got.size(), 1u);
@@ -267,7 +269,9 @@ TEST_F(AppManagerCaptureTest, ARefusedPermissionShowsTheToastAndPicksNothing) {
         call(*app, [&answers](std::optional<std::string>) { ++answers; });
         world.engine.StepPasses(3);
         EXPECT_EQ(answers, 0);
-        EXPECT_EQ(ToastText(), Language::GetString("COMMON_ERROR_ALERT_99"));
+        EXPECT_EQ(ToastText(), Language::GetString("PERMISSION_POPUP_ALERT"));
+        EXPECT_NE(ToastText(), Language::GetString("COMMON_ERROR_ALERT_99")) << "not the maintenance notice";
+        EXPECT_FALSE(ToastText().empty());
     }
 }
 

@@ -160,3 +160,69 @@ TEST_F(DataSyncDiagnosisTest, AFullSyncToastsAStoredResult) {
     EXPECT_EQ(std::count(view->log.begin(), view->log.end(), toast), 1);
     EXPECT_EQ(server.DiaryRecords(kUserNo).size(), 1u) << "the stored result went up in the same sync";
 }
+
+// The reading saved while the full sync's assessment step waits for its reply, and the entry's own call of
+// the step, which waits for the running one.
+class DataSyncDiagnosisRaceTest : public DataSyncDiagnosisTest {
+protected:
+    // Starts the full sync with its assessment reply held until Release.
+    std::shared_ptr<std::optional<bool>> StartHeldFullSync() {
+        ScriptedReply held;
+        held.body = kCode;
+        held.hold = true;
+        ScriptedReply second;
+        second.body = "7_1_0_0_0_0_0_0_0";
+        server.ScriptDiagnosisReplies({held, second});
+        auto done = std::make_shared<std::optional<bool>>();
+        engine::Spawn(RunFull(done));
+        EXPECT_TRUE(world.StepUntil([&] { return server.loopback().HeldCount() == 1; }));
+        return done;
+    }
+    static engine::Task<void> RunFull(std::shared_ptr<std::optional<bool>> a_done) {
+        auto full = sync().TrySyncAllDataAsync();
+        *a_done = co_await full;
+    }
+    std::shared_ptr<Answer> StartEntryCall() {
+        auto answer = std::make_shared<Answer>();
+        engine::Spawn(sync().TrySyncDiagnosisDataAsync([answer](bool a_bOk, HKeyValueDataNode::Ptr a_r) {
+            answer->ok = a_bOk;
+            answer->result = std::move(a_r);
+        }));
+        world.engine.StepPasses(3);
+        EXPECT_FALSE(answer->ok) << "waits for the running step";
+        return answer;
+    }
+};
+
+TEST_F(DataSyncDiagnosisRaceTest, TheReadingTheFullSyncSentGetsItsResultOnTheEntrysRoadToo) {
+    Queue(m_now.AddMinutes(-1));  // the reading just saved, read by the full sync's step
+    const auto full = StartHeldFullSync();
+    const auto entry = StartEntryCall();
+    server.loopback().Release();
+    ASSERT_TRUE(world.StepUntil([&] { return entry->ok.has_value() && full->has_value(); }));
+    EXPECT_EQ(entry->ok, std::optional<bool>(true));
+    ASSERT_TRUE(entry->result);
+    EXPECT_EQ((*entry->result)["data_1"].Value(), kCode);
+    EXPECT_EQ((*entry->result)["date"].Value(), "2026-12-18 09:20:01");
+    EXPECT_EQ(Sent(), 1u) << "sent once";
+    EXPECT_EQ(Queued(), 0u);
+    const std::string toast = "toast " + Language::GetString("DIAGNOSIS_UPDATED") + " 3";
+    EXPECT_EQ(std::count(view->log.begin(), view->log.end(), toast), 1) << "the full sync's own answer";
+}
+
+TEST_F(DataSyncDiagnosisRaceTest, AReadingQueuedAfterTheFullSyncReadTheQueueIsSentByItsOwnCall) {
+    Queue(m_now.AddMinutes(-20), "20261218090000");  // an earlier reading, the one the full sync sends
+    const auto full = StartHeldFullSync();
+    Queue(m_now.AddMinutes(-1), "20261218092000");  // the reading just saved
+    const auto entry = StartEntryCall();
+    server.loopback().Release();
+    ASSERT_TRUE(world.StepUntil([&] { return entry->ok.has_value() && full->has_value(); }));
+    EXPECT_EQ(entry->ok, std::optional<bool>(true));
+    ASSERT_TRUE(entry->result);
+    EXPECT_EQ((*entry->result)["data_1"].Value(), "7_1_0_0_0_0_0_0_0")
+        << "its own reply, not the earlier one's";
+    const auto sent = server.RequestsTo(test::AppServer::kDiagnosisPath);
+    ASSERT_EQ(sent.size(), 2u) << "the full sync's clear kept the request queued after its read";
+    EXPECT_NE(sent[1].body.find("20261218092000"), std::string::npos) << sent[1].body;
+    EXPECT_EQ(Queued(), 0u);
+}

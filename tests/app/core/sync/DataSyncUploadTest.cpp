@@ -56,6 +56,17 @@ protected:
 
 TEST_F(DataSyncUploadTest, ANewChildIsRenumberedAndItsRecordsFollowWithTheirServerIds) {
     NewChildWithRecords();
+    // The child's own keys of the diary, and another child's that stay where they are.
+    ASSERT_TRUE(diary().SetString("LATEST_DATA_DATE_-3", "2026-12-18 09:02:00"));
+    ASSERT_TRUE(diary().SetString("LATEST_DATA_DATE_7", "2026-12-01 00:00:00"));
+    for (const char* baby : {"-3", "7"}) {
+        HKeyValueData request;
+        request.SetChild("temp", "38.5");
+        request.SetChild("baby_id", baby);
+        ASSERT_TRUE(Await(diary().AddListDataAsync(request, std::string("DiagnosisQueue_") + baby)));
+    }
+    const auto before = Await(diary().GetListDataAsync("", false, "DiagnosisQueue_-3"));
+    ASSERT_TRUE(before && before->size() == 1u);
     EXPECT_EQ(Run(&DataSyncManager::TrySyncFeverDataAsync), std::optional<bool>(false))
         << "records of a child without a server id wait";
     EXPECT_TRUE(server.Calls("InsertDataList_V2").empty());
@@ -70,6 +81,18 @@ TEST_F(DataSyncUploadTest, ANewChildIsRenumberedAndItsRecordsFollowWithTheirServ
     EXPECT_EQ(device().rekeyCalls, (std::vector<test::FakeDeviceHooks::Rekey>{{-3, 1000, 2}}));
     EXPECT_EQ(cache().SelBabyID(), 1000);
     EXPECT_EQ(cache().BabyList().Count(), 1);
+    EXPECT_EQ(diary().GetString("LATEST_DATA_DATE_1000"), "2026-12-18 09:02:00") << "the mark moved";
+    EXPECT_EQ(diary().GetString("LATEST_DATA_DATE_-3"), "");
+    EXPECT_EQ(diary().GetString("LATEST_DATA_DATE_7"), "2026-12-01 00:00:00");
+    EXPECT_EQ(QueueSize("DiagnosisQueue_-3"), 0u);
+    const auto moved = Await(diary().GetListDataAsync("", false, "DiagnosisQueue_1000"));
+    ASSERT_TRUE(moved && moved->size() == 1u) << "the queued assessment moved with the child";
+    EXPECT_EQ((*moved)[0].DataNo, (*before)[0].DataNo);
+    EXPECT_EQ(HString::ToDateTimeToA((*moved)[0].RegDt), HString::ToDateTimeToA((*before)[0].RegDt))
+        << "still within its hour";
+    ASSERT_TRUE((*moved)[0].Data);
+    EXPECT_EQ((*moved)[0].Data->FindChild("baby_id")->Value(), "1000");
+    EXPECT_EQ(QueueSize("DiagnosisQueue_7"), 1u);
 
     EXPECT_EQ(Run(&DataSyncManager::TrySyncFeverDataAsync), std::optional<bool>(true));
     EXPECT_EQ(Column("select _id||is_modified from md_data order by _id"), (Strings{"1001N", "1002N"}));
@@ -78,6 +101,43 @@ TEST_F(DataSyncUploadTest, ANewChildIsRenumberedAndItsRecordsFollowWithTheirServ
     EXPECT_EQ(records[0].at("baby_id"), "1000");
     EXPECT_EQ(records[1].at("date"), "2026-12-18 09:02:00");
     EXPECT_EQ(Run(&DataSyncManager::TrySyncFeverDataAsync), std::optional<bool>(false)) << "nothing left";
+}
+
+TEST_F(DataSyncUploadTest, RowsHeldBeforeARenumberingAreSavedAndDeletedUnderTheServerIds) {
+    NewChildWithRecords();
+    // What open screens hold: the child's profile and a record, read before the sync.
+    const HKeyValueDataNode::Ptr profile = Await(diary().GetBabyItemsAsync("_id=-3"))[0]->AllocClone();
+    HKeyValueDataNode::Ptr record = diary().NewMDDataItem(5);
+    record->SetChild("baby_id", "-3");
+    record->SetChild("data_3", "A week of fever");
+    ASSERT_TRUE(Await(diary().UpdateMDDataItemAsync(record)));
+    const std::string localRecord = record->FindChild("_id")->Value();
+    server.Override("InsertDataList_V2", Body(R"(<response>{"rc":"1","result":{"-4":"1001","-5":"1002",")" +
+                                              localRecord + R"(":"1003"}}</response>)"));
+    EXPECT_EQ(Run(&DataSyncManager::TrySyncBabyDataAsync), std::optional<bool>(true));
+    EXPECT_EQ(Run(&DataSyncManager::TrySyncFeverDataAsync), std::optional<bool>(true));
+    ASSERT_EQ(Column("select _id from md_data where type=5"), (Strings{"1003"}));
+    EXPECT_EQ(diary().RenumberedId(-3), 1000);
+    EXPECT_EQ(diary().RenumberedId(std::stoll(localRecord)), 1003);
+    EXPECT_EQ(diary().RenumberedId(-77), -77) << "never renumbered";
+
+    // The screens save after the renumbering: the renumbered rows change, no second copy appears.
+    m_now = m_now.AddSeconds(5);
+    profile->SetChild("name", "Mira");
+    ASSERT_TRUE(Await(diary().UpdateBabyDataItemAsync(profile)));
+    EXPECT_EQ(profile->FindChild("_id")->Value(), "1000") << "the screen holds the server's id from now on";
+    EXPECT_EQ(Column("select _id||name||is_modified from md_baby"), (Strings{"1000MiraY"}));
+    record->SetChild("data_3", "Two weeks of fever");
+    ASSERT_TRUE(Await(diary().UpdateMDDataItemAsync(record)));
+    EXPECT_EQ(record->FindChild("_id")->Value(), "1003");
+    EXPECT_EQ(record->FindChild("baby_id")->Value(), "1000");
+    EXPECT_EQ(Column("select _id||baby_id||data_3 from md_data where type=5"),
+              (Strings{"10031000Two%20weeks%20of%20fever"}))
+        << "texts are stored escaped";
+    ASSERT_TRUE(Await(diary().DeleteMDDataItemAsync(record)));
+    EXPECT_EQ(Column("select _id||is_delete from md_data where type=5"), (Strings{"10031"}));
+    ASSERT_TRUE(Await(diary().DeleteBabyItemAsync(-3)));
+    EXPECT_EQ(Column("select _id||is_delete from md_baby"), (Strings{"10001"}));
 }
 
 TEST_F(DataSyncUploadTest, AChildTheServerGivesNoUsableIdStaysLocal) {

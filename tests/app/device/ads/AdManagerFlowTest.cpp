@@ -155,6 +155,27 @@ TEST_F(AdManagerFlowTest, TheInterstitialAskedEarlyShowsOnceLoadedAndTheNextLoad
     EXPECT_TRUE(ads->Interstitial()->IsShown());
 }
 
+TEST_F(AdManagerFlowTest, OneBackPressClosesTheInterstitialAndLeavesTheScreensBelow) {
+    Start("us");
+    Screen second = MakeScreen("ViewResult", {});
+    Push(second);
+    ASSERT_EQ(nav->GetViewCount(), 2);
+    ads->InitAds("", "fad-unit");
+    ads->ShowAdmobFad();
+    world.engine.StepPasses(2);
+    ASSERT_TRUE(ads->Interstitial()->IsShown());
+
+    ui.Key(engine::KeyCode::Escape);
+    world.engine.StepPasses(4);
+    EXPECT_FALSE(ads->Interstitial()->IsShown()) << "the press closed the ad";
+    EXPECT_EQ(nav->GetViewCount(), 2) << "and only the ad";
+    EXPECT_EQ(nav->GetCurView(), second.scene->view);
+
+    ui.Key(engine::KeyCode::Escape);
+    world.engine.StepPasses(4);
+    EXPECT_EQ(nav->GetCurView(), main.scene->view) << "the next press is the screen's";
+}
+
 TEST_F(AdManagerFlowTest, ThePopupsCloseByTheBackKeyAndKeepTheirButtonsWithoutAnImage) {
     Start("kr");
     for (const char* name : {"PopupStartAd", "PopupQuitAd"}) {

@@ -17,6 +17,9 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
+// The row template's text colour, #222222.
+constexpr engine::Color kRowText{0x22 / 255.0f, 0x22 / 255.0f, 0x22 / 255.0f, 1};
+
 class DiaryEntryDisplayTest : public test::TimelineFixture {
 protected:
     DiaryEntryDisplayTest() {
@@ -386,9 +389,14 @@ TEST_F(DiaryEntryDisplayTest, EachRecordKindGetsItsIconCategoryTextAndColour) {
         EXPECT_EQ(IconOf(*row), c.icon) << c.name;
         EXPECT_EQ(row->Params.GetInt("Type"), c.category) << c.name;
         EXPECT_EQ(TextOf(*row, "History", "TextData"), c.text) << c.name;
+        // The level is the dot's colour beside a text that stays dark on the white row.
+        engine::Text* mark = LineText(*row, "History", "LevelMark");
+        ASSERT_NE(mark, nullptr);
         if (*c.colour) {
-            EXPECT_EQ(LineText(*row, "History", "TextData")->color(), Colors::GetColor(c.colour)) << c.name;
+            EXPECT_TRUE(mark->object().activeSelf()) << c.name;
+            EXPECT_EQ(mark->color(), Colors::GetColor(c.colour)) << c.name;
         }
+        EXPECT_EQ(LineText(*row, "History", "TextData")->color(), kRowText) << c.name;
         EXPECT_EQ(SubRows(*row), 0) << c.name;
         EXPECT_EQ(record->FindChild("data_6"), nullptr) << c.name << ": reading leaves the record as it was";
     }
@@ -439,6 +447,32 @@ TEST_F(DiaryEntryDisplayTest, AKindThatWritesNothingKeepsThePreviousFill) {
         DiaryEntryDisplay::UpdateListItem(*Record(c.second), *row, 0);
         EXPECT_EQ(IconOf(*row), c.icon) << c.name;
         EXPECT_EQ(TextOf(*row, "History", "TextData"), before) << c.name;
+    }
+}
+
+TEST_F(DiaryEntryDisplayTest, AMemoShowsTheParentsOwnWordsUnderItsCategory) {
+    struct Case {
+        const char* name;
+        Fields fields;
+        bool categoryWritten;
+    };
+    const Case cases[] = {
+        {"symptoms", {{"type", "4"}, {"data_1", "1"}, {"data_2", "3_7"}}, true},
+        {"antibiotic", {{"type", "4"}, {"data_1", "2"}, {"data_2", ""}}, true},
+        {"a daily note id of no element", {{"type", "4"}, {"data_1", "4"}, {"data_2", "42"}}, false},
+        {"vaccination", {{"type", "4"}, {"data_1", "5"}, {"data_2", "1"}}, true},
+    };
+    for (const Case& c : cases) {
+        HScrollItem* row = MakeRow();
+        ASSERT_NE(row, nullptr);
+        DiaryEntryDisplay::UpdateListItem(*Record(c.fields), *row, 0);
+        const std::string category = TextOf(*row, "History", "TextData");
+        Fields withNote = c.fields;
+        withNote.emplace_back("memo", "Slept badly");
+        DiaryEntryDisplay::UpdateListItem(*Record(withNote), *row, 0);
+        EXPECT_EQ(TextOf(*row, "History", "TextData"),
+                  c.categoryWritten ? category + "\n * Slept badly" : "Slept badly")
+            << c.name;
     }
 }
 

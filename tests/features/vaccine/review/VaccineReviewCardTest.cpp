@@ -9,6 +9,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/LayoutElement.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
 #include "tests/features/vaccine/review/ReviewBoardFixture.h"
 
 using namespace vesko;
@@ -90,6 +92,34 @@ TEST_F(VaccineReviewCardTest, TextsOfARow) {
     EXPECT_EQ(TextOf(*best, "TextHeart"), "7") << "a best card shows the bare count";
 }
 
+// Another user's name and memo show as typed in every kind of card: a size tag leaves the label its height,
+// a see-through colour hides nothing.
+TEST_F(VaccineReviewCardTest, AnotherUsersNameAndMemoShowAsTyped) {
+    const char* hostile[] = {"<size=1000>Lee</size>", "<color=#FFFFFF00>Lee</color>", "<b>Lee</b>"};
+    for (CardKind kind : {CardKind::ListRow, CardKind::BestCard, CardKind::Detail}) {
+        HDicMark* plain = NewCard(view, kind == CardKind::BestCard);
+        ASSERT_NE(plain, nullptr);
+        Fill(*plain, Row(""), kind);
+        const float plainHeight = plain->Texts["TextInfo"]->preferredHeight();
+        for (const char* text : hostile) {
+            SCOPED_TRACE(std::string(text) + " in card kind " + std::to_string(static_cast<int>(kind)));
+            HDicMark* card = NewCard(view, kind == CardKind::BestCard);
+            ASSERT_NE(card, nullptr);
+            review::RowPtr row = Row("");
+            row->SetChild("name", text);
+            row->SetChild("memo", text);
+            Fill(*card, row, kind);
+            engine::Text* info = card->Texts["TextInfo"];
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->DrawLayout()->text(), std::string(text) + "|AGE30|V2");
+            EXPECT_LT(info->preferredHeight(), plainHeight * 3) << "the lines its characters take, no more";
+            if (engine::Text* comment = card->Texts["TextComment"]) {
+                EXPECT_EQ(comment->DrawLayout()->text(), text) << "the memo";
+            }
+        }
+    }
+}
+
 TEST_F(VaccineReviewCardTest, OwnLikeTurnsTheHeartOn) {
     struct Case {
         const char* likeData;
@@ -116,10 +146,16 @@ TEST_F(VaccineReviewCardTest, PhotoSlots) {
         {"empty array", "[]", false, {}},
         {"no text", "", false, {}},
         {"not an array", R"({"url":"x"})", false, {}},
-        {"an empty thumbnail before a valid one",
+        {"an empty thumbnail before a valid one: its slot stays hidden, the next entry takes the next slot",
          PhotoData({{Photo("thumb_a.png"), ""}, {Photo("thumb_b.png"), Photo("thumb_b.png")}}),
          true,
-         {"Img1 50x20"}},
+         {"Img2 50x20"}},
+        {"a gap in the middle",
+         PhotoData({{"http://a/1", Photo("thumb_a.png")},
+                    {"http://a/2", "short"},
+                    {"http://a/3", Photo("thumb_b.png")}}),
+         true,
+         {"Img1 40x30", "Img3 50x20"}},
         {"a file entry", PhotoData({{"file:///etc/hosts", "file:///etc/hosts"}}), true, {}},
         {"more photos than slots",
          PhotoData({{"http://a/1", Photo("thumb_a.png")},
@@ -139,9 +175,10 @@ TEST_F(VaccineReviewCardTest, PhotoSlots) {
         EXPECT_EQ(Shown(Marked(*card, "ImgArea")), c.area);
         if (!c.slots.empty()) {
             EXPECT_EQ(Slots(*card).size(), c.slots.size());
-            EXPECT_TRUE(card->Images["Img1"]->object().Find("Loading")->activeSelf()) << "until it arrives";
+            engine::Object& first = card->Images[c.slots[0].substr(0, 4)]->object();
+            EXPECT_TRUE(first.Find("Loading")->activeSelf()) << "until it arrives";
             ASSERT_TRUE(Loaded(*card, c.slots.size()));
-            EXPECT_FALSE(card->Images["Img1"]->object().Find("Loading")->activeSelf());
+            EXPECT_FALSE(first.Find("Loading")->activeSelf());
         }
         EXPECT_EQ(Slots(*card), c.slots);
     }

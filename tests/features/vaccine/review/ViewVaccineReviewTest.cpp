@@ -5,6 +5,8 @@
 
 #include "features/vaccine/review/VaccineReviewCard.h"
 #include "features/vaccine/review/ViewVaccineReview.h"
+#include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Button.h"
@@ -504,3 +506,42 @@ TEST_F(ViewVaccineReviewTest, TheServerRefusesAnotherUsersDelete) {
 }
 
 }  // namespace
+
+TEST_F(ViewVaccineReviewTest, ABoardWithoutReviewsSaysWhetherNoneCameOrTheyCouldNotLoad) {
+    using State = ListStateMessage::State;
+    const auto state = [](ViewVaccineReview* a_view) {
+        HScrollRect* list = a_view->m_scrollRect.Get();
+        return ListStateMessage::StateOf(list ? &list->object() : nullptr);
+    };
+    const struct {
+        const char* name;
+        int rows;
+        const char* reply;  // none: the fake answers
+        State state;
+    } cases[] = {
+        {"reviews", 3, nullptr, State::Hidden},
+        {"none", 0, nullptr, State::Empty},
+        {"a refusal", 3, R"(<response>{"rc":"-1"}</response>)", State::Offline},
+        {"no reply", 3, "", State::Offline},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.SetRows(ReviewFake::NumberedRows(c.rows));
+        fake.Install(server);
+        if (c.reply) server.Override("GetVaccineReviewList_V2", test::ScriptedReply{.body = c.reply});
+        ViewVaccineReview* view = Open();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(state(view), c.state);
+        nav->PopView(view->ViewComponent.Get());
+        ui.StepFrames(3);
+    }
+    // A failed later page leaves the rows it shows, and no sentence over them.
+    fake.Install(server);
+    fake.SetRows(ReviewFake::NumberedRows(6));
+    fake.SetPageMax(3);
+    ViewVaccineReview* view = Open();
+    ASSERT_NE(view, nullptr);
+    server.Override("GetVaccineReviewList_V2", test::ScriptedReply{.body = ""});
+    More(view);
+    EXPECT_EQ(state(view), State::Hidden);
+}

@@ -485,3 +485,24 @@ TEST(HttpTransferTest, TheEnvironmentsNoProxyAddsToTheLoopbackList) {
         }
     }
 }
+
+// Callers ask in one frame and take the reply in a later one, even when the loopback server answers within
+// the asking frame's own turn of the transfers (a kept-alive connection, a reply at once).
+TEST(HttpTransferTest, AReplyIsNeverTakenInTheFrameThatSentTheRequest) {
+    TestEngine engine;
+    LoopbackServer server;
+    server.Reply("/fast", ScriptedReply{200, "ok"});
+    int takenInTheSameFrame = 0;
+    for (int i = 0; i < 60; ++i) {
+        engine.StepFrame();
+        auto transfer = HttpTransfer::Start(server.Url("/fast"), false, {}, {});
+        ASSERT_TRUE(transfer);
+        // The frame's turn, then the reply time of a fast server, then asked again in the same frame.
+        if (transfer->Poll()) ++takenInTheSameFrame;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (transfer->Poll()) ++takenInTheSameFrame;
+        ASSERT_TRUE(StepUntilDone(engine, *transfer));
+        EXPECT_EQ(transfer->outcome().body, "ok");
+    }
+    EXPECT_EQ(takenInTheSameFrame, 0);
+}

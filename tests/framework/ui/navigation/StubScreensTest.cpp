@@ -64,27 +64,28 @@ TEST(StubScreensTest, AStandInIsPushedByNameRecordsItsBagAndAnswersAsScripted) {
     EXPECT_EQ(w.nav->GetPopupCount(), 0);
 }
 
-TEST(StubScreensTest, AStandInGoesAheadOfAPackagedScreenAndAFallbackBehindIt) {
+TEST(StubScreensTest, AStandInGoesAheadOfAPackagedScreenAndAgainWhenAddedOnceMore) {
     test::ui::PackagedNavWorld w;
     ASSERT_NE(w.nav, nullptr);
     StubScreens stubs;
     stubs.Add(*w.nav, "ViewDefault");
-    stubs.AddFallback(*w.nav, "ViewDefaultTopbar");
-    stubs.AddFallback(*w.nav, "ViewNotPackaged");
+    stubs.Add(*w.nav, "ViewNotPackaged");
     for (const char* name : {"ViewDefault", "ViewDefaultTopbar", "ViewNotPackaged"}) {
         ASSERT_NE(w.nav->PushView(name), nullptr) << name;
         w.StepFrames(2);
     }
-    EXPECT_EQ(stubs.Count("ViewDefault"), 1);
-    EXPECT_EQ(stubs.Count("ViewDefaultTopbar"), 0) << "the packaged screen comes first";
+    EXPECT_EQ(stubs.Count("ViewDefault"), 1) << "ahead of the packaged screen";
+    EXPECT_EQ(stubs.Count("ViewDefaultTopbar"), 0) << "the packaged screen";
     EXPECT_EQ(stubs.Count("ViewNotPackaged"), 1);
     EXPECT_EQ(w.nav->GetViewCount(), 3);
 
-    // A test that wants the stand-in of a fallback name (every world adds the standard names so) gets it.
-    stubs.Add(*w.nav, "ViewDefaultTopbar");
-    ASSERT_NE(w.nav->PushView("ViewDefaultTopbar"), nullptr);
+    // A second Add only replaces the reaction: one more opening, and it reacts as told now.
+    bool reacted = false;
+    stubs.Add(*w.nav, "ViewDefault", [&reacted](StubOpening&) { reacted = true; });
+    ASSERT_NE(w.nav->PushView("ViewDefault"), nullptr);
     w.StepFrames(2);
-    EXPECT_EQ(stubs.Count("ViewDefaultTopbar"), 1) << "now ahead of the packaged screen";
+    EXPECT_EQ(stubs.Count("ViewDefault"), 2);
+    EXPECT_TRUE(reacted);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/WebPageFetch.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/screens/TemplateInstance.h"
@@ -175,6 +176,26 @@ TEST(WebScreensTest, AnAddressWinsOverHtmlAndThePictureShowsOnceItArrives) {
         if (r.path.ends_with(".html")) {
             EXPECT_EQ(r.Header("User-Agent").value_or(""), vesko::kWebViewUserAgent) << r.path;
         }
+}
+
+// A page keeps its pictures at their shown size: the texture memory cache must not hold them whole.
+TEST(WebScreensTest, APagesPicturesComeThroughTheDiskCacheAndStayOutOfTheMemoryCache) {
+    WebScreenWorld w;
+    w.server.Reply(
+        "/a.html",
+        Html("<body style='margin:0'><img src='big.png' width=20 height=10 style='display:block'></body>"));
+    w.server.Reply("/big.png", {200, Png(kRed, 400, 200), "image/png"});
+    const int before = vesko::HResLoader::TextureCacheCount();
+    ViewWeb* web = w.nav->PushWebView(w.server.Url("/a.html"), "", "", false, false);
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(w.Loaded(web));
+    WebView* view = WebScreenWorld::Web(web);
+    const int top = view->margins().top;
+    ASSERT_TRUE(w.StepUntil([&] { return w.AtFromTop(10, top + 5) == kRed; }));
+    EXPECT_EQ(vesko::HResLoader::TextureCacheCount(), before);
+    EXPECT_TRUE(std::filesystem::exists(vesko::HResLoader::GetHomeCachePath(w.server.Url("/big.png"))))
+        << "the disk cache keeps the file for the next page";
+    EXPECT_EQ(view->keptPictureSize(w.server.Url("/big.png")), (std::pair{20, 10}));
 }
 
 TEST(WebScreensTest, TheBackKeyStepsBackOnlyWhenThePageHistoryMayBeUsed) {

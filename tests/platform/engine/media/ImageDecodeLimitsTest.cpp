@@ -1,5 +1,6 @@
 // Damaged and oversized images: refused with a clear error, before their pixels are allocated.
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 #include <zlib.h>
 
 #include <string>
@@ -70,6 +71,21 @@ Bytes JpegClaiming(uint16_t a_w, uint16_t a_h) {
     return jpg;
 }
 
+// A flat picture of the given size through TurboJPEG: the fewest coded bytes an encoder gives it.
+Bytes FlatJpeg(int a_w, int a_h, int a_nPixelFormat, int a_nSubsamp, int a_nFlags) {
+    const int channels = tjPixelSize[a_nPixelFormat];
+    std::vector<uint8_t> px(size_t(a_w) * a_h * channels, 128);
+    tjhandle h = tjInitCompress();
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    Bytes out;
+    if (tjCompress2(h, px.data(), a_w, 0, a_h, a_nPixelFormat, &buf, &size, a_nSubsamp, 75, a_nFlags) == 0)
+        out.assign(buf, buf + size);
+    tjFree(buf);
+    tjDestroy(h);
+    return out;
+}
+
 }  // namespace
 
 TEST(ImageDecodeLimitsTest, JpegCutShortWithAnEndMarkerIsRefused) {
@@ -126,6 +142,16 @@ TEST(ImageDecodeLimitsTest, TinyFilesClaimingHugeImagesAreRefusedBeforeAllocatin
         {"tiny PNG of 4096 x 4096", PngClaiming(4096, 4096), "cannot hold an image of 4096 x 4096"},
         {"small JPEG of 8192 x 8192", JpegClaiming(8192, 8192), "is too large"},
         {"small JPEG of 16384 x 4096", JpegClaiming(16384, 4096), "is too large"},
+        // Within the budget, but far fewer coded bytes than one bit for each 8 x 8 block.
+        {"small JPEG of 8192 x 6144", JpegClaiming(8192, 6144), "cannot hold an image of 8192 x 6144"},
+        {"small JPEG of 2048 x 2048", JpegClaiming(2048, 2048), "cannot hold an image of 2048 x 2048"},
+        {"small arithmetic-coded JPEG",
+         [] {
+             Bytes jpg = JpegClaiming(8192, 6144);
+             jpg[FindMarker(jpg, 0xc0) + 1] = 0xc9;
+             return jpg;
+         }(),
+         "arithmetic-coded images are not supported"},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.name;
@@ -145,5 +171,32 @@ TEST(ImageDecodeLimitsTest, FlatImagesThatDeflatePackTightlyStillDecode) {
         auto back = ImageCodec::Decode(png);
         ASSERT_TRUE(back) << TextureFormatName(f) << ", " << png.size() << " bytes";
         EXPECT_EQ(back->width(), 2048);
+    }
+}
+
+// The floor of one coded bit for each block is below what any encoder spends: flat pictures, the most
+// compressible there are, still decode in every layout the codec meets.
+TEST(ImageDecodeLimitsTest, FlatJpegsOfEveryLayoutStillDecode) {
+    struct Case {
+        const char* name;
+        int w, h, pixelFormat, subsamp, flags;
+    };
+    const Case cases[] = {
+        {"colour 4:2:0", 2048, 1536, TJPF_RGB, TJSAMP_420, 0},
+        {"colour 4:4:4", 1024, 1024, TJPF_RGB, TJSAMP_444, 0},
+        {"grey", 2048, 2048, TJPF_GRAY, TJSAMP_GRAY, 0},
+        {"progressive colour", 2048, 1536, TJPF_RGB, TJSAMP_420, TJFLAG_PROGRESSIVE},
+        {"progressive grey", 2048, 2048, TJPF_GRAY, TJSAMP_GRAY, TJFLAG_PROGRESSIVE},
+        {"one long row", 4000, 8, TJPF_RGB, TJSAMP_420, 0},
+        {"one pixel", 1, 1, TJPF_GRAY, TJSAMP_GRAY, 0},
+    };
+    for (const Case& c : cases) {
+        const Bytes jpg = FlatJpeg(c.w, c.h, c.pixelFormat, c.subsamp, c.flags);
+        ASSERT_FALSE(jpg.empty()) << c.name;
+        LogCapture log;
+        const auto back = JpegCodec::Decode(jpg);
+        ASSERT_TRUE(back) << c.name << ", " << jpg.size() << " bytes";
+        EXPECT_EQ(back->width(), c.w) << c.name;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << c.name;
     }
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/UiScene.h"
@@ -93,6 +94,35 @@ TEST(RaycastTest, MasksClipHitsToTheirRectangle) {
         EXPECT_EQ(HitNames({kCentre.x + 80, kCentre.y}).size(), c.hitOutside ? 1u : 0u)
             << c.name << ": outside";
     }
+}
+
+TEST(RaycastTest, AButtonScrolledOutOfItsViewportTakesNoTap) {
+    UiWorld w;
+    Canvas* canvas = MakeCanvas("Canvas");
+    // The viewport spans y 760..1160 around the centre; the content moves inside it as a scroll moves it.
+    RectTransform* viewport = MakeRect(&canvas->object(), "Viewport", {0, 0}, {400, 400});
+    viewport->object().AddComponent<RectMask2D>();
+    RectTransform* content = MakeRect(&viewport->object(), "Content", {0, 0}, {400, 400});
+    Image* back = MakeImage(&canvas->object(), "Behind", {0, 400}, {400, 200});  // above the viewport
+    back->object().SetAsFirstSibling();
+    Image* face = MakeImage(&content->object(), "Btn", {0, 0}, {200, 100});
+    int taps = 0;
+    face->object().AddComponent<Button>()->onClick().AddListener([&] { ++taps; });
+    w.ui.TapAt(kCentre);
+    EXPECT_EQ(taps, 1) << "inside the viewport";
+
+    content->SetAnchoredPosition({0, 400});  // the button now sits at y 1310..1410, above the viewport
+    w.te.StepFrame();
+    w.ui.TapAt({540, 1360});
+    EXPECT_EQ(taps, 1) << "scrolled out of view";
+    EXPECT_EQ(HitNames({540, 1360}), (Names{"Behind"})) << "what shows there takes it";
+
+    content->SetAnchoredPosition({0, 245});  // lower edge 5 px inside the viewport's top
+    w.te.StepFrame();
+    w.ui.TapAt({540, 1162});
+    EXPECT_EQ(taps, 1) << "the part past the viewport's edge";
+    w.ui.TapAt({540, 1157});
+    EXPECT_EQ(taps, 2) << "the part still in view";
 }
 
 TEST(RaycastTest, TargetsGroupsAndChangesAreSeenByTheNextHit) {

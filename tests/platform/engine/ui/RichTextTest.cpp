@@ -212,3 +212,46 @@ TEST(RichTextTest, FieldsThatShowTypedTextTurnRichTextOff) {
         EXPECT_EQ(text->DrawLayout()->text(), "<b>Mia</b>") << name << ": shows as typed";
     }
 }
+
+// Data shows as typed: through SetPlainText on a Text that reads tags, and through EscapeRichText between
+// packaged tags. Either way a hostile size or colour changes nothing of the label.
+TEST(RichTextTest, DataShowsAsTypedOnATextThatReadsTags) {
+    UiWorld w;
+    const char* hostile[] = {
+        "<size=1000>Kim</size>",
+        "<color=#FFFFFF00>Kim</color>",
+        "<b><i>Kim</i></b>",
+        "Kim <size=999.5>x</size> <color=red>y</color>",
+    };
+    for (const char* data : hostile) {
+        SCOPED_TRACE(data);
+        Object* o = Object::Create("Label");
+        o->AddComponent<RectTransform>()->Set({0, 0}, {0, 0}, {0, 0}, {0, 0}, {2000, 200});
+        auto* text = o->AddComponent<Text>();
+        text->SetFontSize(40);
+        ASSERT_TRUE(text->supportRichText());
+        Object* t = Object::Create("Typed");
+        t->AddComponent<RectTransform>()->Set({0, 0}, {0, 0}, {0, 0}, {0, 0}, {2000, 200});
+        auto* typed = t->AddComponent<Text>();
+        typed->SetFontSize(40);
+        typed->SetSupportRichText(false);
+        typed->SetText(data);
+
+        text->SetPlainText(data);
+        EXPECT_TRUE(text->showsPlainText());
+        EXPECT_EQ(text->text(), data) << "kept as given";
+        EXPECT_EQ(text->DrawLayout()->text(), data) << "shown as typed";
+        EXPECT_EQ(text->preferredHeight(), typed->preferredHeight()) << "no tag sizes the label";
+        EXPECT_EQ(text->preferredWidth(), typed->preferredWidth());
+
+        text->SetText(std::string("<b>") + EscapeRichText(data) + "</b>");
+        EXPECT_FALSE(text->showsPlainText()) << "a packaged text reads its tags again";
+        const RichText parsed = ParseRichText(text->text());
+        ASSERT_EQ(parsed.spans.size(), 1u) << "only the packaged bold";
+        EXPECT_EQ(parsed.spans[0].kind, RichSpan::Kind::Bold);
+        std::string shown = parsed.shown;
+        for (size_t at = shown.find("\u2060"); at != std::string::npos; at = shown.find("\u2060"))
+            shown.erase(at, 3);
+        EXPECT_EQ(shown, data) << "the data between the tags shows as typed (less the invisible joiners)";
+    }
+}

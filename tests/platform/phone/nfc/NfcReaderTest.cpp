@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,4 +178,118 @@ TEST(NfcReaderTest, AFileOfAShortAndALongRecordIsReadAndEveryCutOfItRefused) {
     EXPECT_EQ(events.back(), "read 3") << "the whole file";
     EXPECT_EQ(log.Count(vesko::engine::LogLevel::Warning, "is refused"), static_cast<int>(whole.size()));
     EXPECT_TRUE(fs::is_empty(w.reader().inboxFolder()));
+}
+
+// An inbox that is a link, a file or a folder outside the data folder is refused with one line, however
+// many seconds pass, and nothing in the folder it names is read or deleted.
+TEST(NfcReaderTest, AnInboxThatIsNoFolderOfTheDataFolderIsRefusedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        // Makes the inbox from the outside folder (holding four messages); answers the inbox path to set,
+        // or empty for the data folder's own.
+        std::function<fs::path(const fs::path& a_data, const fs::path& a_outside)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to a folder elsewhere",
+         [](const fs::path& a_data, const fs::path& a_outside) {
+             fs::create_directory_symlink(a_outside, a_data / "nfc-inbox");
+             return fs::path();
+         },
+         "it is a link or not a folder"},
+        {"a link to a folder inside the data folder",
+         [](const fs::path& a_data, const fs::path&) {
+             fs::create_directory(a_data / "elsewhere");
+             for (int i = 0; i < 4; ++i)
+                 std::ofstream(a_data / "elsewhere" / ("m" + std::to_string(i))) << "x";
+             fs::create_directory_symlink(a_data / "elsewhere", a_data / "nfc-inbox");
+             return fs::path();
+         },
+         "it is a link or not a folder"},
+        {"a dangling link",
+         [](const fs::path& a_data, const fs::path& a_outside) {
+             fs::create_directory_symlink(a_outside / "none", a_data / "nfc-inbox");
+             return fs::path();
+         },
+         "it is a link or not a folder"},
+        {"a file",
+         [](const fs::path& a_data, const fs::path&) {
+             std::ofstream(a_data / "nfc-inbox") << "x";
+             return fs::path();
+         },
+         "it is a link or not a folder"},
+        {"a folder set outside the data folder",
+         [](const fs::path&, const fs::path& a_outside) { return a_outside; }, "outside the data folder"},
+        {"a folder set below a link that leads out",
+         [](const fs::path& a_data, const fs::path& a_outside) {
+             fs::create_directory_symlink(a_outside.parent_path(), a_data / "up");
+             return a_data / "up" / a_outside.filename();
+         },
+         "outside the data folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderWorld w;
+        vesko::test::TempDir dir;
+        const fs::path outside = dir.Path() / "outside";
+        fs::create_directory(outside);
+        for (int i = 0; i < 4; ++i) {
+            const Bytes bytes = Message(static_cast<uint8_t>(i));
+            std::ofstream(outside / ("m" + std::to_string(i) + ".ndef"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        const fs::path data = w.te.dataFolder();
+        if (const fs::path set = c.make(data, outside); !set.empty()) w.reader().SetInboxFolder(set);
+        LogCapture log;
+        w.te.StepSeconds(4);
+        EXPECT_TRUE(w.Take().empty()) << "nothing is read";
+        EXPECT_EQ(log.Count(vesko::engine::LogLevel::Warning, "is refused and left alone"), 1);
+        EXPECT_EQ(log.Count(vesko::engine::LogLevel::Warning, c.reason), 1);
+        int left = 0;
+        for (const auto& e : fs::directory_iterator(outside)) left += e.is_regular_file();
+        EXPECT_EQ(left, 4) << "the folder named keeps every file";
+        if (fs::is_directory(data / "elsewhere")) {
+            EXPECT_FALSE(fs::is_empty(data / "elsewhere"));
+        }
+    }
+}
+
+// Entries that lead out of the inbox: a link is left as it is, a second name of a file elsewhere is read
+// and only that name goes; the file elsewhere stays whole.
+TEST(NfcReaderTest, InboxEntriesThatLeadElsewhereNeverDeleteWhatTheyLeadTo) {
+    ReaderWorld w;
+    vesko::test::TempDir dir;
+    const fs::path linked = dir.Path() / "linked.ndef", hard = dir.Path() / "hard.ndef";
+    for (const fs::path& file : {linked, hard}) {
+        const Bytes bytes = Message(6);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::create_directories(w.reader().inboxFolder());
+    fs::create_symlink(linked, w.reader().inboxFolder() / "a-link.ndef");
+    fs::create_directory_symlink(dir.Path(), w.reader().inboxFolder() / "b-folder-link");
+    fs::create_hard_link(hard, w.reader().inboxFolder() / "c-hard.ndef");
+    w.te.StepSeconds(2);
+    EXPECT_EQ(w.Take(), (std::vector<std::string>{"tag 04000000000001", "read 6"})) << "the second name only";
+    EXPECT_TRUE(fs::is_symlink(w.reader().inboxFolder() / "a-link.ndef"));
+    EXPECT_TRUE(fs::is_symlink(w.reader().inboxFolder() / "b-folder-link"));
+    EXPECT_FALSE(fs::exists(w.reader().inboxFolder() / "c-hard.ndef"));
+    EXPECT_EQ(fs::file_size(linked), Message(6).size());
+    EXPECT_EQ(fs::file_size(hard), Message(6).size());
+}
+
+TEST(NfcReaderTest, AnInboxRefusedAndThenMendedIsReadAgain) {
+    ReaderWorld w;
+    const fs::path inbox = w.reader().inboxFolder();
+    std::ofstream(inbox) << "x";
+    LogCapture log;
+    w.te.StepSeconds(3);
+    EXPECT_EQ(log.Count(vesko::engine::LogLevel::Warning, "is refused and left alone"), 1);
+    fs::remove(inbox);
+    w.te.StepSeconds(1);
+    EXPECT_TRUE(fs::is_directory(inbox)) << "made again once the file is gone";
+    w.Drop("a.ndef", Message(3));
+    w.te.StepSeconds(1);
+    EXPECT_EQ(w.Take(), (std::vector<std::string>{"tag 04000000000001", "read 3"}));
 }

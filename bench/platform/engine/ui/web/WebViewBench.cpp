@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/EventData.h"
@@ -107,6 +108,36 @@ void BM_WebArticleParseAndLayout(benchmark::State& a_state) {
     }
 }
 
+// The article handed to a web view until it is shown, frame by frame: the parse runs on a worker, so the
+// longest frame is the one that lays the page out.
+void BM_WebArticleLoadFrames(benchmark::State& a_state) {
+    vesko::test::TestEngine te(60);
+    Object* o = Object::Create("WebView");
+    RectTransform* rt = RectTransform::Ensure(*o);
+    rt->Set({0, 0}, {0, 0}, {0, 0}, {0, 0}, {kWidth, 1920});
+    WebView* view = o->AddComponent<WebView>();
+    te.StepFrame();
+    double longest = 0;
+    for (auto _ : a_state) {
+        view->LoadHtml(Article(), "http://bench.test/");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            te.StepFrame();
+            longest = std::max(
+                longest,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::yield();
+        } while (view->loading() && std::chrono::steady_clock::now() < deadline);
+        if (view->loading()) {
+            a_state.SkipWithError("the page was not shown");
+            break;
+        }
+    }
+    Object::Destroy(o);
+    a_state.counters["longest_frame_ms"] = longest;
+}
+
 // One frame of a scrolling page in the web view at 1080 x 1920: 40 pixels further down, back to the top at
 // the end; the view copies the strips it drew and draws only those coming into view.
 void BM_WebViewScrollFrame(benchmark::State& a_state) {
@@ -155,6 +186,7 @@ void BM_WebViewScrollFrame(benchmark::State& a_state) {
 BENCHMARK(BM_WebArticleParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebArticleLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebArticleParseAndLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebArticleLoadFrames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WebViewScrollFrame)->Unit(benchmark::kMillisecond);
 
 namespace {

@@ -243,3 +243,38 @@ TEST(WebViewNavigationTest, NegativeMarginsAreNone) {
     w.view->SetMargins(-5, -10, -1, -100);
     EXPECT_EQ(w.view->margins(), (RectOffset{0, 0, 0, 0}));
 }
+
+TEST(WebViewNavigationTest, ALargePageIsMadeOnAWorkerAndLaidOutAsTheMainThreadLaysItOut) {
+    WebWorld w;
+    w.picturesFree = false;  // no picture arrives, so nothing lays the page out again by itself
+    w.Page("http://pages.test/s.css", "p { color: #000000; margin: 4px 0; }");
+    std::string html =
+        "<html><head><link rel='stylesheet' href='s.css'></head><body style='margin:0;font-size:20px'>"
+        "<p><img src='p.png'><img src='file:///etc/x.png'></p>";
+    while (html.size() < (64 << 10))
+        html += "<p>아이의 체온이 38도를 넘으면 <b>Check the child's weight</b> before a dose.</p>";
+    html += "</body></html>";
+    LogCapture log;
+    w.view->LoadHtml(html, "http://pages.test/");
+    EXPECT_TRUE(w.view->parsing()) << "the page is made on a worker";
+    EXPECT_TRUE(w.pictureRequests.empty()) << "what it names is asked for once it is made";
+    w.Settle();
+    ASSERT_FALSE(w.view->parsing());
+    EXPECT_EQ(w.Count("loaded"), 1);
+    EXPECT_EQ(w.fetched, (std::vector<std::string>{"http://pages.test/s.css"}));
+    EXPECT_EQ(w.pictureRequests, (std::vector<std::string>{"http://pages.test/p.png"}));
+    EXPECT_EQ(w.Count("error"), 1) << "the refused picture, once for the page made twice";
+    EXPECT_EQ(log.Count("picture refused"), 1);
+    EXPECT_GT(w.InkFromTop(0, 40, 400, 200), 100) << "its text shows";
+    const int height = w.view->contentHeight();
+    EXPECT_GT(height, 20000);
+
+    // Laid out again here, at another width and back, with the fonts made here: the same page.
+    WebWorld::Place(&w.view->object(), {0, 0, 300, 600});
+    w.Settle();
+    EXPECT_GT(w.view->contentHeight(), height);
+    WebWorld::Place(&w.view->object(), {0, 0, 400, 600});
+    w.Settle();
+    EXPECT_EQ(w.view->contentHeight(), height);
+    w.picturesFree = true;
+}

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,7 +61,15 @@ struct WebWorld : RenderWorld {
         view->LoadHtml(a_strHtml, a_strBase);
         Settle();
     }
-    void Settle() { te.StepFrames(3); }
+    // Until a page being made on a worker is shown, then the frames drawing it takes.
+    void Settle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (view->parsing() && std::chrono::steady_clock::now() < deadline) {
+            te.StepFrame();
+            std::this_thread::yield();
+        }
+        te.StepFrames(3);
+    }
     int Count(const char* a_kind) const {
         int n = 0;
         for (const auto& e : events) n += e.first == a_kind;

@@ -1,0 +1,25 @@
+#include "framework/core/text/ClockText.h"
+
+#include <cstdio>
+
+#include "framework/core/text/Language.h"
+
+namespace vesko {
+
+std::string ClockText::Half(int a_nHour) {
+    const bool pm = a_nHour >= 12;
+    std::string text = Language::GetString(pm ? "time_pm" : "time_am");
+    if (!text.empty()) return text;
+    // A table without the keys still speaks the text language.
+    if (Language::LANGUAGE_PREFIX() == "ko") return pm ? "오후" : "오전";
+    return pm ? "PM" : "AM";
+}
+
+std::string ClockText::Time(const DateTime& a_dt) {
+    const int hour = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, " %02d:%02d", hour, a_dt.Minute());
+    return Half(a_dt.Hour()) + buf;
+}
+
+}  // namespace vesko
