@@ -68,6 +68,14 @@ void ChildProfileRules::PresetWeightColumns(PopupScrollPicker::ColumnItems& a_co
         dot == std::string_view::npos ? 0 : HString::ToAtoi(a_strShown.substr(dot + 1, 1), 0);
 }
 
+std::vector<int> ChildProfileRules::TypedWeightPositions(const std::string& a_strTyped) {
+    if (!HString::TryParseDouble(a_strTyped, false)) return {};
+    const std::string valid = AppDataFunc::ToValidWeight(a_strTyped);
+    const size_t dot = valid.find('.');
+    return {HString::ToAtoi(valid.substr(0, dot), 0) - 1,
+            dot == std::string::npos ? 0 : HString::ToAtoi(valid.substr(dot + 1, 1), 0)};
+}
+
 std::set<std::string> ChildProfileRules::RiskIds(std::string_view a_strStored) {
     std::set<std::string> ids;
     while (!a_strStored.empty()) {

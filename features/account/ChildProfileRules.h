@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
@@ -33,6 +34,9 @@ public:
     // Starts the wheels at the shown weight: whole part - 1 and the tenth digit; an entry outside a column
     // is left for the picker, which falls back to 0.
     static void PresetWeightColumns(PopupScrollPicker::ColumnItems& a_columns, std::string_view a_strShown);
+    // The wheel positions of a weight typed into the wheels' field, once made valid as OK makes it (so 250 kg
+    // stands at 200.0); none for a text that is no number.
+    static std::vector<int> TypedWeightPositions(const std::string& a_strTyped);
 
     // The ids of a stored "highrisks" text: the parts between "," that are whole numbers.
     static std::set<std::string> RiskIds(std::string_view a_strStored);

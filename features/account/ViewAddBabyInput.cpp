@@ -46,7 +46,7 @@ void ViewAddBaby::OnBtnBirthday() {
             if (v && a_code == PopupDatePicker::ResultCode::OK) v->ApplyBirthday(a_picked);
         },
         PopupDatePicker::PickerType::DATE, Language::GetString("BTN_OK"),
-        Language::GetString("BTN_CANCEL_BLANK"), "", false);
+        Language::GetString("BTN_CANCEL_BLANK"), "", false, HTime::Now().Year());
 }
 
 void ViewAddBaby::ApplyBirthday(const DateTime& a_dtPicked) {
@@ -78,7 +78,7 @@ void ViewAddBaby::OnBtnWeight() {
             if (v && a_code == PopupScrollPicker::ResultCode::OK) v->ApplyWeight(a_columns, a_strTyped);
         },
         Language::GetString("BTN_OK"), Language::GetString("BTN_CANCEL_BLANK"), "",
-        engine::RectOffset{50, 50, 0, 0}, 0, true, 2);
+        engine::RectOffset{50, 50, 0, 0}, 0, true, 2, &ChildProfileRules::TypedWeightPositions);
 }
 
 void ViewAddBaby::ApplyWeight(const PopupScrollPicker::ColumnItems& a_columns,

@@ -303,12 +303,14 @@ public:
     // Both refuse a call without callback: false, nothing shown. The texts pass unchanged.
     // A date or a time alone, with native pickers allowed, opens the phone's own dialog (the flexible frame
     // rate off until it answers) and pushes nothing: the callback gets OK or Cancel and the picked day, or
-    // hour and minute, with the rest of the start value. Otherwise the wheel popup is pushed.
+    // hour and minute, with the rest of the start value. Otherwise the wheel popup is pushed; a_nLastYear
+    // above 0 ends its year wheel at that year (the native dialogs offer what they offer).
     bool PushPopupDatePicker(DateTime a_selDateTime, PopupDatePicker::CallbackResult a_cb,
                              PopupDatePicker::PickerType a_type = PopupDatePicker::PickerType::DATE_TIME,
                              const std::string& a_strPosBtnText = "OK",
                              const std::string& a_strNegBtnText = "Cancel",
-                             const std::string& a_strTitle = "", bool a_bUseNativePickerIfPossible = true);
+                             const std::string& a_strTitle = "", bool a_bUseNativePickerIfPossible = true,
+                             int a_nLastYear = 0);
     // The text picker: the start text may carry 0 for unknown parts ("2019-00-00"); a switch is offered for
     // each part asked for here and each part the text leaves unknown.
     bool PushPopupDatePickerRetStr(
@@ -321,14 +323,16 @@ public:
 
     // --- Stock wheel picker (HNavigationScrollPicker.cpp) ---
     // Pushes a fresh wheel picker with the dimmed background; refused without a callback (false, nothing
-    // shown). No padding means four zeros; the texts pass unchanged and the title is not shown.
+    // shown). No padding means four zeros; the texts pass unchanged and the title is not shown. With
+    // a_typedPositions the wheels follow what is typed (see PopupScrollPicker).
     bool PushPopupScrollPicker(PopupScrollPicker::ColumnItems a_columnItems,
                                PopupScrollPicker::CallbackResult a_cb,
                                const std::string& a_strPosBtnText = "OK",
                                const std::string& a_strNegBtnText = "Cancel",
                                const std::string& a_strTitle = "",
                                std::optional<engine::RectOffset> a_padding = std::nullopt,
-                               float a_fSpacing = 0, bool a_bUseCustomInput = true, int a_keyboardType = 2);
+                               float a_fSpacing = 0, bool a_bUseCustomInput = true, int a_keyboardType = 2,
+                               PopupScrollPicker::TypedPositions a_typedPositions = {});
 
     // --- Stock list pickers (HNavigationPicker.cpp) ---
     // Each pushes a fresh list picker with the dimmed background and answers whether it did; a call without

@@ -29,7 +29,7 @@ DateTime NativeAnswer(bool a_bTime, const DateTime& a_start, const DateTime& a_p
 bool HNavigation::PushPopupDatePicker(DateTime a_selDateTime, PopupDatePicker::CallbackResult a_cb,
                                       PopupDatePicker::PickerType a_type, const std::string& a_strPosBtnText,
                                       const std::string& a_strNegBtnText, const std::string& a_strTitle,
-                                      bool a_bUseNativePickerIfPossible) {
+                                      bool a_bUseNativePickerIfPossible, int a_nLastYear) {
     using PickerType = PopupDatePicker::PickerType;
     using ResultCode = PopupDatePicker::ResultCode;
     if (!a_cb) return stock_call::Refused("PushPopupDatePicker", "no callback");
@@ -56,7 +56,8 @@ bool HNavigation::PushPopupDatePicker(DateTime a_selDateTime, PopupDatePicker::C
         .SetString("SelDateTime", HString::ToDateTimeToA(a_selDateTime))
         .SetString("PosBtnText", a_strPosBtnText)
         .SetString("NegBtnText", a_strNegBtnText)
-        .SetString("TitleText", a_strTitle);
+        .SetString("TitleText", a_strTitle)
+        .SetInt("LastYear", a_nLastYear);
     return stock_call::Push(*this, _PopupDatePicker, std::move(bag));
 }
 

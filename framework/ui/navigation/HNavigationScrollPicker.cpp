@@ -15,7 +15,8 @@ bool HNavigation::PushPopupScrollPicker(PopupScrollPicker::ColumnItems a_columnI
                                         const std::string& a_strPosBtnText,
                                         const std::string& a_strNegBtnText, const std::string& a_strTitle,
                                         std::optional<engine::RectOffset> a_padding, float a_fSpacing,
-                                        bool a_bUseCustomInput, int a_keyboardType) {
+                                        bool a_bUseCustomInput, int a_keyboardType,
+                                        PopupScrollPicker::TypedPositions a_typedPositions) {
     if (!a_cb) return stock_call::Refused("PushPopupScrollPicker", "no callback");
     HParams bag;
     bag.Set("Callback", std::move(a_cb))
@@ -27,6 +28,7 @@ bool HNavigation::PushPopupScrollPicker(PopupScrollPicker::ColumnItems a_columnI
         .SetString("NegBtnText", a_strNegBtnText)
         .SetBool("UseCustomInput", a_bUseCustomInput)
         .SetInt("KeyboardType", a_keyboardType);
+    if (a_typedPositions) bag.Set("TypedPositions", std::move(a_typedPositions));
     return stock_call::Push(*this, _PopupScrollPicker, std::move(bag));
 }
 

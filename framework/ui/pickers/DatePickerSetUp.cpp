@@ -74,7 +74,10 @@ WheelSets SetUpButtonsAndWheels(HDicObject& a_script, const HParams& a_bag, int 
     WheelSets wheels;
     wheels.date = PickerOf<MassiveDatePicker>(a_script, "PickerDate");
     wheels.time = PickerOf<MassiveTimePicker>(a_script, "PickerTime");
-    if (wheels.date) wheels.date->SetDate(a_start);
+    if (wheels.date) {
+        if (const int lastYear = a_bag.GetInt("LastYear"); lastYear > 0) wheels.date->EndYearAt(lastYear);
+        wheels.date->SetDate(a_start);
+    }
     if (wheels.time) wheels.time->SetTime(a_start);
 
     if (a_nType == kTypeDate || a_nType == kTypeTime || a_nType == kTypeDateTime) {

@@ -43,6 +43,11 @@ void MassiveDatePicker::SetDate(const DateTime& a_date) {
         1, "none");
 }
 
+void MassiveDatePicker::EndYearAt(int a_nYear) {
+    if (PickerScrollRect* year = m_YearPickerScrollRect.Get())
+        year->SetItemCount(std::max(a_nYear - date_picker::kFirstYear + 1, 1));
+}
+
 DateTime MassiveDatePicker::GetDate() const {
     const int year = date_picker::kFirstYear + StandingIndex(m_YearPickerScrollRect.Get());
     const int month = std::clamp(StandingIndex(m_MonthPickerScrollRect.Get()) + 1, 1, 12);

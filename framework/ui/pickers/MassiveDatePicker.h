@@ -29,6 +29,8 @@ public:
     // Opens the wheels at the date; a year before the first one shows the first, one after the last the
     // last. The day wheel follows a pass later, once the month has set its length.
     void SetDate(const DateTime& a_date);
+    // Ends the year wheel at a_nYear (from the first year on), whatever the template set; before SetDate.
+    void EndYearAt(int a_nYear);
     // The date on the wheels, at midnight. A day beyond the selected month's length (the day wheel not yet
     // shortened) answers the month's last day.
     DateTime GetDate() const;

@@ -21,6 +21,9 @@ using engine::Ref;
 
 namespace {
 
+// In m_standIndex: not turned by ScrollTo, so the column's entry counts.
+constexpr int kFollowColumn = -1;
+
 Object* CopyUnder(const Object& a_template, Object* a_parent) {
     Object* copy = Object::Instantiate(a_template, a_parent);
     copy->SetLocalScale({1, 1, 1});
@@ -32,6 +35,7 @@ Object* CopyUnder(const Object& a_template, Object* a_parent) {
 void MassiveScrollPicker::Init(const PopupScrollPicker::ColumnItems& a_columnItems) {
     m_columnItems = a_columnItems;
     _PickerScrollRect.assign(m_columnItems.size(), {});
+    m_standIndex.assign(m_columnItems.size(), kFollowColumn);
     Object* layout = _ColumnLayout ? &_ColumnLayout->object() : nullptr;
     if (!layout || !_ColumnItem || !_ItemSource) {
         engine::Log::Error("MassiveScrollPicker: the column row or a template is not set; no wheel is shown");
@@ -62,12 +66,17 @@ void MassiveScrollPicker::Init(const PopupScrollPicker::ColumnItems& a_columnIte
             wheel->SetInitialIndex(column->SelectedIndex);
             if (Navigation* nav = Navigation::current()) nav->AddFrameCheckerItem(&wheel->object());
 
-            // Scrolls again once the row has been laid out, to where the column says by then.
+            // Scrolls again once the row has been laid out, to where the column says by then, or where
+            // ScrollTo has turned the wheel meanwhile.
             Ref<PickerScrollRect> weakWheel(wheel);
             HProcManager::RunNextFrameOnMainThread(
-                [weakWheel, column] {
-                    if (PickerScrollRect* w = weakWheel.Get(); w && !w->IsDestroyed())
-                        w->ScrollToIndexImmediately(column->SelectedIndex);
+                [self, weakWheel, column, i] {
+                    PickerScrollRect* w = weakWheel.Get();
+                    if (!w || w->IsDestroyed()) return;
+                    MassiveScrollPicker* picker = self.Get();
+                    const bool turned =
+                        picker && i < picker->m_standIndex.size() && picker->m_standIndex[i] != kFollowColumn;
+                    w->ScrollToIndexImmediately(turned ? picker->m_standIndex[i] : column->SelectedIndex);
                 },
                 2, "none");
         } else {
@@ -89,6 +98,15 @@ void MassiveScrollPicker::UpdateData() {
         PickerScrollRect* wheel = _PickerScrollRect[i].Get();
         if (wheel && m_columnItems[i]) m_columnItems[i]->SelectedIndex = wheel->lastSelectedIndex();
     }
+}
+
+void MassiveScrollPicker::ScrollTo(size_t a_nColumn, int a_nIndex) {
+    if (a_nColumn >= _PickerScrollRect.size()) return;
+    PickerScrollRect* wheel = _PickerScrollRect[a_nColumn].Get();
+    if (!wheel || wheel->itemCount() <= 0) return;
+    const int index = std::clamp(a_nIndex, 0, wheel->itemCount() - 1);
+    m_standIndex[a_nColumn] = index;
+    wheel->ScrollToIndexImmediately(index);
 }
 
 std::string MassiveScrollPicker::GetText(int a_nColumnIndex, int a_nIndex) {

@@ -42,8 +42,15 @@ public:
     void Init(const PopupScrollPicker::ColumnItems& a_columnItems);
     // Every column that has a wheel takes the wheel's last selected entry.
     void UpdateData();
+    // Turns a column's wheel to the entry at once (clamped), also over the later pass of Init that scrolls
+    // the wheels again once laid out. The column itself keeps its start entry until UpdateData.
+    void ScrollTo(size_t a_nColumn, int a_nIndex);
     // "" outside the columns or their entries.
     std::string GetText(int a_nColumnIndex, int a_nIndex) override;
+
+private:
+    // Per column, where the wheel is to stand once laid out.
+    std::vector<int> m_standIndex;
 };
 
 }  // namespace vesko

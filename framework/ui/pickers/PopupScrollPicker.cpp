@@ -10,6 +10,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/PickerScrollRect.h"
 #include "platform/engine/ui/Text.h"
 
 namespace vesko {
@@ -34,6 +35,26 @@ void PopupScrollPicker::ReadBag() {
         m_columnItems.clear();
         engine::Log::Error("PopupScrollPicker: the bag holds no \"ColumnItems\"; no wheel is shown");
     }
+    const TypedPositions* typed = Params.TryGet<TypedPositions>("TypedPositions");
+    m_typedPositions = typed ? *typed : TypedPositions{};
+}
+
+void PopupScrollPicker::FollowTyped(const std::string& a_strTyped) {
+    MassiveScrollPicker* picker = m_picker.Get();
+    if (!picker || !m_typedPositions) return;
+    const std::vector<int> positions = m_typedPositions(a_strTyped);
+    m_bFollowingTyped = true;
+    for (size_t i = 0; i < positions.size(); ++i) picker->ScrollTo(i, positions[i]);
+    m_bFollowingTyped = false;
+}
+
+void PopupScrollPicker::OnWheelRest(size_t a_nColumn, int a_nIndex) {
+    engine::NativeKeyboardField* field = m_inputCustom.Get();
+    if (m_bFollowingTyped || !m_typedPositions || !field || field->text().empty()) return;
+    const std::vector<int> positions = m_typedPositions(field->text());
+    if (a_nColumn < positions.size() && positions[a_nColumn] == a_nIndex) return;
+    // The wheels now say something else than the field: they win.
+    field->SetText("");
 }
 
 void PopupScrollPicker::OnInit() {
@@ -74,6 +95,17 @@ void PopupScrollPicker::OnInit() {
         picker->Init(m_columnItems);
     else
         engine::Log::Error("PopupScrollPicker: no MassiveScrollPicker on \"Picker\"");
+    if (MassiveScrollPicker* picker = m_picker.Get(); picker && m_typedPositions && m_inputCustom) {
+        const engine::Ref<PopupScrollPicker> self(this);
+        m_inputCustom->onValueChanged().AddListener([self](std::string a_strTyped) {
+            if (PopupScrollPicker* p = self.Get()) p->FollowTyped(a_strTyped);
+        });
+        for (size_t i = 0; i < picker->_PickerScrollRect.size(); ++i)
+            if (engine::PickerScrollRect* wheel = picker->_PickerScrollRect[i].Get())
+                wheel->onSelectItem().AddListener([self, i](int a_nIndex) {
+                    if (PopupScrollPicker* p = self.Get()) p->OnWheelRest(i, a_nIndex);
+                });
+    }
     OnInitExt();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ class MassiveScrollPicker;
 // optionally a field to type the value by hand instead. It answers once, through the callback in its bag
 // ("Callback"), and closes itself. OK first writes the picked entries into the caller's columns, so the
 // caller reads them from its own objects; Cancel and the back key leave the (clamped) start entries and
-// answer an empty typed text.
+// answer an empty typed text. When the bag holds "TypedPositions", the wheels follow the typed text as it
+// changes, and a wheel turned away from it empties the field, so that OK answers what the wheels show.
 class PopupScrollPicker : public HDicObject {
 public:
     // One wheel, shared between the caller and the popup.
@@ -41,6 +43,8 @@ public:
     enum class ResultCode : int { OK = 0, Cancel = 1 };
     // The code, the caller's columns and the typed text ("" for Cancel).
     using CallbackResult = HRunnable::FuncT<ResultCode, const ColumnItems&, const std::string&>;
+    // The wheel positions a typed text stands for, one per column; none for a text that does not read.
+    using TypedPositions = std::function<std::vector<int>(const std::string&)>;
 
     engine::Ref<HPopup> ViewComponent;
     HParams Params;
@@ -75,7 +79,11 @@ private:
     // The callback and the columns from the container's bag; also before the first frame, when the back key
     // comes that early.
     void ReadBag();
+    void FollowTyped(const std::string& a_strTyped);
+    void OnWheelRest(size_t a_nColumn, int a_nIndex);
 
+    TypedPositions m_typedPositions;
+    bool m_bFollowingTyped = false;
     bool m_bBagRead = false;
     bool m_bAnswered = false;
 };

@@ -16,6 +16,9 @@
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/navigation/UIToast.h"
+#include "framework/ui/pickers/MassiveDatePicker.h"
+#include "framework/ui/pickers/MassiveScrollPicker.h"
+#include "framework/ui/pickers/PopupDatePicker.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/screens/HPopup.h"
@@ -27,6 +30,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/PickerScrollRect.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/phone/media/MediaPicker.h"
 #include "platform/phone/native/AndroidSide.h"
@@ -326,6 +330,90 @@ TEST_F(ViewAddBabyTest, AShownWeightOfZeroStartsTheWheelsAtTheirFirstRows) {
     wheels->OnBtnOK();
     world.StepFrames(3);
     EXPECT_EQ(Shown(*view, "TextWeight"), "1.0") << "OK without typing takes the wheels";
+}
+
+TEST_F(ViewAddBabyTest, TypingAWeightTurnsTheWheelsAndTurningThemEmptiesTheField) {
+    struct Case {
+        int unit;
+        const char* typed;
+        int whole, tenth;  // wheel positions it stands for
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, "12.3", 11, 3, "12.3"},
+        {0, "250", 199, 0, "200.0"},
+        {1, "250", 249, 0, "250.0"},
+        {0, "8", 7, 0, "8.0"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.unit == 1 ? " lb" : " kg"));
+        AppData::current().option.SetUnitWeight(c.unit);
+        ViewAddBaby* view = Open("Add");
+        ASSERT_NE(view, nullptr);
+        PopupScrollPicker* picker = OpenWeight(*view);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_NE(picker->m_inputCustom.Get(), nullptr);
+        MassiveScrollPicker* wheels = picker->m_picker.Get();
+        ASSERT_NE(wheels, nullptr);
+        ASSERT_EQ(wheels->_PickerScrollRect.size(), 2u);
+        engine::PickerScrollRect* whole = wheels->_PickerScrollRect[0].Get();
+        engine::PickerScrollRect* tenth = wheels->_PickerScrollRect[1].Get();
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(tenth, nullptr);
+        picker->m_inputCustom->SetText(c.typed);
+        EXPECT_EQ(whole->lastSelectedIndex(), c.whole) << "the wheels follow the typing";
+        EXPECT_EQ(tenth->lastSelectedIndex(), c.tenth);
+        EXPECT_EQ(picker->m_inputCustom->text(), c.typed) << "following the text leaves it";
+        picker->m_inputCustom->SetText("heavy");
+        EXPECT_EQ(whole->lastSelectedIndex(), c.whole) << "a text that is no weight moves nothing";
+        picker->m_inputCustom->SetText(c.typed);
+        world.StepFrames(3);
+        EXPECT_EQ(picker->m_inputCustom->text(), c.typed) << "resting where the text says keeps it";
+        picker->OnBtnOK();
+        world.StepFrames(3);
+        EXPECT_EQ(Shown(*view, "TextWeight"), c.shown);
+
+        // Typed, then the wheel turned: the wheels say what OK takes.
+        picker = OpenWeight(*view);
+        ASSERT_NE(picker, nullptr);
+        picker->m_inputCustom->SetText(c.typed);
+        wheels = picker->m_picker.Get();
+        ASSERT_NE(wheels, nullptr);
+        wheels->_PickerScrollRect[0]->ScrollToIndexImmediately(4);
+        EXPECT_EQ(picker->m_inputCustom->text(), "") << "the turned wheel empties the field";
+        picker->OnBtnOK();
+        world.StepFrames(3);
+        EXPECT_EQ(Shown(*view, "TextWeight"), "5." + std::to_string(c.tenth));
+        view->OnBtnBack();
+        ASSERT_TRUE(world.StepUntil([&] { return !ViewAddBaby::current(); }));
+    }
+}
+
+TEST_F(ViewAddBabyTest, TheBirthdayWheelEndsAtThisYear) {
+    Start();
+    ViewAddBaby* view = Open("Add");
+    ASSERT_NE(view, nullptr);
+    view->OnBtnBirthday();
+    world.StepFrames(3);
+    HPopup* popup = Navigation::current()->GetCurPopup();
+    ASSERT_NE(popup, nullptr);
+    PopupDatePicker* picker = popup->object().GetComponent<PopupDatePicker>();
+    ASSERT_NE(picker, nullptr);
+    MassiveDatePicker* date = picker->m_pickerDate.Get();
+    ASSERT_NE(date, nullptr);
+    engine::PickerScrollRect* years = date->m_YearPickerScrollRect.Get();
+    ASSERT_NE(years, nullptr);
+    const int thisYear = HTime::Now().Year();
+    ASSERT_GT(years->itemCount(), 0);
+    EXPECT_EQ(date->GetText(MassiveDatePicker::kColumnYear, years->itemCount() - 1), std::to_string(thisYear))
+        << "no year after this one is offered";
+    EXPECT_EQ(years->lastSelectedIndex(), thisYear - 1901) << "a new child's wheel opens at today";
+    // Turned to the end, the wheel stays in this year.
+    years->ScrollToIndexImmediately(years->itemCount() + 20);
+    EXPECT_EQ(date->GetDate().Year(), thisYear);
+    picker->OnBtnCancel();
+    world.StepFrames(3);
 }
 
 }  // namespace
