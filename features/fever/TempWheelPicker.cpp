@@ -67,11 +67,6 @@ void TempWheelPicker::FollowText(const std::string& a_strShown) {
         point == std::string::npos ? 0 : HString::ToAtoi(a_strShown.substr(point + 1));
 }
 
-std::string TempWheelPicker::ShownText() {
-    Columns();
-    return m_colTempItems[0]->SelectedItem() + "." + m_colTempItems[1]->SelectedItem();
-}
-
 std::optional<std::string> TempWheelPicker::Answer(const PopupScrollPicker::ColumnItems& a_columns,
                                                    int a_nUnit, PopupScrollPicker::ResultCode a_code,
                                                    const std::string& a_strTyped) {

@@ -31,9 +31,6 @@ public:
     // Moves the columns to the shown text when it reads as a number above 0 ("37.5": 37 and 5); any other
     // text (empty, "0.0", a value with its unit mark-up) leaves them where they are.
     void FollowText(const std::string& a_strShown);
-    // The value the columns stand at, as whole + "." + tenth ("36.5" the first time in Celsius): what an
-    // owner with no value of its own shows, so that its text and the wheels agree.
-    std::string ShownText();
 
     // Builds the columns, follows the shown text and pushes the wheel picker with the owner's stock options
     // (the "BTN_OK" and "BTN_CANCEL_BLANK" texts, side padding 50, typed entry on the numbers keyboard).

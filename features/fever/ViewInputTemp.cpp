@@ -179,8 +179,7 @@ void ViewInputTemp::Prefill() {
         if (const HKeyValueDataNode::Ptr newest = readings[0])
             WriteValue(AppDataFunc::ReadingTemp(*newest, unit));
         else
-            // No recent reading: the wheels' start value, so the field and the wheels show the same.
-            SetTempText(m_colTempItems.ShownText());
+            SetTempText("0.0");
         HKeyValueData episodes =
             model.DataCache.GetWhenFeverListCache("TMP", 96, "order by date desc limit 0, 1", true);
         if (const HKeyValueDataNode::Ptr episode = episodes[0]; episode && Field(episode, "data_2").empty()) {

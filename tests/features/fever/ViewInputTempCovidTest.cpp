@@ -44,10 +44,8 @@ TEST_F(ViewInputTempCovidTest, FirstUseAsksEverythingAfreshAndStoresTheTestAnswe
     EXPECT_EQ(Symptom(*view, "301")->object().parent()->name(), "LayoutSymptom03");
     EXPECT_EQ(Symptom(*view, "207")->object().parent()->name(), "LayoutSymptom03") << "an unknown group";
 
-    EXPECT_EQ(Text(*view, "TextInputTemp"), "36.5") << "no reading yet: the wheels' first value";
-    view->SetTemperature(29.5f, "");
     Next(*view);
-    EXPECT_EQ(TopPopupMessage(), "t null_fever") << "a value the diary cannot record";
+    EXPECT_EQ(TopPopupMessage(), "t null_fever") << "no reading yet";
     CloseAlerts();
     EXPECT_EQ(view->CovidPage(), 0);
 

@@ -53,14 +53,13 @@ TEST_F(ViewInputTempTest, ANewReadingIsPrefilledFromTheLastDayAndTheOpenEpisode)
         bool feverFromEpisode;
     };
     const Case cases[] = {
-        // Without a reading of the last day the wheels' first value (see below).
-        {"no reading", 0, {}, -1, false, 0, "36.5", false},
-        {"a reading older than a day", 0, {{25 * 60, "38.2"}}, -1, false, 0, "36.5", false},
+        {"no reading", 0, {}, -1, false, 0, "0.0", false},
+        {"a reading older than a day", 0, {{25 * 60, "38.2"}}, -1, false, 0, "0.0", false},
         {"the newest of the day", 0, {{300, "37.0"}, {60, "38.2"}}, -1, false, 1, "38.2", false},
         {"in Fahrenheit", 1, {{60, "37.0"}}, -1, false, 0, "98.6", false},
         {"an open episode", 0, {{60, "38.5"}}, 90 * 60, true, 0, "38.5", true},
         {"a closed episode", 0, {{60, "38.5"}}, 30 * 60, false, 0, "38.5", false},
-        {"an episode older than 96 hours", 0, {}, 97 * 60, true, 0, "36.5", false},
+        {"an episode older than 96 hours", 0, {}, 97 * 60, true, 0, "0.0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,7 +148,7 @@ TEST_F(ViewInputTempTest, AnEditedRecordThatDoesNotReadOpensAsANewReadingAndStay
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->m_dataCur, nullptr);
         EXPECT_EQ(view->checkDateTime(), m_now);
-        EXPECT_EQ(Text(*view, "TextInputTemp"), "36.5") << "a new reading's value";
+        EXPECT_EQ(Text(*view, "TextInputTemp"), "0.0");
         EXPECT_FALSE(Shown(*view, "BtnTrash"));
         view->OnBtnBack();
         world.engine.StepPasses(2);
@@ -176,11 +175,12 @@ TEST_F(ViewInputTempTest, DoneRefusesAValueTheDiaryCannotRecordAndAFutureMeasuri
     struct Case {
         const char* what;
         int unit;
-        float patchC;  // 0: the prefill's value
+        float patchC;  // 0: the prefill's "0.0"
         bool future;
         const char* alert;
     };
     const Case cases[] = {
+        {"nothing entered", 0, 0, false, "t null_fever"},
         {"a cold patch in C", 0, 29.5f, false, "t null_fever"},
         {"a cold patch in F", 1, 29.5f, false, "t null_fever"},
         // A patch reads 30 degrees and more, the diary records 34 to 41 degrees only.
@@ -275,50 +275,6 @@ TEST_F(ViewInputTempTest, TypedAndPickedValuesAreNormalisedAndThePickerRemembers
         }
         EXPECT_EQ(Text(*view, "TextInputTemp"), c.shown);
         EXPECT_EQ(Field(*view)->text(), c.shown);
-        view->OnBtnBack();
-        world.engine.StepPasses(2);
-    }
-}
-
-TEST_F(ViewInputTempTest, TheFieldAndTheWheelsOpenAtTheSameValue) {
-    struct Case {
-        const char* what;
-        int unit;
-        int left, right;      // remembered wheel positions; -1: none
-        const char* reading;  // of the last hour, in C; none: no reading
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"first time in C", 0, -1, -1, nullptr, "36.5"},
-        {"first time in F", 1, -1, -1, nullptr, "97.5"},
-        {"the last picked value", 0, 4, 2, nullptr, "38.2"},
-        {"the last reading over the remembered wheels", 1, 4, 5, "38.0", "100.4"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ClearRecords();
-        model().option.SetUnitTemp(c.unit);
-        const std::string unit = std::to_string(c.unit);
-        DataManager::DeleteKey(TempWheelPicker::LEFT_INDEX_KEY + unit);
-        DataManager::DeleteKey(TempWheelPicker::RIGHT_INDEX_KEY + unit);
-        if (c.left >= 0) DataManager::SetInt(TempWheelPicker::LEFT_INDEX_KEY + unit, c.left);
-        if (c.right >= 0) DataManager::SetInt(TempWheelPicker::RIGHT_INDEX_KEY + unit, c.right);
-        if (c.reading) AddReading(Ago(60), c.reading);
-        ViewInputTemp* view = Open();
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(Text(*view, "TextInputTemp"), c.shown);
-        EXPECT_EQ(Field(*view)->text(), c.shown);
-        ASSERT_TRUE(Press(*view, "BtnInputTemp"));
-        world.engine.StepPasses(3);
-        PopupScrollPicker* picker =
-            TopPopup() ? TopPopup()->object().GetComponent<PopupScrollPicker>() : nullptr;
-        ASSERT_NE(picker, nullptr);
-        ASSERT_EQ(picker->m_columnItems.size(), 2u);
-        EXPECT_EQ(picker->m_columnItems[0]->SelectedItem() + "." + picker->m_columnItems[1]->SelectedItem(),
-                  c.shown)
-            << "the wheels open where the field stands";
-        picker->OnBtnCancel();
-        world.engine.StepPasses(3);
         view->OnBtnBack();
         world.engine.StepPasses(2);
     }
