@@ -26,7 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr const char* kClinic = "A100";
 
-
 // A report file as the parents' export writes it: the child and n readings, newest first.
 std::string ReportFile(int a_nRecords) {
     nlohmann::ordered_json list = nlohmann::ordered_json::object();

@@ -43,7 +43,7 @@ TEST_F(ViewReportSelectHospitalTest, WithoutAFixTheReportTabIsAskedAroundTheDefa
     EXPECT_EQ(Calls()[0].Field("lat"), HString::ToDtoa(AppManager::kDefaultLatitude));
     EXPECT_EQ(Calls()[0].Field("lng"), HString::ToDtoa(AppManager::kDefaultLongitude));
     EXPECT_EQ(choice->m_nTabIndex, ViewReportSelectHospital::kReportTab);
-    EXPECT_EQ(choice->Texts["TextSort"]->text(), "거리순");
+    EXPECT_EQ(choice->Texts["TextSort"]->text(), L("facility_sort_distance"));
     ASSERT_EQ(ListRows(choice).size(), 3u);
     EXPECT_EQ(TextIn(ListRows(choice)[1], "TextInfoName"), "병원 0001");
     EXPECT_EQ(TextIn(ListRows(choice)[1], "TextDistance"), "0.2km") << "measured from the default";
@@ -122,9 +122,9 @@ TEST_F(ViewReportSelectHospitalTest, TheDriveThroughFilterByNameAndTheCachedDist
     EXPECT_EQ(choice->m_strSelCode, "Drive");
     EXPECT_EQ(choice->m_nSelTabSubIndex, 2);
     choice->OnBtnSelectSort();
-    Pick(1);  // "이름순"
+    Pick(1);  // by name
     Settle(choice);
-    EXPECT_EQ(choice->Texts["TextSort"]->text(), "이름순");
+    EXPECT_EQ(choice->Texts["TextSort"]->text(), L("facility_sort_name"));
     ASSERT_EQ(Calls().size(), 4u);
     EXPECT_EQ(Options(Calls()[3]),
               R"({"flagGroups":{"flags01":{"Report":"Y"},"flags02":{"Drive":"Y"}},"sort":"dutyName"})");
