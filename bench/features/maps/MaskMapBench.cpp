@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "bench/features/maps/MapsBenchWorld.h"
@@ -57,13 +58,17 @@ void BM_MaskMerge1000Into2000(benchmark::State& state) {
             state.ResumeTiming();
             view->OnReply(view->m_ltLatLngList[0], second);
             int counted = 0;
+            // The parse runs on a worker while the frames go on: frames cost little now, so the wait is
+            // bounded by real time, not by a count of frames.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (view->m_data.Count() < 3000 || !settled()) {
                 const bool merged = view->m_data.Count() == 3000;
                 const double ms = bench::TimedFrame(run.world.engine);
                 longest = std::max(longest, ms);
                 // The frame that took the parsed reply: the merge, its sort and the z-indexes.
                 if (!merged && view->m_data.Count() == 3000) merge = std::max(merge, ms);
-                if (++counted > 10000) break;
+                ++counted;
+                if (std::chrono::steady_clock::now() > deadline) break;
             }
             frames = counted;
             state.PauseTiming();
