@@ -462,3 +462,25 @@ TEST_F(ClinicStartTest, ASignOutAndASecondClinicsSignInInOneRunOpenTheSecondData
 }
 
 }  // namespace
+
+namespace {
+
+// The message of the alert on top, once one opens; "" when none does.
+std::string AlertOnTop(ClinicRun& a_run) {
+    if (!a_run.process.StepUntil([] { return Navigation::current()->GetCurPopup() != nullptr; })) return "";
+    return Navigation::current()->GetCurPopup()->Params.GetString("Message").value_or("");
+}
+
+}  // namespace
+
+// A network but no server behind the configured address: the sign-in says it failed instead of leaving the
+// screen as it was.
+TEST_F(ClinicStartTest, ASignInWhoseServerCannotBeReachedSaysSo) {
+    ClinicRun run(data.Path(), server);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.StepUntilView("ViewLoginH"));
+    loopback.Stop();
+    run.SignIn(kClinicID, kClinicPW);
+    EXPECT_EQ(AlertOnTop(run), Language::GetString("COMMON_ERROR_ALERT_ERROR"));
+    EXPECT_EQ(run.CurrentView(), "ViewLoginH");
+}
