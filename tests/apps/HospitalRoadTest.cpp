@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/controller/AppManager.h"
 #include "app/core/model/AppData.h"
 #include "features/home/ViewMain.h"
 #include "features/maps/hospital/ViewHospitalFind.h"
@@ -251,6 +252,14 @@ TEST(HospitalRoadTest, TheMapOpensAtTheFixRequeriesAfterAPanAndAMarkersDetailOpe
     // The parent's fix, a kilometre north of the default position.
     const phone::LatLng fix{37.5388, 126.9647};
     phone::LocationService::Of(r.world.engine()).SetPosition(fix.lat, fix.lng);
+    // The controller has taken the fix before the map asks for it (under load the first reading may come
+    // later than the map's short wait, which then starts at the default position).
+    ASSERT_NE(AppManager::current(), nullptr);
+    AppManager::current()->UpdateLocation();
+    ASSERT_TRUE(r.world.StepUntil([&] {
+        const AppManager* app = AppManager::current();
+        return app && app->LocationUpdated && std::fabs(app->LocationLatitude - fix.lat) < 1e-4;
+    })) << "the controller takes the parent's fix";
 
     ASSERT_TRUE(r.TapIn(finder, "BtnShowMap"));
     ViewHospitalMap* map = nullptr;
