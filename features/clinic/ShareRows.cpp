@@ -53,20 +53,34 @@ std::string Replace(std::string a_strText, const char* a_szFrom, const std::stri
 
 ShareRows::Query ShareRows::Patients(const std::string& a_strClinicID, const std::string& a_strSearch) {
     const std::string member = std::string(kSeparator) + UriEscape::Escape(a_strClinicID) + kSeparator;
-    if (a_strSearch.empty())
-        return Query{kMembership, SqlParams{DataValue(std::string(kSeparator)),
-                                            DataValue(std::string(kSeparator)), DataValue(member)}};
+    SqlParams values{DataValue(std::string(kSeparator)), DataValue(std::string(kSeparator)),
+                     DataValue(member)};
+    if (a_strSearch.empty()) return Query{kMembership, std::move(values)};
+    // The escaped text where an escape of the column does not hold it: never right after a "%" or one of
+    // its two digits, so that "2C" does not select every stored ",". Only a text that begins with such a
+    // digit can be found there; the pattern tests run only on columns that hold it at all. The escaped
+    // text holds none of "*", "?", "[", "]", so it cannot change what a pattern matches.
     const std::string escaped = UriEscape::Escape(a_strSearch);
-    std::string condition =
-        std::string(kMembership) + " and (instr(baby_name, ?) > 0 or instr(baby_birthday, ?) > 0";
-    if (!DigitsOnly(a_strSearch))
-        return Query{condition + ")",
-                     SqlParams{DataValue(std::string(kSeparator)), DataValue(std::string(kSeparator)),
-                               DataValue(member), DataValue(escaped), DataValue(escaped)}};
-    return Query{condition + " or baby_id = ?)",
-                 SqlParams{DataValue(std::string(kSeparator)), DataValue(std::string(kSeparator)),
-                           DataValue(member), DataValue(escaped), DataValue(escaped),
-                           DataValue(static_cast<int64_t>(std::stoll(a_strSearch)))}};
+    const char first = escaped[0];
+    const bool hexFirst = (first >= '0' && first <= '9') || (first >= 'A' && first <= 'F');
+    std::string tests;
+    for (const char* column : {"baby_name", "baby_birthday"}) {
+        const std::string name(column);
+        tests += (tests.empty() ? "(" : " or (") + ("instr(" + name + ", ?) > 0");
+        values.emplace_back(escaped);
+        if (hexFirst) {
+            // Two characters ahead that are not "%" let one pattern find the text at the start too.
+            tests += " and ('..' || " + name + ") glob ?";
+            values.emplace_back("*[^%][^%]" + escaped + "*");
+        }
+        tests += ")";
+    }
+    std::string condition = std::string(kMembership) + " and (" + tests;
+    if (DigitsOnly(a_strSearch)) {
+        condition += " or baby_id = ?";
+        values.emplace_back(static_cast<int64_t>(std::stoll(a_strSearch)));
+    }
+    return Query{condition + ")", std::move(values)};
 }
 
 ShareRows::Query ShareRows::Reports(const std::string& a_strClinicID, int64_t a_nBabyID) {

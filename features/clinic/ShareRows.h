@@ -29,7 +29,9 @@ public:
     };
     // The clinic's rows: its encoded id between encoded separators inside "%2C" + hpids + "%2C", so that
     // "A100" never matches a list holding only "A1000". With a search text, a pre-filter on the encoded
-    // columns that may over-select (an escape such as "%2C" holds "2C"); Matches confirms each row.
+    // columns that finds the escaped text only outside the columns' escapes (a search for "2C" does not
+    // select every stored ","); it may still over-select (an id "0100" selects child 100), so Matches
+    // confirms each row.
     static Query Patients(const std::string& a_strClinicID, const std::string& a_strSearch);
     // One child's rows of the clinic.
     static Query Reports(const std::string& a_strClinicID, int64_t a_nBabyID);

@@ -53,9 +53,12 @@ TEST(ShareRowsTest, TheMembershipTestBindsTheEncodedIdBetweenSeparators) {
     EXPECT_EQ(q.condition.find("A100"), std::string::npos) << "bound, never written into the statement";
     EXPECT_EQ(q.condition.find("drop"), std::string::npos);
     EXPECT_EQ(q.condition.find('%'), std::string::npos);
-    ASSERT_EQ(q.values.size(), 5u) << "no id test for a text that is not digits";
     EXPECT_EQ(std::get<std::string>(q.values[2]), "%2CA100%2C");
-    EXPECT_EQ(ShareRows::Patients("A100", "2021").values.size(), 6u);
+    const size_t words = ShareRows::Patients("A100", "x").values.size();
+    EXPECT_EQ(q.values.size(), words);
+    EXPECT_EQ(ShareRows::Patients("A100", "2021").values.size(),
+              ShareRows::Patients("A100", "2021x").values.size() + 1)
+        << "an id test only for a text of digits";
 }
 
 TEST(ShareRowsTest, TheAgeLineCountsDaysBelow30ThenMonthsOf30DaysThenYearsPast60Months) {

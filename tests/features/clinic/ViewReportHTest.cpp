@@ -294,25 +294,86 @@ TEST_F(ViewReportHTest, TheSearchConfirmsDecodedNamesBirthdaysAndExactIds) {
     }
 }
 
-TEST_F(ViewReportHTest, ASearchThatOverSelectsStillPagesByHundredConfirmedRows) {
+TEST_F(ViewReportHTest, ASearchReadsOnlyRowsThatMayHoldItAndPagesByHundredConfirmedRows) {
     std::vector<ShareRow> rows;
-    // Names with "," hold "2C" in their stored form; they alternate with names that hold it really.
+    // Names with "," hold "2C" in their stored form, alternating with names that hold it really; the rows
+    // with "," are child 101's, which a search for "0101" selects by its id but does not confirm.
     for (int i = 0; i < 240; ++i)
-        rows.push_back(ClinicViewerWorld::Share(1 + i, kClinic, 100 + i, i % 2 ? "Lee,Ann" : "Kid2Cat",
-                                                "2020-01-01", 1000 + i, Stamp(5000 - i)));
+        rows.push_back(ClinicViewerWorld::Share(1 + i, kClinic, i % 2 ? 101 : 100 + i,
+                                                i % 2 ? "Lee,Ann" : "Kid2Cat0101", "2020-01-01", 1000 + i,
+                                                Stamp(5000 - i)));
     Open(rows);
-    auto read = vesko::test::StartTask(
-        ShareRows::ReadPageAsync(AppDataH::current().dbFever, ShareRows::Patients(kClinic, "2C"), 0, "2C"));
-    ASSERT_TRUE(world->process.StepUntil([&] { return read->done; }));
-    ASSERT_EQ(read->value.rows.size(), 100u);
-    for (const auto& row : read->value.rows) EXPECT_EQ(row->FindChild("baby_name")->Value(), "Kid2Cat");
-    EXPECT_EQ(read->value.scanned, 199) << "the page ends at its hundredth confirmed row";
-    EXPECT_FALSE(read->value.bEnd);
-    auto rest = vesko::test::StartTask(ShareRows::ReadPageAsync(
-        AppDataH::current().dbFever, ShareRows::Patients(kClinic, "2C"), read->value.scanned, "2C"));
-    ASSERT_TRUE(world->process.StepUntil([&] { return rest->done; }));
-    EXPECT_EQ(rest->value.rows.size(), 20u);
-    EXPECT_TRUE(rest->value.bEnd);
+    struct Case {
+        const char* search;
+        int scanned;  // rows read for the first page
+    };
+    const Case cases[] = {{"2C", 100}, {"0101", 199}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        auto read = vesko::test::StartTask(ShareRows::ReadPageAsync(
+            AppDataH::current().dbFever, ShareRows::Patients(kClinic, c.search), 0, c.search));
+        ASSERT_TRUE(world->process.StepUntil([&] { return read->done; }));
+        ASSERT_EQ(read->value.rows.size(), 100u);
+        for (const auto& row : read->value.rows)
+            EXPECT_EQ(row->FindChild("baby_name")->Value(), "Kid2Cat0101");
+        EXPECT_EQ(read->value.scanned, c.scanned) << "the page ends at its hundredth confirmed row";
+        EXPECT_FALSE(read->value.bEnd);
+        auto rest = vesko::test::StartTask(ShareRows::ReadPageAsync(AppDataH::current().dbFever,
+                                                                    ShareRows::Patients(kClinic, c.search),
+                                                                    read->value.scanned, c.search));
+        ASSERT_TRUE(world->process.StepUntil([&] { return rest->done; }));
+        EXPECT_EQ(rest->value.rows.size(), 20u);
+        EXPECT_TRUE(rest->value.bEnd);
+    }
+}
+
+TEST_F(ViewReportHTest, ASearchFindsWhatTheDecodedRowsOfTheClinicHoldNewestFirst) {
+    // Names whose stored escapes hold hexadecimal digits, pattern characters, Hangul and "%".
+    const char* const names[] = {"Kid2Cat", "Lee,Ann", "김지우", "지우 Park", "A%41", "50%",     "x*y",
+                                 "[a]?",    "C2C",     "Ö-Ä",    "E0 E0",     "12a",  "Kid2021", ""};
+    const char* const birthdays[] = {"2019-04-04", "2021-12-02", "2020-01-01", "2C-x"};
+    const char* const clinics[] = {kClinic, kOther, "B200,A100", "A1000,A100"};
+    std::vector<ShareRow> rows;
+    for (int i = 0; i < 260; ++i)
+        rows.push_back(ClinicViewerWorld::Share(1 + i, clinics[i % 4], i % 7 ? 100 + i % 90 : 2021,
+                                                names[i % std::size(names)], birthdays[i % 3 + (i % 11 == 0)],
+                                                1000 + i, Stamp(5000 - (i * 37) % 200)));
+    Open(rows);
+    DBFeverH& db = *AppDataH::current().dbFever;
+    HKeyValueData all = db.GetHospitalShareItems("", {}, "");
+    ASSERT_EQ(all.Count(), 260);
+    auto field = [](const HKeyValueDataNode& a_row, const char* a_szKey) {
+        return a_row.FindChild(a_szKey)->Value();
+    };
+    auto ofClinic = [&](const HKeyValueDataNode& a_row) {
+        return ("," + field(a_row, "hpids") + ",").find(std::string(",") + kClinic + ",") !=
+               std::string::npos;
+    };
+    const char* const searches[] = {"2C",   "C",  "2",  "%",  "%41", "41",     "*",    "?",   "[a]",
+                                    "지우", "김", "C3", "96", "-0",  "2021",   "0101", "101", "",
+                                    ",",    " ",  "E0", "x-", "Kid", "nobody", "2C-x"};
+    for (const char* search : searches) {
+        SCOPED_TRACE(search);
+        std::vector<HKeyValueDataNode::Ptr> want;
+        for (int i = 0; i < all.Count(); ++i)
+            if (ofClinic(*all[i]) && ShareRows::Matches(*all[i], search)) want.push_back(all[i]);
+        std::sort(want.begin(), want.end(), [&](const auto& a, const auto& b) {
+            const std::string da = field(*a, "update_date"), db = field(*b, "update_date");
+            return da != db ? da > db : std::stoll(field(*a, "_id")) > std::stoll(field(*b, "_id"));
+        });
+        std::vector<std::string> wantIds, gotIds;
+        for (const auto& row : want) wantIds.push_back(field(*row, "_id"));
+        int offset = 0;
+        for (int page = 0; page < 10; ++page) {
+            auto read = vesko::test::StartTask(ShareRows::ReadPageAsync(
+                AppDataH::current().dbFever, ShareRows::Patients(kClinic, search), offset, search));
+            ASSERT_TRUE(world->process.StepUntil([&] { return read->done; }));
+            for (const auto& row : read->value.rows) gotIds.push_back(field(*row, "_id"));
+            offset += read->value.scanned;
+            if (read->value.bEnd) break;
+        }
+        EXPECT_EQ(gotIds, wantIds);
+    }
 }
 
 TEST_F(ViewReportHTest, AWithdrawnShareLeavesBothListsAfterTheNextRefresh) {
