@@ -329,11 +329,15 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     ShowStill(chartImage.Get(), {});
     std::string written;
     if (picture) {
-        std::vector<uint8_t> jpeg = engine::JpegCodec::EncodeRgbRows(
-            picture->rgb, picture->width, picture->height, static_cast<float>(kJpegQuality));
-        picture.reset();
-        if (!jpeg.empty()) {
-            auto save = HResLoader::SaveFileToStorageAsync(std::move(jpeg), path);
+        // The picture is the worker's alone: the encoding touches no scene object.
+        auto jpeg = std::make_shared<std::vector<uint8_t>>();
+        auto encode = HProcManager::RunAsync([jpeg, rows = std::move(picture)] {
+            *jpeg = engine::JpegCodec::EncodeRgbRows(rows->rgb, rows->width, rows->height,
+                                                     static_cast<float>(kJpegQuality));
+        });
+        co_await encode;
+        if (!jpeg->empty()) {
+            auto save = HResLoader::SaveFileToStorageAsync(std::move(*jpeg), path);
             written = co_await save;
         }
     }

@@ -258,9 +258,42 @@ engine::Task<CameraCapture::RowsPtr> CameraCapture::CaptureTallRectTransformAsyn
     co_return *out;
 }
 
+namespace {
+
+// A child of a tall layout as its strips need it: where it lies in the picture, in pixels from the top.
+struct TallChild {
+    engine::Ref<engine::Object> source;
+    int index = 0;  // among the layout's children, the drawing order
+    double top = 0, bottom = 0;
+};
+
+// The layout's active children from the highest up; none when the layout has no height on the screen.
+std::vector<TallChild> TallChildren(const RectTransform& a_layout, double a_dPixelsPerWorld) {
+    std::vector<TallChild> children;
+    engine::Vec3 box[4];
+    a_layout.GetWorldCorners(box);
+    const double top = box[1].y;
+    const engine::Object& layout = a_layout.object();
+    for (size_t i = 0; i < layout.childCount(); ++i) {
+        engine::Object* child = layout.GetChild(i);
+        const RectTransform* rc = child ? RectTransform::Of(*child) : nullptr;
+        if (!rc || !child->activeSelf()) continue;
+        rc->GetWorldCorners(box);
+        children.push_back({engine::Ref<engine::Object>(child), static_cast<int>(i),
+                            (top - box[1].y) * a_dPixelsPerWorld, (top - box[0].y) * a_dPixelsPerWorld});
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const TallChild& a, const TallChild& b) { return a.top < b.top; });
+    return children;
+}
+
+}  // namespace
+
 engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layout, float a_fScale,
                                                int a_nWidth, int a_nHeight, std::shared_ptr<RowsPtr> a_out) {
-    const int strip = std::clamp(m_nStripHeight, 1, std::min(a_nHeight, engine::Texture2D::kMaxSide));
+    const int wanted =
+        m_nStripHeight > 0 ? m_nStripHeight : std::max(1, kStripPixels / std::max(a_nWidth, 1));
+    const int strip = std::clamp(wanted, 1, std::min(a_nHeight, engine::Texture2D::kMaxSide));
     ResetView();
     SetTextureSize(a_nWidth, strip, 24);
     co_await engine::NextFrame{};
@@ -275,35 +308,103 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
         co_return;
     }
     const float width = layout->width(), height = layout->height();
-    engine::Object* copy = engine::Object::Instantiate(layout->object(), &view->object());
-    const engine::Ref<RectTransform> rc(RectTransform::Of(*copy));
-    // Hung from the view's upper-left corner, so that moving it up by a strip brings the next one in.
-    copy->SetLocalScale({a_fScale, a_fScale, 1});
+    engine::Vec3 box[4];
+    layout->GetWorldCorners(box);
+    const double worldHeight = static_cast<double>(box[1].y) - box[0].y;
+    const std::vector<TallChild> children =
+        TallChildren(*layout, worldHeight > 0 ? static_cast<double>(height) * a_fScale / worldHeight : 0);
+    const size_t childCount = layout->object().childCount();
+    // A frame of the layout's own size, without its components: the children are copied into it a few a
+    // frame, each where it lies in the layout, and each only while a strip it meets is drawn. Hung from the
+    // view's upper-left corner, so that moving it up by a strip brings the next one in.
+    engine::Object* frame = engine::Object::Create(layout->object().name() + "(Strips)", &view->object());
+    RectTransform* rcFrame = frame->GetComponent<RectTransform>();
+    if (!rcFrame) rcFrame = frame->AddComponent<RectTransform>();
+    const engine::Ref<RectTransform> rc(rcFrame);
+    frame->SetLocalScale({a_fScale, a_fScale, 1});
     rc->SetAnchorMin({0, 1});
     rc->SetAnchorMax({0, 1});
     rc->SetPivot({0, 1});
     rc->SetSizeWithCurrentAnchors(0, width);
     rc->SetSizeWithCurrentAnchors(1, height);
+
+    struct Copy {
+        engine::Ref<engine::Object> object;
+        int index = 0;
+        double bottom = 0;
+        int64_t frame = 0;
+    };
+    std::vector<Copy> copies;
+    size_t next = 0;
+    const auto frameNow = [] {
+        const engine::Engine* e = engine::Engine::current();
+        return e ? e->frameCount() : 0;
+    };
+    int64_t placed = frameNow();
     auto rows = std::make_shared<Rows>();
     rows->width = a_nWidth;
     rows->height = a_nHeight;
-    rows->rgb.resize(static_cast<size_t>(a_nWidth) * static_cast<size_t>(a_nHeight) * 3);
-    for (int top = 0; top < a_nHeight; top += strip) {
-        if (!rc) co_return;
-        rc->SetAnchoredPosition({0, static_cast<float>(top)});
-        co_await engine::NextFrame{};
-        auto rendering = RenderViewAsync();
-        const Texture picture = co_await rendering;
-        if (!picture || picture->format() != engine::TextureFormat::RGBA32) co_return;
-        const std::span<const uint8_t> raw = picture->rawData();
-        const int lines = std::min(strip, a_nHeight - top);
-        for (int y = 0; y < lines; ++y) {
-            // Texture rows go bottom first.
-            const uint8_t* from = raw.data() + static_cast<size_t>(strip - 1 - y) * a_nWidth * 4;
-            uint8_t* to = rows->rgb.data() + static_cast<size_t>(top + y) * a_nWidth * 3;
-            for (int x = 0; x < a_nWidth; ++x, from += 4, to += 3)
-                to[0] = from[0], to[1] = from[1], to[2] = from[2];
+    rows->rgb.reserve(static_cast<size_t>(a_nWidth) * static_cast<size_t>(a_nHeight) * 3);
+    for (int top = 0; top < a_nHeight;) {
+        const int64_t now = frameNow();
+        layout = a_layout.Get();
+        if (!rc || !layout || layout->object().childCount() != childCount) {
+            Log::Error("CameraCapture: the layout changed while it was drawn in strips");
+            co_return;
         }
+        const double bottom = static_cast<double>(top) + strip;
+        // Every child this strip meets is copied, each laid out (and started) for two frames.
+        const bool ready = (next == children.size() || children[next].top >= bottom) && now - placed >= 1 &&
+                           std::all_of(copies.begin(), copies.end(),
+                                       [now](const Copy& a_copy) { return now - a_copy.frame >= 2; });
+        if (ready) {
+            // After the screen's drawing the interface's scene is current: drawing the strip then does
+            // not gather the whole scene once more.
+            co_await engine::EndOfFrame{};
+            const Texture picture = RenderViewNow();
+            if (!picture || picture->format() != engine::TextureFormat::RGBA32) co_return;
+            const std::span<const uint8_t> raw = picture->rawData();
+            const int lines = std::min(strip, a_nHeight - top);
+            const size_t at = rows->rgb.size();
+            rows->rgb.resize(at + static_cast<size_t>(lines) * a_nWidth * 3);
+            for (int y = 0; y < lines; ++y) {
+                // Texture rows go bottom first.
+                const uint8_t* from = raw.data() + static_cast<size_t>(strip - 1 - y) * a_nWidth * 4;
+                uint8_t* to = rows->rgb.data() + at + static_cast<size_t>(y) * a_nWidth * 3;
+                for (int x = 0; x < a_nWidth; ++x, from += 4, to += 3)
+                    to[0] = from[0], to[1] = from[1], to[2] = from[2];
+            }
+            top += lines;
+            // What lies wholly above the next strip is done with.
+            std::erase_if(copies, [&](const Copy& a_copy) {
+                if (a_copy.bottom > top) return false;
+                if (engine::Object* object = a_copy.object.Get()) engine::Object::Destroy(object);
+                return true;
+            });
+            rc->SetAnchoredPosition({0, static_cast<float>(top)});
+            placed = now;
+            if (top >= a_nHeight) break;
+        }
+        // Copies for this strip and the next, a few a frame.
+        const double ahead = static_cast<double>(top) + 2.0 * strip;
+        for (int made = 0; made < kCopiesPerFrame && next < children.size() && children[next].top < ahead;
+             ++next) {
+            const TallChild& child = children[next];
+            if (child.bottom <= top) continue;
+            engine::Object* source = child.source.Get();
+            if (!source) {
+                Log::Error("CameraCapture: the layout changed while it was drawn in strips");
+                co_return;
+            }
+            engine::Object* copy = engine::Object::Instantiate(*source, frame);
+            // Drawn in the layout's order among the copies there are.
+            int before = 0;
+            for (const Copy& c : copies) before += c.index < child.index;
+            copy->SetSiblingIndex(before);
+            copies.push_back({engine::Ref<engine::Object>(copy), child.index, child.bottom, now});
+            ++made;
+        }
+        co_await engine::NextFrame{};
     }
     *a_out = std::move(rows);
 }
@@ -321,11 +422,15 @@ engine::FrameTask CameraCapture::OnCaptureTexture(TextureCallback a_cb) {
 
 engine::Task<CameraCapture::Texture> CameraCapture::RenderViewAsync() {
     co_await engine::NextFrame{};
+    co_return RenderViewNow();
+}
+
+CameraCapture::Texture CameraCapture::RenderViewNow() {
     engine::CaptureCamera* capture = PreparedCaptureCamera();
     const auto target = capture ? capture->targetTexture() : nullptr;
     if (!target) {
         if (capture) Log::Error("CameraCapture: no render texture to capture");
-        co_return nullptr;
+        return nullptr;
     }
     const auto previous = engine::RenderTexture::active();
     engine::RenderTexture::SetActive(target);
@@ -338,7 +443,7 @@ engine::Task<CameraCapture::Texture> CameraCapture::RenderViewAsync() {
             texture = nullptr;
     }
     engine::RenderTexture::SetActive(previous);
-    co_return texture;
+    return texture;
 }
 
 void CameraCapture::CaptureScreenAndSaveToStorage(StringCallback a_cb, float a_fResizeWidth,

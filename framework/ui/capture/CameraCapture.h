@@ -73,12 +73,19 @@ public:
     // The same as an awaitable: none at once where the callback form answers none at once, and none when
     // the component's object is deactivated or destroyed before the texture arrives.
     engine::Task<Texture> CaptureRectTransformAsync(engine::RectTransform* a_rcLayout, float a_fScale = 1);
-    // The same for a layout of any height: drawn in strips that a texture holds, one a frame, and joined. The
-    // width must fit a texture; a scaled height past a_nMaxHeight is drawn at the scale that fits it. None
-    // where the texture form answers none for the width, and when the object goes away first.
+    // The same for a layout of any height: drawn in strips of about kStripPixels, joined. The width must fit
+    // a texture; a scaled height past a_nMaxHeight is drawn at the scale that fits it. Only the layout's
+    // active children are drawn, each where it lies in the layout and in the strips its rectangle meets
+    // (the layout's own components, such as its layout group, are not copied), copied kCopiesPerFrame a
+    // frame and dropped once drawn, so that no frame holds a copy of the whole layout. None where the
+    // texture form answers none for the width, when the object goes away first, and when the layout's
+    // children change before the last strip (logged).
     engine::Task<RowsPtr> CaptureTallRectTransformAsync(engine::RectTransform* a_rcLayout, float a_fScale,
                                                         int a_nMaxHeight);
-    // The strip height of tall captures; tests make it small to see the strips join.
+    static constexpr int kStripPixels = 1 << 18;
+    static constexpr int kCopiesPerFrame = 10;
+    // The strip height of tall captures (0: kStripPixels over the width); tests make it small to see the
+    // strips join.
     void SetStripHeight(int a_nPixels) { m_nStripHeight = a_nPixels; }
     // Hands a_cb, a frame later, a new RGBA texture of the capture view as it is then; none without a render
     // texture or a view. Without a callback nothing happens.
@@ -115,6 +122,8 @@ private:
                                     int a_nHeight, std::shared_ptr<RowsPtr> a_out);
     engine::FrameTask OnCaptureTexture(TextureCallback a_cb);
     engine::Task<Texture> RenderViewAsync();
+    // Draws the capture view into a new texture now; none without a render texture.
+    Texture RenderViewNow();
     engine::FrameTask OnCaptureScreen(StringCallback a_cb, float a_fResizeWidth, float a_fResizeHeight,
                                       std::string a_strSavePath);
     engine::FrameTask WatchShortcuts();
@@ -122,7 +131,7 @@ private:
     void StartShortcutWatcher();
 
     bool m_bStarted = false;
-    int m_nStripHeight = engine::Texture2D::kMaxSide;
+    int m_nStripHeight = 0;
     engine::FrameTaskHandle m_shortcutWatcher;
 
     static inline engine::Ref<CameraCapture> s_current;

@@ -650,8 +650,19 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
         ASSERT_TRUE(world->Idle());
     }
     ASSERT_EQ(PaneRows(), 1000);
+    // No frame holds a copy of the whole pane: its rows are copied a few a frame, each while its strips
+    // are drawn.
+    const auto objectsBelow = [](const engine::Object& a_object) {
+        return a_object.GetComponentsInChildren<engine::RectTransform>(true).size();
+    };
+    const size_t paneObjects = objectsBelow(viewer().list(2)->scrollRect->content()->object());
+    size_t most = 0;
     viewer().OnBtnCapture();
-    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        most = std::max(most, objectsBelow(CameraCapture::current()->View()->object()));
+        return !viewer().capturing();
+    }));
+    EXPECT_LT(most, paneObjects / 10) << "of " << paneObjects;
     ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
     const Jpeg picture = ReadJpeg(viewer().lastCapturePath());
     const engine::RectTransform& content = *viewer().list(2)->scrollRect->content();
@@ -697,6 +708,23 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     int off = 0;
     for (size_t i = 0; i < whole.rgb.size(); ++i) off += std::abs(whole.rgb[i] - joined.rgb[i]) > 8;
     EXPECT_LT(off, static_cast<int>(whole.rgb.size() / 1000)) << "strips of 97 pixels";
+
+    // The pane read again while its strips are drawn: no picture of two panes, but the failure.
+    fs::remove(viewer().lastCapturePath());
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        return CameraCapture::current()
+                   ->View()
+                   ->object()
+                   .GetComponentsInChildren<engine::RectTransform>(true)
+                   .size() > 3;
+    }));
+    viewer().RefreshList03();
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    EXPECT_EQ(viewer().lastCapturePath(), "");
+    EXPECT_TRUE(world->process.StepUntil([&] {
+        return ClinicViewerWorld::ToastText() == Language::GetString("text_save_report_failed");
+    })) << ClinicViewerWorld::ToastText();
 }
 
 TEST_F(ViewReportHTest, F5AndF2InOneFrameRefreshOnlyAndAWindowChangeRelaysTheListsOnce) {
