@@ -21,6 +21,7 @@ class ChartFeverH;
 class HColorSelector;
 class HScrollItem;
 class HScrollRect;
+struct ReportFileH;
 namespace engine {
 class InputField;
 class Object;
@@ -105,7 +106,7 @@ private:
     void BindPatientRow(int a_nIndex, HScrollItem* a_row);
     void BindReportRow(int a_nIndex, HScrollItem* a_row);
     void UpdateListItem03(const HKeyValueDataNode::Ptr& a_record, HScrollItem& a_row, int a_nTempUnit);
-    void LoadedFile03(HKeyValueData a_file);
+    void LoadedFile03(ReportFileH a_report);
     void ShowHeader03();
     void ShowChart03();
     void LoadFail03();

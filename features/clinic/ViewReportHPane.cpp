@@ -8,6 +8,7 @@
 
 #include "app/clinic/AppDataH.h"
 #include "app/core/model/AppDataFunc.h"
+#include "features/clinic/ReportFileH.h"
 #include "features/clinic/ShareRows.h"
 #include "features/clinic/ViewReportH.h"
 #include "features/home/chart/ChartFeverH.h"
@@ -51,12 +52,6 @@ const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
     static const std::string s_empty;
     const HKeyValueDataNode* node = a_node.FindChild(a_szKey);
     return node ? node->Value() : s_empty;
-}
-
-// A diary record of the file: an object with an "_id" and a readable "date".
-bool Readable(const HKeyValueDataNode& a_record) {
-    if (a_record.Count() == 0 || Field(a_record, "_id").empty()) return false;
-    return HString::TryParseDateTime(Field(a_record, "date")).has_value();
 }
 
 // Shows the still over the live chart, or takes it away (none).
@@ -148,8 +143,8 @@ engine::Task<void> ViewReportH::RequestList03(int a_nGeneration) {
     if (!m_loadedData03) {
         const engine::Ref<ViewReportH> self(this);
         const int generation = a_nGeneration;
-        auto load = HKeyValueData::LoadJsonStringFromUrlAsync(url);
-        std::optional<HKeyValueData> file = co_await load;
+        auto load = ReportFileH::LoadAsync(url);
+        std::optional<ReportFileH> report = co_await load;
         ViewReportH* v = self.Get();
         // Another report was chosen meanwhile: its own request fills the pane.
         if (!v) co_return;
@@ -157,15 +152,15 @@ engine::Task<void> ViewReportH::RequestList03(int a_nGeneration) {
             ++v->m_nDropped[kPane];
             co_return;
         }
-        HKeyValueDataNode* info = file ? file->FindChild("BabyInfo") : nullptr;
-        HKeyValueDataNode* records = file ? file->FindChild("DataList") : nullptr;
+        HKeyValueDataNode* info = report ? report->file.FindChild("BabyInfo") : nullptr;
+        HKeyValueDataNode* records = report ? report->file.FindChild("DataList") : nullptr;
         if (!info || !records || info->Count() == 0) {
             engine::Log::Warning("ViewReportH: the report file " + url +
-                                 (file ? " lacks \"BabyInfo\" or \"DataList\"" : " did not load"));
+                                 (report ? " lacks \"BabyInfo\" or \"DataList\"" : " did not load"));
             v->LoadFail03();
             co_return;
         }
-        v->LoadedFile03(std::move(*file));
+        v->LoadedFile03(std::move(*report));
     }
     // The page.
     const int from = m_nSelectCountCur[kPane];
@@ -177,23 +172,14 @@ engine::Task<void> ViewReportH::RequestList03(int a_nGeneration) {
     UpdateList03();
 }
 
-void ViewReportH::LoadedFile03(HKeyValueData a_file) {
-    m_loadedData03 = std::move(a_file);
+void ViewReportH::LoadedFile03(ReportFileH a_report) {
+    m_loadedData03 = std::move(a_report.file);
     m_babyInfo03 = m_loadedData03->GetChild("BabyInfo");
-    HKeyValueDataNode::Ptr records = m_loadedData03->GetChild("DataList");
-    m_fileList03 = HKeyValueData();
-    for (int i = 0; i < records->Count(); ++i) {
-        HKeyValueDataNode::Ptr record = (*records)[i];
-        if (!record || !Readable(*record)) {
-            engine::Log::Warning(
-                "ViewReportH: a record of the report file is skipped: it has no _id or date");
-            continue;
-        }
-        m_fileList03.SetChild(record->Key(), record);
-        const int type = HString::ToAtoi(Field(*record, "type"));
-        if (type == 1) m_dataFeverList03.SetChild(record->Key(), record);
-        if (type == 2) m_dataReducerList03.SetChild(record->Key(), record);
-    }
+    m_fileList03 = std::move(a_report.records);
+    m_dataFeverList03 = std::move(a_report.fever);
+    m_dataReducerList03 = std::move(a_report.reducer);
+    for (int i = 0; i < a_report.skipped; ++i)
+        engine::Log::Warning("ViewReportH: a record of the report file is skipped: it has no _id or date");
     if (engine::Object* pane = m_objPaneList.Get(); pane && !pane->activeSelf()) pane->SetActive(true);
     ListStateMessage::Hide(m_objPaneState.Get());
     ShowHeader03();
