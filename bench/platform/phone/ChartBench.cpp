@@ -11,7 +11,7 @@ using namespace vesko::phone;
 namespace {
 
 // What the series of a chart draw.
-enum class Drawn { Everything, NoSeries, LinesOnly, MarksOnly };
+enum class Drawn { Everything, NoSeries, LinesOnly, MarksOnly, WithValueLabels };
 
 Chart* MakeChart(vesko::test::RenderWorld& a_w, const char* a_name, Rect a_rect, Drawn a_drawn) {
     Object* o = Object::Create(a_name, a_w.canvasObject);
@@ -20,7 +20,9 @@ Chart* MakeChart(vesko::test::RenderWorld& a_w, const char* a_name, Rect a_rect,
     chart->SetColor({1, 1, 1, 1});
     auto* h = o->AddComponent<ChartHorizontalAxis>();
     auto* v = o->AddComponent<ChartVerticalAxis>();
-    o->AddComponent<ChartItemLabel>()->On = false;
+    auto* values = o->AddComponent<ChartItemLabel>();
+    values->On = a_drawn == Drawn::WithValueLabels;
+    values->Decimals = 1;
     h->MainDivisions = 9;
     v->MainDivisions = 9;
     for (int i = 0; i < 10; ++i)
@@ -29,7 +31,7 @@ Chart* MakeChart(vesko::test::RenderWorld& a_w, const char* a_name, Rect a_rect,
     chart->SetVerticalView(32, 10);
     if (a_drawn == Drawn::NoSeries) return chart;
     for (const char* name : {"Chart01", "Chart02"}) {
-        if (a_drawn != Drawn::Everything) {
+        if (a_drawn != Drawn::Everything && a_drawn != Drawn::WithValueLabels) {
             auto* c = Object::Create(name, o)->AddComponent<ChartCategory>();
             c->CategoryName = name;
             if (a_drawn == Drawn::LinesOnly) c->PointShape = ChartPointShape::None;
@@ -37,6 +39,7 @@ Chart* MakeChart(vesko::test::RenderWorld& a_w, const char* a_name, Rect a_rect,
         }
         chart->BeginBatch();
         for (int i = 0; i < 1000; ++i) chart->AddPoint(name, i, 37 + std::sin(i / 30.0) * 2);
+        chart->SetValueTextOn(name, a_drawn == Drawn::WithValueLabels);
         chart->EndBatch();
     }
     return chart;
@@ -76,6 +79,13 @@ static void BM_ChartFullRedrawMarksOnly(benchmark::State& a_state) {
     RedrawEveryFrame(a_state, Drawn::MarksOnly);
 }
 BENCHMARK(BM_ChartFullRedrawMarksOnly)->Unit(benchmark::kMillisecond);
+
+// The same frames with a value label over each point (values of one decimal, 41 texts in all), as the
+// clinic viewer's chart draws them.
+static void BM_ChartFullRedrawWithValueLabels(benchmark::State& a_state) {
+    RedrawEveryFrame(a_state, Drawn::WithValueLabels);
+}
+BENCHMARK(BM_ChartFullRedrawWithValueLabels)->Unit(benchmark::kMillisecond);
 
 // 10,000 points added in one batch, without a drawing in between.
 static void BM_ChartBatchOfPoints(benchmark::State& a_state) {

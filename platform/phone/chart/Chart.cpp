@@ -4,10 +4,13 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -61,16 +64,15 @@ Rect LabelBox(Vec2 a_size, float a_x, float a_y, Anchor a_anchor) {
 }
 
 // Draws a label with its anchor point at (x, y) in the chart's y-up space; answers where it lies.
-Rect DrawLabel(cairo_t* a_cr, const ChartLabelCache::Label& a_label, Color a_color, float a_x, float a_y,
-               Anchor a_anchor) {
+Rect DrawLabel(cairo_t* a_cr, ChartLabelCache& a_cache, const ChartLabelCache::Label& a_label, Color a_color,
+               float a_x, float a_y, Anchor a_anchor) {
     const Rect box = LabelBox(a_label.size, a_x, a_y, a_anchor);
     const float left = box.x, top = box.yMax();
     cairo_save(a_cr);
     cairo_translate(a_cr, left, top);
     cairo_scale(a_cr, 1, -1);
-    cairo_move_to(a_cr, 0, 0);
     SetSource(a_cr, a_color);
-    pango_cairo_show_layout(a_cr, a_label.layout->pangoLayout());
+    a_cache.Show(a_cr, a_label);
     cairo_restore(a_cr);
     return box;
 }
@@ -397,13 +399,25 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
     m_mask.Flush(cr);
     const ChartItemLabel* values = itemLabel();
     if (values && values->On) {
+        // A series of thousands of points holds few values: each value's text and label are found once.
+        struct Shown {
+            std::string text;
+            const ChartLabelCache::Label* label;
+        };
+        std::unordered_map<uint64_t, Shown> shown;
         for (const ChartSeries& s : m_series) {
             if (!s.valueTextOn) continue;
+            shown.clear();
             for (const ChartPoint& p : s.points) {
                 if (!Finite(p)) continue;
                 const Vec2 at = ToLocal(plot, p.x, p.y);
-                const std::string text = values->Text(p.y);
-                const ChartLabelCache::Label& label = m_labelCache.Get(text, s.style.labelFontSize);
+                auto [it, added] = shown.try_emplace(std::bit_cast<uint64_t>(p.y));
+                if (added) {
+                    it->second.text = values->Text(p.y);
+                    it->second.label = &m_labelCache.Get(it->second.text, s.style.labelFontSize);
+                }
+                const std::string& text = it->second.text;
+                const ChartLabelCache::Label& label = *it->second.label;
                 const float x = at.x, y = at.y + static_cast<float>(s.style.pointSize / 2 + 4);
                 if (values->BackColor.a > 0) {
                     // A line under the text stops at its backing, a little wider than the text.
@@ -412,7 +426,8 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
                     cairo_rectangle(cr, box.x - 4, box.y, box.width + 8, box.height);
                     cairo_fill(cr);
                 }
-                const Rect box = DrawLabel(cr, label, s.style.labelColor, x, y, Anchor::BottomCenter);
+                const Rect box =
+                    DrawLabel(cr, m_labelCache, label, s.style.labelColor, x, y, Anchor::BottomCenter);
                 m_drawnLabels.push_back({DrawnLabel::Kind::Value, p.y, text, s.name, box});
             }
         }
@@ -450,11 +465,11 @@ void Chart::Draw(cairo_t* a_cr, Rect a_rect) const {
                                     a_bVertical ? a_dValue : VerticalOrigin);
             Rect box;
             if (a_bVertical)
-                box = DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor,
-                                plot.x - a_axis->LabelGap, at.y, Anchor::RightMiddle);
+                box = DrawLabel(cr, m_labelCache, m_labelCache.Get(a_strText, a_axis->LabelFontSize),
+                                a_axis->LabelColor, plot.x - a_axis->LabelGap, at.y, Anchor::RightMiddle);
             else
-                box = DrawLabel(cr, m_labelCache.Get(a_strText, a_axis->LabelFontSize), a_axis->LabelColor,
-                                at.x, plot.y - a_axis->LabelGap, Anchor::TopCenter);
+                box = DrawLabel(cr, m_labelCache, m_labelCache.Get(a_strText, a_axis->LabelFontSize),
+                                a_axis->LabelColor, at.x, plot.y - a_axis->LabelGap, Anchor::TopCenter);
             if (a_bVertical && box.width > room)
                 LogOnce("label space", "a label is wider than the room beside the plot");
             m_drawnLabels.push_back({a_bVertical ? DrawnLabel::Kind::Vertical : DrawnLabel::Kind::Horizontal,
@@ -503,8 +518,8 @@ void Chart::DrawEndLabels(cairo_t* a_cr, const Rect& a_plot) const {
         const bool above = roomAbove >= label.size.y + 2 * kGap;
         const float x = a_plot.xMax() - kInset;
         const Rect box =
-            DrawLabel(a_cr, label, end.series->style.labelColor, x, above ? end.y + kGap : end.y - kGap,
-                      above ? Anchor::BottomRight : Anchor::TopRight);
+            DrawLabel(a_cr, m_labelCache, label, end.series->style.labelColor, x,
+                      above ? end.y + kGap : end.y - kGap, above ? Anchor::BottomRight : Anchor::TopRight);
         m_drawnLabels.push_back({DrawnLabel::Kind::End, end.y, end.series->endLabel, end.series->name, box});
     }
 }

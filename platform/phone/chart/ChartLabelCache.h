@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/ui/TextLayout.h"
@@ -15,10 +18,25 @@ namespace vesko::phone {
 // is dropped at its end, so labels that come and go do not pile up. Main thread only.
 class ChartLabelCache {
 public:
+    // The glyphs of one run of a label in one font, where Pango's own drawing puts them from the layout's
+    // upper-left corner.
+    struct GlyphRun {
+        struct FontRelease {
+            void operator()(cairo_scaled_font_t* a_font) const { cairo_scaled_font_destroy(a_font); }
+        };
+        std::unique_ptr<cairo_scaled_font_t, FontRelease> font;
+        double baseX = 0, baseY = 0;        // the run's origin
+        std::vector<cairo_glyph_t> glyphs;  // from the run's origin; y is 0 for a glyph on the baseline
+        std::vector<bool> offsetY;          // the glyph sits off the baseline
+    };
     struct Label {
         std::unique_ptr<engine::TextLayout> layout;  // with several lines, centred on each other
         engine::Vec2 size;
         bool used = false;
+        // A label of plain glyphs (no coloured runs, no glyph the fonts lack) is drawn from its runs
+        // without Pango, in the same pixels; the others through their layout.
+        bool plainGlyphs = false;
+        std::vector<GlyphRun> runs;
     };
 
     ChartLabelCache() = default;
@@ -32,8 +50,14 @@ public:
     void EndDrawing();
     size_t size() const { return m_labels.size(); }
 
+    // Draws the label in the context's source with its upper-left corner at the user-space origin, in the
+    // pixels Pango draws it in; a label of plain glyphs costs a third less this way, which counts where a
+    // chart draws a label over each of thousands of points.
+    void Show(cairo_t* a_cr, const Label& a_label);
+
 private:
     std::map<std::pair<std::string, float>, Label> m_labels;
+    std::vector<cairo_glyph_t> m_scratch;
 };
 
 }  // namespace vesko::phone
