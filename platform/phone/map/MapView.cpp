@@ -369,7 +369,9 @@ std::string MapView::AddMarker(const MarkerOptions& a_options) {
     if (!std::isfinite(m.options.alpha)) m.options.alpha = 1;
     m.options.alpha = std::clamp(m.options.alpha, 0.f, 1.f);
     if (!std::isfinite(m.options.zIndex)) m.options.zIndex = 0;
-    Changed();
+    // A marker on top of all the others is drawn over the scene already drawn; one below some of them
+    // needs the scene drawn again.
+    Changed(!m_markers.AddedOnTop());
     return m.id;
 }
 

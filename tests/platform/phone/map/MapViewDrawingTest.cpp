@@ -340,3 +340,61 @@ TEST(MapViewDrawingTest, PansFarAndZoomsDrawEveryMarkerWhereTheCameraPutsIt) {
         EXPECT_EQ(missing, 0) << c.name << ": markers not drawn where they lie";
     }
 }
+
+// Markers added on top of the drawing order go over the kept scene alone; one added below others makes the
+// scene drawn again. Either way the frame is the one a view given every marker at once draws.
+TEST(MapViewDrawingTest, MarkersAddedLaterGiveTheFrameOfAllAtOnce) {
+    struct Case {
+        const char* name;
+        float laterZIndex;
+        int drawnLater;  // markers drawn by the frame after the later ten
+    };
+    const Case cases[] = {
+        {"on top, the same z-index", 1, 10},
+        {"on top, a higher z-index", 2, 10},
+        {"below the earlier ones", 0, 30},
+    };
+    const Color32 colours[] = {{230, 30, 30, 255}, {30, 160, 60, 200}, {40, 60, 230, 140}};
+    // Overlapping squares, half see-through, so that the order of drawing shows in the pixels.
+    auto add = [&](MapWorld& a_w, int a_nFrom, int a_nTo, float a_fZIndex) {
+        for (int i = a_nFrom; i < a_nTo; ++i) {
+            MarkerOptions o;
+            o.position = {37.53 + (i % 6) * 2e-4, 126.96 + (i / 6) * 2e-4};
+            o.icon = MarkerIcon::FromTexture(Solid(24, 24, colours[i % 3]));
+            o.alpha = 0.7f;
+            o.zIndex = a_fZIndex;
+            a_w.map->AddMarker(o);
+        }
+    };
+    auto frame = [](MapWorld& a_w) {
+        std::vector<Color32> pixels;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x) pixels.push_back(a_w.At(x, y));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        std::vector<Color32> drawnLater;
+        {
+            DrawnMapWorld w;
+            add(w, 0, 20, 1);
+            w.Settle();
+            const int before = MapViewProbe::MarkersDrawn(*w.map);
+            EXPECT_EQ(before, 20) << c.name;
+            add(w, 20, 30, c.laterZIndex);
+            w.te.StepFrame();
+            EXPECT_EQ(MapViewProbe::MarkersDrawn(*w.map) - before, c.drawnLater) << c.name;
+            EXPECT_GT(Distance(w.MapPixel(203, 190), kLand), 60)
+                << c.name << ": the markers are in the frame";
+            drawnLater = frame(w);
+        }
+        DrawnMapWorld once;
+        add(once, 0, 20, 1);
+        add(once, 20, 30, c.laterZIndex);
+        once.Settle();
+        const std::vector<Color32> drawnAtOnce = frame(once);
+        int differing = 0;
+        for (size_t i = 0; i < drawnAtOnce.size(); ++i)
+            differing += Distance(drawnLater[i], drawnAtOnce[i]) != 0;
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+}
