@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -19,6 +18,7 @@
 #include "platform/phone/map/MapBaseLayer.h"
 #include "platform/phone/map/MapInfoWindow.h"
 #include "platform/phone/map/MapLocationSource.h"
+#include "platform/phone/map/MapPictureCopy.h"
 #include "platform/phone/map/MapView.h"
 
 namespace vesko::phone {
@@ -446,10 +446,13 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         }
         p.surface = Picture(std::move(p.surface), p.width, p.height);
         cairo_t* cr = cairo_create(p.surface.get());
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, b.surface.get(), b.left - p.left, b.top - p.top);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        if (!CopyPictureRows(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height,
+                             m_compositor.workers())) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, b.surface.get(), b.left - p.left, b.top - p.top);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
         cairo_scale(cr, kx, ky);
         DrawContent(cr, a_view, around());
         cairo_destroy(cr);
@@ -467,7 +470,8 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         p.markers = markers;
     }
     const double fromX = m.x0 + p.left - left, fromY = m.y0 + p.top - top;
-    if (CopyRows(a_cr, p.surface.get(), fromX, fromY, m.x0, m.y0, w, h)) return;
+    if (CopyPictureRows(a_cr, p.surface.get(), fromX, fromY, m.x0, m.y0, w, h, m_compositor.workers()))
+        return;
     cairo_save(a_cr);
     cairo_identity_matrix(a_cr);
     cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
@@ -475,60 +479,6 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
     cairo_rectangle(a_cr, m.x0, m.y0, w, h);
     cairo_fill(a_cr);
     cairo_restore(a_cr);
-}
-
-bool MapCanvas::CopyRows(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, double a_dFromY,
-                         double a_dX, double a_dY, int a_nWidth, int a_nHeight) const {
-    cairo_surface_t* target = cairo_get_target(a_cr);
-    if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != cairo_image_surface_get_format(a_from))
-        return false;
-    double offsetX = 0, offsetY = 0;
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    const auto whole = [](double a_d) { return a_d == std::round(a_d) && std::fabs(a_d) < 1e9; };
-    if (offsetX != 0 || offsetY != 0 || !whole(a_dFromX) || !whole(a_dFromY) || !whole(a_dX) || !whole(a_dY))
-        return false;
-    // The rows the context would change: the rectangle within the target, the source and the clip, which
-    // must be one rectangle (as on a context of its own).
-    const int targetWidth = cairo_image_surface_get_width(target),
-              targetHeight = cairo_image_surface_get_height(target);
-    int x0 = std::max(0, static_cast<int>(a_dX)), y0 = std::max(0, static_cast<int>(a_dY));
-    int x1 = std::min(targetWidth, static_cast<int>(a_dX) + a_nWidth),
-        y1 = std::min(targetHeight, static_cast<int>(a_dY) + a_nHeight);
-    const int fx = static_cast<int>(a_dFromX), fy = static_cast<int>(a_dFromY);
-    x0 = std::max(x0, fx);
-    y0 = std::max(y0, fy);
-    x1 = std::min(x1, fx + cairo_image_surface_get_width(a_from));
-    y1 = std::min(y1, fy + cairo_image_surface_get_height(a_from));
-    cairo_save(a_cr);
-    cairo_identity_matrix(a_cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(a_cr);
-    cairo_restore(a_cr);
-    const bool plainClip = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
-                           clip->rectangles[0].x <= x0 && clip->rectangles[0].y <= y0 &&
-                           clip->rectangles[0].x + clip->rectangles[0].width >= x1 &&
-                           clip->rectangles[0].y + clip->rectangles[0].height >= y1;
-    cairo_rectangle_list_destroy(clip);
-    if (!plainClip) return false;
-    if (x0 >= x1 || y0 >= y1) return true;
-    cairo_surface_flush(target);
-    cairo_surface_flush(a_from);
-    unsigned char* to = cairo_image_surface_get_data(target);
-    const unsigned char* from = cairo_image_surface_get_data(a_from);
-    const int stride = cairo_image_surface_get_stride(target),
-              fromStride = cairo_image_surface_get_stride(a_from);
-    const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
-    const int bands = (y1 - y0 + kBaseBandRows - 1) / kBaseBandRows;
-    // The whole view's pixels each frame the scene changed: by bands at once.
-    m_compositor.workers().Run(bands, [&](int a_band) {
-        const int top = y0 + a_band * kBaseBandRows, bottom = std::min(y1, top + kBaseBandRows);
-        for (int y = top; y < bottom; ++y)
-            std::memcpy(to + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4,
-                        from + static_cast<size_t>(y - fy) * fromStride + static_cast<size_t>(x0 - fx) * 4,
-                        bytes);
-    });
-    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
-    return true;
 }
 
 void MapCanvas::DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const {

@@ -78,11 +78,6 @@ private:
     // device pixels from a picture of the view and a margin around it, so that a pan only copies; drawn
     // again when the scene, the zoom or the scale changed or the view left it.
     void DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
-    // The picture's pixels copied into the context's target, the picture's corner at (a_dFromX, a_dFromY) and
-    // the rectangle at (a_dX, a_dY) in device pixels, as the SOURCE operator would copy them; false (nothing
-    // done) where that is no plain copy of rows: another pixel format, a part pixel, a clip of another shape.
-    bool CopyRows(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, double a_dFromY, double a_dX,
-                  double a_dY, int a_nWidth, int a_nHeight) const;
     // The kept base layer scaled to a new zoom, when it covers the view and is not stretched too far.
     bool DrawScaledBase(cairo_t* a_cr, const MapViewport& a_vp, double a_kx, double a_ky) const;
     void DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
