@@ -426,8 +426,10 @@ void MapView::SetIcon(const std::string& a_strId, const std::string& a_strFileNa
 
 void MapView::SetZIndex(const std::string& a_strId, float a_fZIndex) {
     MapMarker* m = Find(a_strId, "SetZIndex");
-    if (!m) return;
-    m->options.zIndex = std::isfinite(a_fZIndex) ? a_fZIndex : 0;
+    const float zIndex = std::isfinite(a_fZIndex) ? a_fZIndex : 0;
+    // The same z-index keeps the same drawing order: nothing to draw again.
+    if (!m || m->options.zIndex == zIndex) return;
+    m->options.zIndex = zIndex;
     m_markers.OrderChanged();
     Changed();
 }

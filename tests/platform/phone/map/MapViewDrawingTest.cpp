@@ -229,6 +229,10 @@ TEST(MapViewDrawingTest, AnUnchangedViewIsNotDrawnAgain) {
     w.map->MoveCamera({37.54, 126.97}, 14);
     w.te.StepFrame();
     EXPECT_EQ(MapViewProbe::Redraws(*w.map), drawn + 1) << "many changes in a frame: one drawing";
+    // A z-index set again to what it is keeps the drawing order.
+    for (const auto& m : MapViewProbe::Markers(*w.map)) w.map->SetZIndex(m.id, m.zIndex);
+    w.te.StepFrame();
+    EXPECT_EQ(MapViewProbe::Redraws(*w.map), drawn + 1);
 }
 
 TEST(MapViewDrawingTest, BadMarkersAndCirclesAreKeptButNotDrawn) {
