@@ -143,6 +143,7 @@ void ViewMaskMap::OnRowMarkersBegin() {
     // the new rows then come in a few a frame, each with its place in the same order.
     m_nNewRowCursor = m_data.Count() - 1;
     if (!_map) return;
+    m_bRestacked = true;
     for (int i = m_data.Count() - 1; i >= 0; --i) {
         RowPtr row = m_data[i];
         const HKeyValueDataNode* marked = row ? row->FindChild("marked") : nullptr;
@@ -156,6 +157,8 @@ void ViewMaskMap::OnRowMarkersBegin() {
 
 bool ViewMaskMap::AddRowMarkers(int a_nRows) {
     if (!_map) return false;
+    // The frame that restacked draws the whole map again already: the new rows start at the next one.
+    if (std::exchange(m_bRestacked, false)) return m_nNewRowCursor >= 0;
     int taken = 0;
     // Top of the stacking first, as the rows are sorted.
     for (int& i = m_nNewRowCursor; i >= 0; --i) {

@@ -338,15 +338,22 @@ TEST_F(ViewMaskMapTest, AMergeRestacksTheEarlierMarkersAtOnceThenAddsTheNewOnesO
     };
     int framesWithNew = 0;
     size_t shown = 300;
+    bool restacked = earlierInPlace();
+    EXPECT_FALSE(restacked) << "the merge moves earlier rows";
     for (int frame = 0; frame < 50 && !passOver(); ++frame) {
         world.engine.StepFrame();
         const size_t now = phone::MapViewProbe::Markers(*view->_map).size();
+        if (!restacked && earlierInPlace()) {
+            restacked = true;
+            EXPECT_EQ(now, shown) << "the frame that restacks draws the whole map again: it adds no markers";
+        }
         if (now == shown) continue;
         EXPECT_TRUE(earlierInPlace()) << "new markers came before the earlier ones were restacked";
         EXPECT_LE(now - shown, static_cast<size_t>(perFrame));
         ++framesWithNew;
         shown = now;
     }
+    EXPECT_TRUE(restacked);
     EXPECT_EQ(framesWithNew, 3) << "the new markers come over frames";
 
     const auto all = phone::MapViewProbe::Markers(*view->_map);
