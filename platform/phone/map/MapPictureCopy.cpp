@@ -12,7 +12,12 @@ bool CopyPictureRows(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, do
                      double a_dY, int a_nWidth, int a_nHeight) {
     cairo_surface_t* target = cairo_get_target(a_cr);
     if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != cairo_image_surface_get_format(a_from))
+        cairo_surface_get_type(a_from) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    // Pixels of four bytes, the same on both sides.
+    const cairo_format_t format = cairo_image_surface_get_format(a_from);
+    if (cairo_image_surface_get_format(target) != format ||
+        (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32))
         return false;
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);

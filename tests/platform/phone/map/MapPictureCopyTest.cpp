@@ -19,12 +19,24 @@ cairo_surface_t* Pattern(cairo_format_t a_format, int a_nWidth, int a_nHeight) {
     cairo_surface_flush(s);
     const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < a_nHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * stride);
-        for (int x = 0; x < a_nWidth; ++x)
-            row[x] = 0xff000000u | static_cast<uint32_t>((x * 7 + y * 131) & 0xffffff);
+        unsigned char* row = cairo_image_surface_get_data(s) + y * stride;
+        for (int x = 0; x < a_nWidth; ++x) {
+            const uint32_t v = static_cast<uint32_t>((x * 7 + y * 131) & 0xffffff);
+            if (a_format == CAIRO_FORMAT_A8)
+                row[x] = static_cast<unsigned char>(v);
+            else
+                reinterpret_cast<uint32_t*>(row)[x] = 0xff000000u | v;
+        }
     }
     cairo_surface_mark_dirty(s);
     return s;
+}
+
+// A pixel without its alpha, or the alpha of an eight-bit picture.
+uint32_t PixelAt(cairo_surface_t* a_s, int a_x, int a_y) {
+    const unsigned char* row = cairo_image_surface_get_data(a_s) + a_y * cairo_image_surface_get_stride(a_s);
+    if (cairo_image_surface_get_format(a_s) == CAIRO_FORMAT_A8) return row[a_x];
+    return reinterpret_cast<const uint32_t*>(row)[a_x] & 0xffffff;
 }
 
 struct CopySetup {
@@ -32,11 +44,12 @@ struct CopySetup {
     int width, height;
     bool roundClip = false;
     cairo_format_t format = CAIRO_FORMAT_RGB24;
+    cairo_format_t fromFormat = CAIRO_FORMAT_RGB24;
 };
 
 // The target's pixels (without alpha) after the copy over a grey target; whether the row copy took it.
 std::vector<uint32_t> Copied(const CopySetup& a_s, bool a_bRows, bool& a_bTaken) {
-    cairo_surface_t* from = Pattern(CAIRO_FORMAT_RGB24, 200, 170);
+    cairo_surface_t* from = Pattern(a_s.fromFormat, 200, 170);
     cairo_surface_t* target = cairo_image_surface_create(a_s.format, kSide, kSide);
     cairo_t* cr = cairo_create(target);
     cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
@@ -57,12 +70,8 @@ std::vector<uint32_t> Copied(const CopySetup& a_s, bool a_bRows, bool& a_bTaken)
     cairo_destroy(cr);
     cairo_surface_flush(target);
     std::vector<uint32_t> px;
-    const int stride = cairo_image_surface_get_stride(target);
     for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            px.push_back(
-                reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(target) + y * stride)[x] &
-                0xffffff);
+        for (int x = 0; x < kSide; ++x) px.push_back(PixelAt(target, x, y));
     cairo_surface_destroy(target);
     cairo_surface_destroy(from);
     return px;
@@ -87,6 +96,7 @@ TEST(MapPictureCopyTest, RowsCopiedAreCairosCopyAndTheRestIsLeftToCairo) {
         {"a part pixel", {10.5, 20, 10, 20, 100, 100}, false},
         {"a round clip", {40, 40, 40, 40, 200, 170, true}, false},
         {"another pixel format", {10, 20, 10, 20, 100, 100, false, CAIRO_FORMAT_ARGB32}, false},
+        {"pixels of one byte", {10, 20, 10, 20, 100, 100, false, CAIRO_FORMAT_A8, CAIRO_FORMAT_A8}, false},
     };
     for (const Case& c : cases) {
         bool taken = false, unused = false;
