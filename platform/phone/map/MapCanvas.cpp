@@ -446,7 +446,8 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         }
         p.surface = Picture(std::move(p.surface), p.width, p.height);
         cairo_t* cr = cairo_create(p.surface.get());
-        if (!CopyPictureRows(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height)) {
+        if (!CopyPictureRows(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height,
+                             m_compositor.workers())) {
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
             cairo_set_source_surface(cr, b.surface.get(), b.left - p.left, b.top - p.top);
             cairo_paint(cr);
@@ -469,7 +470,8 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         p.markers = markers;
     }
     const double fromX = m.x0 + p.left - left, fromY = m.y0 + p.top - top;
-    if (CopyPictureRows(a_cr, p.surface.get(), fromX, fromY, m.x0, m.y0, w, h)) return;
+    if (CopyPictureRows(a_cr, p.surface.get(), fromX, fromY, m.x0, m.y0, w, h, m_compositor.workers()))
+        return;
     cairo_save(a_cr);
     cairo_identity_matrix(a_cr);
     cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);

@@ -6,10 +6,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/phone/map/MapBandWorkers.h"
+
 namespace vesko::phone {
 
+namespace {
+constexpr int kBandRows = 128;
+}  // namespace
+
 bool CopyPictureRows(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, double a_dFromY, double a_dX,
-                     double a_dY, int a_nWidth, int a_nHeight) {
+                     double a_dY, int a_nWidth, int a_nHeight, MapBandWorkers& a_workers) {
     cairo_surface_t* target = cairo_get_target(a_cr);
     if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_surface_get_type(a_from) != CAIRO_SURFACE_TYPE_IMAGE)
@@ -54,11 +60,15 @@ bool CopyPictureRows(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, do
     const int stride = cairo_image_surface_get_stride(target),
               fromStride = cairo_image_surface_get_stride(a_from);
     const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
-    // A plain copy is bound by memory, not by the processor: helpers would add only their waits.
-    for (int y = y0; y < y1; ++y)
-        std::memcpy(to + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4,
-                    from + static_cast<size_t>(y - fy) * fromStride + static_cast<size_t>(x0 - fx) * 4,
-                    bytes);
+    // Several megabytes: by bands at once, which moves them faster than one core does.
+    const int bands = (y1 - y0 + kBandRows - 1) / kBandRows;
+    a_workers.Run(bands, [&](int a_band) {
+        const int top = y0 + a_band * kBandRows, bottom = std::min(y1, top + kBandRows);
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(to + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4,
+                        from + static_cast<size_t>(y - fy) * fromStride + static_cast<size_t>(x0 - fx) * 4,
+                        bytes);
+    });
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/phone/map/MapBandWorkers.h"
 #include "platform/phone/map/MapPictureCopy.h"
 
 using namespace vesko::phone;
@@ -48,7 +49,7 @@ struct CopySetup {
 };
 
 // The target's pixels (without alpha) after the copy over a grey target; whether the row copy took it.
-std::vector<uint32_t> Copied(const CopySetup& a_s, bool a_bRows, bool& a_bTaken) {
+std::vector<uint32_t> Copied(const CopySetup& a_s, bool a_bRows, bool& a_bTaken, MapBandWorkers& a_workers) {
     cairo_surface_t* from = Pattern(a_s.fromFormat, 200, 170);
     cairo_surface_t* target = cairo_image_surface_create(a_s.format, kSide, kSide);
     cairo_t* cr = cairo_create(target);
@@ -59,8 +60,8 @@ std::vector<uint32_t> Copied(const CopySetup& a_s, bool a_bRows, bool& a_bTaken)
         cairo_arc(cr, 150, 150, 90, 0, 2 * M_PI);
         cairo_clip(cr);
     }
-    a_bTaken =
-        a_bRows && CopyPictureRows(cr, from, a_s.fromX, a_s.fromY, a_s.x, a_s.y, a_s.width, a_s.height);
+    a_bTaken = a_bRows && CopyPictureRows(cr, from, a_s.fromX, a_s.fromY, a_s.x, a_s.y, a_s.width, a_s.height,
+                                          a_workers);
     if (!a_bRows) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, from, a_s.fromX, a_s.fromY);
@@ -98,17 +99,18 @@ TEST(MapPictureCopyTest, RowsCopiedAreCairosCopyAndTheRestIsLeftToCairo) {
         {"another pixel format", {10, 20, 10, 20, 100, 100, false, CAIRO_FORMAT_ARGB32}, false},
         {"pixels of one byte", {10, 20, 10, 20, 100, 100, false, CAIRO_FORMAT_A8, CAIRO_FORMAT_A8}, false},
     };
+    MapBandWorkers workers;
     for (const Case& c : cases) {
         bool taken = false, unused = false;
-        const std::vector<uint32_t> rows = Copied(c.setup, true, taken);
+        const std::vector<uint32_t> rows = Copied(c.setup, true, taken, workers);
         EXPECT_EQ(taken, c.rows) << c.name;
         if (!taken) {
             const std::vector<uint32_t> untouched =
-                Copied({0, 0, 0, 0, 0, 0, c.setup.roundClip, c.setup.format}, false, unused);
+                Copied({0, 0, 0, 0, 0, 0, c.setup.roundClip, c.setup.format}, false, unused, workers);
             EXPECT_EQ(rows, untouched) << c.name << ": nothing drawn when it declines";
             continue;
         }
-        const std::vector<uint32_t> viaCairo = Copied(c.setup, false, unused);
+        const std::vector<uint32_t> viaCairo = Copied(c.setup, false, unused, workers);
         int differing = 0;
         for (size_t i = 0; i < rows.size(); ++i) differing += rows[i] != viaCairo[i];
         EXPECT_EQ(differing, 0) << c.name;
