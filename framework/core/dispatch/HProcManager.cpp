@@ -17,6 +17,7 @@
 
 #include "framework/core/dispatch/CallGuarded.h"
 #include "framework/core/dispatch/HGameObject.h"
+#include "framework/core/dispatch/HProcManagerTesting.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -612,7 +613,7 @@ int HProcManager::RunningWorkerCount() { return static_cast<int>(S().threads.siz
 
 int HProcManager::CurrentWorkerIndex() { return t_nWorkerIndex; }
 
-std::unique_lock<std::mutex> HProcManager::HoldWorkerListForTests() {
+std::unique_lock<std::mutex> dispatch_testing::HoldWorkerList() {
     return std::unique_lock<std::mutex>(S().workLock);
 }
 

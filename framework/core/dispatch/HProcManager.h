@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -119,9 +118,6 @@ public:
 
     // Joins the workers and empties every list, so that each test starts from a fresh process state.
     static void ResetForTests();
-    // Holds the lock the workers take between their items, as a worker does that the system left waiting for
-    // the processor; the passes go on meanwhile and hand due worker items over once it is let go.
-    static std::unique_lock<std::mutex> HoldWorkerListForTests();
 
     void Start() override;
     void OnDestroy() override;

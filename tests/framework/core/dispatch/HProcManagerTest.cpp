@@ -14,6 +14,7 @@
 #include "framework/core/FrameworkDebug.h"
 #include "framework/core/dispatch/HGameObject.h"
 #include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/dispatch/HProcManagerTesting.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -316,7 +317,7 @@ TEST(HProcManagerTest, APassDoesNotWaitForAWorkerHoldingTheWorkerList) {
         de.StepUntil([] { return HProcManager::RunningWorkerCount() == HProcManager::MAX_THREAD_COUNT; }));
     std::atomic<bool> held{false}, release{false}, heldThroughout{false};
     std::thread stalled([&] {
-        std::unique_lock<std::mutex> hold = HProcManager::HoldWorkerListForTests();
+        std::unique_lock<std::mutex> hold = dispatch_testing::HoldWorkerList();
         held = true;
         // A pass that waits for this lock would only go on at the deadline, with the lock let go.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
