@@ -67,7 +67,7 @@ private:
         bool more = false;
     };
     // How long one frame may spend making cards (at least one card a frame).
-    static constexpr std::chrono::milliseconds kRowBuildBudget{1};
+    static constexpr std::chrono::milliseconds kRowBuildBudget{3};
 
     std::string ListOptions() const override;
     void OnListReply(int a_nPageIndex, const std::string& a_strReply) override;
