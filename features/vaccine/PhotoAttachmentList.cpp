@@ -190,7 +190,11 @@ engine::Task<void> PhotoAttachmentList::PrepareAsync(std::string a_strPath,
     // Read and decoded on a worker, without the picture cache.
     auto loading = HResLoader::LoadTextureFromStorageAsync(a_strPath);
     std::shared_ptr<engine::Texture2D> texture = co_await std::move(loading);
-    if (!a_owner.Get()) co_return;
+    // A camera photo's pixels are tens of megabytes: wherever this road stops, a worker lets them go.
+    if (!a_owner.Get()) {
+        ReleaseLater({std::move(texture)});
+        co_return;
+    }
     if (!texture) {
         --m_nPreparing;
         engine::Log::Warning("PhotoAttachmentList: the picked file does not decode");
@@ -201,41 +205,56 @@ engine::Task<void> PhotoAttachmentList::PrepareAsync(std::string a_strPath,
     auto saving = WriteCopyAsync(texture, name);
     const std::string copy = co_await std::move(saving);
     // The copy stays in the cache when the screen went meanwhile.
-    if (!a_owner.Get()) co_return;
+    if (!a_owner.Get()) {
+        ReleaseLater({std::move(texture)});
+        co_return;
+    }
     if (copy.empty()) {
         --m_nPreparing;
+        ReleaseLater({std::move(texture)});
         engine::Log::Error("PhotoAttachmentList: the photo could not be copied");
         DiaryEditor::WriteFailed();
         co_return;
     }
     if (HasThumbnails()) {
-        // Made from the picture once its copy is written (it resizes the picture in place), on a worker: a
-        // camera photo takes longer than a frame. The picture goes there whole, held by nothing else.
-        std::shared_ptr<engine::Texture2D> thumb;
-        auto work = HProcManager::RunAsync(
-            [&thumb, texture, size = m_fThumbSize] { thumb = Thumbnail(texture, size); });
-        texture = nullptr;
-        co_await work;
-        std::string thumbPath;
-        if (thumb) {
-            std::string saved = co_await HResLoader::SaveTextureToHomeCacheAsync(
-                thumb, "thumb_" + name.substr(std::string_view("photo_").size()), 0, HResLoader::JPG,
-                kJpegQuality);
-            thumbPath = std::move(saved);
-        }
+        // Made from the picture once its copy is written (it resizes the picture in place); the picture goes
+        // there whole, held by nothing else, and is let go there.
+        auto making = ThumbnailAsync(std::move(texture), m_fThumbSize,
+                                     "thumb_" + name.substr(std::string_view("photo_").size()));
+        Thumb thumb = co_await std::move(making);
         if (!a_owner.Get()) co_return;
         --m_nPreparing;
-        engine::SpriteHandle picture = thumb ? engine::CreateSprite(*thumb) : nullptr;
-        OnAddFileItem(std::move(picture), copy, true, thumbPath);
+        OnAddFileItem(std::move(thumb.sprite), copy, true, thumb.path);
         co_return;
     }
     auto reducing = ShownPictureAsync(texture);
     engine::SpriteHandle shown = co_await std::move(reducing);
-    if (!a_owner.Get()) co_return;
+    if (!a_owner.Get()) {
+        ReleaseLater({std::move(texture)});
+        co_return;
+    }
     --m_nPreparing;
     const std::string key = std::to_string(m_nFileIdCur);
     OnAddFileItem(std::move(shown), copy, true);
     if (auto it = m_entries.find(key); it != m_entries.end()) it->second.full = std::move(texture);
+    // Without an item the picture is of no use.
+    if (texture) ReleaseLater({std::move(texture)});
+}
+
+bool PhotoAttachmentList::WriteJpeg(const engine::Texture2D& a_picture, const std::filesystem::path& a_path) {
+    const std::vector<uint8_t> jpeg = a_picture.EncodeToJpg(kJpegQuality);
+    if (jpeg.empty()) return false;
+    std::error_code error;
+    std::filesystem::create_directories(a_path.parent_path(), error);
+    std::filesystem::path part = a_path;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        if (!out) return false;
+    }
+    std::filesystem::rename(part, a_path, error);
+    return !error;
 }
 
 engine::Task<std::string> PhotoAttachmentList::WriteCopyAsync(std::shared_ptr<engine::Texture2D> a_picture,
@@ -252,24 +271,35 @@ engine::Task<std::string> PhotoAttachmentList::WriteCopyAsync(std::shared_ptr<en
     work->path = path;
     // The image cache's file as HResLoader::SaveTextureToHomeCacheAsync names it, encoded and written on a
     // worker: that service first copies the pixels on the main thread, tens of milliseconds for a camera
-    // photo. Nothing else holds the picture until the copy is written.
-    auto run = HProcManager::RunAsync([work] {
-        const std::vector<uint8_t> jpeg = work->picture->EncodeToJpg(kJpegQuality);
-        if (jpeg.empty()) return;
-        std::error_code error;
-        std::filesystem::create_directories(work->path.parent_path(), error);
-        std::filesystem::path part = work->path;
-        part += ".part";
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-            if (!out) return;
-        }
-        std::filesystem::rename(part, work->path, error);
-        work->ok = !error;
-    });
+    // photo.
+    auto run = HProcManager::RunAsync([work] { work->ok = WriteJpeg(*work->picture, work->path); });
     co_await std::move(run);
     co_return work->ok ? path : std::string();
+}
+
+engine::Task<PhotoAttachmentList::Thumb> PhotoAttachmentList::ThumbnailAsync(
+    std::shared_ptr<engine::Texture2D> a_picture, float a_fMaxLength, std::string a_strFileName) {
+    struct Work {
+        std::shared_ptr<engine::Texture2D> picture;
+        std::filesystem::path path;
+        Thumb thumb;
+    };
+    auto work = std::make_shared<Work>();
+    work->picture = std::move(a_picture);
+    work->path = HResLoader::GetHomeCachePath(a_strFileName, 0);
+    // All of it on a worker, written as the image cache's saving service would: the main thread neither
+    // copies nor frees a picture here, nor waits for a thread of its own.
+    auto run = HProcManager::RunAsync([work, a_fMaxLength] {
+        std::shared_ptr<engine::Texture2D> thumb = Thumbnail(work->picture, a_fMaxLength);
+        work->picture = nullptr;
+        if (!thumb) return;
+        if (!work->path.empty() && WriteJpeg(*thumb, work->path)) work->thumb.path = work->path.string();
+        work->thumb.sprite = engine::CreateSprite(*thumb);
+    });
+    co_await std::move(run);
+    // A worker that failed leaves the picture for whoever goes last; that is never the main thread's frame.
+    if (work->picture) ReleaseLater({std::move(work->picture)});
+    co_return std::move(work->thumb);
 }
 
 engine::Task<engine::SpriteHandle> PhotoAttachmentList::ShownPictureAsync(
@@ -387,6 +417,7 @@ PhotoAttachmentList::~PhotoAttachmentList() {
 }
 
 void PhotoAttachmentList::ReleaseLater(std::vector<std::shared_ptr<engine::Texture2D>> a_pictures) {
+    std::erase(a_pictures, nullptr);
     if (a_pictures.empty()) return;
     // Freeing a camera photo's pixels hands tens of megabytes back to the system; a worker does it.
     auto held = std::make_shared<std::vector<std::shared_ptr<engine::Texture2D>>>(std::move(a_pictures));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -130,7 +131,18 @@ private:
         // A newly picked photo at its picked size, for the full-size view.
         std::shared_ptr<engine::Texture2D> full;
     };
+    // A thumbnail as the item shows it, and the path of its JPEG file ("" when it could not be written).
+    struct Thumb {
+        engine::SpriteHandle sprite;
+        std::string path;
+    };
     engine::Task<void> PrepareAsync(std::string a_strPath, engine::Ref<engine::Component> a_owner);
+    // Encodes at kJpegQuality and writes through a temporary file that replaces the target; worker side.
+    static bool WriteJpeg(const engine::Texture2D& a_picture, const std::filesystem::path& a_path);
+    // The thumbnail of the picture, its file in the image cache under the name and its sprite, all made on a
+    // worker, where the picture is let go.
+    static engine::Task<Thumb> ThumbnailAsync(std::shared_ptr<engine::Texture2D> a_picture,
+                                              float a_fMaxLength, std::string a_strFileName);
     static engine::Task<engine::SpriteHandle> ShownPictureAsync(std::shared_ptr<engine::Texture2D> a_full);
     static engine::Task<std::string> WriteCopyAsync(std::shared_ptr<engine::Texture2D> a_picture,
                                                     std::string a_strFileName);

@@ -134,20 +134,40 @@ void ViewMaskMap::OnRowsMerged() {
         held[i].row->SetChild("zindex", std::to_string(i));
         m_data.SetChild(Member(*held[i].row, "code"), held[i].row);
     }
+    // The order changed: a pass still adding markers looks again from the top.
+    m_nNewRowCursor = m_data.Count() - 1;
 }
 
-bool ViewMaskMap::AddRowMarkers(int /*a_nRows*/) {
-    if (!_map) return false;
+void ViewMaskMap::OnRowMarkersBegin() {
+    // The stacking of every marker already on the map, in one step, so that no frame shows it half set;
+    // the new rows then come in a few a frame, each with its place in the same order.
+    m_nNewRowCursor = m_data.Count() - 1;
+    if (!_map) return;
+    m_bRestacked = true;
     for (int i = m_data.Count() - 1; i >= 0; --i) {
         RowPtr row = m_data[i];
-        if (!row) continue;
+        const HKeyValueDataNode* marked = row ? row->FindChild("marked") : nullptr;
+        if (!marked || marked->Value() != "1") continue;
+        const HKeyValueDataNode* code = row->FindChild("code");
+        if (!code) continue;
+        if (auto it = m_dicMarkers.find(code->Value()); it != m_dicMarkers.end())
+            _map->SetZIndex(it->second, static_cast<float>(HString::ToAtoi(Member(*row, "zindex"), 0)));
+    }
+}
+
+bool ViewMaskMap::AddRowMarkers(int a_nRows) {
+    if (!_map) return false;
+    // The frame that restacked draws the whole map again already: the new rows start at the next one.
+    if (std::exchange(m_bRestacked, false)) return m_nNewRowCursor >= 0;
+    int taken = 0;
+    // Top of the stacking first, as the rows are sorted.
+    for (int& i = m_nNewRowCursor; i >= 0; --i) {
+        if (i >= m_data.Count()) continue;
+        RowPtr row = m_data[i];
+        if (!row || Member(*row, "marked") == "1") continue;
+        if (taken++ == a_nRows) return true;
         const float zindex = static_cast<float>(HString::ToAtoi(Member(*row, "zindex"), 0));
         const std::string code = Member(*row, "code");
-        if (Member(*row, "marked") == "1") {
-            if (auto it = m_dicMarkers.find(code); it != m_dicMarkers.end())
-                _map->SetZIndex(it->second, zindex);
-            continue;
-        }
         row->SetChild("marked", "1");
         const maskmap::StockLevel stock = maskmap::StockOf(Member(*row, "remain_stat"));
         const std::string snippet = maskmap::KindName(Member(*row, "type")) + "|" + stock.markerText;

@@ -34,6 +34,10 @@ public:
     // The markers shown with the enlarged icon.
     std::vector<std::string> m_ltBigMarkers;
     float m_fLastViewHeight = 0;
+    // Where the pass's search for rows without a marker goes on, downwards.
+    int m_nNewRowCursor = -1;
+    // The pass's first step restacked in this frame.
+    bool m_bRestacked = false;
     // How often a tap re-placed the map because the panel changed _MapFrame's height.
     int m_nPanelPlacements = 0;
 
@@ -61,8 +65,9 @@ protected:
     void OnMarkerClick(const std::string& a_strMarkerId, const RowPtr& a_row) override;
     const char* DetailViewName() const override { return nullptr; }
     void OnMapCreated() override { m_ltLatLngList.clear(); }
-    // Every row in one step: each pass also sets the stacking of the rows marked before, which a pass cut
-    // into frames would leave half done.
+    // A pass first sets the stacking of the rows marked before, all at once, then adds the new rows' markers
+    // a few a frame from the top of the stacking down.
+    void OnRowMarkersBegin() override;
     bool AddRowMarkers(int a_nRows) override;
 
 private:

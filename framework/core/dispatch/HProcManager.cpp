@@ -17,6 +17,7 @@
 
 #include "framework/core/dispatch/CallGuarded.h"
 #include "framework/core/dispatch/HGameObject.h"
+#include "framework/core/dispatch/HProcManagerTesting.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -38,13 +39,20 @@ namespace {
 // this margin a delay of 0.1 s would miss its fifth pass at 50 frames per second by a rounding error.
 constexpr double kDueMargin = 1e-9;
 
-// The dispatcher's process-wide state. `lock` guards the three lists and `stopping`; the rest belongs to the
-// main thread.
+// The dispatcher's process-wide state. `lock` guards `pending`, `mainList` and `handOver`; `workLock` guards
+// `threadList` and `stopping`, and is the only lock the workers take between their items. The workers run at
+// the lowest priority and a loaded system can leave one waiting for the processor while it holds its lock:
+// the main thread only tries `workLock` and hands due worker items over at a later pass when it is taken, so
+// that no frame waits for a worker. The rest belongs to the main thread.
 struct Shared {
     std::mutex lock;
-    std::condition_variable stopSignal;
     std::vector<HProcItemPtr> pending;
     std::deque<HProcItemPtr> mainList;
+    // Due for the workers, not yet handed over, in the order they fell due.
+    std::vector<HProcItemPtr> handOver;
+
+    std::mutex workLock;
+    std::condition_variable stopSignal;
     // Exists from the start (not only while workers run), so that a worker item falling due is never lost.
     std::deque<HProcItemPtr> threadList;
     bool stopping = false;
@@ -63,7 +71,7 @@ struct Shared {
     ~Shared() {
         // A process that ends without tearing its engine down still must not leave joinable threads behind.
         {
-            std::lock_guard guard(lock);
+            std::lock_guard guard(workLock);
             stopping = true;
         }
         stopSignal.notify_all();
@@ -146,12 +154,21 @@ bool RunWorkerItem(const HProcItem& a_item, int a_nIndex) {
     }
 }
 
+// Main thread, under `lock`: moves the due worker items to the workers unless one of them holds their list.
+void HandOver(Shared& a_s) {
+    if (a_s.handOver.empty()) return;
+    std::unique_lock work(a_s.workLock, std::try_to_lock);
+    if (!work.owns_lock()) return;
+    for (auto& item : a_s.handOver) a_s.threadList.push_back(std::move(item));
+    a_s.handOver.clear();
+}
+
 void WorkerLoop(int a_nIndex) {
     // Linux applies this to the calling thread alone; best effort.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     t_nWorkerIndex = a_nIndex;
     Shared& s = S();
-    std::unique_lock guard(s.lock);
+    std::unique_lock guard(s.workLock);
     for (;;) {
         HProcItemPtr item;
         auto it = std::find_if(s.threadList.begin(), s.threadList.end(), [a_nIndex](const HProcItemPtr& p) {
@@ -433,10 +450,15 @@ void HProcManager::ClearProc() {
 bool HProcManager::IsExistTagFuncInQueue(std::string_view a_strTag) {
     Shared& s = S();
     auto tagged = [a_strTag](const HProcItemPtr& p) { return p->tag == a_strTag; };
-    std::lock_guard guard(s.lock);
-    return std::any_of(s.pending.begin(), s.pending.end(), tagged) ||
-           std::any_of(s.mainList.begin(), s.mainList.end(), tagged) ||
-           std::any_of(s.threadList.begin(), s.threadList.end(), tagged);
+    {
+        std::lock_guard guard(s.lock);
+        if (std::any_of(s.pending.begin(), s.pending.end(), tagged) ||
+            std::any_of(s.mainList.begin(), s.mainList.end(), tagged) ||
+            std::any_of(s.handOver.begin(), s.handOver.end(), tagged))
+            return true;
+    }
+    std::lock_guard guard(s.workLock);
+    return std::any_of(s.threadList.begin(), s.threadList.end(), tagged);
 }
 
 // ---- the pass
@@ -459,7 +481,7 @@ void HProcManager::RunPass() {
     bool bToWorkers = false;
     {
         std::lock_guard guard(s.lock);
-        if (s.pending.empty() && s.mainList.empty()) return;
+        if (s.pending.empty() && s.mainList.empty() && s.handOver.empty()) return;
         try {
             std::vector<HProcItemPtr> again;
             size_t kept = 0;
@@ -483,11 +505,12 @@ void HProcManager::RunPass() {
                 } else {
                     if (DEBUG_MODE) traced.push_back(item);
                     bToWorkers = true;
-                    s.threadList.push_back(std::move(item));
+                    s.handOver.push_back(std::move(item));
                 }
             }
             s.pending.resize(kept);
             for (auto& item : again) s.pending.push_back(std::move(item));
+            HandOver(s);
         } catch (const std::exception& e) {
             std::erase(s.pending, nullptr);
             Log::Exception(std::string("HProcManager pass failed: ") + e.what());
@@ -543,7 +566,11 @@ void HProcManager::StopThread() {
     s.startup = {};
     ++s.generation;
     {
+        // What fell due and was not handed over yet is drained with the rest.
         std::lock_guard guard(s.lock);
+        std::lock_guard work(s.workLock);
+        for (auto& item : s.handOver) s.threadList.push_back(std::move(item));
+        s.handOver.clear();
         s.stopping = true;
     }
     s.stopSignal.notify_all();
@@ -554,7 +581,7 @@ void HProcManager::StopThread() {
     for (;;) {
         HProcItemPtr item;
         {
-            std::lock_guard guard(s.lock);
+            std::lock_guard guard(s.workLock);
             if (s.threadList.empty()) break;
             item = std::move(s.threadList.front());
             s.threadList.pop_front();
@@ -562,7 +589,7 @@ void HProcManager::StopThread() {
         RunWorkerItem(*item, std::max(0, item->nRunThreadIndex));
     }
     {
-        std::lock_guard guard(s.lock);
+        std::lock_guard guard(s.workLock);
         s.stopping = false;
     }
     s.threadArray = false;
@@ -576,13 +603,19 @@ size_t HProcManager::PendingCount() {
 }
 
 size_t HProcManager::ThreadQueueCount() {
-    std::lock_guard guard(S().lock);
-    return S().threadList.size();
+    Shared& s = S();
+    std::lock_guard guard(s.lock);
+    std::lock_guard work(s.workLock);
+    return s.handOver.size() + s.threadList.size();
 }
 
 int HProcManager::RunningWorkerCount() { return static_cast<int>(S().threads.size()); }
 
 int HProcManager::CurrentWorkerIndex() { return t_nWorkerIndex; }
+
+std::unique_lock<std::mutex> dispatch_testing::HoldWorkerList() {
+    return std::unique_lock<std::mutex>(S().workLock);
+}
 
 void HProcManager::ResetForTests() {
     StopThread();
@@ -590,10 +623,13 @@ void HProcManager::ResetForTests() {
     std::vector<HProcItemPtr> removed;
     {
         std::lock_guard guard(s.lock);
+        std::lock_guard work(s.workLock);
         removed.swap(s.pending);
         removed.insert(removed.end(), s.mainList.begin(), s.mainList.end());
+        removed.insert(removed.end(), s.handOver.begin(), s.handOver.end());
         removed.insert(removed.end(), s.threadList.begin(), s.threadList.end());
         s.mainList.clear();
+        s.handOver.clear();
         s.threadList.clear();
     }
     DEBUG_MODE = false;

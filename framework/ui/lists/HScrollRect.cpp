@@ -207,6 +207,7 @@ engine::FrameTask HScrollRect::UpdateTask(Ref<HScrollRect> a_self, UpdateRequest
             engine::Color clear = s->m_colorBefore;
             clear.a = 0;
             mask->SetColor(clear);
+            s->CoverContent(true);
         }
         if (RectTransform* temp = s->TemporaryItems.Get()) temp->object().SetActive(false);
         s->RemoveItemsAll();
@@ -263,8 +264,10 @@ engine::FrameTask HScrollRect::UpdateTask(Ref<HScrollRect> a_self, UpdateRequest
             if (Gone(a_self)) co_return;
             s = a_self.Get();
         }
-        if (refresh)
+        if (refresh) {
             if (engine::Image* mask = s->ScrollRectMask.Get()) mask->SetColor(s->m_colorBefore);
+            s->CoverContent(false);
+        }
         if (lock && refresh)
             if (ScrollRectFaster* scroll = s->scrollRect.Get()) scroll->SetEnabled(true);
         s->FinishUpdate(a_request, elasticity);
@@ -316,6 +319,26 @@ engine::FrameTask HScrollRect::UpdateTask(Ref<HScrollRect> a_self, UpdateRequest
     co_await engine::NextFrame{};
     if (Gone(a_self)) co_return;
     a_self->FinishUpdate(a_request, elasticity);
+}
+
+// The transparent mask of a refresh hides the list. The mask's picture only shapes what it lets through, so
+// the rows are hidden by a group of the list's own on the content, enabled while the refresh lasts; a content
+// with a group of its own keeps it untouched.
+void HScrollRect::CoverContent(bool a_bCover) {
+    engine::CanvasGroup* cover = m_refreshCover.Get();
+    if (!a_bCover) {
+        if (cover) cover->SetEnabled(false);
+        return;
+    }
+    RectTransform* content = _transContentsLayout.Get();
+    if (!content) return;
+    if (!cover || &cover->object() != &content->object()) {
+        if (content->object().GetComponent<engine::CanvasGroup>()) return;
+        cover = content->object().AddComponent<engine::CanvasGroup>();
+        cover->SetAlpha(0);
+        m_refreshCover.Reset(cover);
+    }
+    cover->SetEnabled(true);
 }
 
 void HScrollRect::FinishUpdate(UpdateRequest& a_request, float a_fElasticity) {

@@ -13,6 +13,7 @@
 namespace vesko {
 
 namespace engine {
+class CanvasGroup;
 class ContentSizeFitter;
 class GridLayoutGroup;
 class HorizontalLayoutGroup;
@@ -127,6 +128,7 @@ private:
     static engine::FrameTask UpdateTask(engine::Ref<HScrollRect> a_self, UpdateRequest a_request);
     // The end of an update: events, callbacks, the scroll check, then a waiting request or the loading popup.
     void FinishUpdate(UpdateRequest& a_request, float a_fElasticity);
+    void CoverContent(bool a_bCover);
     HScrollItem* NewRow(engine::Object* a_obj, bool a_bHead);
     HScrollItem* CloneRow(bool a_bHead);
     // Counts a new row (none when it could not be made), lets the callback fill it and lays it out.
@@ -152,6 +154,9 @@ private:
     bool m_bUpdateScrollItemsVisibleForce = false;
     bool m_bShowPopupLoadingBeforeUpdate = false;
     engine::Color m_colorBefore{};
+    // On the content, enabled while a refresh lasts, so that the rows bound so far are not drawn before the
+    // last is bound and laid out.
+    engine::Ref<engine::CanvasGroup> m_refreshCover;
     // This list showed the loading popup and still has to hide it.
     bool m_bLoadingPopupShown = false;
     std::optional<UpdateRequest> m_pendingUpdate;

@@ -18,6 +18,7 @@
 #include "platform/phone/map/MapBaseLayer.h"
 #include "platform/phone/map/MapInfoWindow.h"
 #include "platform/phone/map/MapLocationSource.h"
+#include "platform/phone/map/MapPictureCopy.h"
 #include "platform/phone/map/MapView.h"
 
 namespace vesko::phone {
@@ -374,6 +375,13 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
     const bool zooming = m_dLastZoom != a_vp.zoom();
     m_dLastZoom = a_vp.zoom();
     ScenePicture& p = m_scene;
+    // The viewport of the whole picture, view and margin.
+    auto around = [&] {
+        const double vw = p.width / kx, vh = p.height / ky;
+        const WorldPoint centre{(p.left / kx + vw / 2) / s, (p.top / ky + vh / 2) / s};
+        return MapViewport(MapProjection::Unproject(centre), a_vp.zoom(), vw, vh);
+    };
+    const size_t markers = a_view.m_markers.size();
     if (!p.surface || p.zoom != a_vp.zoom() || p.scaleX != kx || p.scaleY != ky || p.layer != m_base.get() ||
         p.sceneVersion != a_view.m_nSceneVersion || p.tileVersion != m_nTileVersion || left < p.left ||
         top < p.top || left + w > p.left + p.width || top + h > p.top + p.height) {
@@ -394,9 +402,7 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         p.sceneVersion = a_view.m_nSceneVersion;
         p.left = left - kSceneMargin;
         p.top = top - kSceneMargin;
-        const double vw = p.width / kx, vh = p.height / ky;
-        const WorldPoint centre{(p.left / kx + vw / 2) / s, (p.top / ky + vh / 2) / s};
-        const MapViewport around(MapProjection::Unproject(centre), a_vp.zoom(), vw, vh);
+        p.markers = markers;
         // The base layer alone is kept too, with a wider margin, for the frames of a zoom out.
         ScenePicture& b = m_basePicture;
         if (b.zoom != p.zoom || b.scaleX != kx || b.scaleY != ky || b.layer != p.layer || p.left < b.left ||
@@ -440,21 +446,36 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         }
         p.surface = Picture(std::move(p.surface), p.width, p.height);
         cairo_t* cr = cairo_create(p.surface.get());
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, b.surface.get(), b.left - p.left, b.top - p.top);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        if (!CopyPictureRows(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height,
+                             m_compositor.workers())) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, b.surface.get(), b.left - p.left, b.top - p.top);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
         cairo_scale(cr, kx, ky);
-        DrawContent(cr, a_view, around);
+        DrawContent(cr, a_view, around());
         cairo_destroy(cr);
         cairo_surface_flush(p.surface.get());
         // A tile that answered while drawing is drawn with the next picture.
         p.tileVersion = m_nTileVersion;
+    } else if (p.markers < markers) {
+        // Only markers added on top of the drawing order since the picture was drawn (any other change of
+        // the scene makes a new version): they go over it, as a full drawing would put them last.
+        cairo_t* cr = cairo_create(p.surface.get());
+        cairo_scale(cr, kx, ky);
+        DrawMarkers(cr, a_view, around(), p.markers);
+        cairo_destroy(cr);
+        cairo_surface_flush(p.surface.get());
+        p.markers = markers;
     }
+    const double fromX = m.x0 + p.left - left, fromY = m.y0 + p.top - top;
+    if (CopyPictureRows(a_cr, p.surface.get(), fromX, fromY, m.x0, m.y0, w, h, m_compositor.workers()))
+        return;
     cairo_save(a_cr);
     cairo_identity_matrix(a_cr);
     cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(a_cr, p.surface.get(), m.x0 + p.left - left, m.y0 + p.top - top);
+    cairo_set_source_surface(a_cr, p.surface.get(), fromX, fromY);
     cairo_rectangle(a_cr, m.x0, m.y0, w, h);
     cairo_fill(a_cr);
     cairo_restore(a_cr);
@@ -552,8 +573,13 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
         }
     }
 
-    // Markers, bottom first; icons on whole pixels so that each is a plain copy. Where the context maps
-    // them to whole device pixels unscaled, the compositor draws them all at once.
+    DrawMarkers(a_cr, a_view, vp, 0);
+}
+
+void MapCanvas::DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp,
+                            size_t a_first) const {
+    // Bottom first; icons on whole pixels so that each is a plain copy. Where the context maps them to
+    // whole device pixels unscaled, the compositor draws them all at once.
     const double s = vp.scale();
     const WorldPoint origin = vp.ToWorld(0, 0);
     const double ox = origin.x * s, oy = origin.y * s;
@@ -566,8 +592,9 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
                            mx.x0 == std::round(mx.x0) && mx.y0 == std::round(mx.y0) && offsetX == 0 &&
                            offsetY == 0 && MapIconCompositor::CanDrawInto(target);
     m_compositor.Clear();
-    for (int i : a_view.m_markers.DrawOrder()) {
-        const MapMarker& m = a_view.m_markers.all()[i];
+    const std::vector<int>& order = a_view.m_markers.DrawOrder();
+    for (size_t k = a_first; k < order.size(); ++k) {
+        const MapMarker& m = a_view.m_markers.all()[order[k]];
         if (!m.shown()) continue;
         double left, top;
         m.Bounds(s, left, top);
@@ -575,6 +602,7 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
         top = std::round(top - oy);
         const int w = m.icon->width(), h = m.icon->height();
         if (left + w < 0 || top + h < 0 || left > vp.width() || top > vp.height()) continue;
+        ++m_nMarkersDrawn;
         if (composite) {
             m_compositor.Add(m.icon->PictureWithAlpha(m.options.alpha), static_cast<int>(left + mx.x0),
                              static_cast<int>(top + mx.y0));

@@ -52,6 +52,8 @@ public:
     void Attach(std::weak_ptr<MapView> a_view) { m_view = std::move(a_view); }
     void MarkDirty();
     int redrawCount() const { return m_nRedraws; }
+    // Markers drawn into the scene picture since the canvas was made.
+    int markersDrawn() const { return m_nMarkersDrawn; }
 
     // The tile slot's cache: what a source answered, by z/x/y.
     void StoreTile(int a_z, int a_x, int a_y, std::shared_ptr<const engine::Texture2D> a_texture);
@@ -79,6 +81,8 @@ private:
     // The kept base layer scaled to a new zoom, when it covers the view and is not stretched too far.
     bool DrawScaledBase(cairo_t* a_cr, const MapViewport& a_vp, double a_kx, double a_ky) const;
     void DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
+    // The markers from that place of the drawing order on.
+    void DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp, size_t a_first) const;
     // The location dot, the information window, the my-location button and the scale bar.
     void DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
     void DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
@@ -88,6 +92,7 @@ private:
     mutable bool m_bDirty = true;
     mutable bool m_bRedrawNext = false;
     mutable int m_nRedraws = 0;
+    mutable int m_nMarkersDrawn = 0;
     // Opaque: the map covers its rectangle with land and sea.
     mutable engine::DevicePicture m_picture{true};
     mutable std::shared_ptr<const MapBaseLayer> m_base;
@@ -103,6 +108,7 @@ private:
         double zoom = -1, scaleX = 0, scaleY = 0;
         const MapBaseLayer* layer = nullptr;
         int sceneVersion = -1, tileVersion = -1;
+        size_t markers = 0;  // of the view's markers, the first this many in drawing order are in it
         // Its upper-left corner in device pixels of the whole world at that zoom and scale.
         double left = 0, top = 0;
         int width = 0, height = 0;

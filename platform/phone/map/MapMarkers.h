@@ -49,6 +49,9 @@ public:
 
     // Bottom first.
     const std::vector<int>& DrawOrder() const;
+    // Whether the drawing order is every marker's in adding order since it was last sorted: so the markers
+    // added since then lie on top of the ones before.
+    bool AddedOnTop() const { return !m_bOrderDirty && m_order.size() == m_markers.size(); }
     // After a z-index change.
     void OrderChanged() { m_bOrderDirty = true; }
     // After a change of place, icon or visibility.

@@ -369,7 +369,9 @@ std::string MapView::AddMarker(const MarkerOptions& a_options) {
     if (!std::isfinite(m.options.alpha)) m.options.alpha = 1;
     m.options.alpha = std::clamp(m.options.alpha, 0.f, 1.f);
     if (!std::isfinite(m.options.zIndex)) m.options.zIndex = 0;
-    Changed();
+    // A marker on top of all the others is drawn over the scene already drawn; one below some of them
+    // needs the scene drawn again.
+    Changed(!m_markers.AddedOnTop());
     return m.id;
 }
 
@@ -424,8 +426,10 @@ void MapView::SetIcon(const std::string& a_strId, const std::string& a_strFileNa
 
 void MapView::SetZIndex(const std::string& a_strId, float a_fZIndex) {
     MapMarker* m = Find(a_strId, "SetZIndex");
-    if (!m) return;
-    m->options.zIndex = std::isfinite(a_fZIndex) ? a_fZIndex : 0;
+    const float zIndex = std::isfinite(a_fZIndex) ? a_fZIndex : 0;
+    // The same z-index keeps the same drawing order: nothing to draw again.
+    if (!m || m->options.zIndex == zIndex) return;
+    m->options.zIndex = zIndex;
     m_markers.OrderChanged();
     Changed();
 }

@@ -92,6 +92,11 @@ int MapViewProbe::Redraws(const MapView& a_view) {
     return c ? c->redrawCount() : 0;
 }
 
+int MapViewProbe::MarkersDrawn(const MapView& a_view) {
+    const MapCanvas* c = a_view.m_canvas.Get();
+    return c ? c->markersDrawn() : 0;
+}
+
 int MapViewProbe::GridRebuilds(const MapView& a_view) { return a_view.m_markers.gridRebuilds(); }
 
 engine::Object* MapViewProbe::Root(const MapView& a_view) { return a_view.m_root.Get(); }

@@ -301,3 +301,73 @@ TEST_F(ViewMaskMapTest, BothStartArgumentsGiveTheStartAndOneZeroUsesThePosition)
     ASSERT_NE(view, nullptr);
     EXPECT_NEAR(view->_map->Camera().target.lat, kDefault.lat, 1e-4);
 }
+
+// A merge sets the stacking of every earlier marker before any new one comes; the new ones then come over
+// several frames, from the top of the stacking down, and end with every row's marker at its row's place.
+TEST_F(ViewMaskMapTest, AMergeRestacksTheEarlierMarkersAtOnceThenAddsTheNewOnesOverFrames) {
+    const char* levels[] = {"plenty", "some", "few", "empty"};
+    auto stores = [&](const char* a_szPrefix, int a_nCount) {
+        std::string json = R"({"count":)" + std::to_string(a_nCount) + R"(,"stores":[)";
+        for (int i = 0; i < a_nCount; ++i)
+            json += (i ? "," : "") + MaskStockFake::Store(a_szPrefix + std::to_string(i),
+                                                          a_szPrefix + std::to_string(i),
+                                                          kDefault.lat + (i % 30) * 1e-4,
+                                                          kDefault.lng + (i / 30) * 1e-4, levels[i % 4]);
+        return json + "]}";
+    };
+    mask.SetStores({});
+    ViewMaskMap* view = Open();
+    ASSERT_NE(view, nullptr);
+    view->OnReply(view->m_ltLatLngList[0], stores("E", 300));
+    // Replies handed over without a query of their own: no query is counted open.
+    auto passOver = [&] { return view->RunningPasses() == 0 && !view->m_lockAddMarkers.Held(); };
+    ASSERT_TRUE(world.StepUntil([&] { return view->m_data.Count() == 300 && passOver(); }));
+    ASSERT_EQ(phone::MapViewProbe::Markers(*view->_map).size(), 300u);
+
+    const int perFrame = MapFrame::kMarkerRowsPerFrame;
+    view->OnReply(view->m_ltLatLngList[0], stores("N", 2 * perFrame + 100));
+    ASSERT_TRUE(world.StepUntil([&] { return view->m_data.Count() > 300; }));
+    // Each earlier marker's z-index against its row's place after the merge.
+    auto earlierInPlace = [&] {
+        auto markers = ByTitle(view);
+        for (int i = 0; i < view->m_data.Count(); ++i) {
+            const std::string title = view->m_data[i]->FindChild("name")->Value();
+            if (title[0] == 'E' && markers[title].zIndex != static_cast<float>(i)) return false;
+        }
+        return true;
+    };
+    int framesWithNew = 0;
+    size_t shown = 300;
+    bool restacked = earlierInPlace();
+    EXPECT_FALSE(restacked) << "the merge moves earlier rows";
+    for (int frame = 0; frame < 50 && !passOver(); ++frame) {
+        world.engine.StepFrame();
+        const size_t now = phone::MapViewProbe::Markers(*view->_map).size();
+        if (!restacked && earlierInPlace()) {
+            restacked = true;
+            EXPECT_EQ(now, shown) << "the frame that restacks draws the whole map again: it adds no markers";
+        }
+        if (now == shown) continue;
+        EXPECT_TRUE(earlierInPlace()) << "new markers came before the earlier ones were restacked";
+        EXPECT_LE(now - shown, static_cast<size_t>(perFrame));
+        ++framesWithNew;
+        shown = now;
+    }
+    EXPECT_TRUE(restacked);
+    EXPECT_EQ(framesWithNew, 3) << "the new markers come over frames";
+
+    const auto all = phone::MapViewProbe::Markers(*view->_map);
+    ASSERT_EQ(all.size(), static_cast<size_t>(300 + 2 * perFrame + 100));
+    auto markers = ByTitle(view);
+    for (int i = 0; i < view->m_data.Count(); ++i) {
+        const std::string title = view->m_data[i]->FindChild("name")->Value();
+        EXPECT_FLOAT_EQ(markers[title].zIndex, static_cast<float>(i)) << title;
+    }
+    // In adding order the new markers go from the top of the stacking down.
+    float last = 1e9f;
+    for (const auto& m : all)
+        if (m.title[0] == 'N') {
+            EXPECT_LT(m.zIndex, last) << m.title;
+            last = m.zIndex;
+        }
+}

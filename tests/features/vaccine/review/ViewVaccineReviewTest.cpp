@@ -333,9 +333,23 @@ TEST_F(ViewVaccineReviewTest, TheHeartChoosesLikeOrUnlikeAndTheReplyUpdatesTheRo
     ASSERT_NE(view, nullptr);
     HScrollItem* row = RowOfId(view, "2");
     ASSERT_NE(row, nullptr);
+    // A like changes the one card's likes: no card is filled again, no row made or asked for.
+    const auto fills = [&] {
+        std::vector<int> out;
+        for (const auto& item : view->m_ltListItems)
+            if (const auto* loads = item->object().GetComponent<review::ReviewCardLoads>())
+                out.push_back(loads->fill);
+        return out;
+    };
+    const std::vector<int> fillsBefore = fills();
+    const size_t pagesBefore = server.Calls("GetVaccineReviewList_V2").size();
     Heart(*row);
     EXPECT_EQ(Likes(),
               (std::vector<std::string>{R"(LikeVaccineReview_V2 {"review_id":"2","user_sn":"77"})"}));
+    EXPECT_EQ(fills(), fillsBefore);
+    EXPECT_EQ(fillsBefore.size(), 3u);
+    EXPECT_EQ(server.Calls("GetVaccineReviewList_V2").size(), pagesBefore);
+    EXPECT_EQ(TextOf(*RowOfId(view, "1"), "TextHeart"), "LIKES0");
     EXPECT_EQ(TextOf(*row, "TextHeart"), "LIKES1");
     EXPECT_EQ(review::HeartPicture(*row), review::kHeartOn);
     EXPECT_EQ(review::Text(*view->m_ltReview[1], "like_data"), R"(["77"])");

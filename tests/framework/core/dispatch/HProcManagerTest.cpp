@@ -14,6 +14,7 @@
 #include "framework/core/FrameworkDebug.h"
 #include "framework/core/dispatch/HGameObject.h"
 #include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/dispatch/HProcManagerTesting.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -306,6 +307,51 @@ TEST(HProcManagerTest, PinnedWorkWaitsForItsWorkerAndUnpinnedWorkTakesAnyWorker)
     block.Release();
     ASSERT_TRUE(de.StepUntil([&] { return pinnedOn != -2; }));
     EXPECT_EQ(pinnedOn, 0);
+}
+
+// A worker the system left waiting while it holds the worker list stops no pass: main-thread items run at
+// their passes, and the worker items that fell due meanwhile reach the workers once it goes on.
+TEST(HProcManagerTest, APassDoesNotWaitForAWorkerHoldingTheWorkerList) {
+    DispatcherEngine de;
+    ASSERT_TRUE(
+        de.StepUntil([] { return HProcManager::RunningWorkerCount() == HProcManager::MAX_THREAD_COUNT; }));
+    std::atomic<bool> held{false}, release{false}, heldThroughout{false};
+    std::thread stalled([&] {
+        std::unique_lock<std::mutex> hold = dispatch_testing::HoldWorkerList();
+        held = true;
+        // A pass that waits for this lock would only go on at the deadline, with the lock let go.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!release && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldThroughout = release.load();
+    });
+    while (!held) std::this_thread::yield();
+
+    std::vector<std::string> ran;
+    std::mutex ranLock;
+    const auto note = [&](std::string a_str) {
+        std::lock_guard guard(ranLock);
+        ran.push_back(std::move(a_str));
+    };
+    HProcManager::RunInThread([&] { note("worker 1"); });
+    HProcManager::RunInThread([&] { note("worker 2"); }, 0, 0, "none", 0);
+    bool mainRan = false;
+    HProcManager::RunOnMainThread([&] { mainRan = true; }, 0, 2);
+    de.StepPasses(3);
+    EXPECT_TRUE(mainRan);
+    EXPECT_EQ(HProcManager::PendingCount(), 0u) << "both fell due";
+    {
+        std::lock_guard guard(ranLock);
+        EXPECT_TRUE(ran.empty());
+    }
+    release = true;
+    stalled.join();
+    EXPECT_TRUE(heldThroughout) << "the passes waited for the held worker list";
+    ASSERT_TRUE(de.StepUntil([&] {
+        std::lock_guard guard(ranLock);
+        return ran.size() == 2;
+    }));
+    EXPECT_EQ(HProcManager::ThreadQueueCount(), 0u);
 }
 
 TEST(HProcManagerTest, RunAsyncAnswersWhetherTheWorkReturned) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "platform/engine/render/RenderSystem.h"
 #include "tests/framework/ui/lists/ListScene.h"
 
 using namespace vesko::test::ui;
@@ -449,6 +451,42 @@ TEST(HScrollRectTest, ARefreshHidesTheListAndALockedOneDoesNotScroll) {
     EXPECT_EQ(s.mask->color(), (vesko::engine::Color{0.2f, 0.4f, 0.6f, 0.8f}));
     EXPECT_TRUE(s.scroll->enabled());
     EXPECT_EQ(s.scroll->elasticity(), 0.25f);
+}
+
+// Rows bound during a refresh wait, stacked, for the layout of the last one: none of them may show before.
+TEST(HScrollRectTest, ARefreshDrawsNoRowUntilTheLastIsBoundAndLaidOut) {
+    for (const bool contentGroup : {false, true}) {
+        SCOPED_TRACE(contentGroup ? "the content has a group of its own" : "a plain content");
+        ScreenWorld w;
+        auto& rs = w.de.te().engine().Extension<vesko::engine::RenderSystem>();
+        ListScene s;
+        vesko::engine::CanvasGroup* own = nullptr;
+        if (contentGroup) {
+            own = s.content->object().AddComponent<vesko::engine::CanvasGroup>();
+            own->SetAlpha(0.5f);
+        }
+        s.Open();
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            s.scrollRect->UpdateList(30, true, {}, 5, false);
+            size_t mostWhileBinding = 0;
+            for (int i = 0; i < 200 && (i < 2 || s.scrollRect->IsListUpdating()); ++i) {
+                w.StepFrame();
+                if (s.scrollRect->IsListUpdating())
+                    mostWhileBinding = std::max(mostWhileBinding, rs.itemsDrawn());
+            }
+            ASSERT_FALSE(s.scrollRect->IsListUpdating());
+            w.StepFrame();
+            if (contentGroup) {
+                EXPECT_GT(mostWhileBinding, 10u) << "a group the content has is not the list's to change";
+                EXPECT_EQ(own->alpha(), 0.5f);
+                EXPECT_EQ(s.content->object().GetComponents<vesko::engine::CanvasGroup>().size(), 1u);
+            } else {
+                EXPECT_EQ(mostWhileBinding, 0u) << "refresh " << refresh;
+            }
+            // A row and its picture for each of the 19 or 20 rows the screen holds, and the mask.
+            EXPECT_GE(rs.itemsDrawn(), 39u) << "refresh " << refresh;
+        }
+    }
 }
 
 TEST(HScrollRectTest, CreationFindsItsPartsAndParksTheTemplate) {

@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,6 +229,10 @@ TEST(MapViewDrawingTest, AnUnchangedViewIsNotDrawnAgain) {
     w.map->MoveCamera({37.54, 126.97}, 14);
     w.te.StepFrame();
     EXPECT_EQ(MapViewProbe::Redraws(*w.map), drawn + 1) << "many changes in a frame: one drawing";
+    // A z-index set again to what it is keeps the drawing order.
+    for (const auto& m : MapViewProbe::Markers(*w.map)) w.map->SetZIndex(m.id, m.zIndex);
+    w.te.StepFrame();
+    EXPECT_EQ(MapViewProbe::Redraws(*w.map), drawn + 1);
 }
 
 TEST(MapViewDrawingTest, BadMarkersAndCirclesAreKeptButNotDrawn) {
@@ -338,5 +343,136 @@ TEST(MapViewDrawingTest, PansFarAndZoomsDrawEveryMarkerWhereTheCameraPutsIt) {
         }
         EXPECT_GT(shown, 10) << c.name;
         EXPECT_EQ(missing, 0) << c.name << ": markers not drawn where they lie";
+    }
+}
+
+// Markers added on top of the drawing order go over the kept scene alone; one added below others makes the
+// scene drawn again. Either way the frame is the one a view given every marker at once draws.
+TEST(MapViewDrawingTest, MarkersAddedLaterGiveTheFrameOfAllAtOnce) {
+    struct Case {
+        const char* name;
+        float laterZIndex;
+        int drawnLater;  // markers drawn by the frame after the later ten
+    };
+    const Case cases[] = {
+        {"on top, the same z-index", 1, 10},
+        {"on top, a higher z-index", 2, 10},
+        {"below the earlier ones", 0, 30},
+    };
+    const Color32 colours[] = {{230, 30, 30, 255}, {30, 160, 60, 200}, {40, 60, 230, 140}};
+    // Overlapping squares, half see-through, so that the order of drawing shows in the pixels.
+    auto add = [&](MapWorld& a_w, int a_nFrom, int a_nTo, float a_fZIndex) {
+        for (int i = a_nFrom; i < a_nTo; ++i) {
+            MarkerOptions o;
+            o.position = {37.53 + (i % 6) * 2e-4, 126.96 + (i / 6) * 2e-4};
+            o.icon = MarkerIcon::FromTexture(Solid(24, 24, colours[i % 3]));
+            o.alpha = 0.7f;
+            o.zIndex = a_fZIndex;
+            a_w.map->AddMarker(o);
+        }
+    };
+    auto frame = [](MapWorld& a_w) {
+        std::vector<Color32> pixels;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x) pixels.push_back(a_w.At(x, y));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        std::vector<Color32> drawnLater;
+        {
+            DrawnMapWorld w;
+            add(w, 0, 20, 1);
+            w.Settle();
+            const int before = MapViewProbe::MarkersDrawn(*w.map);
+            EXPECT_EQ(before, 20) << c.name;
+            add(w, 20, 30, c.laterZIndex);
+            w.te.StepFrame();
+            EXPECT_EQ(MapViewProbe::MarkersDrawn(*w.map) - before, c.drawnLater) << c.name;
+            EXPECT_GT(Distance(w.MapPixel(203, 190), kLand), 60)
+                << c.name << ": the markers are in the frame";
+            drawnLater = frame(w);
+        }
+        DrawnMapWorld once;
+        add(once, 0, 20, 1);
+        add(once, 20, 30, c.laterZIndex);
+        once.Settle();
+        const std::vector<Color32> drawnAtOnce = frame(once);
+        int differing = 0;
+        for (size_t i = 0; i < drawnAtOnce.size(); ++i)
+            differing += Distance(drawnLater[i], drawnAtOnce[i]) != 0;
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+}
+
+// The scene goes into a picture of its own pixel format as copied rows, elsewhere through Cairo; both give
+// the same pixels, and a clip that is not one rectangle around the view keeps what lies outside it.
+TEST(MapViewDrawingTest, TheSceneCopiedAsRowsIsTheSceneCairoCopies) {
+    DrawnMapWorld w;
+    CircleOptions circle;
+    circle.center = MapWorld::kSeoul;
+    circle.radiusMetres = 600;
+    w.map->AddCircle(circle);
+    for (int i = 0; i < 12; ++i) {
+        MarkerOptions o;
+        o.position = {37.528 + i * 4e-4, 126.958 + (i % 4) * 6e-4};
+        w.map->AddMarker(o);
+    }
+    w.Settle();
+    const MapCanvas* canvas = MapViewProbe::Root(*w.map)->GetComponentInChildren<MapCanvas>();
+    ASSERT_NE(canvas, nullptr);
+    struct Case {
+        const char* name;
+        double x, y;  // where the view's corner goes
+        bool roundClip;
+    };
+    const Case cases[] = {
+        {"at the corner", 0, 0, false},
+        {"moved by whole pixels", 37, -21, false},
+        {"clipped to a circle", 13, 9, true},
+    };
+    constexpr uint32_t kMagenta = 0xffff00ff;
+    // The pixels of the view drawn into a fresh picture of that format over magenta, alpha left out.
+    auto drawn = [&](cairo_format_t a_format, const Case& a_case) {
+        cairo_surface_t* s = cairo_image_surface_create(a_format, 460, 460);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 0, 1);
+        cairo_paint(cr);
+        cairo_translate(cr, a_case.x, a_case.y);
+        if (a_case.roundClip) {
+            // Whole pixels in or out: the formats round a part pixel differently.
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            cairo_arc(cr, 200, 200, 150, 0, 2 * M_PI);
+            cairo_clip(cr);
+        }
+        canvas->Draw(cr, *w.map);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        std::vector<uint32_t> px;
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < 460; ++y)
+            for (int x = 0; x < 460; ++x)
+                px.push_back(
+                    reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x] &
+                    0xffffff);
+        cairo_surface_destroy(s);
+        return px;
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> rows = drawn(CAIRO_FORMAT_RGB24, c),
+                                    viaCairo = drawn(CAIRO_FORMAT_ARGB32, c);
+        int differing = 0;
+        for (size_t i = 0; i < rows.size(); ++i) differing += rows[i] != viaCairo[i];
+        EXPECT_EQ(differing, 0) << c.name;
+        // Outside the view, and outside the circle, the magenta stays.
+        const int outsideX = c.x > 0 ? static_cast<int>(c.x) - 1 : 459;
+        EXPECT_EQ(rows[static_cast<size_t>(230) * 460 + outsideX], kMagenta & 0xffffff) << c.name;
+        if (c.roundClip) {
+            EXPECT_EQ(rows[static_cast<size_t>(c.y + 5) * 460 + static_cast<size_t>(c.x + 5)],
+                      kMagenta & 0xffffff)
+                << c.name;
+            EXPECT_NE(rows[static_cast<size_t>(c.y + 200) * 460 + static_cast<size_t>(c.x + 200)],
+                      kMagenta & 0xffffff)
+                << c.name;
+        }
     }
 }
