@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,7 +93,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(c.get())) return t;
+            if (auto* t = As<T>(c.get()); t && !IsGone(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -103,8 +105,7 @@ public:
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(c.get())) out.push_back(t);
+        AppendComponents(out);
         return out;
     }
     // Self first, then children depth-first in sibling order.
@@ -130,7 +131,7 @@ public:
     std::vector<T*> GetComponentsInChildren(bool a_bIncludeInactive = false) const {
         std::vector<T*> out;
         Walk(a_bIncludeInactive, [&](const Object& o) {
-            for (auto* t : o.GetComponents<T>()) out.push_back(t);
+            o.AppendComponents(out);
             return true;
         });
         return out;
@@ -152,6 +153,29 @@ public:
         return nullptr;
     }
 
+    // The component as a T (derived kinds match), or none: what dynamic_cast answers, remembered per
+    // dynamic type. A dynamic_cast compares type names when the kinds come from different libraries, and the
+    // queries over a whole screen's tree ask it for every component.
+    template <class T>
+    static T* As(Component* a_c) {
+        struct Slot {
+            const std::type_info* kind;
+            std::ptrdiff_t offset;
+        };
+        constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+        // Per thread and per T; a slot another kind took is asked again.
+        thread_local Slot slots[64];
+        const std::type_info* kind = &KindOf(a_c);
+        Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(kind) >> 4) & 63];
+        char* base = reinterpret_cast<char*>(a_c);
+        if (slot.kind != kind) {
+            T* t = dynamic_cast<T*>(a_c);
+            slot = {kind, t ? reinterpret_cast<char*>(t) - base : kNone};
+            return t;
+        }
+        return slot.offset == kNone ? nullptr : reinterpret_cast<T*>(base + slot.offset);
+    }
+
     // Visits this object and its subtree depth-first; the visitor answers false to stop. Inactive subtrees
     // are skipped unless asked for.
     void Walk(bool a_bIncludeInactive, const std::function<bool(const Object&)>& a_visit) const;
@@ -161,6 +185,11 @@ private:
     friend class Scene;
     static bool IsGone(const Component* a_c);
     static const std::type_info& KindOf(const Component* a_c);
+    template <class T>
+    void AppendComponents(std::vector<T*>& a_out) const {
+        for (auto& c : m_components)
+            if (auto* t = As<T>(c.get()); t && !IsGone(c.get())) a_out.push_back(t);
+    }
     std::unique_ptr<Object> DetachFromParent();
     void AdoptChild(std::unique_ptr<Object> a_child, int a_index = -1);
     static std::unique_ptr<Object> CloneTree(const Object& a_source, CloneMap& a_map);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/core/dispatch/CallGuarded.h"
 #include "framework/ui/UiHooks.h"
@@ -20,6 +21,15 @@
 namespace vesko {
 
 using engine::Ref;
+
+namespace {
+
+template <class T>
+void Gather(const engine::Object& a_obj, std::vector<T*>& a_out) {
+    for (T* c : a_obj.GetComponents<T>()) a_out.push_back(c);
+}
+
+}  // namespace
 
 Navigation::Navigation(const Navigation& a_other)
     : HNavigation(a_other),
@@ -193,9 +203,23 @@ void Navigation::WatchMarker(HFrameMarker* a_marker, bool a_bMoveToEnd) {
 
 void Navigation::AddFrameCheckerItem(engine::Object* a_obj) {
     if (!UseFlexibleFrameRate || !a_obj) return;
-    for (HFrameMarker* marker : a_obj->GetComponentsInChildren<HFrameMarker>(true))
-        WatchMarker(marker, false);
-    for (ScrollRectFaster* scroll : a_obj->GetComponentsInChildren<ScrollRectFaster>(true)) {
+    // One walk gathers every kind: a screen with a long list has tens of thousands of components, and this
+    // runs on every screen or popup change.
+    std::vector<HFrameMarker*> markers;
+    std::vector<ScrollRectFaster*> scrolls;
+    std::vector<engine::PickerScrollRect*> wheels;
+    std::vector<engine::InputField*> inputFields;
+    std::vector<engine::NativeKeyboardField*> keyboardFields;
+    a_obj->Walk(true, [&](const engine::Object& o) {
+        Gather(o, markers);
+        Gather(o, scrolls);
+        Gather(o, wheels);
+        Gather(o, inputFields);
+        Gather(o, keyboardFields);
+        return true;
+    });
+    for (HFrameMarker* marker : markers) WatchMarker(marker, false);
+    for (ScrollRectFaster* scroll : scrolls) {
         m_bExistScrollInFrameCheckList = true;
         HFrameMarker* marker = scroll->object().GetComponent<HFrameMarker>();
         if (!marker) marker = scroll->object().AddComponent<HFrameMarker>();
@@ -212,7 +236,7 @@ void Navigation::AddFrameCheckerItem(engine::Object* a_obj) {
         });
         m_scrollSubscriptions.push_back({Ref<ScrollRectFaster>(scroll), id});
     }
-    for (engine::PickerScrollRect* wheel : a_obj->GetComponentsInChildren<engine::PickerScrollRect>(true)) {
+    for (engine::PickerScrollRect* wheel : wheels) {
         m_bExistScrollInFrameCheckList = true;
         HFrameMarker* marker = wheel->object().GetComponent<HFrameMarker>();
         if (!marker) marker = wheel->object().AddComponent<HFrameMarker>();
@@ -225,11 +249,8 @@ void Navigation::AddFrameCheckerItem(engine::Object* a_obj) {
         marker->NeedFrameRate = WaitScrollFrameRate;
         WatchMarker(marker, false);
     };
-    for (engine::InputField* field : a_obj->GetComponentsInChildren<engine::InputField>(true))
-        markField(field->object());
-    for (engine::NativeKeyboardField* field :
-         a_obj->GetComponentsInChildren<engine::NativeKeyboardField>(true))
-        markField(field->object());
+    for (engine::InputField* field : inputFields) markField(field->object());
+    for (engine::NativeKeyboardField* field : keyboardFields) markField(field->object());
 }
 
 void Navigation::OnScrollValueChanged(engine::Vec2) { m_bScrolling = true; }

@@ -118,9 +118,9 @@ void RenderSystem::Gather() {
                 for (size_t c = 0; c < o.componentCount(); ++c) {
                     Component* comp = o.GetComponentAt(c);
                     if (!comp->isActiveAndEnabled()) continue;
-                    if (auto* r = dynamic_cast<Renderer*>(comp)) {
+                    if (auto* r = Object::As<Renderer>(comp)) {
                         m_renderers.push_back(r);
-                    } else if (auto* cap = dynamic_cast<CaptureCamera*>(comp)) {
+                    } else if (auto* cap = Object::As<CaptureCamera>(comp)) {
                         if (RectTransform* v = cap->view()) m_views.push_back(&v->object());
                         if (Camera* cam = cap->camera()) m_captureCameras.push_back(cam);
                     }

@@ -7,6 +7,7 @@
 #include "framework/ui/animation/HFrameMarker.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/PickerScrollRect.h"
 #include "tests/support/framework/NavigationFixture.h"
 
@@ -58,6 +59,9 @@ TEST(NavigationGovernorTest, StillRatesFollowTheMarkersOfTheTop) {
         {"a list", [](Object& b) { List(b); }, 30},
         {"a list whose own marker asks for more", [](Object& b) { Mark(List(b)->object(), 60); }, 30},
         {"an input field", [](Object& b) { Child(b, "Field").AddComponent<NativeKeyboardField>(); }, 30},
+        {"a plain input field",
+         [](Object& b) { Child(b, "Field").AddComponent<vesko::engine::InputField>(); }, 30},
+        {"a wheel", [](Object& b) { Child(b, "Wheel").AddComponent<PickerScrollRect>(); }, 30},
         {"a marker of 45", [](Object& b) { Mark(Child(b, "Anim"), 45); }, 45},
         {"an inactive marker of 60",
          [](Object& b) {
