@@ -5,12 +5,14 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/ui/navigation/UIToast.h"
 #include "tests/features/report/ReportShareWorld.h"
+#include "tests/support/NetworkWorld.h"
 #include "tests/support/StubScreens.h"
 
 using namespace vesko;
@@ -288,6 +290,9 @@ TEST_F(ViewReportShareTest, OfflineOrWithoutAClinicNothingIsSentOrSaved) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(OpenShare(c.clinic), nullptr);
         SetTick("5001", true);
+        // Without a network: a reply to a call of the running application would take the flag back.
+        std::optional<test::ScopedReachability> network;
+        if (c.offline) network.emplace(engine::NetworkReachability::NotReachable);
         AppManager::OFFLINE_MODE = c.offline;
         // What sharing would send: files to the file server and diary rows. Other calls of the running
         // application (statistics, ads) may come meanwhile.
@@ -301,6 +306,7 @@ TEST_F(ViewReportShareTest, OfflineOrWithoutAClinicNothingIsSentOrSaved) {
         EXPECT_EQ(Field(StoredTitled("Report"), "data_5"), "");
         EXPECT_FALSE(ViewReportShare::current()->ViewComponent->Params.GetBool("MODIFIED"));
         AnswerAlert(true);
+        network.reset();
         AppManager::OFFLINE_MODE = false;
         ViewReportShare::current()->OnBtnCancel();
         ASSERT_TRUE(world.StepUntil([&] { return world.TopView() != "ViewReportShare"; }));
