@@ -1,14 +1,10 @@
 #include "features/clinic/ReportFileH.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "framework/core/data/HString.h"
 #include "framework/core/dispatch/HProcManager.h"
-#include "framework/core/resources/HResLoader.h"
-#include "platform/engine/Log.h"
 
 namespace vesko {
 
@@ -23,13 +19,6 @@ const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
 bool Readable(const HKeyValueDataNode& a_record) {
     if (a_record.Count() == 0 || Field(a_record, "_id").empty()) return false;
     return HString::TryParseDateTime(Field(a_record, "date")).has_value();
-}
-
-void DropCachedFile(const std::string& a_strPath, const char* a_szWhy) {
-    std::error_code ec;
-    std::filesystem::remove(a_strPath, ec);
-    engine::Log::Exception("ReportFileH: " + a_strPath + " " + a_szWhy +
-                           "; it is downloaded again next time");
 }
 
 }  // namespace
@@ -54,37 +43,22 @@ ReportFileH ReportFileH::Sort(HKeyValueData a_file) {
 }
 
 engine::Task<std::optional<ReportFileH>> ReportFileH::LoadAsync(std::string a_strUrl) {
-    const std::string path = HResLoader::GetHomeCachePath(a_strUrl, 0);
-    if (path.empty()) co_return std::nullopt;
-    std::error_code ec;
-    std::optional<std::string> text;
-    if (std::filesystem::exists(path, ec)) {
-        auto reading = HResLoader::LoadTextFromStorageAsync(path);
-        text = co_await std::move(reading);
-    } else {
-        auto downloading = HResLoader::DownloadFileToStorageAsync(a_strUrl, path);
-        if (co_await std::move(downloading)) {
-            auto reading = HResLoader::LoadTextFromStorageAsync(path);
-            text = co_await std::move(reading);
-        }
-    }
-    if (!text || text->empty()) {
-        if (std::filesystem::exists(path, ec)) DropCachedFile(path, text ? "is empty" : "cannot be read");
-        co_return std::nullopt;
-    }
+    auto fetching = HKeyValueData::LoadCachedTextFromUrlAsync(std::move(a_strUrl));
+    std::optional<HKeyValueData::CachedText> file = co_await std::move(fetching);
+    if (!file) co_return std::nullopt;
     // A file of thousands of records takes a frame or more to parse: the worker has it alone.
     struct Made {
         ReportFileH report;
         bool json = false;
     };
     auto made = std::make_shared<Made>();
-    auto parse = HProcManager::RunAsync([made, json = std::move(*text)] {
+    auto parse = HProcManager::RunAsync([made, json = std::move(file->text)] {
         HKeyValueData data;
         made->json = data.SetJsonString(json);
         made->report = Sort(std::move(data));
     });
     if (!co_await std::move(parse)) co_return std::nullopt;
-    if (!made->json) DropCachedFile(path, "is not JSON");
+    if (!made->json) HKeyValueData::DropCachedFile(file->path, "is not JSON");
     co_return std::move(made->report);
 }
 

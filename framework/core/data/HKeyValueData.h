@@ -85,6 +85,15 @@ public:
     // that the next call downloads it again. Reading and downloading run on workers; the tree is built on the
     // main thread, where the awaitable completes.
     static engine::Task<std::optional<HKeyValueData>> LoadJsonStringFromUrlAsync(std::string a_strUrl);
+    // The text behind it: the cache file's path and its text, none when it cannot be had or is empty (a
+    // cached copy that cannot be read or is empty is then deleted). What reads the text drops a copy it
+    // cannot use with DropCachedFile.
+    struct CachedText {
+        std::string path;
+        std::string text;
+    };
+    static engine::Task<std::optional<CachedText>> LoadCachedTextFromUrlAsync(std::string a_strUrl);
+    static void DropCachedFile(const std::string& a_strPath, const char* a_szWhy);
     std::string ToJsonString() { return m_keyValueData->ToJsonString(); }
     // A copy of the children re-keyed by the text of their member a_strKey; rows meeting an earlier key are
     // merged into it.

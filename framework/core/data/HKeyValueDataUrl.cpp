@@ -7,18 +7,14 @@
 
 namespace vesko {
 
-namespace {
-
-void DropCachedFile(const std::string& a_strPath, const char* a_szWhy) {
+void HKeyValueData::DropCachedFile(const std::string& a_strPath, const char* a_szWhy) {
     std::error_code ec;
     std::filesystem::remove(a_strPath, ec);
-    engine::Log::Exception("LoadJsonStringFromUrlAsync: " + a_strPath + " " + a_szWhy +
-                           "; it is downloaded again next time");
+    engine::Log::Exception("Cached file " + a_strPath + " " + a_szWhy + "; it is downloaded again next time");
 }
 
-}  // namespace
-
-engine::Task<std::optional<HKeyValueData>> HKeyValueData::LoadJsonStringFromUrlAsync(std::string a_strUrl) {
+engine::Task<std::optional<HKeyValueData::CachedText>> HKeyValueData::LoadCachedTextFromUrlAsync(
+    std::string a_strUrl) {
     const std::string path = HResLoader::GetHomeCachePath(a_strUrl, 0);
     if (path.empty()) co_return std::nullopt;
     std::error_code ec;
@@ -37,8 +33,15 @@ engine::Task<std::optional<HKeyValueData>> HKeyValueData::LoadJsonStringFromUrlA
         if (std::filesystem::exists(path, ec)) DropCachedFile(path, text ? "is empty" : "cannot be read");
         co_return std::nullopt;
     }
+    co_return CachedText{path, std::move(*text)};
+}
+
+engine::Task<std::optional<HKeyValueData>> HKeyValueData::LoadJsonStringFromUrlAsync(std::string a_strUrl) {
+    auto fetching = LoadCachedTextFromUrlAsync(std::move(a_strUrl));
+    std::optional<CachedText> file = co_await std::move(fetching);
+    if (!file) co_return std::nullopt;
     HKeyValueData data;
-    if (!data.SetJsonString(*text)) DropCachedFile(path, "is not JSON");
+    if (!data.SetJsonString(file->text)) DropCachedFile(file->path, "is not JSON");
     co_return data;
 }
 
