@@ -102,6 +102,12 @@ public:
             if (KindOf(c.get()) == typeid(T) && !IsGone(c.get())) return static_cast<T*>(c.get());
         return nullptr;
     }
+    // GetComponents into a list of the caller's, for walks that gather several kinds at once.
+    template <class T>
+    void AppendComponents(std::vector<T*>& a_out) const {
+        for (auto& c : m_components)
+            if (auto* t = As<T>(c.get()); t && !IsGone(c.get())) a_out.push_back(t);
+    }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -185,11 +191,6 @@ private:
     friend class Scene;
     static bool IsGone(const Component* a_c);
     static const std::type_info& KindOf(const Component* a_c);
-    template <class T>
-    void AppendComponents(std::vector<T*>& a_out) const {
-        for (auto& c : m_components)
-            if (auto* t = As<T>(c.get()); t && !IsGone(c.get())) a_out.push_back(t);
-    }
     std::unique_ptr<Object> DetachFromParent();
     void AdoptChild(std::unique_ptr<Object> a_child, int a_index = -1);
     static std::unique_ptr<Object> CloneTree(const Object& a_source, CloneMap& a_map);

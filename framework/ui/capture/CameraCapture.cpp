@@ -318,9 +318,7 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
     // frame, each where it lies in the layout, and each only while a strip it meets is drawn. Hung from the
     // view's upper-left corner, so that moving it up by a strip brings the next one in.
     engine::Object* frame = engine::Object::Create(layout->object().name() + "(Strips)", &view->object());
-    RectTransform* rcFrame = frame->GetComponent<RectTransform>();
-    if (!rcFrame) rcFrame = frame->AddComponent<RectTransform>();
-    const engine::Ref<RectTransform> rc(rcFrame);
+    const engine::Ref<RectTransform> rc(RectTransform::Ensure(*frame));
     frame->SetLocalScale({a_fScale, a_fScale, 1});
     rc->SetAnchorMin({0, 1});
     rc->SetAnchorMax({0, 1});

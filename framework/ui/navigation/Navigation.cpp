@@ -22,15 +22,6 @@ namespace vesko {
 
 using engine::Ref;
 
-namespace {
-
-template <class T>
-void Gather(const engine::Object& a_obj, std::vector<T*>& a_out) {
-    for (T* c : a_obj.GetComponents<T>()) a_out.push_back(c);
-}
-
-}  // namespace
-
 Navigation::Navigation(const Navigation& a_other)
     : HNavigation(a_other),
       UseFlexibleFrameRate(a_other.UseFlexibleFrameRate),
@@ -211,11 +202,11 @@ void Navigation::AddFrameCheckerItem(engine::Object* a_obj) {
     std::vector<engine::InputField*> inputFields;
     std::vector<engine::NativeKeyboardField*> keyboardFields;
     a_obj->Walk(true, [&](const engine::Object& o) {
-        Gather(o, markers);
-        Gather(o, scrolls);
-        Gather(o, wheels);
-        Gather(o, inputFields);
-        Gather(o, keyboardFields);
+        o.AppendComponents(markers);
+        o.AppendComponents(scrolls);
+        o.AppendComponents(wheels);
+        o.AppendComponents(inputFields);
+        o.AppendComponents(keyboardFields);
         return true;
     });
     for (HFrameMarker* marker : markers) WatchMarker(marker, false);
