@@ -109,6 +109,9 @@ private:
     void LoadedFile03(ReportFileH a_report);
     void ShowHeader03();
     void ShowChart03();
+    // The still of the chart, read from the screen once the chart's picture shows there; then the pane
+    // scrolls.
+    void TakeChartStill03(int a_nGeneration);
     void LoadFail03();
     void SetPaneScrolling(bool a_bOn);
     void Alert(const char* a_szKey);

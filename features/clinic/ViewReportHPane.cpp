@@ -66,6 +66,8 @@ void ShowStill(engine::Image* a_image, const engine::SpriteHandle& a_sprite) {
 void ViewReportH::InitLayout03() {
     if (HDicMark* mark = DicMarks["ChartFever"]) m_objChart.Reset(mark->object().GetComponent<ChartFeverH>());
     if (!m_objChart) engine::Log::Error("ViewReportH: no chart \"ChartFever\"");
+    // Its first picture of a long report holds thousands of value labels: drawn off the frame.
+    if (ChartFeverH* chart = m_objChart.Get()) chart->SetDrawOnWorker(true);
     m_header.Bind(Texts);
     if (HDicMark* mark = DicMarks["InfoEar"]) m_objInfoEar.Reset(&mark->object());
     if (HDicMark* mark = DicMarks["InfoArmpit"]) m_objInfoArmpit.Reset(&mark->object());
@@ -204,22 +206,34 @@ void ViewReportH::ShowChart03() {
     const int generation = m_nGeneration[kPane];
     HProcManager::RunNextFrameOnMainThread(
         [self, generation] {
-            ViewReportH* v = self.Get();
-            if (!v || generation != v->m_nGeneration[kPane]) return;
-            if (ChartFeverH* chart = v->m_objChart.Get()) {
-                // The chart may be scaled into its parent, whose rectangle is then what the screen shows.
-                engine::Object* area = chart->object().parent();
-                engine::RectTransform* rect = area ? area->GetComponent<engine::RectTransform>()
-                                                   : chart->object().GetComponent<engine::RectTransform>();
-                engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
-                v->m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
-            }
-            HProcManager::RunNextFrameOnMainThread(
-                [self, generation] {
-                    ViewReportH* w = self.Get();
-                    if (w && generation == w->m_nGeneration[kPane]) w->SetPaneScrolling(true);
-                },
-                1);
+            if (ViewReportH* v = self.Get()) v->TakeChartStill03(generation);
+        },
+        1);
+}
+
+void ViewReportH::TakeChartStill03(int a_nGeneration) {
+    if (a_nGeneration != m_nGeneration[kPane]) return;
+    const engine::Ref<ViewReportH> self(this);
+    ChartFeverH* chart = m_objChart.Get();
+    // The chart draws on a helper thread: its picture is on the screen a few frames later.
+    if (chart && chart->drawPending()) {
+        HProcManager::RunNextFrameOnMainThread([self, a_nGeneration] {
+            if (ViewReportH* v = self.Get()) v->TakeChartStill03(a_nGeneration);
+        });
+        return;
+    }
+    if (chart) {
+        // The chart may be scaled into its parent, whose rectangle is then what the screen shows.
+        engine::Object* area = chart->object().parent();
+        engine::RectTransform* rect = area ? area->GetComponent<engine::RectTransform>()
+                                           : chart->object().GetComponent<engine::RectTransform>();
+        engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
+        m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
+    }
+    HProcManager::RunNextFrameOnMainThread(
+        [self, a_nGeneration] {
+            ViewReportH* w = self.Get();
+            if (w && a_nGeneration == w->m_nGeneration[kPane]) w->SetPaneScrolling(true);
         },
         1);
 }
