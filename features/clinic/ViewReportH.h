@@ -74,6 +74,9 @@ public:
     bool atEnd(int a_nPane) const { return m_bSelectItemsAll[static_cast<size_t>(a_nPane)]; }
     bool refreshing() const { return m_bRefreshingServerData; }
     bool capturing() const { return m_bCapturing; }
+    // The chart's still, read from the screen after a report's chart showed; the pane scrolls after it.
+    const engine::SpriteHandle& chartStill() const { return m_sprChart; }
+    bool paneScrolling() const { return m_bPaneScrolling; }
     HScrollRect* list(int a_nPane) const;
     // The pane's list object is shown (a report was loaded).
     bool paneShown() const;
