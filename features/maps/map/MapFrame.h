@@ -150,6 +150,10 @@ protected:
     virtual bool ReplyAnswered(const HKeyValueData& a_reply) const;
     virtual const char* RowsMember() const { return "data"; }
     virtual const char* RowKey() const { return "hpid"; }
+    // Work on one row of a reply that reads and writes that row alone: asked for on the main thread when
+    // the reply arrives, run on the worker that reads it, before the merge. None for no such work.
+    using RowPreparer = std::function<void(HKeyValueDataNode& a_row)>;
+    virtual RowPreparer RowsPreparer() const { return {}; }
     // After new rows were stored, before the marker pass starts.
     virtual void OnRowsMerged() {}
     // The marker of a row not yet marked; none leaves it without one (it is not tried again).
@@ -179,6 +183,9 @@ protected:
 private:
     void HookMap();
     void OnReplyTree(phone::LatLng a_point, HKeyValueData a_reply);
+    // The reply's tree, each row of the member given to the preparer, on a worker.
+    static engine::Task<HKeyValueData> ReadRowsAsync(std::string a_strJson, std::string a_strRowsMember,
+                                                     RowPreparer a_prepare);
     void DropQueryPoint(phone::LatLng a_point);
     void SetMapVisible(bool a_bVisible);
 
