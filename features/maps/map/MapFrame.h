@@ -36,6 +36,7 @@ class MapView;
 class MapFrame : public ScreenScript<HView> {
 public:
     using RowPtr = HKeyValueDataNode::Ptr;
+    using RowPreparer = std::function<void(HKeyValueDataNode& a_row)>;
     using ReplyCallback = std::function<void(std::string)>;
 
     static constexpr int kLocationWaits = 5;
@@ -118,6 +119,10 @@ public:
     void CenterCamera(phone::LatLng a_at);
     // The new marker's id; "" without a map view.
     std::string AddMarker(const phone::MarkerOptions& a_options);
+    // A reply's tree read on a worker, there each row of the member given to the preparer; as
+    // HKeyValueData::FromJsonStringAsync, text that does not parse gives an empty tree (and a worker log).
+    static engine::Task<HKeyValueData> ReadRowsAsync(std::string a_strJson, std::string a_strRowsMember,
+                                                     RowPreparer a_prepare);
     // A row's position from two members, none when either is empty, "null" or no number.
     static std::optional<phone::LatLng> RowPosition(const HKeyValueDataNode& a_row, const char* a_szLat,
                                                     const char* a_szLng);
@@ -152,7 +157,6 @@ protected:
     virtual const char* RowKey() const { return "hpid"; }
     // Work on one row of a reply that reads and writes that row alone: asked for on the main thread when
     // the reply arrives, run on the worker that reads it, before the merge. None for no such work.
-    using RowPreparer = std::function<void(HKeyValueDataNode& a_row)>;
     virtual RowPreparer RowsPreparer() const { return {}; }
     // After new rows were stored, before the marker pass starts.
     virtual void OnRowsMerged() {}
@@ -183,9 +187,6 @@ protected:
 private:
     void HookMap();
     void OnReplyTree(phone::LatLng a_point, HKeyValueData a_reply);
-    // The reply's tree, each row of the member given to the preparer, on a worker.
-    static engine::Task<HKeyValueData> ReadRowsAsync(std::string a_strJson, std::string a_strRowsMember,
-                                                     RowPreparer a_prepare);
     void DropQueryPoint(phone::LatLng a_point);
     void SetMapVisible(bool a_bVisible);
 
