@@ -389,11 +389,13 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
                 left + w > p.left + p.width || top + h > p.top + p.height;
     // Markers added or restacked over the kept picture: drawn over it when they went on top, else the
     // box they cover drawn again; all of it when that cannot be bounded or is most of the picture anyway.
+    // A box only where the compositor draws the icons at whole pixels: Cairo, drawing a scaled icon under
+    // the box's clip, may round a pixel otherwise than without it.
     PixelBox box;
     bool onTop = false;
     if (!full && (p.markers != markers || all.allRestacked() || !all.restacked().empty())) {
         full = !ChangedMarkers(a_view, around(), box, onTop) ||
-               (!onTop && box.area() * 2 > int64_t{p.width} * p.height);
+               (!onTop && (kx != 1 || ky != 1 || box.area() * 2 > int64_t{p.width} * p.height));
     }
     if (full) {
         // While the zoom changes every frame, the base layer is the picture of the last settled zoom scaled,
@@ -457,17 +459,20 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
             });
             cairo_surface_mark_dirty(b.surface.get());
         }
-        p.surface = Picture(std::move(p.surface), p.width, p.height);
-        cairo_t* cr = cairo_create(p.surface.get());
-        if (!CopyPictureRows(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height,
-                             m_compositor.workers())) {
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_surface(cr, b.surface.get(), b.left - p.left, b.top - p.top);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        }
+        // What lies under the markers is kept as a picture of its own, so that markers that change within
+        // a box are drawn again over a copy of its pixels there.
+        m_ground = Picture(std::move(m_ground), p.width, p.height);
+        cairo_t* cr = cairo_create(m_ground.get());
+        CopyWhole(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height);
         cairo_scale(cr, kx, ky);
-        DrawContent(cr, a_view, around());
+        DrawGround(cr, a_view, around());
+        cairo_destroy(cr);
+        cairo_surface_flush(m_ground.get());
+        p.surface = Picture(std::move(p.surface), p.width, p.height);
+        cr = cairo_create(p.surface.get());
+        CopyWhole(cr, m_ground.get(), 0, 0, 0, 0, p.width, p.height);
+        cairo_scale(cr, kx, ky);
+        DrawMarkers(cr, a_view, around(), 0);
         cairo_destroy(cr);
         cairo_surface_flush(p.surface.get());
         // A tile that answered while drawing is drawn with the next picture.
@@ -556,24 +561,28 @@ bool MapCanvas::ChangedMarkers(const MapView& a_view, const MapViewport& a_aroun
     return true;
 }
 
+void MapCanvas::CopyWhole(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, double a_dFromY, int a_x,
+                          int a_y, int a_nWidth, int a_nHeight) const {
+    if (CopyPictureRows(a_cr, a_from, a_dFromX, a_dFromY, a_x, a_y, a_nWidth, a_nHeight,
+                        m_compositor.workers()))
+        return;
+    cairo_save(a_cr);
+    cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(a_cr, a_from, a_dFromX, a_dFromY);
+    cairo_rectangle(a_cr, a_x, a_y, a_nWidth, a_nHeight);
+    cairo_fill(a_cr);
+    cairo_restore(a_cr);
+}
+
 void MapCanvas::RedrawBox(const MapView& a_view, const MapViewport& a_around, const PixelBox& a_box) const {
     const ScenePicture& p = m_scene;
-    const ScenePicture& b = m_basePicture;
     const int w = a_box.x1 - a_box.x0, h = a_box.y1 - a_box.y0;
     cairo_t* cr = cairo_create(p.surface.get());
-    if (!CopyPictureRows(cr, b.surface.get(), b.left - p.left, b.top - p.top, a_box.x0, a_box.y0, w, h,
-                         m_compositor.workers())) {
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, b.surface.get(), b.left - p.left, b.top - p.top);
-        cairo_rectangle(cr, a_box.x0, a_box.y0, w, h);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
+    CopyWhole(cr, m_ground.get(), 0, 0, a_box.x0, a_box.y0, w, h);
     cairo_rectangle(cr, a_box.x0, a_box.y0, w, h);
     cairo_clip(cr);
     cairo_scale(cr, p.scaleX, p.scaleY);
-    DrawContent(cr, a_view, a_around, &a_box);
+    DrawMarkers(cr, a_view, a_around, 0, &a_box);
     cairo_destroy(cr);
     cairo_surface_flush(p.surface.get());
 }
@@ -627,8 +636,12 @@ void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
     DrawOverlays(a_cr, a_view, vp);
 }
 
-void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp,
-                            const PixelBox* a_box) const {
+void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {
+    DrawGround(a_cr, a_view, vp);
+    DrawMarkers(a_cr, a_view, vp, 0);
+}
+
+void MapCanvas::DrawGround(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {
     DrawTiles(a_cr, a_view, vp);
     DrawGraticule(a_cr, vp);
 
@@ -670,8 +683,6 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
             cairo_fill(a_cr);
         }
     }
-
-    DrawMarkers(a_cr, a_view, vp, 0, a_box);
 }
 
 void MapCanvas::DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp, size_t a_first,

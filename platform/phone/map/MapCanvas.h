@@ -88,10 +88,10 @@ private:
         bool empty() const { return x0 >= x1 || y0 >= y1; }
         int64_t area() const { return empty() ? 0 : int64_t{x1 - x0} * (y1 - y0); }
     };
-    // With a box, only what reaches into it, the context clipped to it.
-    void DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp,
-                     const PixelBox* a_box = nullptr) const;
-    // The markers from that place of the drawing order on.
+    void DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
+    // What lies under the markers: tiles, graticule, circles.
+    void DrawGround(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
+    // The markers from that place of the drawing order on; with a box, only their pixels in it.
     void DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp, size_t a_first,
                      const PixelBox* a_box = nullptr) const;
     // After markers were added or restacked over a kept scene picture: what of it must be drawn again, as
@@ -99,8 +99,12 @@ private:
     // (the order of the earlier markers among themselves changed with no list of the ones that moved).
     bool ChangedMarkers(const MapView& a_view, const MapViewport& a_around, PixelBox& a_box,
                         bool& a_bOnTop) const;
-    // The scene picture's pixels in the box drawn again: base layer, content and markers reaching into it.
+    // The scene picture's pixels in the box drawn again: the ground copied, the markers reaching into it
+    // drawn over it.
     void RedrawBox(const MapView& a_view, const MapViewport& a_around, const PixelBox& a_box) const;
+    // A rectangle of device pixels copied from another picture (at that offset), as rows where it can.
+    void CopyWhole(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, double a_dFromY, int a_x, int a_y,
+                   int a_nWidth, int a_nHeight) const;
     // The location dot, the information window, the my-location button and the scale bar.
     void DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
     void DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
@@ -133,6 +137,8 @@ private:
         int width = 0, height = 0;
     };
     mutable ScenePicture m_scene;
+    // The scene picture without its markers, drawn with it in full.
+    mutable SurfacePtr m_ground;
     // The base layer (sea, land, lines) of the last scene drawn in full.
     mutable ScenePicture m_basePicture;
     mutable double m_dLastZoom = -1;

@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,6 +7,7 @@
 
 #include "platform/engine/media/Texture2D.h"
 #include "platform/phone/map/MapBaseLayer.h"
+#include "platform/phone/map/MapCanvas.h"
 #include "tests/platform/phone/map/MapWorld.h"
 
 using namespace vesko::phone;
@@ -32,7 +34,7 @@ struct StackWorld : MapWorld {
     StackWorld() {
         CircleOptions c;
         c.center = kSeoul;
-        c.radiusMetres = 900;
+        c.radiusMetres = 700;  // its rim crosses the grid of markers
         c.fill = Color32{200, 120, 20, 90};
         c.strokeWidth = 3;
         c.strokeColor = {90, 40, 10, 200};
@@ -56,20 +58,38 @@ struct StackWorld : MapWorld {
         o.zIndex = a_fZIndex;
         ids.push_back(map->AddMarker(o));
     }
-    std::vector<Color32> Frame() {
-        std::vector<Color32> pixels;
+    // The frame's pixels of the map, alpha left out.
+    std::vector<uint32_t> Frame() {
+        std::vector<uint32_t> pixels;
         for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 400; ++x) pixels.push_back(MapPixel(x, y));
+            for (int x = 0; x < 400; ++x) {
+                const Color32 c = MapPixel(x, y);
+                pixels.push_back(uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+            }
+        return pixels;
+    }
+    // The view drawn by its canvas into a picture of its own at that scale, alpha left out.
+    std::vector<uint32_t> Drawn(double a_dScale) {
+        const MapCanvas* canvas = MapViewProbe::Root(*map)->GetComponentInChildren<MapCanvas>();
+        if (!canvas) return {};
+        const int side = static_cast<int>(400 * a_dScale);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, side, side);
+        cairo_t* cr = cairo_create(s);
+        cairo_scale(cr, a_dScale, a_dScale);
+        canvas->Draw(cr, *map);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        std::vector<uint32_t> pixels;
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                pixels.push_back(
+                    reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x] &
+                    0xffffff);
+        cairo_surface_destroy(s);
         return pixels;
     }
 };
-
-int Differing(const std::vector<Color32>& a_a, const std::vector<Color32>& a_b) {
-    int n = 0;
-    for (size_t i = 0; i < a_a.size() && i < a_b.size(); ++i)
-        n += a_a[i].r != a_b[i].r || a_a[i].g != a_b[i].g || a_a[i].b != a_b[i].b;
-    return n + static_cast<int>(a_a.size() > a_b.size() ? a_a.size() - a_b.size() : a_b.size() - a_a.size());
-}
 
 }  // namespace
 
@@ -116,43 +136,62 @@ TEST(MapViewRestackTest, ChangesOfTheStackingGiveTheFrameOfAllAtOnce) {
          },
          Drawn::Part},
     };
-    for (const Case& c : cases) {
-        std::vector<Color32> later;
-        int drawnLater = 0, added = 0;
-        {
-            StackWorld w;
-            earlier(w);
-            w.Settle();
-            const int before = MapViewProbe::MarkersDrawn(*w.map);
-            ASSERT_EQ(before, 48) << c.name;
-            c.change(w);
-            added = static_cast<int>(w.ids.size()) - 48;
-            w.te.StepFrame();
-            drawnLater = MapViewProbe::MarkersDrawn(*w.map) - before;
-            later = w.Frame();
+    // At the screen's scale through the frames, and at twice it (where the icons go through Cairo, not
+    // the compositor) through the canvas's own drawing.
+    for (const double scale : {1.0, 2.0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scale == 1 ? "" : ", at twice the scale"));
+            std::vector<uint32_t> later;
+            int drawnLater = 0, added = 0;
+            {
+                StackWorld w;
+                earlier(w);
+                w.Settle();
+                if (scale != 1) w.Drawn(scale);
+                const int before = MapViewProbe::MarkersDrawn(*w.map);
+                ASSERT_EQ(before, scale == 1 ? 48 : 96);
+                c.change(w);
+                added = static_cast<int>(w.ids.size()) - 48;
+                if (scale == 1) {
+                    w.te.StepFrame();
+                    later = w.Frame();
+                } else {
+                    later = w.Drawn(scale);
+                }
+                drawnLater = MapViewProbe::MarkersDrawn(*w.map) - before;
+            }
+            StackWorld once;
+            earlier(once);
+            c.change(once);
+            once.Settle();
+            const std::vector<uint32_t> atOnce = scale == 1 ? once.Frame() : once.Drawn(scale);
+            ASSERT_EQ(later.size(), atOnce.size());
+            int differing = 0;
+            for (size_t i = 0; i < later.size(); ++i) differing += later[i] != atOnce[i];
+            EXPECT_EQ(differing, 0);
+            const int all = 48 + added;
+            switch (c.drawn) {
+                case Drawn::None:
+                    EXPECT_EQ(drawnLater, 0);
+                    break;
+                case Drawn::OnlyAdded:
+                    EXPECT_EQ(drawnLater, added);
+                    break;
+                case Drawn::Part:
+                    // Scaled icons go through Cairo, where only a whole drawing is sure to give the same
+                    // pixels.
+                    if (scale != 1) {
+                        EXPECT_EQ(drawnLater, all);
+                        break;
+                    }
+                    EXPECT_GT(drawnLater, 0);
+                    EXPECT_LT(drawnLater, all) << "the whole scene drawn again";
+                    break;
+                case Drawn::All:
+                    EXPECT_EQ(drawnLater, all);
+                    break;
+            }
         }
-        StackWorld once;
-        earlier(once);
-        c.change(once);
-        once.Settle();
-        EXPECT_EQ(Differing(later, once.Frame()), 0) << c.name;
-        const int all = 48 + added;
-        switch (c.drawn) {
-            case Drawn::None:
-                EXPECT_EQ(drawnLater, 0) << c.name;
-                break;
-            case Drawn::OnlyAdded:
-                EXPECT_EQ(drawnLater, added) << c.name;
-                break;
-            case Drawn::Part:
-                EXPECT_GT(drawnLater, 0) << c.name;
-                EXPECT_LT(drawnLater, all) << c.name << ": the whole scene drawn again";
-                break;
-            case Drawn::All:
-                EXPECT_EQ(drawnLater, all) << c.name;
-                break;
-        }
-    }
 }
 
 // A restacking that changes the order of the earlier markers among themselves and that the view kept no
@@ -166,7 +205,7 @@ TEST(MapViewRestackTest, AnUnboundedRestackingDrawsTheWholeScene) {
         for (int round = 0; round < 2; ++round)
             for (int i = 0; i < 24; ++i) a_w.map->SetZIndex(a_w.ids[i], static_cast<float>(-i - round));
     };
-    std::vector<Color32> later;
+    std::vector<uint32_t> later;
     int drawnLater = 0;
     {
         StackWorld w;
@@ -182,6 +221,6 @@ TEST(MapViewRestackTest, AnUnboundedRestackingDrawsTheWholeScene) {
     build(once);
     reverse(once);
     once.Settle();
-    EXPECT_EQ(Differing(later, once.Frame()), 0);
+    EXPECT_EQ(later, once.Frame());
     EXPECT_EQ(drawnLater, 24);
 }
