@@ -262,8 +262,12 @@ engine::Task<HKeyValueData> MapFrame::ReadRowsAsync(std::string a_strJson, std::
             if (!data.SetJsonString(text)) throw std::runtime_error("the JSON text does not parse");
             HKeyValueDataNode* rows = data.FindChild(member);
             if (!rows) return;
+            // Marked as the merge marks a new row first, so that the preparer's members follow it.
             for (int i = 0; i < rows->Count(); ++i)
-                if (RowPtr row = (*rows)[i]) prepare(*row);
+                if (RowPtr row = (*rows)[i]) {
+                    row->SetChild("marked", "0");
+                    prepare(*row);
+                }
         });
     co_await work;
     co_return data;

@@ -119,7 +119,7 @@ public:
     void CenterCamera(phone::LatLng a_at);
     // The new marker's id; "" without a map view.
     std::string AddMarker(const phone::MarkerOptions& a_options);
-    // A reply's tree read on a worker, there each row of the member given to the preparer; as
+    // A reply's tree read on a worker, there each row of the member marked "0" and given to the preparer; as
     // HKeyValueData::FromJsonStringAsync, text that does not parse gives an empty tree (and a worker log).
     static engine::Task<HKeyValueData> ReadRowsAsync(std::string a_strJson, std::string a_strRowsMember,
                                                      RowPreparer a_prepare);

@@ -242,12 +242,14 @@ TEST(MapFrameTest, AReplysRowsArePreparedOnTheWorkerThatReadsIt) {
         const std::thread::id main = std::this_thread::get_id();
         std::mutex mutex;
         std::vector<std::string> prepared;
-        bool onMain = false;
+        bool onMain = false, markedFirst = true;
         std::optional<HKeyValueData> result;
         engine::Spawn(MapFrame::ReadRowsAsync(c.text, "stores",
                                               [&](HKeyValueDataNode& a_row) {
                                                   std::lock_guard<std::mutex> lock(mutex);
                                                   onMain |= std::this_thread::get_id() == main;
+                                                  const HKeyValueDataNode* marked = a_row.FindChild("marked");
+                                                  markedFirst &= marked && marked->Value() == "0";
                                                   prepared.push_back(a_row.FindChild("code")->Value());
                                                   a_row.SetChild("prepared", "1");
                                               }),
@@ -256,6 +258,7 @@ TEST(MapFrameTest, AReplysRowsArePreparedOnTheWorkerThatReadsIt) {
         engine::Log::SetConsoleEnabled(true);
         ASSERT_TRUE(result) << c.name;
         EXPECT_FALSE(onMain) << c.name;
+        EXPECT_TRUE(markedFirst) << c.name << ": a row is marked as not drawn before its preparation";
         EXPECT_EQ(prepared, c.prepared) << c.name;
         if (HKeyValueDataNode* rows = result->FindChild("stores")) {
             for (int i = 0; i < rows->Count(); ++i) {
