@@ -36,9 +36,12 @@ using phone::LatLng;
 
 namespace {
 
-std::string Member(const HKeyValueDataNode& a_row, const char* a_szKey) {
+// The member's text, "" without one; a reference into the row, so that the passes over thousands of rows
+// copy no text to read it.
+const std::string& Member(const HKeyValueDataNode& a_row, const char* a_szKey) {
+    static const std::string kNone;
     const HKeyValueDataNode* node = a_row.FindChild(a_szKey);
-    return node ? node->Value() : "";
+    return node ? node->Value() : kNone;
 }
 
 std::string AppValueText(const char* a_szKey) {
