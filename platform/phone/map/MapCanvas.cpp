@@ -477,7 +477,7 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         cairo_surface_flush(p.surface.get());
         // A tile that answered while drawing is drawn with the next picture.
         p.tileVersion = m_nTileVersion;
-    } else if (onTop || !box.empty()) {
+    } else if ((onTop && p.markers < markers) || !box.empty()) {
         if (onTop) {
             // Only markers added on top of the drawing order: they go over the picture, as a full drawing
             // would put them last.
@@ -545,7 +545,7 @@ bool MapCanvas::ChangedMarkers(const MapView& a_view, const MapViewport& a_aroun
         m.Bounds(s, left, top);
         left = std::round(left - ox);
         top = std::round(top - oy);
-        // A pixel more on each side: a scaled icon's edge is shared with its neighbours.
+        // A pixel more on each side, against the rounding of the icon's place.
         a_box.x0 = std::min(a_box.x0, static_cast<int>(std::floor(left * p.scaleX)) - 1);
         a_box.y0 = std::min(a_box.y0, static_cast<int>(std::floor(top * p.scaleY)) - 1);
         a_box.x1 = std::max(a_box.x1, static_cast<int>(std::ceil((left + m.icon->width()) * p.scaleX)) + 1);

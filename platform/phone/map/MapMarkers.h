@@ -51,8 +51,8 @@ public:
     const std::vector<int>& DrawOrder() const;
     // After a z-index change of that marker (its index in adding order).
     void Restacked(int a_nIndex);
-    // The markers whose z-index changed since the last Forget (some may be listed twice); all of them may
-    // have when the list grew past the count of markers.
+    // The markers whose z-index changed since the last ForgetRestacked (some may be listed twice); all of
+    // them may have when the list grew past the count of markers.
     const std::vector<int>& restacked() const { return m_restacked; }
     bool allRestacked() const { return m_bAllRestacked; }
     void ForgetRestacked() const;
