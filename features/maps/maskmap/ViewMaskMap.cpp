@@ -177,7 +177,8 @@ void ViewMaskMap::OnRowMarkersBegin() {
 
 bool ViewMaskMap::AddRowMarkers(int a_nRows) {
     if (!_map) return false;
-    // The frame that restacked draws the whole map again already: the new rows start at the next one.
+    // The frame that restacked has done its share (thousands of z-indexes): the new rows start at the next
+    // one.
     if (std::exchange(m_bRestacked, false)) return m_nNewRowCursor >= 0;
     int taken = 0;
     // Top of the stacking first, as the rows are sorted.
