@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "app/clinic/AppDataH.h"
@@ -40,6 +42,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
 
 namespace vesko {
 
@@ -47,6 +50,10 @@ namespace {
 
 constexpr size_t kPane = 2;
 constexpr int kMinUrlLength = 6;
+
+std::tuple<std::string, int, int> FontOf(const engine::Text& a_text) {
+    return {a_text.font(), a_text.fontSize(), static_cast<int>(a_text.fontStyle())};
+}
 
 const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
     static const std::string s_empty;
@@ -68,6 +75,7 @@ void ViewReportH::InitLayout03() {
     if (!m_objChart) engine::Log::Error("ViewReportH: no chart \"ChartFever\"");
     // Its first picture of a long report holds thousands of value labels: drawn off the frame.
     if (ChartFeverH* chart = m_objChart.Get()) chart->SetDrawOnWorker(true);
+    StartFrameTask(WarmFonts());
     m_header.Bind(Texts);
     if (HDicMark* mark = DicMarks["InfoEar"]) m_objInfoEar.Reset(&mark->object());
     if (HDicMark* mark = DicMarks["InfoArmpit"]) m_objInfoArmpit.Reset(&mark->object());
@@ -86,6 +94,39 @@ void ViewReportH::InitLayout03() {
         // No report is chosen yet.
         ListStateMessage::Loaded(&mark->object(), 0);
     }
+}
+
+engine::FrameTask ViewReportH::WarmFonts() {
+    std::vector<engine::Text*> texts = object().GetComponentsInChildren<engine::Text>(true);
+    for (int i = 0; i < 3; ++i)
+        if (HScrollRect* l = list(i))
+            if (engine::Object* row = l->ScrollItemObj.Get())
+                for (engine::Text* t : row->GetComponentsInChildren<engine::Text>(true)) texts.push_back(t);
+    std::vector<engine::TextStyle> styles;
+    std::set<std::tuple<std::string, int, int>> seen;
+    for (const engine::Text* t : texts) {
+        if (!seen.insert(FontOf(*t)).second) continue;
+        engine::TextStyle style;
+        // Digits, Latin and Hangul: the families the rows fall back on.
+        style.text = "0123456789:.-~() Ear °C 38.5 가나다";
+        style.fontFamily = t->font();
+        style.fontSize = static_cast<float>(t->fontSize());
+        style.bold = t->fontStyle() == engine::Text::FontStyle::Bold ||
+                     t->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
+        style.italic = t->fontStyle() == engine::Text::FontStyle::Italic ||
+                       t->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
+        styles.push_back(std::move(style));
+    }
+    for (const engine::TextStyle& style : styles) {
+        co_await engine::NextFrame{};
+        const engine::TextLayout warm(style);
+        m_warmedFonts.insert({style.fontFamily, static_cast<int>(style.fontSize),
+                              (style.bold ? 1 : 0) | (style.italic ? 2 : 0)});
+    }
+}
+
+bool ViewReportH::FontWarmed(const engine::Text& a_text) const {
+    return m_warmedFonts.count(FontOf(a_text)) > 0;
 }
 
 bool ViewReportH::paneShown() const {

@@ -34,6 +34,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/phone/chart/Chart.h"
 #include "platform/phone/chart/ChartWorker.h"
 #include "tests/features/clinic/ClinicViewerWorld.h"
@@ -515,7 +516,7 @@ TEST_F(ViewReportHTest, ThePaneShowsTheFileInPagesInCelsiusAndReadsItOnce) {
     EXPECT_EQ(loopback.RequestCount("/r/small.json"), 1u);
 }
 
-TEST_F(ViewReportHTest, TheChartsStillIsReadOnceTheChartDrawnOffTheFrameShows) {
+TEST_F(ViewReportHTest, TheChartDrawsOffTheFrameItsStillWaitsForItAndTheFontsAreLaidOutAhead) {
     const std::string url = Serve("/r/big.json", ReportFile(250, "Mina", "1", "38.4", "C"));
     Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(url))});
     ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
@@ -535,6 +536,14 @@ TEST_F(ViewReportHTest, TheChartsStillIsReadOnceTheChartDrawnOffTheFrameShows) {
         EXPECT_FALSE(viewer().paneScrolling()) << "the pane waits for the still";
     }
     ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    // Every font the first rows and the header show was laid out ahead, while the viewer waited.
+    int texts = 0;
+    for (const engine::Text* text : viewer().object().GetComponentsInChildren<engine::Text>()) {
+        if (text->text().empty()) continue;
+        ++texts;
+        EXPECT_TRUE(viewer().FontWarmed(*text)) << text->object().Path() << " " << text->fontSize();
+    }
+    EXPECT_GT(texts, 100);
     EXPECT_FALSE(chart->drawPending());
     ASSERT_NE(viewer().chartStill(), nullptr);
     // The still holds what the screen shows there now, the chart's picture.
