@@ -344,6 +344,9 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     }
     if (Navigation* nav = Navigation::current())
         nav->ShowPopupLoading(Language::GetString("text_save_report_loading"), 10.0f);
+    // The still's first drawing makes a surface of its pixels: not in the frame the popup first shows.
+    co_await engine::NextFrame{};
+    if (!self.Get()) co_return;
     HDicMark* still = DicMarks["ChartStill"];
     const engine::Ref<engine::Image> chartImage(still ? still->object().GetComponent<engine::Image>()
                                                       : nullptr);

@@ -773,6 +773,58 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     })) << ClinicViewerWorld::ToastText();
 }
 
+// The capture's chart is the still of the screen's chart, and a chart changed while the strips are drawn
+// changes nothing in the picture. The still's first drawing and the loading popup's come in frames of their
+// own.
+TEST_F(ViewReportHTest, TheCapturesChartIsTheStillShownAFrameAfterThePopupAndAChangeMidCaptureIsNotMixedIn) {
+    const std::string url = Serve("/r/chart.json", ReportFile(60, "Mina", "1", "38.4", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(url))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    ASSERT_NE(viewer().chartStill(), nullptr);
+    engine::Image* still = viewer().DicMarks["ChartStill"]->object().GetComponent<engine::Image>();
+    ASSERT_NE(still, nullptr);
+    ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
+    ASSERT_NE(chart, nullptr);
+    HNavigation* nav = Navigation::current();
+    ASSERT_NE(nav, nullptr);
+    // Strips of 97 pixels: the chart is drawn across several of them, in several frames.
+    CameraCapture::current()->SetStripHeight(97);
+
+    viewer().OnBtnCapture();
+    EXPECT_TRUE(nav->IsShowPopupLoading());
+    EXPECT_FALSE(still->enabled()) << "not in the frame the popup first shows";
+    world->process.StepFrame();
+    EXPECT_TRUE(still->enabled());
+    EXPECT_EQ(still->sprite(), viewer().chartStill()) << "over the live chart, what the screen shows there";
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    EXPECT_FALSE(still->enabled()) << "the live chart shows again";
+    ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
+    const Jpeg plain = ReadJpeg(viewer().lastCapturePath());
+    fs::remove(viewer().lastCapturePath());
+
+    // The chart's value labels switched while the chart's strips are drawn: the picture is the one above.
+    const bool labels = chart->GetItemLabelOn();
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        return CameraCapture::current()
+                   ->View()
+                   ->object()
+                   .GetComponentsInChildren<engine::RectTransform>(true)
+                   .size() > 3;
+    }));
+    world->process.StepFrames(2);
+    ASSERT_TRUE(viewer().capturing());
+    viewer().OnBtnChart();
+    ASSERT_NE(chart->GetItemLabelOn(), labels);
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
+    const Jpeg changed = ReadJpeg(viewer().lastCapturePath());
+    ASSERT_EQ(changed.width, plain.width);
+    ASSERT_EQ(changed.height, plain.height);
+    EXPECT_TRUE(changed.rgb == plain.rgb);
+}
+
 TEST_F(ViewReportHTest, F5AndF2InOneFrameRefreshOnlyAndAWindowChangeRelaysTheListsOnce) {
     const std::string url = Serve("/r/keys.json", ReportFile(3));
     Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(url))});
