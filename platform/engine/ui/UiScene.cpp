@@ -179,7 +179,8 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
     node.blocks = a_state.blocks;
     node.world = world;
 
-    const bool invertible = Invertible(world);
+    const bool clipsHere = rt && ((mask && mask->MaskEnabled()) || rectMask);
+    const bool invertible = (a_state.canvas && rt && nGraphics > 0) || clipsHere ? Invertible(world) : false;
     const Affine2 inverse = invertible ? world.Inverse() : Affine2{};
     if (a_state.canvas && rt) {
         for (size_t i = 0; i < nGraphics; ++i) {
@@ -201,7 +202,7 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
         }
     }
     m_nodes[self].itemCount = static_cast<int>(m_items.size()) - m_nodes[self].firstItem;
-    if (rt && ((mask && mask->MaskEnabled()) || rectMask)) {
+    if (clipsHere) {
         const bool shaped = mask && mask->MaskEnabled();
         m_clips.push_back(
             {inverse, invertible ? rect : Rect{}, a_state.clip, shaped ? mask->graphic() : nullptr});
@@ -237,6 +238,7 @@ void UiScene::Refresh(int a_node) {
                 }
             }
         }
+        if (node.itemCount == 0 && node.clip < 0) continue;
         const bool invertible = Invertible(node.world);
         const Affine2 inverse = invertible ? node.world.Inverse() : Affine2{};
         for (int i = node.firstItem; i < node.firstItem + node.itemCount; ++i) {
@@ -257,8 +259,8 @@ void UiScene::Refresh(int a_node) {
 
 uint8_t UiScene::RoleOf(const Component& a_c) {
     const std::type_info* type = &typeid(a_c);
-    for (auto& [t, role] : m_roles)
-        if (t == type) return role;
+    RoleSlot& slot = m_roles[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+    if (slot.type == type) return slot.role;
     uint8_t role = kNone;
     if (dynamic_cast<const Canvas*>(&a_c))
         role = kCanvas;
@@ -272,7 +274,7 @@ uint8_t UiScene::RoleOf(const Component& a_c) {
         role = kMask;
     else if (dynamic_cast<const RectMask2D*>(&a_c))
         role = kRectMask;
-    m_roles.emplace_back(type, role);
+    slot = {type, role};
     return role;
 }
 

@@ -104,7 +104,11 @@ private:
     uint8_t RoleOf(const Component& a_c);
     void Record(UiSystem& a_ui, Engine& a_engine);
 
-    std::vector<std::pair<const std::type_info*, uint8_t>> m_roles;
+    struct RoleSlot {
+        const std::type_info* type = nullptr;
+        uint8_t role = 0;
+    };
+    RoleSlot m_roles[64];  // by the type's address; a slot another class took is worked out again
     std::vector<UiSortCanvas> m_canvases;
     std::vector<UiDrawItem> m_items;
     std::vector<UiClip> m_clips;
