@@ -252,13 +252,15 @@ TEST_F(Events, AStartPutOffToTheNextFrameSurvivesTheCompactionOfTheComponentList
     auto* target = Object::Create("T")->AddComponent<Recorder>();
     target->SetEnabled(false);
     Object::Create("E")->AddComponent<EnablesInStart>()->m_target.Reset(target);
+    // Enough after them that the target's former place still names a component afterwards.
+    for (int i = 0; i < 400; ++i) Object::Create("K" + std::to_string(i))->AddComponent<Quiet>();
     for (Object* d : doomed) Object::Destroy(d);
     Take();
     te.StepFrame();  // the start is put off; the destructions at its end free most places in the list
     EXPECT_EQ(Take(), (Lines{"T.OnEnable"}));
     te.StepFrame();
     EXPECT_EQ(Take(), (Lines{"T.Start", "T.Update"}));
-    EXPECT_EQ(te.engine().liveComponentCount(), 2u);
+    EXPECT_EQ(te.engine().liveComponentCount(), 402u);
 }
 
 TEST_F(Events, DestroyingAParentTakesTheSubtreeAtTheEndOfTheFrame) {
