@@ -18,7 +18,7 @@ void Graphic::SetColor(Color a_color) {
 void Graphic::SetRaycastTarget(bool a_b) {
     if (m_bRaycastTarget == a_b) return;
     m_bRaycastTarget = a_b;
-    SetVerticesDirty();
+    NoteListsChanged();
 }
 
 void Graphic::CrossFadeColor(Color a_target, float, bool, bool a_bUseAlpha) {
@@ -34,7 +34,28 @@ Canvas* Graphic::canvas() const { return Canvas::Of(object()); }
 RectTransform& Graphic::rectTransform() const { return *RectTransform::Ensure(object()); }
 
 void Graphic::SetVerticesDirty() {
+    if (UiSystem* ui = UiSystem::Find()) ui->NoteContentChanged();
+}
+
+void Graphic::NoteListsChanged() {
     if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged();
+}
+
+void Graphic::OnEnable() {
+    SetLayoutDirty();
+    NoteListsChanged();
+}
+
+void Graphic::OnDisable() {
+    SetLayoutDirty();
+    NoteListsChanged();
+}
+
+void Graphic::OnDestroy() { NoteListsChanged(); }
+
+void Graphic::OnTransformParentChanged() {
+    SetLayoutDirty();
+    NoteListsChanged();
 }
 
 void Graphic::SetLayoutDirty() {

@@ -26,7 +26,7 @@ public:
 
     Canvas* canvas() const;
     RectTransform& rectTransform() const;
-    // Something the graphic shows changed (redraw).
+    // Something the graphic shows changed (redraw); where it is and whether it is hit stay.
     void SetVerticesDirty();
     // Its preferred size may have changed (relayout).
     void SetLayoutDirty();
@@ -40,10 +40,10 @@ public:
     static void DescribeKind(KindBuilder<Graphic>& a_b);
 
     void Awake() override;
-    void OnEnable() override { SetAllDirty(); }
-    void OnDisable() override { SetAllDirty(); }
-    void OnDestroy() override { SetVerticesDirty(); }
-    void OnTransformParentChanged() override { SetAllDirty(); }
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void OnTransformParentChanged() override;
 
 protected:
     // A graphic is an image, a raw image, a text or a graphic that paints itself.
@@ -51,6 +51,9 @@ protected:
     Graphic(const Graphic&) = default;
 
 private:
+    // The graphic came, went or changed how hit tests see it: the draw and hit lists are stale.
+    static void NoteListsChanged();
+
     Color m_color = Color::White();
     Color m_tint = Color::White();
     bool m_bRaycastTarget = true;
