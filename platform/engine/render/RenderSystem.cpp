@@ -57,6 +57,21 @@ RenderSystem::RenderSystem(Engine& a_engine)
       m_surfaces(std::make_unique<SpriteSurfaces>()),
       m_texts(std::make_unique<TextCutCache>()) {
     m_nHook = m_engine.AddPhaseHook(FramePhase::Render, [this] { RenderScreen(); });
+    for (Scene* scene : {&m_engine.activeScene(), &m_engine.persistentScene()}) {
+        for (size_t i = 0; i < scene->rootCount(); ++i) {
+            scene->GetRoot(i)->Walk(false, [this](const Object& o) {
+                for (size_t c = 0; c < o.componentCount(); ++c) {
+                    Component* comp = o.GetComponentAt(c);
+                    if (!comp->isActiveAndEnabled()) continue;
+                    if (auto* r = Object::As<Renderer>(comp))
+                        Register(r);
+                    else if (auto* cap = Object::As<CaptureCamera>(comp))
+                        Register(cap);
+                }
+                return true;
+            });
+        }
+    }
 }
 
 RenderSystem::~RenderSystem() { m_engine.RemovePhaseHook(m_nHook); }
@@ -108,26 +123,87 @@ RenderSystem::FrameKey RenderSystem::CurrentKey() const {
     return k;
 }
 
+namespace {
+
+template <class T>
+void Add(std::vector<Ref<T>>& a_list, T* a_item) {
+    for (const Ref<T>& r : a_list)
+        if (r.Get() == a_item) return;
+    a_list.emplace_back(a_item);
+}
+
+template <class T>
+void Drop(std::vector<Ref<T>>& a_list, T* a_item) {
+    std::erase_if(a_list, [a_item](const Ref<T>& r) { return !r || r.Get() == a_item; });
+}
+
+// Where a walk of the active scene, then the persistent one, meets the component: scene, sibling indices from
+// the root down, then the component's place on its object after a -1, so an object's components come before
+// its children's.
+std::vector<int> WalkPlace(Engine& a_engine, const Component& a_c) {
+    std::vector<int> place;
+    const Object& o = a_c.object();
+    for (size_t i = 0; i < o.componentCount(); ++i)
+        if (o.GetComponentAt(i) == &a_c) place.push_back(static_cast<int>(i));
+    place.push_back(-1);
+    const Object* top = &o;
+    for (const Object* p = &o; p; p = p->parent()) {
+        place.push_back(p->GetSiblingIndex());
+        top = p;
+    }
+    const Scene* scene = top->scene();
+    place.push_back(scene == &a_engine.activeScene() ? 0 : scene == &a_engine.persistentScene() ? 1 : 2);
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
+template <class T>
+void SortByWalk(Engine& a_engine, std::vector<Ref<T>>& a_list) {
+    std::erase_if(a_list, [](const Ref<T>& r) { return !r; });
+    if (a_list.size() < 2) return;
+    std::vector<std::pair<std::vector<int>, Ref<T>>> keyed;
+    keyed.reserve(a_list.size());
+    for (const Ref<T>& r : a_list) keyed.emplace_back(WalkPlace(a_engine, *r.Get()), r);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) a_list[i] = keyed[i].second;
+}
+
+}  // namespace
+
+void RenderSystem::Register(Renderer* a_renderer) {
+    Add(m_enabledRenderers, a_renderer);
+    m_bEnabledSorted = false;
+}
+
+void RenderSystem::Unregister(Renderer* a_renderer) { Drop(m_enabledRenderers, a_renderer); }
+
+void RenderSystem::Register(CaptureCamera* a_capture) {
+    Add(m_enabledCaptures, a_capture);
+    m_bEnabledSorted = false;
+}
+
+void RenderSystem::Unregister(CaptureCamera* a_capture) { Drop(m_enabledCaptures, a_capture); }
+
+void RenderSystem::SortEnabled() {
+    if (m_bEnabledSorted && m_nSortedStructure == m_engine.structureVersion()) return;
+    SortByWalk(m_engine, m_enabledRenderers);
+    SortByWalk(m_engine, m_enabledCaptures);
+    m_bEnabledSorted = true;
+    m_nSortedStructure = m_engine.structureVersion();
+}
+
 void RenderSystem::Gather() {
+    SortEnabled();
     m_renderers.clear();
     m_views.clear();
     m_captureCameras.clear();
-    for (Scene* scene : {&m_engine.activeScene(), &m_engine.persistentScene()}) {
-        for (size_t i = 0; i < scene->rootCount(); ++i) {
-            scene->GetRoot(i)->Walk(false, [this](const Object& o) {
-                for (size_t c = 0; c < o.componentCount(); ++c) {
-                    Component* comp = o.GetComponentAt(c);
-                    if (!comp->isActiveAndEnabled()) continue;
-                    if (auto* r = Object::As<Renderer>(comp)) {
-                        m_renderers.push_back(r);
-                    } else if (auto* cap = Object::As<CaptureCamera>(comp)) {
-                        if (RectTransform* v = cap->view()) m_views.push_back(&v->object());
-                        if (Camera* cam = cap->camera()) m_captureCameras.push_back(cam);
-                    }
-                }
-                return true;
-            });
-        }
+    for (const Ref<Renderer>& r : m_enabledRenderers)
+        if (Renderer* p = r.Get(); p && p->isActiveAndEnabled()) m_renderers.push_back(p);
+    for (const Ref<CaptureCamera>& c : m_enabledCaptures) {
+        CaptureCamera* cap = c.Get();
+        if (!cap || !cap->isActiveAndEnabled()) continue;
+        if (RectTransform* v = cap->view()) m_views.push_back(&v->object());
+        if (Camera* cam = cap->camera()) m_captureCameras.push_back(cam);
     }
 }
 
@@ -149,6 +225,7 @@ bool RenderSystem::RenderScreen() {
     Gather();
     UiSystem* ui = UiSystem::Find();
     const UiScene* scene = ui ? &ui->scene() : nullptr;
+    if (scene) m_subtrees.Update(*scene, m_views, m_engine.structureVersion());
 
     cairo_t* cr = cairo_create(m_screen->surface());
     Color background = key.background;
@@ -205,9 +282,8 @@ bool RenderSystem::RenderScreen() {
             continue;
         }
         for (int index : e.canvas->items) {
-            const UiDrawItem& item = scene->items()[index];
-            if (!m_views.empty() && UnderAView(item.graphic->object())) continue;
-            painter.DrawItem(*scene, item);
+            if (m_subtrees.UnderAny(static_cast<size_t>(index))) continue;
+            painter.DrawItem(*scene, scene->items()[index]);
         }
     }
     DrawComposition(painter);
@@ -266,10 +342,18 @@ bool RenderSystem::RenderView(const RectTransform& a_view, RenderTexture& a_targ
     Painter painter(*m_surfaces, *m_texts);
     painter.Begin(cr, base);
     const Object& viewObject = a_view.object();
+    Gather();
+    const auto known = std::find(m_views.begin(), m_views.end(), &viewObject);
+    m_subtrees.Update(scene, m_views, m_engine.structureVersion());
     for (const UiSortCanvas& sc : scene.canvases()) {
         for (int index : sc.items) {
             const UiDrawItem& item = scene.items()[index];
-            if (item.graphic->object().IsChildOf(&viewObject)) painter.DrawItem(scene, item);
+            // A view of no enabled capture camera is looked up the slow way.
+            const bool below = known != m_views.end()
+                                   ? m_subtrees.UnderView(static_cast<size_t>(index),
+                                                          static_cast<size_t>(known - m_views.begin()))
+                                   : item.graphic->object().IsChildOf(&viewObject);
+            if (below) painter.DrawItem(scene, item);
         }
     }
     m_nItemsDrawn = painter.itemsDrawn();

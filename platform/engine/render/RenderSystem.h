@@ -7,6 +7,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/render/ViewSubtrees.h"
 
 namespace vesko::engine {
 
@@ -60,6 +61,15 @@ public:
     const std::string& composition() const { return m_strComposition; }
     void SetComposition(std::string a_text);
 
+    // Renderers and capture cameras say so while they are enabled, so a frame finds them without a walk of
+    // the scenes; the ones enabled before this system was made are found once when it is made.
+    void Register(Renderer* a_renderer);
+    void Unregister(Renderer* a_renderer);
+    void Register(CaptureCamera* a_capture);
+    void Unregister(CaptureCamera* a_capture);
+    // Which interface items lie below a capture view, for tests that it is kept between frames.
+    const ViewSubtrees& viewSubtrees() const { return m_subtrees; }
+
     // Cache sizes, for tests of their bounds.
     size_t cachedSpriteSurfaces() const;
     size_t cachedTextCuts() const;
@@ -74,8 +84,10 @@ private:
     };
     FrameKey CurrentKey() const;
     bool ScreenCamera(Color& a_background) const;
-    // Renderers and capture views of the loaded scenes, gathered once per drawn frame.
+    // The enabled renderers and capture views in hierarchy order (the order a walk of the active scene, then
+    // the persistent one, meets them), sorted again only when the tree or the enabled ones changed.
     void Gather();
+    void SortEnabled();
     bool UnderAView(const Object& a_object) const;
     void DrawComposition(Painter& a_painter);
 
@@ -91,6 +103,11 @@ private:
     uint64_t m_nFramesDrawn = 0;
     size_t m_nItemsDrawn = 0;
     std::string m_strComposition;
+    std::vector<Ref<Renderer>> m_enabledRenderers;
+    std::vector<Ref<CaptureCamera>> m_enabledCaptures;
+    bool m_bEnabledSorted = false;
+    uint64_t m_nSortedStructure = 0;
+    ViewSubtrees m_subtrees;
     std::vector<Renderer*> m_renderers;
     std::vector<const Object*> m_views;
     std::vector<const Camera*> m_captureCameras;
