@@ -467,14 +467,27 @@ void Painter::ApplyClips(const UiScene& a_scene, int a_nClip) {
     }
 }
 
-void Painter::DrawItem(const UiScene& a_scene, const UiDrawItem& a_item) {
-    if (!a_item.drawn || !Drawable(a_item.localToWorld)) return;
+namespace {
+
+Color ColorOf(const UiDrawItem& a_item) {
     const Graphic& g = *a_item.graphic;
     Color color = g.color() * g.tint();
     color.a *= a_item.alpha;
-    if (!Visible(color)) return;
+    return color;
+}
+
+}  // namespace
+
+bool Painter::Shows(const UiScene& a_scene, const UiDrawItem& a_item) {
+    if (!a_item.drawn || !Drawable(a_item.localToWorld) || !Visible(ColorOf(a_item))) return false;
     UseScene(a_scene);
-    if (!CanShow(a_scene, a_item)) return;
+    return CanShow(a_scene, a_item);
+}
+
+void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
+    UseScene(a_scene);
+    const Graphic& g = *a_item.graphic;
+    const Color color = ColorOf(a_item);
     ++m_nItemsDrawn;
     cairo_save(m_cr);
     m_shaped.clear();

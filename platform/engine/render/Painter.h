@@ -55,7 +55,13 @@ public:
 
     // The mask shapes drawn so far belong to the previous target and base.
     void Begin(cairo_t* a_cr, const cairo_matrix_t& a_base);
-    void DrawItem(const UiScene& a_scene, const UiDrawItem& a_item);
+    void DrawItem(const UiScene& a_scene, const UiDrawItem& a_item) {
+        if (Shows(a_scene, a_item)) Put(a_scene, a_item);
+    }
+    // False when the item puts nothing down: hidden, transparent, or outside its clips and the target.
+    bool Shows(const UiScene& a_scene, const UiDrawItem& a_item);
+    // Draws an item Shows let through.
+    void Put(const UiScene& a_scene, const UiDrawItem& a_item);
     void DrawSpriteRenderer(const SpriteRenderer& a_renderer);
     // Items drawn since Begin; the ones left out as hidden do not count.
     size_t itemsDrawn() const { return m_nItemsDrawn; }

@@ -225,7 +225,6 @@ bool RenderSystem::RenderScreen() {
     Gather();
     UiSystem* ui = UiSystem::Find();
     const UiScene* scene = ui ? &ui->scene() : nullptr;
-    if (scene) m_subtrees.Update(*scene, m_views, m_engine.structureVersion());
 
     cairo_t* cr = cairo_create(m_screen->surface());
     Color background = key.background;
@@ -281,9 +280,12 @@ bool RenderSystem::RenderScreen() {
             if (auto* sr = dynamic_cast<const SpriteRenderer*>(e.renderer)) painter.DrawSpriteRenderer(*sr);
             continue;
         }
+        // Whether an item lies below a capture view is asked only of the few that can show.
         for (int index : e.canvas->items) {
-            if (m_subtrees.UnderAny(static_cast<size_t>(index))) continue;
-            painter.DrawItem(*scene, scene->items()[index]);
+            const UiDrawItem& item = scene->items()[index];
+            if (!painter.Shows(*scene, item) || (!m_views.empty() && UnderAView(item.graphic->object())))
+                continue;
+            painter.Put(*scene, item);
         }
     }
     DrawComposition(painter);
@@ -342,18 +344,11 @@ bool RenderSystem::RenderView(const RectTransform& a_view, RenderTexture& a_targ
     Painter painter(*m_surfaces, *m_texts);
     painter.Begin(cr, base);
     const Object& viewObject = a_view.object();
-    Gather();
-    const auto known = std::find(m_views.begin(), m_views.end(), &viewObject);
-    m_subtrees.Update(scene, m_views, m_engine.structureVersion());
     for (const UiSortCanvas& sc : scene.canvases()) {
         for (int index : sc.items) {
             const UiDrawItem& item = scene.items()[index];
-            // A view of no enabled capture camera is looked up the slow way.
-            const bool below = known != m_views.end()
-                                   ? m_subtrees.UnderView(static_cast<size_t>(index),
-                                                          static_cast<size_t>(known - m_views.begin()))
-                                   : item.graphic->object().IsChildOf(&viewObject);
-            if (below) painter.DrawItem(scene, item);
+            if (painter.Shows(scene, item) && item.graphic->object().IsChildOf(&viewObject))
+                painter.Put(scene, item);
         }
     }
     m_nItemsDrawn = painter.itemsDrawn();

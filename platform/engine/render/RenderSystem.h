@@ -7,7 +7,6 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
-#include "platform/engine/render/ViewSubtrees.h"
 
 namespace vesko::engine {
 
@@ -67,9 +66,6 @@ public:
     void Unregister(Renderer* a_renderer);
     void Register(CaptureCamera* a_capture);
     void Unregister(CaptureCamera* a_capture);
-    // Which interface items lie below a capture view, for tests that it is kept between frames.
-    const ViewSubtrees& viewSubtrees() const { return m_subtrees; }
-
     // Cache sizes, for tests of their bounds.
     size_t cachedSpriteSurfaces() const;
     size_t cachedTextCuts() const;
@@ -107,7 +103,6 @@ private:
     std::vector<Ref<CaptureCamera>> m_enabledCaptures;
     bool m_bEnabledSorted = false;
     uint64_t m_nSortedStructure = 0;
-    ViewSubtrees m_subtrees;
     std::vector<Renderer*> m_renderers;
     std::vector<const Object*> m_views;
     std::vector<const Camera*> m_captureCameras;

@@ -100,9 +100,8 @@ TEST(GatherTest, RenderersAndCaptureCamerasEnabledBeforeTheSystemWasMadeAreFound
                       "the view is left out of the screen");
 }
 
-// The screen leaves out what lies below a capture view; which items those are follows the tree, and is not
-// worked out again while only positions change (an animation on top of a large screen).
-TEST(GatherTest, WhatLiesBelowACaptureViewFollowsTheTreeAndIsKeptWhileOnlyPositionsMove) {
+// The screen leaves out what lies below an enabled capture view, and the capture draws only that.
+TEST(GatherTest, WhatLiesBelowACaptureViewFollowsTheTree) {
     RenderWorld w(600, 600);
     Object* capObject = Object::Create("Capture");
     auto* capture = capObject->AddComponent<CaptureCamera>();
@@ -112,7 +111,6 @@ TEST(GatherTest, WhatLiesBelowACaptureViewFollowsTheTreeAndIsKeptWhileOnlyPositi
     Object* other = Object::Create("OtherView", w.canvasObject);
     RenderWorld::Place(other, {400, 0, 100, 100});
     Image* box = w.Box("Box", nullptr, {100, 100, 50, 50}, kRed);
-    Image* spinner = w.Box("Spinner", nullptr, {300, 300, 20, 20}, kBlue);
     auto shown = [&] {
         w.te.StepFrame();
         return RenderWorld::Near(w.At(120, 120), kRed);
@@ -138,13 +136,6 @@ TEST(GatherTest, WhatLiesBelowACaptureViewFollowsTheTreeAndIsKeptWhileOnlyPositi
     EXPECT_TRUE(shown()) << "a disabled capture camera's view is drawn on the screen";
     capture->SetEnabled(true);
     EXPECT_FALSE(shown());
-
-    const uint64_t passes = w.rs.viewSubtrees().passes();
-    for (int i = 1; i <= 5; ++i) {
-        spinner->object().SetLocalEulerAngles({0, 0, 10.f * i});
-        EXPECT_FALSE(shown());
-    }
-    EXPECT_EQ(w.rs.viewSubtrees().passes(), passes) << "only a rotation changed";
 
     // The capture itself draws only what lies below its own view.
     auto target = RenderTexture::Create(100, 100);
