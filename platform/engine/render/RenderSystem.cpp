@@ -3,10 +3,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/render/CaptureCamera.h"
+#include "platform/engine/render/DrawnFrame.h"
 #include "platform/engine/render/Painter.h"
 #include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/render/SpriteRenderer.h"
@@ -218,19 +220,15 @@ bool RenderSystem::RenderScreen() {
     if (m_bEverDrawn && m_screen && key == m_drawn) return false;
     const int w = key.width, h = key.height;
     if (w <= 0 || h <= 0) return false;
+    bool kept = m_bEverDrawn && m_screen;
     if (!m_screen || m_screen->width() != w || m_screen->height() != h) {
         m_screen = RenderTexture::Create(w, h);
+        kept = false;
         if (!m_screen) return false;
     }
     Gather();
     UiSystem* ui = UiSystem::Find();
     const UiScene* scene = ui ? &ui->scene() : nullptr;
-
-    cairo_t* cr = cairo_create(m_screen->surface());
-    Color background = key.background;
-    if (!key.camera) background = Color::Black();
-    background.a = 1;  // the screen itself is opaque
-    Clear(cr, background);
 
     // What sorts together: renderers and camera or world-space canvases; overlay canvases come last.
     struct Entry {
@@ -272,10 +270,75 @@ bool RenderSystem::RenderScreen() {
         return a.sequence < b.sequence;
     });
 
+    cairo_t* cr = cairo_create(m_screen->surface());
     Painter painter(*m_surfaces, *m_texts);
     painter.Begin(cr, FlipFor(h));
-    m_texts->BeginFrame();
+    std::vector<DrawnFrame::Entry>& list = m_frame.next();
+    list.clear();
     for (const Entry& e : entries) {
+        if (e.renderer) {
+            if (auto* sr = dynamic_cast<const SpriteRenderer*>(e.renderer))
+                list.push_back({sr, 0, sr->object().LocalToWorld(), {}, 1, -1, true, -1, {}});
+            continue;
+        }
+        for (int index : e.canvas->items) {
+            const UiDrawItem& item = scene->items()[index];
+            list.push_back({item.graphic,
+                            item.graphic->drawStamp(),
+                            item.localToWorld,
+                            item.rect,
+                            item.alpha,
+                            item.clip,
+                            item.drawn,
+                            index,
+                            {}});
+        }
+    }
+    bool comparing = true;
+    const DrawnFrame::ReachOf reach = [&](const DrawnFrame::Entry& a_e) -> DrawnFrame::Box {
+        // A whole frame drops the cuts it did not draw; a partial one those of the texts that changed.
+        if (comparing && a_e.item >= 0)
+            if (auto* text = dynamic_cast<const Text*>(scene->items()[a_e.item].graphic))
+                m_texts->Forget(text);
+        const Painter::Box b = a_e.item >= 0 ? painter.Reach(*scene, scene->items()[a_e.item])
+                                             : painter.Reach(*static_cast<const SpriteRenderer*>(a_e.what));
+        if (b.empty()) return {};
+        // A pixel more on each side for antialiasing and filtering at the edges.
+        return {static_cast<int>(std::floor(b.x0)) - 1, static_cast<int>(std::floor(b.y0)) - 1,
+                static_cast<int>(std::ceil(b.x1)) + 1, static_cast<int>(std::ceil(b.y1)) + 1};
+    };
+    // Only the changed part is drawn again over the kept frame when nothing but entries of the list changed
+    // (no forced redraw, camera, composition or capture view change) and they lie in a small part of it.
+    const uint64_t structure = m_engine.structureVersion();
+    const bool sameSetup = kept && m_bPartialRedraws && key.own == m_drawn.own &&
+                           key.camera == m_drawn.camera && key.background == m_drawn.background &&
+                           m_strComposition.empty() && !m_bComposedLast && m_views == m_lastViews &&
+                           m_captureCameras == m_lastCaptureCameras &&
+                           (m_views.empty() || structure == m_nLastStructure);
+    m_damage.clear();
+    m_bWhole = !(sameSetup && m_frame.Damage(scene, reach, {0, 0, w, h}, m_damage));
+    comparing = false;
+    if (m_bWhole) m_frame.ReachAll(reach);
+
+    Color background = key.background;
+    if (!key.camera) background = Color::Black();
+    background.a = 1;  // the screen itself is opaque
+    if (!m_bWhole) {
+        DrawnFrame::Box all;
+        for (const DrawnFrame::Box& b : m_damage) {
+            cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+            all = all.Joined(b);
+        }
+        cairo_clip(cr);
+        painter.SetLimit({static_cast<double>(all.x0), static_cast<double>(all.y0),
+                          static_cast<double>(all.x1), static_cast<double>(all.y1)});
+    } else {
+        // Cut texts not drawn in a whole frame are dropped after it.
+        m_texts->BeginFrame();
+    }
+    if (m_bWhole || !m_damage.empty()) Clear(cr, background);
+    for (const Entry& e : entries) {
+        if (!m_bWhole && m_damage.empty()) break;
         if (e.renderer) {
             if (auto* sr = dynamic_cast<const SpriteRenderer*>(e.renderer)) painter.DrawSpriteRenderer(*sr);
             continue;
@@ -288,12 +351,17 @@ bool RenderSystem::RenderScreen() {
             painter.Put(*scene, item);
         }
     }
-    DrawComposition(painter);
+    if (m_bWhole) DrawComposition(painter);
     m_nItemsDrawn = painter.itemsDrawn();
-    m_texts->EndFrame();
+    if (m_bWhole) m_texts->EndFrame();
     cairo_destroy(cr);
     cairo_surface_flush(m_screen->surface());
     m_surfaces->Sweep();
+    m_frame.Commit(scene);
+    m_lastViews = m_views;
+    m_lastCaptureCameras = m_captureCameras;
+    m_nLastStructure = structure;
+    m_bComposedLast = !m_strComposition.empty();
 
     // Read after drawing: settling rectangles while drawing must not count as a change for the next frame.
     m_drawn = CurrentKey();

@@ -1,5 +1,7 @@
 #include "platform/engine/ui/Graphic.h"
 
+#include <atomic>
+
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Canvas.h"
@@ -34,6 +36,8 @@ Canvas* Graphic::canvas() const { return Canvas::Of(object()); }
 RectTransform& Graphic::rectTransform() const { return *RectTransform::Ensure(object()); }
 
 void Graphic::SetVerticesDirty() {
+    static std::atomic<uint64_t> stamps{0};
+    m_nDrawStamp = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
     if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged();
 }
 

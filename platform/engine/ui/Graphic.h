@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/UiTypes.h"
 
@@ -28,6 +30,9 @@ public:
     RectTransform& rectTransform() const;
     // Something the graphic shows changed (redraw).
     void SetVerticesDirty();
+    // Taken from one counter of all graphics at every such change, so a drawn frame can tell which graphics
+    // changed since it: a graphic made in another's place never has the stamp that one had.
+    uint64_t drawStamp() const { return m_nDrawStamp; }
     // Its preferred size may have changed (relayout).
     void SetLayoutDirty();
     void SetAllDirty() {
@@ -54,6 +59,7 @@ private:
     Color m_color = Color::White();
     Color m_tint = Color::White();
     bool m_bRaycastTarget = true;
+    uint64_t m_nDrawStamp = 0;
 };
 
 }  // namespace vesko::engine

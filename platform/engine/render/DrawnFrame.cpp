@@ -1,0 +1,138 @@
+#include "platform/engine/render/DrawnFrame.h"
+
+#include <algorithm>
+
+#include "platform/engine/ui/Graphic.h"
+
+namespace vesko::engine {
+
+namespace {
+
+bool Same(const Affine2& a_x, const Affine2& a_y) {
+    return a_x.a == a_y.a && a_x.b == a_y.b && a_x.c == a_y.c && a_x.d == a_y.d && a_x.tx == a_y.tx &&
+           a_x.ty == a_y.ty;
+}
+
+bool Same(const Rect& a_x, const Rect& a_y) {
+    return a_x.x == a_y.x && a_x.y == a_y.y && a_x.width == a_y.width && a_x.height == a_y.height;
+}
+
+}  // namespace
+
+DrawnFrame::Box DrawnFrame::Box::Joined(const Box& a_o) const {
+    if (empty()) return a_o;
+    if (a_o.empty()) return *this;
+    return {std::min(x0, a_o.x0), std::min(y0, a_o.y0), std::max(x1, a_o.x1), std::max(y1, a_o.y1)};
+}
+
+bool DrawnFrame::ClipsAlike(int a_nOld, int a_nNew) {
+    if (a_nOld < 0 || a_nNew < 0) return a_nOld == a_nNew;
+    if (static_cast<size_t>(a_nOld) >= m_lastClips.size() ||
+        static_cast<size_t>(a_nNew) >= m_nextClips.size())
+        return false;
+    const size_t n = static_cast<size_t>(a_nNew);
+    if (m_clipPair[n] == a_nOld) return m_clipAlike[n] != 0;
+    const Clip& was = m_lastClips[static_cast<size_t>(a_nOld)];
+    const Clip& is = m_nextClips[n];
+    // Parents come before their children in the list, so this ends.
+    const bool alike = Same(was.clip.worldToLocal, is.clip.worldToLocal) &&
+                       Same(was.clip.rect, is.clip.rect) && was.clip.shape == is.clip.shape &&
+                       was.shapeStamp == is.shapeStamp && ClipsAlike(was.clip.parent, is.clip.parent);
+    m_clipPair[n] = a_nOld;
+    m_clipAlike[n] = alike ? 1 : 0;
+    return alike;
+}
+
+bool DrawnFrame::Alike(const Entry& a_old, const Entry& a_new) {
+    return a_old.what == a_new.what && a_old.stamp == a_new.stamp && Same(a_old.matrix, a_new.matrix) &&
+           Same(a_old.rect, a_new.rect) && a_old.alpha == a_new.alpha && a_old.drawn == a_new.drawn &&
+           ClipsAlike(a_old.clip, a_new.clip);
+}
+
+void DrawnFrame::TakeClips(const UiScene* a_scene) {
+    m_nextClips.clear();
+    if (a_scene)
+        for (const UiClip& c : a_scene->clips())
+            m_nextClips.push_back({c, c.shape ? c.shape->drawStamp() : 0});
+    m_clipPair.assign(m_nextClips.size(), -2);
+    m_clipAlike.assign(m_nextClips.size(), 0);
+    m_bClipsTaken = true;
+}
+
+bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_screen,
+                        std::vector<Box>& a_out) {
+    a_out.clear();
+    TakeClips(a_scene);
+    if (!m_bLast) return false;
+    const size_t m = m_last.size(), n = m_next.size();
+    size_t p = 0;
+    while (p < m && p < n && Alike(m_last[p], m_next[p])) {
+        m_next[p].reach = m_last[p].reach;
+        ++p;
+    }
+    size_t s = 0;
+    while (s < m - p && s < n - p && Alike(m_last[m - 1 - s], m_next[n - 1 - s])) {
+        m_next[n - 1 - s].reach = m_last[m - 1 - s].reach;
+        ++s;
+    }
+    size_t differing = 0;
+    auto add = [&](Box a_box) {
+        a_box = {std::max(a_box.x0, a_screen.x0), std::max(a_box.y0, a_screen.y0),
+                 std::min(a_box.x1, a_screen.x1), std::min(a_box.y1, a_screen.y1)};
+        if (a_box.empty()) return;
+        for (Box& b : a_out)
+            if (b.Meets(a_box)) {
+                b = b.Joined(a_box);
+                return;
+            }
+        a_out.push_back(a_box);
+        if (a_out.size() > kMaxBoxes) {
+            Box all;
+            for (const Box& b : a_out) all = all.Joined(b);
+            a_out.assign(1, all);
+        }
+    };
+    if (m - s - p == n - s - p) {
+        // The same number of entries between: told apart pair by pair (a changed colour here, a moved
+        // spinner there).
+        for (size_t i = p; i < n - s && differing <= kMaxDiffering; ++i) {
+            if (Alike(m_last[i], m_next[i])) {
+                m_next[i].reach = m_last[i].reach;
+                continue;
+            }
+            ++differing;
+            add(m_last[i].reach);
+            m_next[i].reach = a_reach(m_next[i]);
+            add(m_next[i].reach);
+        }
+    } else {
+        differing = (m - s - p) + (n - s - p);
+        if (differing <= kMaxDiffering) {
+            for (size_t i = p; i < m - s; ++i) add(m_last[i].reach);
+            for (size_t i = p; i < n - s; ++i) {
+                m_next[i].reach = a_reach(m_next[i]);
+                add(m_next[i].reach);
+            }
+        }
+    }
+    if (differing > kMaxDiffering) return false;
+    int64_t area = 0;
+    for (const Box& b : a_out) area += b.area();
+    return area * 2 <= a_screen.area();
+}
+
+void DrawnFrame::ReachAll(const ReachOf& a_reach) {
+    for (Entry& e : m_next) e.reach = a_reach(e);
+}
+
+void DrawnFrame::Commit(const UiScene* a_scene) {
+    if (!m_bClipsTaken) TakeClips(a_scene);
+    m_last.swap(m_next);
+    m_next.clear();
+    m_lastClips.swap(m_nextClips);
+    m_nextClips.clear();
+    m_bClipsTaken = false;
+    m_bLast = true;
+}
+
+}  // namespace vesko::engine
