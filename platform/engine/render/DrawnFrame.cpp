@@ -1,6 +1,8 @@
 #include "platform/engine/render/DrawnFrame.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 #include "platform/engine/ui/Graphic.h"
 
@@ -15,6 +17,25 @@ bool Same(const Affine2& a_x, const Affine2& a_y) {
 
 bool Same(const Rect& a_x, const Rect& a_y) {
     return a_x.x == a_y.x && a_x.y == a_y.y && a_x.width == a_y.width && a_x.height == a_y.height;
+}
+
+// Indices into the list of a longest strictly rising run of its values.
+std::vector<size_t> LongestRising(const std::vector<size_t>& a_values) {
+    std::vector<size_t> tails;  // per run length, the index of the smallest value ending one
+    std::vector<size_t> before(a_values.size(), SIZE_MAX);
+    for (size_t i = 0; i < a_values.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), a_values[i],
+                                         [&](size_t a_t, size_t a_v) { return a_values[a_t] < a_v; });
+        if (at != tails.begin()) before[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<size_t> run;
+    for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = before[i]) run.push_back(i);
+    std::reverse(run.begin(), run.end());
+    return run;
 }
 
 }  // namespace
@@ -105,19 +126,47 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_sc
             m_next[i].reach = a_reach(m_next[i]);
             add(m_next[i].reach);
         }
-    } else {
-        differing = (m - s - p) + (n - s - p);
-        if (differing <= kMaxDiffering) {
-            for (size_t i = p; i < m - s; ++i) add(m_last[i].reach);
-            for (size_t i = p; i < n - s; ++i) {
-                m_next[i].reach = a_reach(m_next[i]);
-                add(m_next[i].reach);
-            }
-        }
+        if (differing <= kMaxDiffering && Pays(a_out, a_screen)) return true;
+        a_out.clear();
     }
+    // Entries came, went or moved (or pairs differ over much of the screen): the ones alike are matched by
+    // what they draw, and of those the longest run in the same order as before keeps its pixels; every other
+    // entry, then and now, is drawn again.
+    std::unordered_map<const void*, size_t> before;
+    before.reserve(m - s - p);
+    for (size_t i = p; i < m - s; ++i) before[m_last[i].what] = i;
+    std::vector<size_t> fromNew, fromOld;
+    for (size_t j = p; j < n - s; ++j)
+        if (auto it = before.find(m_next[j].what);
+            it != before.end() && Alike(m_last[it->second], m_next[j])) {
+            fromNew.push_back(j);
+            fromOld.push_back(it->second);
+        }
+    std::vector<char> keptOld(m, 0), keptNew(n, 0);
+    for (size_t k : LongestRising(fromOld)) {
+        keptOld[fromOld[k]] = 1;
+        keptNew[fromNew[k]] = 1;
+        m_next[fromNew[k]].reach = m_last[fromOld[k]].reach;
+    }
+    differing = 0;
+    for (size_t i = p; i < m - s; ++i)
+        if (!keptOld[i]) {
+            ++differing;
+            add(m_last[i].reach);
+        }
+    for (size_t j = p; j < n - s && differing <= kMaxDiffering; ++j)
+        if (!keptNew[j]) {
+            ++differing;
+            m_next[j].reach = a_reach(m_next[j]);
+            add(m_next[j].reach);
+        }
     if (differing > kMaxDiffering) return false;
+    return Pays(a_out, a_screen);
+}
+
+bool DrawnFrame::Pays(const std::vector<Box>& a_boxes, const Box& a_screen) {
     int64_t area = 0;
-    for (const Box& b : a_out) area += b.area();
+    for (const Box& b : a_boxes) area += b.area();
     return area * 2 <= a_screen.area();
 }
 

@@ -60,6 +60,8 @@ private:
     bool Alike(const Entry& a_old, const Entry& a_new);
     bool ClipsAlike(int a_nOld, int a_nNew);
     void TakeClips(const UiScene* a_scene);
+    // Drawing the boxes again is cheaper than drawing the whole screen.
+    static bool Pays(const std::vector<Box>& a_boxes, const Box& a_screen);
 
     std::vector<Entry> m_last, m_next;
     std::vector<Clip> m_lastClips, m_nextClips;

@@ -164,7 +164,7 @@ TEST(PartialRedrawTest, APartialFrameGivesThePixelsOfAWholeOne) {
          true},
         {"the boxes swapped in order",
          [&] { s.highBox->object().SetSiblingIndex(s.lowBox->object().GetSiblingIndex()); }, true},
-        {"a box moved under everything", [&] { s.lowBox->object().SetAsFirstSibling(); }, false},
+        {"a box moved under everything", [&] { s.lowBox->object().SetAsFirstSibling(); }, true},
         {"the dim's colour",
          [&] {
              s.dim->SetColor(ToColor(Color32{0, 0, 0, 90}));
