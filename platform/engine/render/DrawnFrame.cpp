@@ -86,6 +86,7 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_sc
     TakeClips(a_scene);
     if (!m_bLast) return false;
     const size_t m = m_last.size(), n = m_next.size();
+    m_nDiffering = 0;
     size_t p = 0;
     while (p < m && p < n && Alike(m_last[p], m_next[p])) {
         m_next[p].reach = m_last[p].reach;
@@ -126,6 +127,7 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_sc
             m_next[i].reach = a_reach(m_next[i]);
             add(m_next[i].reach);
         }
+        m_nDiffering = differing;
         if (differing <= kMaxDiffering && Pays(a_out, a_screen)) return true;
         a_out.clear();
     }
@@ -160,6 +162,7 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_sc
             m_next[j].reach = a_reach(m_next[j]);
             add(m_next[j].reach);
         }
+    m_nDiffering = differing;
     if (differing > kMaxDiffering) return false;
     return Pays(a_out, a_screen);
 }

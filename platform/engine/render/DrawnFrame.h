@@ -46,10 +46,13 @@ public:
     // The list made becomes the last, with the clips it refers to.
     void Commit(const UiScene* a_scene);
     void Forget() { m_bLast = false; }
+    // Entries told apart by the last Damage (as far as it counted).
+    size_t differing() const { return m_nDiffering; }
 
-    // Above these, a frame is drawn whole: more differing entries than a few cards hold, or most of the
-    // screen.
-    static constexpr size_t kMaxDiffering = 400;
+    // A frame is drawn whole past this many differing entries (a page of cards added is a few hundred), or
+    // when the boxes to draw again cover more than half the screen; past the number of boxes they are
+    // joined into one.
+    static constexpr size_t kMaxDiffering = 2000;
     static constexpr size_t kMaxBoxes = 8;
 
 private:
@@ -67,6 +70,7 @@ private:
     std::vector<Clip> m_lastClips, m_nextClips;
     std::vector<int> m_clipPair;  // per clip of this frame: the last frame's clip it was compared with
     std::vector<char> m_clipAlike;
+    size_t m_nDiffering = 0;
     bool m_bClipsTaken = false;
     bool m_bLast = false;
 };
