@@ -80,23 +80,28 @@ void DrawnFrame::TakeClips(const UiScene* a_scene) {
     m_bClipsTaken = true;
 }
 
-bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_screen,
-                        std::vector<Box>& a_out) {
+bool DrawnFrame::Keep(size_t a_nOld, size_t a_nNew, const HiddenOf& a_hidden) {
+    const Entry& was = m_last[a_nOld];
+    Entry& is = m_next[a_nNew];
+    is.ink = was.ink;
+    is.reach = was.reach;
+    is.hidden = !was.ink.empty() && a_hidden(is);
+    return is.hidden == was.hidden;
+}
+
+bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, const HiddenOf& a_hidden,
+                        Box a_screen, std::vector<Box>& a_out) {
     a_out.clear();
     TakeClips(a_scene);
     if (!m_bLast) return false;
     const size_t m = m_last.size(), n = m_next.size();
     m_nDiffering = 0;
     size_t p = 0;
-    while (p < m && p < n && Alike(m_last[p], m_next[p])) {
-        m_next[p].reach = m_last[p].reach;
-        ++p;
-    }
+    while (p < m && p < n && Alike(m_last[p], m_next[p]) && Keep(p, p, a_hidden)) ++p;
     size_t s = 0;
-    while (s < m - p && s < n - p && Alike(m_last[m - 1 - s], m_next[n - 1 - s])) {
-        m_next[n - 1 - s].reach = m_last[m - 1 - s].reach;
+    while (s < m - p && s < n - p && Alike(m_last[m - 1 - s], m_next[n - 1 - s]) &&
+           Keep(m - 1 - s, n - 1 - s, a_hidden))
         ++s;
-    }
     size_t differing = 0;
     auto add = [&](Box a_box) {
         a_box = {std::max(a_box.x0, a_screen.x0), std::max(a_box.y0, a_screen.y0),
@@ -118,13 +123,10 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_sc
         // The same number of entries between: told apart pair by pair (a changed colour here, a moved
         // spinner there).
         for (size_t i = p; i < n - s && differing <= kMaxDiffering; ++i) {
-            if (Alike(m_last[i], m_next[i])) {
-                m_next[i].reach = m_last[i].reach;
-                continue;
-            }
+            if (Alike(m_last[i], m_next[i]) && Keep(i, i, a_hidden)) continue;
             ++differing;
             add(m_last[i].reach);
-            m_next[i].reach = a_reach(m_next[i]);
+            a_reach(m_next[i]);
             add(m_next[i].reach);
         }
         m_nDiffering = differing;
@@ -146,9 +148,9 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_sc
         }
     std::vector<char> keptOld(m, 0), keptNew(n, 0);
     for (size_t k : LongestRising(fromOld)) {
+        if (!Keep(fromOld[k], fromNew[k], a_hidden)) continue;
         keptOld[fromOld[k]] = 1;
         keptNew[fromNew[k]] = 1;
-        m_next[fromNew[k]].reach = m_last[fromOld[k]].reach;
     }
     differing = 0;
     for (size_t i = p; i < m - s; ++i)
@@ -159,7 +161,7 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_sc
     for (size_t j = p; j < n - s && differing <= kMaxDiffering; ++j)
         if (!keptNew[j]) {
             ++differing;
-            m_next[j].reach = a_reach(m_next[j]);
+            a_reach(m_next[j]);
             add(m_next[j].reach);
         }
     m_nDiffering = differing;
@@ -174,7 +176,7 @@ bool DrawnFrame::Pays(const std::vector<Box>& a_boxes, const Box& a_screen) {
 }
 
 void DrawnFrame::ReachAll(const ReachOf& a_reach) {
-    for (Entry& e : m_next) e.reach = a_reach(e);
+    for (Entry& e : m_next) a_reach(e);
 }
 
 void DrawnFrame::Commit(const UiScene* a_scene) {

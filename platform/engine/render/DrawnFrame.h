@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/render/Painter.h"
 #include "platform/engine/ui/UiScene.h"
 
 namespace vesko::engine {
@@ -32,16 +33,24 @@ public:
         int clip = -1;
         bool drawn = true;
         int item = -1;  // in the scene's items; -1 for a renderer
-        Box reach;      // what it may touch; known once Damage or ReachAll ran
+        // Known once Damage or ReachAll ran: the target pixels it may touch, and the whole ones around them;
+        // whether it lies below a capture view (asked only when it can touch any).
+        Painter::Box ink;
+        Box reach;
+        bool hidden = false;
     };
-    using ReachOf = std::function<Box(const Entry&)>;
+    // Fills in the ink, the reach and whether it is hidden.
+    using ReachOf = std::function<void(Entry&)>;
+    using HiddenOf = std::function<bool(const Entry&)>;
 
     // The list of the frame being drawn, filled by the caller in drawing order.
     std::vector<Entry>& next() { return m_next; }
     // The boxes to paint again, the reach of every entry that differs from the last frame's (as it was and
-    // as it is); entries alike keep the reach they had. False when the lists do not line up closely enough
-    // for that to pay, or there is no last frame: then everything is drawn, after ReachAll.
-    bool Damage(const UiScene* a_scene, const ReachOf& a_reach, Box a_screen, std::vector<Box>& a_out);
+    // as it is); entries alike keep the reach they had, and are asked again only whether they are hidden
+    // (a change of the tree may have moved them below a capture view). False when the lists do not line up
+    // closely enough for that to pay, or there is no last frame: then everything is drawn, after ReachAll.
+    bool Damage(const UiScene* a_scene, const ReachOf& a_reach, const HiddenOf& a_hidden, Box a_screen,
+                std::vector<Box>& a_out);
     void ReachAll(const ReachOf& a_reach);
     // The list made becomes the last, with the clips it refers to.
     void Commit(const UiScene* a_scene);
@@ -61,6 +70,9 @@ private:
         uint64_t shapeStamp = 0;
     };
     bool Alike(const Entry& a_old, const Entry& a_new);
+    // Takes the last frame's reach for an entry alike; false when it is hidden now and was not, or the other
+    // way round.
+    bool Keep(size_t a_nOld, size_t a_nNew, const HiddenOf& a_hidden);
     bool ClipsAlike(int a_nOld, int a_nNew);
     void TakeClips(const UiScene* a_scene);
     // Drawing the boxes again is cheaper than drawing the whole screen.

@@ -372,7 +372,7 @@ Painter::Box Painter::Reach(const UiScene& a_scene, const UiDrawItem& a_item) {
     // Images and painted graphics stay inside their rectangle; antialiasing only shades pixels it crosses.
     Rect local = a_item.rect;
     double slack = 0;
-    if (auto* text = dynamic_cast<const Text*>(a_item.graphic)) {
+    if (auto* text = Object::As<Text>(a_item.graphic)) {
         if (text->text().empty()) return {};
         local = TextInk(*text, local);
         slack = kInkSlack;
@@ -501,8 +501,12 @@ Color ColorOf(const UiDrawItem& a_item) {
 
 }  // namespace
 
+bool Painter::Paints(const UiDrawItem& a_item) {
+    return a_item.drawn && Drawable(a_item.localToWorld) && Visible(ColorOf(a_item));
+}
+
 bool Painter::Shows(const UiScene& a_scene, const UiDrawItem& a_item) {
-    if (!a_item.drawn || !Drawable(a_item.localToWorld) || !Visible(ColorOf(a_item))) return false;
+    if (!Paints(a_item)) return false;
     UseScene(a_scene);
     return CanShow(a_scene, a_item);
 }

@@ -70,6 +70,8 @@ public:
     }
     // False when the item puts nothing down: hidden, transparent, or outside its clips and the target.
     bool Shows(const UiScene& a_scene, const UiDrawItem& a_item);
+    // The part of that which does not look at the item's place: shown, transparent, collapsed.
+    static bool Paints(const UiDrawItem& a_item);
     // Draws an item Shows let through.
     void Put(const UiScene& a_scene, const UiDrawItem& a_item);
     // The box of target pixels an item or a renderer may touch (its ink inside its clips and the target),

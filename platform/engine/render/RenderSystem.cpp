@@ -278,7 +278,7 @@ bool RenderSystem::RenderScreen() {
     for (const Entry& e : entries) {
         if (e.renderer) {
             if (auto* sr = dynamic_cast<const SpriteRenderer*>(e.renderer))
-                list.push_back({sr, 0, sr->object().LocalToWorld(), {}, 1, -1, true, -1, {}});
+                list.push_back({sr, 0, sr->object().LocalToWorld(), {}, 1, -1, true, -1, {}, {}, false});
             continue;
         }
         for (int index : e.canvas->items) {
@@ -291,38 +291,49 @@ bool RenderSystem::RenderScreen() {
                             item.clip,
                             item.drawn,
                             index,
-                            {}});
+                            {},
+                            {},
+                            false});
         }
     }
     bool comparing = true;
-    const DrawnFrame::ReachOf reach = [&](const DrawnFrame::Entry& a_e) -> DrawnFrame::Box {
-        // A whole frame drops the cuts it did not draw; a partial one those of the texts that changed.
-        if (comparing && a_e.item >= 0)
-            if (auto* text = dynamic_cast<const Text*>(scene->items()[a_e.item].graphic))
-                m_texts->Forget(text);
-        const Painter::Box b = a_e.item >= 0 ? painter.Reach(*scene, scene->items()[a_e.item])
-                                             : painter.Reach(*static_cast<const SpriteRenderer*>(a_e.what));
-        if (b.empty()) return {};
+    const DrawnFrame::HiddenOf hidden = [&](const DrawnFrame::Entry& a_e) {
+        return a_e.item >= 0 && !m_views.empty() && UnderAView(scene->items()[a_e.item].graphic->object());
+    };
+    const DrawnFrame::ReachOf reach = [&](DrawnFrame::Entry& a_e) {
+        if (a_e.item >= 0) {
+            const UiDrawItem& item = scene->items()[a_e.item];
+            // A whole frame drops the cuts it did not draw; a partial one those of the texts that changed.
+            if (comparing)
+                if (auto* text = Object::As<Text>(item.graphic)) m_texts->Forget(text);
+            a_e.ink = painter.Reach(*scene, item);
+        } else {
+            a_e.ink = painter.Reach(*static_cast<const SpriteRenderer*>(a_e.what));
+        }
+        a_e.reach = {};
+        a_e.hidden = false;
+        if (a_e.ink.empty()) return;
         // A pixel more on each side for antialiasing and filtering at the edges.
-        return {static_cast<int>(std::floor(b.x0)) - 1, static_cast<int>(std::floor(b.y0)) - 1,
-                static_cast<int>(std::ceil(b.x1)) + 1, static_cast<int>(std::ceil(b.y1)) + 1};
+        a_e.reach = {
+            static_cast<int>(std::floor(a_e.ink.x0)) - 1, static_cast<int>(std::floor(a_e.ink.y0)) - 1,
+            static_cast<int>(std::ceil(a_e.ink.x1)) + 1, static_cast<int>(std::ceil(a_e.ink.y1)) + 1};
+        a_e.hidden = hidden(a_e);
     };
     // Only the changed part is drawn again over the kept frame when nothing but entries of the list changed
     // (no forced redraw, camera, composition or capture view change) and they lie in a small part of it.
-    const uint64_t structure = m_engine.structureVersion();
     const bool sameSetup = kept && m_bPartialRedraws && key.own == m_drawn.own &&
                            key.camera == m_drawn.camera && key.background == m_drawn.background &&
                            m_strComposition.empty() && !m_bComposedLast && m_views == m_lastViews &&
-                           m_captureCameras == m_lastCaptureCameras &&
-                           (m_views.empty() || structure == m_nLastStructure);
+                           m_captureCameras == m_lastCaptureCameras;
     m_damage.clear();
-    m_bWhole = !(sameSetup && m_frame.Damage(scene, reach, {0, 0, w, h}, m_damage));
+    m_bWhole = !(sameSetup && m_frame.Damage(scene, reach, hidden, {0, 0, w, h}, m_damage));
     comparing = false;
     if (m_bWhole) m_frame.ReachAll(reach);
 
     Color background = key.background;
     if (!key.camera) background = Color::Black();
     background.a = 1;  // the screen itself is opaque
+    Painter::Box limit{0, 0, static_cast<double>(w), static_cast<double>(h)};
     if (!m_bWhole) {
         DrawnFrame::Box all;
         for (const DrawnFrame::Box& b : m_damage) {
@@ -330,25 +341,25 @@ bool RenderSystem::RenderScreen() {
             all = all.Joined(b);
         }
         cairo_clip(cr);
-        painter.SetLimit({static_cast<double>(all.x0), static_cast<double>(all.y0),
-                          static_cast<double>(all.x1), static_cast<double>(all.y1)});
+        limit = {static_cast<double>(all.x0), static_cast<double>(all.y0), static_cast<double>(all.x1),
+                 static_cast<double>(all.y1)};
+        painter.SetLimit(limit);
     } else {
         // Cut texts not drawn in a whole frame are dropped after it.
         m_texts->BeginFrame();
     }
-    if (m_bWhole || !m_damage.empty()) Clear(cr, background);
-    for (const Entry& e : entries) {
-        if (!m_bWhole && m_damage.empty()) break;
-        if (e.renderer) {
-            if (auto* sr = dynamic_cast<const SpriteRenderer*>(e.renderer)) painter.DrawSpriteRenderer(*sr);
-            continue;
-        }
-        // Whether an item lies below a capture view is asked only of the few that can show.
-        for (int index : e.canvas->items) {
-            const UiDrawItem& item = scene->items()[index];
-            if (!painter.Shows(*scene, item) || (!m_views.empty() && UnderAView(item.graphic->object())))
+    if (m_bWhole || !m_damage.empty()) {
+        Clear(cr, background);
+        // What can show was found with the reach: whether an item lies below a capture view is asked only of
+        // those.
+        for (const DrawnFrame::Entry& e : list) {
+            if (e.hidden || e.ink.empty() || !e.ink.Meets(limit)) continue;
+            if (e.item < 0) {
+                painter.DrawSpriteRenderer(*static_cast<const SpriteRenderer*>(e.what));
                 continue;
-            painter.Put(*scene, item);
+            }
+            const UiDrawItem& item = scene->items()[e.item];
+            if (painter.Paints(item)) painter.Put(*scene, item);
         }
     }
     if (m_bWhole) DrawComposition(painter);
@@ -360,7 +371,6 @@ bool RenderSystem::RenderScreen() {
     m_frame.Commit(scene);
     m_lastViews = m_views;
     m_lastCaptureCameras = m_captureCameras;
-    m_nLastStructure = structure;
     m_bComposedLast = !m_strComposition.empty();
 
     // Read after drawing: settling rectangles while drawing must not count as a change for the next frame.

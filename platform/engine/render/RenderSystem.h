@@ -115,7 +115,6 @@ private:
     bool m_bWhole = true;
     bool m_bPartialRedraws = true;
     bool m_bComposedLast = false;
-    uint64_t m_nLastStructure = 0;
     std::vector<const Object*> m_lastViews;
     std::vector<const Camera*> m_lastCaptureCameras;
     std::vector<Ref<Renderer>> m_enabledRenderers;

@@ -239,21 +239,35 @@ TEST(PartialRedrawTest, OnlyTheChangedPartIsDrawnAndWhatCannotPayDrawsWhole) {
     }
 }
 
-// With a capture view, a change of the tree may move items into or out of it without any of them changing:
-// such a frame is drawn whole.
-TEST(PartialRedrawTest, ATreeChangeWithACaptureViewDrawsWhole) {
+// With a capture view, a change of the tree moves items into or out of it without any of them changing:
+// the items that can show are asked again whether they lie below it.
+TEST(PartialRedrawTest, AnItemMovedBelowACaptureViewInPlaceLeavesTheScreenInAPartialFrame) {
     Screen s;
     Object* view = Object::Create("View", s.canvasObject);
     RenderWorld::Place(view, {0, 0, 10, 10});
     Object::Create("Capture")->AddComponent<CaptureCamera>()->SetView(RectTransform::Of(*view));
     s.te.StepFrame();
-    s.spinner->SetColor(ToColor(kGreen));
-    s.te.StepFrame();
-    EXPECT_FALSE(s.rs.lastFrameWhole()) << "a change of a graphic alone";
-    s.lowBox->object().SetParent(view, true);
-    s.te.StepFrame();
-    EXPECT_TRUE(s.rs.lastFrameWhole());
-    EXPECT_PIXEL_NEAR(s.At(160, 50),
-                      RenderWorld::Blend(Color32{0, 0, 0, 255}, 40 / 255.f, Color32{240, 240, 235, 255}),
-                      "the box went into the view");
+    const Color32 dimmedBack =
+        RenderWorld::Blend(Color32{0, 0, 0, 255}, 40 / 255.f, Color32{240, 240, 235, 255});
+    const Color32 dimmedBox = RenderWorld::Blend(Color32{0, 0, 0, 255}, 40 / 255.f, kGreen);
+    EXPECT_PIXEL_NEAR(s.At(160, 50), dimmedBox, "the box on the screen");
+    struct Case {
+        const char* name;
+        Object* parent;
+        Color32 shown;
+    };
+    const Case cases[] = {
+        {"moved below the view where it was", view, dimmedBack},
+        {"and out again, last of the canvas: over the dim", s.canvasObject, kGreen},
+    };
+    for (const Case& c : cases) {
+        s.lowBox->object().SetParent(c.parent, true);
+        s.te.StepFrame();
+        EXPECT_FALSE(s.rs.lastFrameWhole()) << c.name;
+        EXPECT_PIXEL_NEAR(s.At(160, 50), c.shown, c.name);
+        const std::vector<uint8_t> partial = s.Pixels();
+        s.rs.NoteChanged();
+        s.te.StepFrame();
+        EXPECT_EQ(Differing(partial, s.Pixels()), 0) << c.name;
+    }
 }
