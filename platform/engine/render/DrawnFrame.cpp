@@ -19,21 +19,25 @@ bool Same(const Rect& a_x, const Rect& a_y) {
     return a_x.x == a_y.x && a_x.y == a_y.y && a_x.width == a_y.width && a_x.height == a_y.height;
 }
 
-// Indices into the list of a longest strictly rising run of its values.
-std::vector<size_t> LongestRising(const std::vector<size_t>& a_values) {
-    std::vector<size_t> tails;  // per run length, the index of the smallest value ending one
+// Indices into the lists of the heaviest run whose values strictly rise: the entries alike whose order is
+// kept, the ones that cover most of the screen preferred, so that what is drawn again is small. Values are
+// below a_nBound.
+std::vector<size_t> HeaviestRising(const std::vector<size_t>& a_values, const std::vector<int64_t>& a_weights,
+                                   size_t a_nBound) {
+    // A tree over the values of the best run ending below a value, and the item that ends it.
+    std::vector<std::pair<int64_t, size_t>> tree(a_nBound + 1, {0, SIZE_MAX});
     std::vector<size_t> before(a_values.size(), SIZE_MAX);
+    std::pair<int64_t, size_t> best{0, SIZE_MAX};
     for (size_t i = 0; i < a_values.size(); ++i) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), a_values[i],
-                                         [&](size_t a_t, size_t a_v) { return a_values[a_t] < a_v; });
-        if (at != tails.begin()) before[i] = *(at - 1);
-        if (at == tails.end())
-            tails.push_back(i);
-        else
-            *at = i;
+        std::pair<int64_t, size_t> under{0, SIZE_MAX};
+        for (size_t k = a_values[i]; k > 0; k -= k & (~k + 1)) under = std::max(under, tree[k]);
+        before[i] = under.second;
+        const std::pair<int64_t, size_t> run{under.first + a_weights[i], i};
+        for (size_t k = a_values[i] + 1; k <= a_nBound; k += k & (~k + 1)) tree[k] = std::max(tree[k], run);
+        best = std::max(best, run);
     }
     std::vector<size_t> run;
-    for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = before[i]) run.push_back(i);
+    for (size_t i = best.second; i != SIZE_MAX; i = before[i]) run.push_back(i);
     std::reverse(run.begin(), run.end());
     return run;
 }
@@ -134,20 +138,23 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, const Hi
         a_out.clear();
     }
     // Entries came, went or moved (or pairs differ over much of the screen): the ones alike are matched by
-    // what they draw, and of those the longest run in the same order as before keeps its pixels; every other
-    // entry, then and now, is drawn again.
+    // what they draw, and of those the run in the same order as before that covers the most keeps its pixels;
+    // every other entry, then and now, is drawn again.
     std::unordered_map<const void*, size_t> before;
     before.reserve(m - s - p);
     for (size_t i = p; i < m - s; ++i) before[m_last[i].what] = i;
-    std::vector<size_t> fromNew, fromOld;
+    std::vector<size_t> fromNew, fromOld, places;
+    std::vector<int64_t> weights;
     for (size_t j = p; j < n - s; ++j)
         if (auto it = before.find(m_next[j].what);
             it != before.end() && Alike(m_last[it->second], m_next[j])) {
             fromNew.push_back(j);
             fromOld.push_back(it->second);
+            places.push_back(it->second - p);
+            weights.push_back(m_last[it->second].reach.area() + 1);
         }
     std::vector<char> keptOld(m, 0), keptNew(n, 0);
-    for (size_t k : LongestRising(fromOld)) {
+    for (size_t k : HeaviestRising(places, weights, m - s - p)) {
         if (!Keep(fromOld[k], fromNew[k], a_hidden)) continue;
         keptOld[fromOld[k]] = 1;
         keptNew[fromNew[k]] = 1;

@@ -246,11 +246,19 @@ TEST(PartialRedrawTest, AnItemMovedBelowACaptureViewInPlaceLeavesTheScreenInAPar
     Object* view = Object::Create("View", s.canvasObject);
     RenderWorld::Place(view, {0, 0, 10, 10});
     Object::Create("Capture")->AddComponent<CaptureCamera>()->SetView(RectTransform::Of(*view));
+    // A box whose own object does not move: only its holder does, so the box itself is told of nothing.
+    Object* holder = Object::Create("Holder", s.canvasObject);
+    RenderWorld::Place(holder, {150, 40, 80, 60});
+    holder->SetSiblingIndex(s.dim->object().GetSiblingIndex());
+    s.Box("Held", holder, {0, 0, 80, 60}, kGreen);
     s.te.StepFrame();
     const Color32 dimmedBack =
         RenderWorld::Blend(Color32{0, 0, 0, 255}, 40 / 255.f, Color32{240, 240, 235, 255});
     const Color32 dimmedBox = RenderWorld::Blend(Color32{0, 0, 0, 255}, 40 / 255.f, kGreen);
     EXPECT_PIXEL_NEAR(s.At(160, 50), dimmedBox, "the box on the screen");
+    s.lowBox->object().SetActive(false);
+    s.te.StepFrame();
+    EXPECT_PIXEL_NEAR(s.At(160, 50), dimmedBox, "the held box under the one put away");
     struct Case {
         const char* name;
         Object* parent;
@@ -261,7 +269,7 @@ TEST(PartialRedrawTest, AnItemMovedBelowACaptureViewInPlaceLeavesTheScreenInAPar
         {"and out again, last of the canvas: over the dim", s.canvasObject, kGreen},
     };
     for (const Case& c : cases) {
-        s.lowBox->object().SetParent(c.parent, true);
+        holder->SetParent(c.parent, true);
         s.te.StepFrame();
         EXPECT_FALSE(s.rs.lastFrameWhole()) << c.name;
         EXPECT_PIXEL_NEAR(s.At(160, 50), c.shown, c.name);
