@@ -107,7 +107,10 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, const Hi
            Keep(m - 1 - s, n - 1 - s, a_hidden))
         ++s;
     size_t differing = 0;
-    auto add = [&](Box a_box) {
+    // What lies below a capture view put nothing on the screen, then or now.
+    auto add = [&](const Entry& a_e) {
+        if (a_e.hidden) return;
+        Box a_box = a_e.reach;
         a_box = {std::max(a_box.x0, a_screen.x0), std::max(a_box.y0, a_screen.y0),
                  std::min(a_box.x1, a_screen.x1), std::min(a_box.y1, a_screen.y1)};
         if (a_box.empty()) return;
@@ -129,9 +132,9 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, const Hi
         for (size_t i = p; i < n - s && differing <= kMaxDiffering; ++i) {
             if (Alike(m_last[i], m_next[i]) && Keep(i, i, a_hidden)) continue;
             ++differing;
-            add(m_last[i].reach);
+            add(m_last[i]);
             a_reach(m_next[i]);
-            add(m_next[i].reach);
+            add(m_next[i]);
         }
         m_nDiffering = differing;
         if (differing <= kMaxDiffering && Pays(a_out, a_screen)) return true;
@@ -163,13 +166,13 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, const Hi
     for (size_t i = p; i < m - s; ++i)
         if (!keptOld[i]) {
             ++differing;
-            add(m_last[i].reach);
+            add(m_last[i]);
         }
     for (size_t j = p; j < n - s && differing <= kMaxDiffering; ++j)
         if (!keptNew[j]) {
             ++differing;
             a_reach(m_next[j]);
-            add(m_next[j].reach);
+            add(m_next[j]);
         }
     m_nDiffering = differing;
     if (differing > kMaxDiffering) return false;

@@ -269,6 +269,14 @@ TEST(PartialRedrawTest, AnItemMovedBelowACaptureViewInPlaceLeavesTheScreenInAPar
         {"and out again, last of the canvas: over the dim", s.canvasObject, kGreen},
     };
     for (const Case& c : cases) {
+        if (c.parent == s.canvasObject) {
+            // What changes below the view puts nothing on the screen.
+            holder->GetChild(0)->GetComponent<Image>()->SetColor(ToColor(kBlue));
+            s.te.StepFrame();
+            EXPECT_FALSE(s.rs.lastFrameWhole());
+            EXPECT_TRUE(s.rs.lastDamage().empty()) << "a change below the view";
+            holder->GetChild(0)->GetComponent<Image>()->SetColor(ToColor(kGreen));
+        }
         holder->SetParent(c.parent, true);
         s.te.StepFrame();
         EXPECT_FALSE(s.rs.lastFrameWhole()) << c.name;
