@@ -2,7 +2,9 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "features/home/timeline/ReportHeader.h"
@@ -10,6 +12,7 @@
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/screens/ScreenScript.h"
+#include "platform/engine/FrameTask.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/ui/Sprite.h"
@@ -74,6 +77,11 @@ public:
     bool atEnd(int a_nPane) const { return m_bSelectItemsAll[static_cast<size_t>(a_nPane)]; }
     bool refreshing() const { return m_bRefreshingServerData; }
     bool capturing() const { return m_bCapturing; }
+    // The chart's still, read from the screen after a report's chart showed; the pane scrolls after it.
+    const engine::SpriteHandle& chartStill() const { return m_sprChart; }
+    bool paneScrolling() const { return m_bPaneScrolling; }
+    // The text's font at its size and style was laid out once ahead, in the frames after the viewer opened.
+    bool FontWarmed(const engine::Text& a_text) const;
     HScrollRect* list(int a_nPane) const;
     // The pane's list object is shown (a report was loaded).
     bool paneShown() const;
@@ -109,6 +117,13 @@ private:
     void LoadedFile03(ReportFileH a_report);
     void ShowHeader03();
     void ShowChart03();
+    // The still of the chart, read from the screen once the chart's picture shows there; then the pane
+    // scrolls.
+    void TakeChartStill03(int a_nGeneration);
+    // Lays out a sample in each font, size and style of the viewer's texts (its row templates too), one a
+    // frame: Pango's first layout at a size loads its fonts, a millisecond or two each, which would
+    // otherwise fall into the frame of a report's first rows.
+    engine::FrameTask WarmFonts();
     void LoadFail03();
     void SetPaneScrolling(bool a_bOn);
     void Alert(const char* a_szKey);
@@ -159,6 +174,7 @@ private:
     int m_nLayoutSwitches = 0;
     int m_nCaptures = 0;
     std::string m_strLastCapturePath;
+    std::set<std::tuple<std::string, int, int>> m_warmedFonts;
 };
 
 }  // namespace vesko

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "app/clinic/AppDataH.h"
@@ -40,6 +42,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
 
 namespace vesko {
 
@@ -47,6 +50,10 @@ namespace {
 
 constexpr size_t kPane = 2;
 constexpr int kMinUrlLength = 6;
+
+std::tuple<std::string, int, int> FontOf(const engine::Text& a_text) {
+    return {a_text.font(), a_text.fontSize(), static_cast<int>(a_text.fontStyle())};
+}
 
 const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
     static const std::string s_empty;
@@ -66,6 +73,9 @@ void ShowStill(engine::Image* a_image, const engine::SpriteHandle& a_sprite) {
 void ViewReportH::InitLayout03() {
     if (HDicMark* mark = DicMarks["ChartFever"]) m_objChart.Reset(mark->object().GetComponent<ChartFeverH>());
     if (!m_objChart) engine::Log::Error("ViewReportH: no chart \"ChartFever\"");
+    // Its first picture of a long report holds thousands of value labels: drawn off the frame.
+    if (ChartFeverH* chart = m_objChart.Get()) chart->SetDrawOnWorker(true);
+    StartFrameTask(WarmFonts());
     m_header.Bind(Texts);
     if (HDicMark* mark = DicMarks["InfoEar"]) m_objInfoEar.Reset(&mark->object());
     if (HDicMark* mark = DicMarks["InfoArmpit"]) m_objInfoArmpit.Reset(&mark->object());
@@ -84,6 +94,39 @@ void ViewReportH::InitLayout03() {
         // No report is chosen yet.
         ListStateMessage::Loaded(&mark->object(), 0);
     }
+}
+
+engine::FrameTask ViewReportH::WarmFonts() {
+    std::vector<engine::Text*> texts = object().GetComponentsInChildren<engine::Text>(true);
+    for (int i = 0; i < 3; ++i)
+        if (HScrollRect* l = list(i))
+            if (engine::Object* row = l->ScrollItemObj.Get())
+                for (engine::Text* t : row->GetComponentsInChildren<engine::Text>(true)) texts.push_back(t);
+    std::vector<engine::TextStyle> styles;
+    std::set<std::tuple<std::string, int, int>> seen;
+    for (const engine::Text* t : texts) {
+        if (!seen.insert(FontOf(*t)).second) continue;
+        engine::TextStyle style;
+        // Digits, Latin and Hangul: the families the rows fall back on.
+        style.text = "0123456789:.-~() Ear °C 38.5 가나다";
+        style.fontFamily = t->font();
+        style.fontSize = static_cast<float>(t->fontSize());
+        style.bold = t->fontStyle() == engine::Text::FontStyle::Bold ||
+                     t->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
+        style.italic = t->fontStyle() == engine::Text::FontStyle::Italic ||
+                       t->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
+        styles.push_back(std::move(style));
+    }
+    for (const engine::TextStyle& style : styles) {
+        co_await engine::NextFrame{};
+        const engine::TextLayout warm(style);
+        m_warmedFonts.insert({style.fontFamily, static_cast<int>(style.fontSize),
+                              (style.bold ? 1 : 0) | (style.italic ? 2 : 0)});
+    }
+}
+
+bool ViewReportH::FontWarmed(const engine::Text& a_text) const {
+    return m_warmedFonts.count(FontOf(a_text)) > 0;
 }
 
 bool ViewReportH::paneShown() const {
@@ -204,22 +247,34 @@ void ViewReportH::ShowChart03() {
     const int generation = m_nGeneration[kPane];
     HProcManager::RunNextFrameOnMainThread(
         [self, generation] {
-            ViewReportH* v = self.Get();
-            if (!v || generation != v->m_nGeneration[kPane]) return;
-            if (ChartFeverH* chart = v->m_objChart.Get()) {
-                // The chart may be scaled into its parent, whose rectangle is then what the screen shows.
-                engine::Object* area = chart->object().parent();
-                engine::RectTransform* rect = area ? area->GetComponent<engine::RectTransform>()
-                                                   : chart->object().GetComponent<engine::RectTransform>();
-                engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
-                v->m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
-            }
-            HProcManager::RunNextFrameOnMainThread(
-                [self, generation] {
-                    ViewReportH* w = self.Get();
-                    if (w && generation == w->m_nGeneration[kPane]) w->SetPaneScrolling(true);
-                },
-                1);
+            if (ViewReportH* v = self.Get()) v->TakeChartStill03(generation);
+        },
+        1);
+}
+
+void ViewReportH::TakeChartStill03(int a_nGeneration) {
+    if (a_nGeneration != m_nGeneration[kPane]) return;
+    const engine::Ref<ViewReportH> self(this);
+    ChartFeverH* chart = m_objChart.Get();
+    // The chart draws on a helper thread: its picture is on the screen a few frames later.
+    if (chart && chart->drawPending()) {
+        HProcManager::RunNextFrameOnMainThread([self, a_nGeneration] {
+            if (ViewReportH* v = self.Get()) v->TakeChartStill03(a_nGeneration);
+        });
+        return;
+    }
+    if (chart) {
+        // The chart may be scaled into its parent, whose rectangle is then what the screen shows.
+        engine::Object* area = chart->object().parent();
+        engine::RectTransform* rect = area ? area->GetComponent<engine::RectTransform>()
+                                           : chart->object().GetComponent<engine::RectTransform>();
+        engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
+        m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
+    }
+    HProcManager::RunNextFrameOnMainThread(
+        [self, a_nGeneration] {
+            ViewReportH* w = self.Get();
+            if (w && a_nGeneration == w->m_nGeneration[kPane]) w->SetPaneScrolling(true);
         },
         1);
 }

@@ -244,11 +244,18 @@ void ViewMain::UpdateBadge() {
 void ViewMain::UpdateData(bool a_bForceUpdate) {
     // Owned by the dispatcher, not by this screen: a sync must not stop halfway when a screen covers this
     // one.
+    // Counted until its answer has run or the dispatcher dropped it unanswered (its process ended).
+    struct Counted {
+        Counted() { ++s_nSyncsRunning; }
+        ~Counted() { --s_nSyncsRunning; }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    };
     const engine::Ref<ViewMain> self(this);
-    ++s_nSyncsRunning;
+    auto counted = std::make_shared<Counted>();
     engine::Spawn(DataSyncManager::current().TrySyncAllDataAsync(a_bForceUpdate),
-                  std::function<void(bool)>([self](bool a_bSynced) {
-                      --s_nSyncsRunning;
+                  std::function<void(bool)>([self, counted](bool a_bSynced) mutable {
+                      counted.reset();
                       if (ViewMain* v = self.Get(); v && a_bSynced) v->AfterSync();
                   }));
 }

@@ -10,6 +10,18 @@ Component::~Component() {
 
 bool Component::isActiveAndEnabled() const { return m_bEnableCalled; }
 
+// The defaults tell the engine that the class has no update of that kind, so that thousands of components
+// without one cost nothing per frame.
+void Component::Update() {
+    m_bNoUpdate = true;
+    if (Engine* e = Engine::current()) e->NoteNoUpdate(this);
+}
+
+void Component::LateUpdate() {
+    m_bNoLateUpdate = true;
+    if (Engine* e = Engine::current()) e->NoteNoUpdate(this);
+}
+
 void Component::SetEnabled(bool a_bEnabled) {
     if (m_bEnabled == a_bEnabled) return;
     m_bEnabled = a_bEnabled;

@@ -29,6 +29,7 @@ public:
     // Enabled, awake and in an active hierarchy: the state in which updates run.
     bool isActiveAndEnabled() const;
     bool IsDestroyed() const { return m_bDestroyed; }
+    bool attached() const { return m_object != nullptr; }
 
     template <class T>
     T* GetComponent() const;
@@ -46,8 +47,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The engine calls these on every started component until the default one runs once; an override
+    // therefore never calls Component::Update or Component::LateUpdate.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // After the object was put under another parent (SetParent, Instantiate under a parent). It runs whatever
@@ -71,7 +74,11 @@ private:
     bool m_bStarted = false;
     bool m_bDestroyed = false;
     bool m_bDestroyPending = false;
-    int64_t m_nSlot = -1;  // place in the engine's update list
+    bool m_bStartQueued = false;   // in the engine's list of pending starts
+    bool m_bNoUpdate = false;      // the default Update ran: the class has none
+    bool m_bNoLateUpdate = false;  // the same for LateUpdate
+    int64_t m_nSlot = -1;          // place in the engine's list of awake components
+    int64_t m_nUpdaterSlot = -1;   // place in the engine's list of components that may update
     std::vector<uint64_t> m_frameTasks;
 };
 

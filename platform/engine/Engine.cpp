@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Log.h"
@@ -179,16 +180,20 @@ void Engine::Step() {
     if (m_bFrameHadFixedStep) ++m_framesWithFixedStep;
 
     RunStarts();
-    const size_t n = m_updateList.size();
+    // Components woken during the updates get theirs from the next frame; woken before the late updates,
+    // they get those in this one.
+    const size_t n = m_updaters.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = m_updateList[i];
-        if (c && c->m_bStarted && c->m_bEnableCalled) Guarded(c, "Update", [c] { c->Update(); });
+        Component* c = m_updaters[i];
+        if (c && c->m_bStarted && c->m_bEnableCalled && !c->m_bNoUpdate)
+            Guarded(c, "Update", [c] { c->Update(); });
     }
     m_tasks->RunFramePhase();
     DrainPosted();
-    for (size_t i = 0; i < m_updateList.size(); ++i) {
-        Component* c = m_updateList[i];
-        if (c && c->m_bStarted && c->m_bEnableCalled) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+    for (size_t i = 0; i < m_updaters.size(); ++i) {
+        Component* c = m_updaters[i];
+        if (c && c->m_bStarted && c->m_bEnableCalled && !c->m_bNoLateUpdate)
+            Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
     }
     RunPhase(FramePhase::Layout);
     RunPhase(FramePhase::PostLayout);
@@ -203,14 +208,50 @@ void Engine::Step() {
 }
 
 void Engine::RunStarts() {
-    // Components woken by a Start get theirs in the same phase.
-    for (size_t i = 0; i < m_updateList.size(); ++i) {
-        Component* c = m_updateList[i];
-        if (c && !c->m_bStarted && c->m_bEnableCalled) {
+    // Starts go in wake order, as one pass over the awake components would take them: a component woken or
+    // enabled by a Start gets its own in the same phase when it comes later in that order, and in the next
+    // frame when the pass has gone by it.
+    const auto later = std::greater<int64_t>();
+    std::vector<int64_t> passed;
+    int64_t next = 0;
+    while (!m_pendingStarts.empty()) {
+        std::pop_heap(m_pendingStarts.begin(), m_pendingStarts.end(), later);
+        const int64_t slot = m_pendingStarts.back();
+        m_pendingStarts.pop_back();
+        if (slot < next) {
+            passed.push_back(slot);
+            continue;
+        }
+        next = slot + 1;
+        Component* c = m_updateList[static_cast<size_t>(slot)];
+        if (!c) continue;
+        c->m_bStartQueued = false;
+        if (!c->m_bStarted && c->m_bEnableCalled) {
             c->m_bStarted = true;
             Guarded(c, "Start", [c] { c->Start(); });
         }
     }
+    for (int64_t slot : passed) {
+        m_pendingStarts.push_back(slot);
+        std::push_heap(m_pendingStarts.begin(), m_pendingStarts.end(), later);
+    }
+}
+
+void Engine::QueueStart(Component* a_c) {
+    if (a_c->m_bStarted || a_c->m_bStartQueued || a_c->m_nSlot < 0) return;
+    a_c->m_bStartQueued = true;
+    m_pendingStarts.push_back(a_c->m_nSlot);
+    std::push_heap(m_pendingStarts.begin(), m_pendingStarts.end(), std::greater<int64_t>());
+}
+
+void Engine::NoteNoUpdate(Component* a_c) {
+    if (!a_c->m_bNoUpdate || !a_c->m_bNoLateUpdate || a_c->m_nUpdaterSlot < 0) return;
+    const auto slot = static_cast<size_t>(a_c->m_nUpdaterSlot);
+    if (slot < m_updaters.size() && m_updaters[slot] == a_c) {
+        m_updaters[slot] = nullptr;
+        ++m_nullUpdaters;
+    }
+    a_c->m_nUpdaterSlot = -1;
 }
 
 void Engine::AwakeComponent(Component* a_c) {
@@ -218,12 +259,15 @@ void Engine::AwakeComponent(Component* a_c) {
     a_c->m_bAwoken = true;
     a_c->m_nSlot = static_cast<int64_t>(m_updateList.size());
     m_updateList.push_back(a_c);
+    a_c->m_nUpdaterSlot = static_cast<int64_t>(m_updaters.size());
+    m_updaters.push_back(a_c);
     ++m_liveComponents;
     Guarded(a_c, "Awake", [a_c] { a_c->Awake(); });
 }
 
 void Engine::EnableComponent(Component* a_c) {
     a_c->m_bEnableCalled = true;
+    QueueStart(a_c);
     Guarded(a_c, "OnEnable", [a_c] { a_c->OnEnable(); });
 }
 
@@ -348,6 +392,14 @@ void Engine::DestroyObjectNow(Object* a_o) {
 }
 
 void Engine::Unregister(Component* a_c) {
+    if (a_c->m_nUpdaterSlot >= 0) {
+        const auto slot = static_cast<size_t>(a_c->m_nUpdaterSlot);
+        if (slot < m_updaters.size() && m_updaters[slot] == a_c) {
+            m_updaters[slot] = nullptr;
+            ++m_nullUpdaters;
+        }
+        a_c->m_nUpdaterSlot = -1;
+    }
     if (a_c->m_nSlot < 0) return;
     if (static_cast<size_t>(a_c->m_nSlot) < m_updateList.size() && m_updateList[a_c->m_nSlot] == a_c) {
         m_updateList[a_c->m_nSlot] = nullptr;
@@ -358,6 +410,16 @@ void Engine::Unregister(Component* a_c) {
 }
 
 void Engine::CompactUpdateList() {
+    if (m_nullUpdaters * 4 >= m_updaters.size() + 64) {
+        size_t w = 0;
+        for (Component* c : m_updaters) {
+            if (!c) continue;
+            c->m_nUpdaterSlot = static_cast<int64_t>(w);
+            m_updaters[w++] = c;
+        }
+        m_updaters.resize(w);
+        m_nullUpdaters = 0;
+    }
     if (m_nullSlots * 4 < m_updateList.size() + 64) return;
     size_t w = 0;
     for (size_t r = 0; r < m_updateList.size(); ++r) {
@@ -368,6 +430,10 @@ void Engine::CompactUpdateList() {
     }
     m_updateList.resize(w);
     m_nullSlots = 0;
+    // The pending starts name slots: they are taken again in the new numbering (still in wake order).
+    m_pendingStarts.clear();
+    for (Component* c : m_updateList)
+        if (c->m_bStartQueued) m_pendingStarts.push_back(c->m_nSlot);
 }
 
 void Engine::ForEachAwake(const std::function<void(Component*)>& a_fn) {

@@ -131,6 +131,10 @@ public:
     Settings* settings();
 
     size_t liveComponentCount() const { return m_liveComponents; }
+    // Awake components still visited by the update passes: those whose class has an Update or a LateUpdate,
+    // and those not yet updated once.
+    size_t updatingComponentCount() const { return m_updaters.size() - m_nullUpdaters; }
+    size_t pendingStartCount() const { return m_pendingStarts.size(); }
 
     // Change counters for caches of derived scene data (world matrices, rectangles, draw and hit lists). The
     // structure counter moves when objects are added, removed, reparented, reordered or (de)activated; the
@@ -140,8 +144,24 @@ public:
     void NoteStructureChanged() {
         ++m_nStructureVersion;
         ++m_nTransformVersion;
+        ClearMoved();
     }
-    void NoteTransformChanged() { ++m_nTransformVersion; }
+    // The object's local transform or rectangle changed: what derives from its subtree is stale.
+    void NoteTransformChanged(Object& a_moved) {
+        ++m_nTransformVersion;
+        if (a_moved.m_nMovedMark == m_nMovedRound) return;
+        a_moved.m_nMovedMark = m_nMovedRound;
+        m_moved.push_back(&a_moved);
+    }
+    // The objects whose transforms changed since the structure last changed or the list was last cleared,
+    // each once, so that a cache that is current with the structure can update only their subtrees. The
+    // list never outlives its objects: a destruction changes the structure.
+    const std::vector<Object*>& movedObjects() const { return m_moved; }
+    void ClearMoved() {
+        if (m_moved.empty()) return;
+        m_moved.clear();
+        ++m_nMovedRound;
+    }
 
     // Per-engine state of higher engine parts (user interface, input), made on first use on the main thread
     // from the engine, and dropped after the scenes in reverse order of creation.
@@ -180,6 +200,9 @@ private:
     void RunPhase(FramePhase a_phase);
     void DrainPosted();
     void CompactUpdateList();
+    void QueueStart(Component* a_c);
+    // The default Update or LateUpdate ran: once both have, the component leaves the updaters.
+    void NoteNoUpdate(Component* a_c);
     void ForEachAwake(const std::function<void(Component*)>& a_fn);
 
     std::unique_ptr<Clock> m_clock;
@@ -211,6 +234,13 @@ private:
 
     std::vector<Component*> m_updateList;  // awake components in wake order; null where one was destroyed
     size_t m_nullSlots = 0;
+    // The awake components whose Update or LateUpdate may do something, in wake order; null where one was
+    // destroyed or turned out to have neither.
+    std::vector<Component*> m_updaters;
+    size_t m_nullUpdaters = 0;
+    // Slots (in m_updateList) of components enabled and not yet started, as a min-heap: starts run in wake
+    // order without a pass over every component.
+    std::vector<int64_t> m_pendingStarts;
     size_t m_liveComponents = 0;
     std::vector<Ref<Object>> m_destroyObjects;
     std::vector<Ref<Component>> m_destroyComponents;
@@ -228,6 +258,8 @@ private:
 
     uint64_t m_nStructureVersion = 1;
     uint64_t m_nTransformVersion = 1;
+    std::vector<Object*> m_moved;
+    uint64_t m_nMovedRound = 1;
     struct ExtensionSlot {
         std::type_index type;
         std::shared_ptr<void> ptr;

@@ -24,8 +24,8 @@ void NoteStructure() {
     if (Engine* e = Engine::current()) e->NoteStructureChanged();
 }
 
-void NoteTransform() {
-    if (Engine* e = Engine::current()) e->NoteTransformChanged();
+void NoteTransform(Object& a_o) {
+    if (Engine* e = Engine::current()) e->NoteTransformChanged(a_o);
 }
 }  // namespace
 
@@ -127,9 +127,27 @@ void Object::DontDestroyOnLoad(Object* a_object) {
 }
 
 bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->m_parent)
-        if (!o->m_bActiveSelf) return false;
-    return true;
+    // Asked for every object of every tree walk; any change of activity or parents moves the structure
+    // version, so the answer is kept per version, and an ancestor's kept answer ends the climb.
+    const Engine* e = Engine::current();
+    const uint64_t version = e ? e->structureVersion() : 0;
+    if (e && m_nActiveVersion == version) return m_bActiveCached;
+    bool active = true;
+    for (const Object* o = this; o; o = o->m_parent) {
+        if (!o->m_bActiveSelf) {
+            active = false;
+            break;
+        }
+        if (e && o != this && o->m_nActiveVersion == version) {
+            active = o->m_bActiveCached;
+            break;
+        }
+    }
+    if (e) {
+        m_nActiveVersion = version;
+        m_bActiveCached = active;
+    }
+    return active;
 }
 
 void Object::SetActive(bool a_bActive) {
@@ -304,22 +322,22 @@ Vec3 Object::position() const { return LocalToWorld().Apply({}); }
 void Object::SetPosition(Vec3 a_world) {
     const Affine2 parentWorld = m_parent ? m_parent->LocalToWorld() : Affine2{};
     m_localPosition = parentWorld.Inverse().Apply(a_world);
-    NoteTransform();
+    NoteTransform(*this);
 }
 
 void Object::SetLocalPosition(Vec3 a_pos) {
     m_localPosition = a_pos;
-    NoteTransform();
+    NoteTransform(*this);
 }
 
 void Object::SetLocalScale(Vec3 a_scale) {
     m_localScale = a_scale;
-    NoteTransform();
+    NoteTransform(*this);
 }
 
 void Object::SetLocalEulerAngles(Vec3 a_deg) {
     m_localEuler = a_deg;
-    NoteTransform();
+    NoteTransform(*this);
 }
 
 void Object::NotifyChildrenChanged() {

@@ -189,6 +189,8 @@ public:
 private:
     friend class Engine;
     friend class Scene;
+    friend class RectTransform;
+    friend class UiScene;
     static bool IsGone(const Component* a_c);
     static const std::type_info& KindOf(const Component* a_c);
     std::unique_ptr<Object> DetachFromParent();
@@ -208,6 +210,12 @@ private:
     Vec3 m_localPosition{};
     Vec3 m_localScale{1, 1, 1};
     Vec3 m_localEuler{};
+    // Derived data for whole-tree passes, each valid only as its stamp says.
+    uint64_t m_nMovedMark = 0;              // the engine's moved-list round this object was listed in
+    mutable uint64_t m_nActiveVersion = 0;  // the structure version m_bActiveCached holds for
+    mutable bool m_bActiveCached = false;
+    mutable Component* m_pRect = nullptr;  // the rectangle RectTransform::Of found; it clears this as it goes
+    mutable int32_t m_nViewNode = -1;      // place in the interface's flattened view, checked there
 };
 
 // A named set of root objects.

@@ -111,7 +111,8 @@ struct PaneWorld {
         ViewReportH& v = viewer();
         if (!v.paneShown() || v.requesting(2) || test::ClinicViewerWorld::Rows(2).empty()) return false;
         ChartFeverH* chart = v.DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
-        return chart && chart->m_bGraphInit;
+        // The chart's picture is drawn on a helper thread: drawn means on the screen.
+        return chart && chart->m_bGraphInit && !chart->drawPending();
     }
 };
 

@@ -1,14 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/GraphicRaycaster.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/support/TestEngine.h"
 
 using namespace vesko::engine;
@@ -69,5 +73,37 @@ void BM_RaycastAfterAGraphicMoved(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RaycastAfterAGraphicMoved)->Unit(benchmark::kMicrosecond);
+
+// Closing a screen of 500 rows, each a button with a label, an icon and a further 17 graphics (10,000
+// objects): the frame that destroys them (target: well under 16 ms).
+void BM_CloseAScreenOfTenThousandObjects(benchmark::State& state) {
+    vesko::test::TestEngine te{60};
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Object* canvas = Object::Create("Screen");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<GraphicRaycaster>();
+        for (int i = 0; i < 500; ++i) {
+            Object* row = Object::Create("Row", canvas);
+            row->AddComponent<RectTransform>()->Set({0, 1}, {1, 1}, {0.5f, 1}, {0, -i * 80.f}, {0, 76});
+            row->AddComponent<Image>();
+            row->AddComponent<Button>();
+            Object::Create("Label", row)->AddComponent<Text>()->SetText("row");
+            for (int j = 0; j < 18; ++j) Object::Create("Cell", row)->AddComponent<Image>();
+        }
+        te.StepFrame();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        Object::Destroy(canvas);
+        te.StepFrame();
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_CloseAScreenOfTenThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

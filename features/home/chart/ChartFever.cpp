@@ -334,6 +334,11 @@ engine::FrameTask ChartFever::CaptureLater(int a_nIndex) {
     // The charts draw at the next renders; a task of this component ends with it, so a component destroyed
     // meanwhile takes nothing.
     for (int i = 0; i < kCaptureDelayFrames; ++i) co_await engine::NextFrame{};
+    // Charts drawn on the helper: the picture is read once theirs are on the screen.
+    if (drawPending()) {
+        co_await engine::Until{[this] { return !drawPending(); }};
+        co_await engine::NextFrame{};
+    }
     m_capture.reset();
     const HUtil::Texture texture = HUtil::CaptureRectTransform(
         engine::RectTransform::Of(object()), object().GetComponentInParent<engine::CanvasScaler>());
@@ -381,6 +386,17 @@ void ChartFever::ShowPicture(const engine::SpriteHandle& a_sprite) {
 void ChartFever::SetRectClippingOn(bool a_bOn) {
     for (auto* chart : {&m_graphChart, &m_graphChartReducer})
         if (phone::Chart* c = chart->Get()) c->SetRectClippingOn(a_bOn);
+}
+
+void ChartFever::SetDrawOnWorker(bool a_bOn) {
+    for (auto* chart : {&m_graphChart, &m_graphChartReducer})
+        if (phone::Chart* c = chart->Get()) c->SetDrawOnWorker(a_bOn);
+}
+
+bool ChartFever::drawPending() const {
+    for (auto* chart : {&m_graphChart, &m_graphChartReducer})
+        if (const phone::Chart* c = chart->Get(); c && c->drawPending()) return true;
+    return false;
 }
 
 void ChartFever::SetRectClipping(engine::Rect a_rcRect) {

@@ -54,6 +54,11 @@ public:
     void CaptureChart();
     void SetRectClippingOn(bool a_bOn);
     void SetRectClipping(engine::Rect a_rcRect);
+    // Both charts draw their screen pictures on the chart helper thread and show them when ready; the still
+    // picture is taken only after they show.
+    void SetDrawOnWorker(bool a_bOn);
+    // A chart's screen picture of its current data is still to come.
+    bool drawPending() const;
 
     // For tests and callers that look: the two charts, the stored pictures and whether one is being taken.
     phone::Chart* feverChart() const { return m_graphChart.Get(); }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "app/core/controller/AppManager.h"
 #include "features/maps/map/MapPosition.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
@@ -241,10 +243,34 @@ void MapFrame::OnReply(LatLng a_point, std::string a_strReply) {
         return;
     }
     Ref<MapFrame> self(this);
-    engine::Spawn(HKeyValueData::FromJsonStringAsync(json),
+    RowPreparer prepare = RowsPreparer();
+    engine::Spawn(prepare ? ReadRowsAsync(json, RowsMember(), std::move(prepare))
+                          : HKeyValueData::FromJsonStringAsync(json),
                   std::function<void(HKeyValueData)>([self, a_point](HKeyValueData a_tree) {
                       if (MapFrame* s = self.Get()) s->OnReplyTree(a_point, std::move(a_tree));
                   }));
+}
+
+engine::Task<HKeyValueData> MapFrame::ReadRowsAsync(std::string a_strJson, std::string a_strRowsMember,
+                                                    RowPreparer a_prepare) {
+    HKeyValueData data;
+    // As the plain reading: a parse failure is thrown inside the work, which the worker logs; the awaitable
+    // is built beforehand (g++ 12 may destroy temporaries of a co_await expression twice).
+    auto work =
+        HProcManager::RunAsync([data, text = std::move(a_strJson), member = std::move(a_strRowsMember),
+                                prepare = std::move(a_prepare)]() mutable {
+            if (!data.SetJsonString(text)) throw std::runtime_error("the JSON text does not parse");
+            HKeyValueDataNode* rows = data.FindChild(member);
+            if (!rows) return;
+            // Marked as the merge marks a new row first, so that the preparer's members follow it.
+            for (int i = 0; i < rows->Count(); ++i)
+                if (RowPtr row = (*rows)[i]) {
+                    row->SetChild("marked", "0");
+                    prepare(*row);
+                }
+        });
+    co_await work;
+    co_return data;
 }
 
 void MapFrame::OnReplyTree(LatLng a_point, HKeyValueData a_reply) {

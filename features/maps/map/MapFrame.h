@@ -36,6 +36,7 @@ class MapView;
 class MapFrame : public ScreenScript<HView> {
 public:
     using RowPtr = HKeyValueDataNode::Ptr;
+    using RowPreparer = std::function<void(HKeyValueDataNode& a_row)>;
     using ReplyCallback = std::function<void(std::string)>;
 
     static constexpr int kLocationWaits = 5;
@@ -118,6 +119,10 @@ public:
     void CenterCamera(phone::LatLng a_at);
     // The new marker's id; "" without a map view.
     std::string AddMarker(const phone::MarkerOptions& a_options);
+    // A reply's tree read on a worker, there each row of the member marked "0" and given to the preparer; as
+    // HKeyValueData::FromJsonStringAsync, text that does not parse gives an empty tree (and a worker log).
+    static engine::Task<HKeyValueData> ReadRowsAsync(std::string a_strJson, std::string a_strRowsMember,
+                                                     RowPreparer a_prepare);
     // A row's position from two members, none when either is empty, "null" or no number.
     static std::optional<phone::LatLng> RowPosition(const HKeyValueDataNode& a_row, const char* a_szLat,
                                                     const char* a_szLng);
@@ -150,6 +155,9 @@ protected:
     virtual bool ReplyAnswered(const HKeyValueData& a_reply) const;
     virtual const char* RowsMember() const { return "data"; }
     virtual const char* RowKey() const { return "hpid"; }
+    // Work on one row of a reply that reads and writes that row alone: asked for on the main thread when
+    // the reply arrives, run on the worker that reads it, before the merge. None for no such work.
+    virtual RowPreparer RowsPreparer() const { return {}; }
     // After new rows were stored, before the marker pass starts.
     virtual void OnRowsMerged() {}
     // The marker of a row not yet marked; none leaves it without one (it is not tried again).

@@ -36,9 +36,12 @@ using phone::LatLng;
 
 namespace {
 
-std::string Member(const HKeyValueDataNode& a_row, const char* a_szKey) {
+// The member's text, "" without one; a reference into the row, so that the passes over thousands of rows
+// copy no text to read it.
+const std::string& Member(const HKeyValueDataNode& a_row, const char* a_szKey) {
+    static const std::string kNone;
     const HKeyValueDataNode* node = a_row.FindChild(a_szKey);
-    return node ? node->Value() : "";
+    return node ? node->Value() : kNone;
 }
 
 std::string AppValueText(const char* a_szKey) {
@@ -102,20 +105,37 @@ bool ViewMaskMap::ReplyAnswered(const HKeyValueData& a_reply) const {
     return true;
 }
 
+namespace {
+
+// A store's distance from here and its stacking level; false for one without a position.
+bool PrepareStore(HKeyValueDataNode& a_row, const AppManager::Position& a_here) {
+    const std::optional<LatLng> at = MapFrame::RowPosition(a_row, "lat", "lng");
+    if (!at) return false;
+    a_row.SetChild("distance",
+                   HString::ToDtoa(HUtil::distance(a_here.latitude, a_here.longitude, at->lat, at->lng)));
+    a_row.SetChild("sortOrder", std::to_string(maskmap::StockOf(Member(a_row, "remain_stat")).level));
+    return true;
+}
+
+}  // namespace
+
+MapFrame::RowPreparer ViewMaskMap::RowsPreparer() const {
+    return [here = AppManager::PositionOrDefault()](HKeyValueDataNode& a_row) {
+        // A store without a position is logged and dropped with the merge.
+        if (!a_row.FindChild("sortOrder")) PrepareStore(a_row, here);
+    };
+}
+
 void ViewMaskMap::OnRowsMerged() {
+    // Rows the reply's worker prepared have their level already.
     const AppManager::Position here = AppManager::PositionOrDefault();
     for (int i = m_data.Count() - 1; i >= 0; --i) {
         RowPtr row = m_data[i];
         if (!row || row->FindChild("sortOrder")) continue;
-        const std::optional<LatLng> at = RowPosition(*row, "lat", "lng");
-        if (!at) {
+        if (!PrepareStore(*row, here)) {
             engine::Log::Info("Store without a position skipped: " + Member(*row, "code"));
             m_data.RemoveAt(i);
-            continue;
         }
-        row->SetChild("distance",
-                      HString::ToDtoa(HUtil::distance(here.latitude, here.longitude, at->lat, at->lng)));
-        row->SetChild("sortOrder", std::to_string(maskmap::StockOf(Member(*row, "remain_stat")).level));
     }
     // Stable: equal levels keep their order. Sorted outside the tree, which a merge of thousands of stores
     // would make slow to sort in place.
@@ -157,7 +177,8 @@ void ViewMaskMap::OnRowMarkersBegin() {
 
 bool ViewMaskMap::AddRowMarkers(int a_nRows) {
     if (!_map) return false;
-    // The frame that restacked draws the whole map again already: the new rows start at the next one.
+    // The frame that restacked has done its share (thousands of z-indexes): the new rows start at the next
+    // one.
     if (std::exchange(m_bRestacked, false)) return m_nNewRowCursor >= 0;
     int taken = 0;
     // Top of the stacking first, as the rows are sorted.

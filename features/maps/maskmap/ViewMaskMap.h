@@ -59,6 +59,8 @@ protected:
     bool ReplyAnswered(const HKeyValueData& a_reply) const override;
     const char* RowsMember() const override { return "stores"; }
     const char* RowKey() const override { return "code"; }
+    // A new store's distance and stacking level, read on the worker with the reply.
+    RowPreparer RowsPreparer() const override;
     void OnRowsMerged() override;
     std::optional<MarkerSpec> MarkerFor(HKeyValueDataNode& /*a_row*/) override { return std::nullopt; }
     MarkerClick MarkerClickMode() const override { return MarkerClick::Consume; }

@@ -4,11 +4,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vesko::engine {
 
 DevicePicture::~DevicePicture() {
     if (m_surface) cairo_surface_destroy(m_surface);
+}
+
+DevicePicture::DevicePicture(DevicePicture&& a_other) noexcept
+    : m_bOpaque(a_other.m_bOpaque),
+      m_surface(std::exchange(a_other.m_surface, nullptr)),
+      m_rect(a_other.m_rect),
+      m_scale(a_other.m_scale) {}
+
+DevicePicture& DevicePicture::operator=(DevicePicture&& a_other) noexcept {
+    if (this == &a_other) return *this;
+    if (m_surface) cairo_surface_destroy(m_surface);
+    m_bOpaque = a_other.m_bOpaque;
+    m_surface = std::exchange(a_other.m_surface, nullptr);
+    m_rect = a_other.m_rect;
+    m_scale = a_other.m_scale;
+    return *this;
 }
 
 std::optional<Vec2> DevicePicture::DeviceScale(cairo_t* a_cr) {

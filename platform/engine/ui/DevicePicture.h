@@ -12,13 +12,16 @@ namespace vesko::engine {
 
 // What a painted graphic drew last, kept in device pixels, so that a frame that changed nothing of the
 // graphic only copies it. Drawn again when the owner asks, or when the graphic's rectangle or its scale on
-// the device changed. A copy starts empty (the picture belongs to one graphic). Main thread only.
+// the device changed. A copy starts empty (the picture belongs to one graphic); a move hands the drawn
+// picture over, so that one drawn elsewhere can take the place of the kept one. One thread at a time.
 class DevicePicture {
 public:
     // An opaque picture needs no clearing and copies faster.
     explicit DevicePicture(bool a_bOpaque = false) : m_bOpaque(a_bOpaque) {}
     DevicePicture(const DevicePicture& a_other) : m_bOpaque(a_other.m_bOpaque) {}
     DevicePicture& operator=(const DevicePicture&) = delete;
+    DevicePicture(DevicePicture&& a_other) noexcept;
+    DevicePicture& operator=(DevicePicture&& a_other) noexcept;
     ~DevicePicture();
 
     // The context's scale from local to device space; none when it rotates or flattens the graphic, which a

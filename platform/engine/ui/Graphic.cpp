@@ -20,7 +20,7 @@ void Graphic::SetColor(Color a_color) {
 void Graphic::SetRaycastTarget(bool a_b) {
     if (m_bRaycastTarget == a_b) return;
     m_bRaycastTarget = a_b;
-    SetVerticesDirty();
+    NoteListsChanged();
 }
 
 void Graphic::CrossFadeColor(Color a_target, float, bool, bool a_bUseAlpha) {
@@ -35,10 +35,35 @@ Canvas* Graphic::canvas() const { return Canvas::Of(object()); }
 
 RectTransform& Graphic::rectTransform() const { return *RectTransform::Ensure(object()); }
 
-void Graphic::SetVerticesDirty() {
+uint64_t Graphic::DrawStamp::Next() {
     static std::atomic<uint64_t> stamps{0};
-    m_nDrawStamp = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+    return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void Graphic::SetVerticesDirty() {
+    m_stamp.value = DrawStamp::Next();
+    if (UiSystem* ui = UiSystem::Find()) ui->NoteContentChanged();
+}
+
+void Graphic::NoteListsChanged() {
     if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged();
+}
+
+void Graphic::OnEnable() {
+    SetLayoutDirty();
+    NoteListsChanged();
+}
+
+void Graphic::OnDisable() {
+    SetLayoutDirty();
+    NoteListsChanged();
+}
+
+void Graphic::OnDestroy() { NoteListsChanged(); }
+
+void Graphic::OnTransformParentChanged() {
+    SetLayoutDirty();
+    NoteListsChanged();
 }
 
 void Graphic::SetLayoutDirty() {

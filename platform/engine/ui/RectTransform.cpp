@@ -33,16 +33,24 @@ RectTransform::RectTransform(const RectTransform& a_other)
     NoteNewRectangle();
 }
 
-RectTransform::~RectTransform() { NoteNewRectangle(); }
+RectTransform::~RectTransform() {
+    if (attached() && object().m_pRect == this) object().m_pRect = nullptr;
+    NoteNewRectangle();
+}
 
 RectTransform* RectTransform::Of(const Object& a_object) {
-    // Looked up for every child in every layout and hit-list pass: the class has its key function here, so
-    // its type information is one object in the program and an address comparison finds it without string
-    // compares.
+    // Looked up for every child in every layout, drawing and hit-list pass, so the object keeps the answer
+    // (a component never changes objects, and this one clears it when it goes). Otherwise: the class has its
+    // key function here, so its type information is one object in the program and an address comparison
+    // finds it without string compares.
+    if (Component* c = a_object.m_pRect; c && !c->IsDestroyed()) return static_cast<RectTransform*>(c);
     const std::type_info& mine = typeid(RectTransform);
     for (size_t i = 0; i < a_object.componentCount(); ++i) {
         Component* c = a_object.GetComponentAt(i);
-        if (&typeid(*c) == &mine && !c->IsDestroyed()) return static_cast<RectTransform*>(c);
+        if (&typeid(*c) == &mine && !c->IsDestroyed()) {
+            a_object.m_pRect = c;
+            return static_cast<RectTransform*>(c);
+        }
     }
     return nullptr;
 }
@@ -139,7 +147,7 @@ void RectTransform::OnParentRectChanged(Vec2 a_parentSize, Vec2 a_parentPivot) c
 }
 
 void RectTransform::AfterChange(Vec2 a_oldSize, Vec2 a_oldPivot) const {
-    if (Engine* e = Engine::current()) e->NoteTransformChanged();
+    if (Engine* e = Engine::current()) e->NoteTransformChanged(object());
     if (m_size == a_oldSize && m_applied.pivot == a_oldPivot) return;
     if (LayoutRebuilder::IsRebuilding()) {
         // The layout itself set this size; only what depends on the width must be asked again.

@@ -50,32 +50,80 @@ bool UiScene::IsCurrent(const UiSystem& a_ui, const Engine& a_engine) const {
     return m_nUiVersion == a_ui.version() && m_nTransformVersion == a_engine.transformVersion();
 }
 
+void UiScene::Record(UiSystem& a_ui, Engine& a_engine) {
+    // Read afterwards: settling rectangles while the lists are made counts as part of them.
+    m_nUiVersion = a_ui.version();
+    m_nListsVersion = a_ui.listsVersion();
+    m_nStructureVersion = a_engine.structureVersion();
+    m_nTransformVersion = a_engine.transformVersion();
+    a_engine.ClearMoved();
+}
+
+void UiScene::Update(UiSystem& a_ui, Engine& a_engine) {
+    if (IsCurrent(a_ui, a_engine)) return;
+    if (m_nListsVersion != a_ui.listsVersion() || m_nStructureVersion != a_engine.structureVersion()) {
+        Rebuild(a_ui, a_engine);
+        return;
+    }
+    // Only transforms moved (or only what graphics show, which the lists do not hold). Settling a
+    // rectangle while its subtree is worked out may move it again, so that round is taken once more.
+    std::vector<int> roots;
+    for (int round = 0; round < 3 && !a_engine.movedObjects().empty(); ++round) {
+        roots.clear();
+        for (const Object* o : a_engine.movedObjects()) {
+            const int node = NodeOf(*o);
+            if (node >= 0) {
+                roots.push_back(node);
+            } else if (o->activeInHierarchy()) {
+                Rebuild(a_ui, a_engine);  // an active object the lists do not know: they are not the scene's
+                return;
+            }
+        }
+        a_engine.ClearMoved();
+        std::sort(roots.begin(), roots.end());
+        int covered = 0;
+        for (int node : roots) {
+            if (node < covered) continue;  // inside a subtree just worked out
+            Refresh(node);
+            covered = m_nodes[node].end;
+        }
+    }
+    Record(a_ui, a_engine);
+}
+
 void UiScene::Rebuild(UiSystem& a_ui, Engine& a_engine) {
     m_canvases.clear();
     m_items.clear();
     m_clips.clear();
+    m_nodes.clear();
     m_nSequence = 0;
+    ++m_nRebuilds;
+    m_nNodesRefreshed = 0;
     for (Scene* scene : {&a_engine.activeScene(), &a_engine.persistentScene()})
-        for (size_t i = 0; i < scene->rootCount(); ++i) Visit(*scene->GetRoot(i), Affine2{}, VisitState{});
+        for (size_t i = 0; i < scene->rootCount(); ++i) Visit(*scene->GetRoot(i), -1, VisitState{});
     std::stable_sort(m_canvases.begin(), m_canvases.end(), [](const UiSortCanvas& a, const UiSortCanvas& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.sequence < b.sequence;
     });
-    // Rebuilding may itself settle rectangles; the versions are read afterwards so the result counts as
-    // current.
-    m_nUiVersion = a_ui.version();
-    m_nTransformVersion = a_engine.transformVersion();
+    Record(a_ui, a_engine);
 }
 
-void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a_state) {
+int UiScene::NodeOf(const Object& a_object) const {
+    const int node = a_object.m_nViewNode;
+    return node >= 0 && static_cast<size_t>(node) < m_nodes.size() && m_nodes[node].object == &a_object ? node
+                                                                                                        : -1;
+}
+
+void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
     if (!a_object.activeSelf()) return;
     RectTransform* rt = RectTransform::Of(a_object);
     const Rect rect = rt ? rt->rect() : Rect{};  // settles the local position first
-    const Affine2 world = a_parentWorld * LocalTransform(a_object);
+    const Affine2 world = (a_parent >= 0 ? m_nodes[a_parent].world : Affine2{}) * LocalTransform(a_object);
 
     Canvas* canvas = nullptr;
     bool raycaster = false;
+    bool groups = false;
     Graphic* graphics[4];
     size_t nGraphics = 0;
     Mask* mask = nullptr;
@@ -90,6 +138,7 @@ void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a
             if (nGraphics < std::size(graphics)) graphics[nGraphics++] = static_cast<Graphic*>(c);
         } else if (role & kGroup) {
             auto* group = static_cast<CanvasGroup*>(c);
+            groups = true;
             if (group->ignoreParentGroups()) {
                 a_state.alpha = group->alpha();
                 a_state.blocks = group->blocksRaycasts();
@@ -118,7 +167,20 @@ void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a
             a_state.sortCanvas = static_cast<int>(m_canvases.size()) - 1;
         }
     }
-    const bool invertible = Invertible(world);
+    const int self = static_cast<int>(m_nodes.size());
+    a_object.m_nViewNode = self;
+    Node& node = m_nodes.emplace_back();
+    node.object = &a_object;
+    node.rect = rt;
+    node.parent = a_parent;
+    node.firstItem = static_cast<int>(m_items.size());
+    node.groups = groups;
+    node.alpha = a_state.alpha;
+    node.blocks = a_state.blocks;
+    node.world = world;
+
+    const bool clipsHere = rt && ((mask && mask->MaskEnabled()) || rectMask);
+    const bool invertible = (a_state.canvas && rt && nGraphics > 0) || clipsHere ? Invertible(world) : false;
     const Affine2 inverse = invertible ? world.Inverse() : Affine2{};
     if (a_state.canvas && rt) {
         for (size_t i = 0; i < nGraphics; ++i) {
@@ -139,19 +201,66 @@ void UiScene::Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a
             m_items.push_back(item);
         }
     }
-    if (rt && ((mask && mask->MaskEnabled()) || rectMask)) {
+    m_nodes[self].itemCount = static_cast<int>(m_items.size()) - m_nodes[self].firstItem;
+    if (clipsHere) {
         const bool shaped = mask && mask->MaskEnabled();
         m_clips.push_back(
             {inverse, invertible ? rect : Rect{}, a_state.clip, shaped ? mask->graphic() : nullptr});
         a_state.clip = static_cast<int>(m_clips.size()) - 1;
+        m_nodes[self].clip = a_state.clip;
     }
-    for (size_t i = 0; i < a_object.childCount(); ++i) Visit(*a_object.GetChild(i), world, a_state);
+    for (size_t i = 0; i < a_object.childCount(); ++i) Visit(*a_object.GetChild(i), self, a_state);
+    m_nodes[self].end = static_cast<int>(m_nodes.size());
+}
+
+void UiScene::Refresh(int a_node) {
+    const int end = m_nodes[a_node].end;
+    m_nNodesRefreshed += end - a_node;
+    for (int n = a_node; n < end; ++n) {
+        Node& node = m_nodes[n];
+        const Node* parent = node.parent >= 0 ? &m_nodes[node.parent] : nullptr;
+        const Rect rect = node.rect ? node.rect->rect() : Rect{};  // settles the local position first
+        node.world = (parent ? parent->world : Affine2{}) * LocalTransform(*node.object);
+        node.alpha = parent ? parent->alpha : 1.f;
+        node.blocks = parent ? parent->blocks : true;
+        if (node.groups) {
+            const Object& o = *node.object;
+            for (size_t i = 0; i < o.componentCount(); ++i) {
+                Component* c = o.GetComponentAt(i);
+                if (!(RoleOf(*c) & kGroup) || !c->isActiveAndEnabled()) continue;
+                const auto* group = static_cast<const CanvasGroup*>(c);
+                if (group->ignoreParentGroups()) {
+                    node.alpha = group->alpha();
+                    node.blocks = group->blocksRaycasts();
+                } else {
+                    node.alpha *= group->alpha();
+                    node.blocks = node.blocks && group->blocksRaycasts();
+                }
+            }
+        }
+        if (node.itemCount == 0 && node.clip < 0) continue;
+        const bool invertible = Invertible(node.world);
+        const Affine2 inverse = invertible ? node.world.Inverse() : Affine2{};
+        for (int i = node.firstItem; i < node.firstItem + node.itemCount; ++i) {
+            UiDrawItem& item = m_items[static_cast<size_t>(i)];
+            item.localToWorld = node.world;
+            item.worldToLocal = inverse;
+            item.rect = rect;
+            item.alpha = node.alpha;
+            item.hittable = item.graphic->raycastTarget() && node.blocks && invertible;
+        }
+        if (node.clip >= 0) {
+            UiClip& clip = m_clips[static_cast<size_t>(node.clip)];
+            clip.worldToLocal = inverse;
+            clip.rect = invertible ? rect : Rect{};
+        }
+    }
 }
 
 uint8_t UiScene::RoleOf(const Component& a_c) {
     const std::type_info* type = &typeid(a_c);
-    for (auto& [t, role] : m_roles)
-        if (t == type) return role;
+    RoleSlot& slot = m_roles[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+    if (slot.type == type) return slot.role;
     uint8_t role = kNone;
     if (dynamic_cast<const Canvas*>(&a_c))
         role = kCanvas;
@@ -165,7 +274,7 @@ uint8_t UiScene::RoleOf(const Component& a_c) {
         role = kMask;
     else if (dynamic_cast<const RectMask2D*>(&a_c))
         role = kRectMask;
-    m_roles.emplace_back(type, role);
+    slot = {type, role};
     return role;
 }
 

@@ -15,6 +15,8 @@ class Canvas;
 class Component;
 class Engine;
 class Graphic;
+class Object;
+class RectTransform;
 class UiSystem;
 
 // A rectangle that clips what is drawn and hit below it (a mask or a rect mask), in its object's space. A
@@ -52,11 +54,18 @@ struct UiSortCanvas {
 
 // The flattened view of every canvas: which graphics are drawn in which order, where, clipped by what. It is
 // rebuilt only when the scene or an interface component changed, so hit tests over thousands of graphics
-// cost one pass over an array.
+// cost one pass over an array. When only transforms moved (a spinner turning over a long list), only the
+// moved objects' subtrees are worked out again: the walk is depth-first, so a subtree's items and clips are
+// contiguous.
 class UiScene {
 public:
     bool IsCurrent(const UiSystem& a_ui, const Engine& a_engine) const;
+    // Brings the lists up to date, by subtrees where only transforms moved; the same lists as Rebuild.
+    void Update(UiSystem& a_ui, Engine& a_engine);
     void Rebuild(UiSystem& a_ui, Engine& a_engine);
+    // How many times the lists were made whole, and how many objects were worked out again since then.
+    int64_t rebuilds() const { return m_nRebuilds; }
+    int64_t nodesRefreshed() const { return m_nNodesRefreshed; }
 
     // Bottom first.
     const std::vector<UiSortCanvas>& canvases() const { return m_canvases; }
@@ -71,17 +80,46 @@ public:
 
 private:
     struct VisitState;
-    void Visit(Object& a_object, const Affine2& a_parentWorld, VisitState a_state);
+    // One active object as the walk met it: its items and clip, the end of its subtree, and what its
+    // children derive from it.
+    struct Node {
+        Object* object = nullptr;
+        RectTransform* rect = nullptr;
+        int parent = -1;
+        int end = 0;  // one past the last node of the subtree
+        int firstItem = 0;
+        int itemCount = 0;
+        int clip = -1;  // its own clip
+        bool groups = false;
+        float alpha = 1;  // after its own groups
+        bool blocks = true;
+        Affine2 world;
+    };
+    void Visit(Object& a_object, int a_parent, VisitState a_state);
+    // Works out the node's subtree again: matrices, rectangles, clip rectangles, group alpha.
+    void Refresh(int a_node);
+    // The node of an active object, or -1.
+    int NodeOf(const Object& a_object) const;
     // What a component is to the lists (canvas, graphic, group...), found once per class.
     uint8_t RoleOf(const Component& a_c);
+    void Record(UiSystem& a_ui, Engine& a_engine);
 
-    std::vector<std::pair<const std::type_info*, uint8_t>> m_roles;
+    struct RoleSlot {
+        const std::type_info* type = nullptr;
+        uint8_t role = 0;
+    };
+    RoleSlot m_roles[64];  // by the type's address; a slot another class took is worked out again
     std::vector<UiSortCanvas> m_canvases;
     std::vector<UiDrawItem> m_items;
     std::vector<UiClip> m_clips;
+    std::vector<Node> m_nodes;
     uint64_t m_nUiVersion = 0;
+    uint64_t m_nListsVersion = 0;
+    uint64_t m_nStructureVersion = 0;
     uint64_t m_nTransformVersion = 0;
     int m_nSequence = 0;
+    int64_t m_nRebuilds = 0;
+    int64_t m_nNodesRefreshed = 0;
 };
 
 }  // namespace vesko::engine

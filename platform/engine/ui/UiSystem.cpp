@@ -41,7 +41,7 @@ UiSystem* UiSystem::Find() {
 }
 
 const UiScene& UiSystem::scene() {
-    if (!m_scene->IsCurrent(*this, m_engine)) m_scene->Rebuild(*this, m_engine);
+    m_scene->Update(*this, m_engine);
     return *m_scene;
 }
 
@@ -63,15 +63,42 @@ void UiSystem::Register(Camera* a_camera) {
 
 void UiSystem::Unregister(Camera* a_camera) { std::erase(m_cameras, a_camera); }
 
+// Screens enable and disable thousands of selectables at once (a page of rows coming or going), so neither
+// way searches the list.
 void UiSystem::Register(Selectable* a_selectable) {
-    for (auto& r : m_selectables)
-        if (r.Get() == a_selectable) return;
+    auto [it, fresh] = m_selectableSlots.try_emplace(a_selectable, m_selectables.size());
+    if (!fresh) {
+        if (m_selectables[it->second].Get() == a_selectable) return;
+        it->second = m_selectables.size();  // a former one at the same address went unannounced
+    }
     m_selectables.emplace_back(a_selectable);
 }
 
 void UiSystem::Unregister(Selectable* a_selectable) {
-    std::erase_if(m_selectables,
-                  [a_selectable](const Ref<Selectable>& r) { return !r || r.Get() == a_selectable; });
+    auto it = m_selectableSlots.find(a_selectable);
+    if (it == m_selectableSlots.end()) return;
+    m_selectables[it->second].Reset();
+    m_selectableSlots.erase(it);
+    if (++m_nSelectableGaps * 2 < m_selectables.size() + 16) return;
+    m_selectableSlots.clear();
+    size_t w = 0;
+    for (auto& r : m_selectables) {
+        Selectable* s = r.Get();
+        if (!s) continue;
+        m_selectableSlots[s] = w;
+        if (&m_selectables[w] != &r) m_selectables[w] = std::move(r);
+        ++w;
+    }
+    m_selectables.resize(w);
+    m_nSelectableGaps = 0;
+}
+
+std::vector<Ref<Selectable>> UiSystem::selectables() const {
+    std::vector<Ref<Selectable>> out;
+    out.reserve(m_selectableSlots.size());
+    for (const auto& r : m_selectables)
+        if (r) out.push_back(r);
+    return out;
 }
 
 int UiSystem::SortingLayerIndex(std::string_view a_name) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Ref.h"
@@ -45,7 +46,15 @@ public:
     // Moves whenever something that graphics show or that hit tests see changes; caches compare it together
     // with the engine's transform counter.
     uint64_t version() const { return m_nVersion; }
-    void NoteChanged() { ++m_nVersion; }
+    // Moves with the version when what the draw and hit lists hold may have changed (which graphics,
+    // canvases, masks, groups and raycasters are in effect, and their settings); a change of only what a
+    // graphic shows (colour, text, sprite) leaves it.
+    uint64_t listsVersion() const { return m_nListsVersion; }
+    void NoteChanged() {
+        ++m_nVersion;
+        ++m_nListsVersion;
+    }
+    void NoteContentChanged() { ++m_nVersion; }
     // The draw and hit lists of every canvas, rebuilt when something changed.
     const UiScene& scene();
 
@@ -57,7 +66,8 @@ public:
     const std::vector<Camera*>& cameras() const { return m_cameras; }
     void Register(Selectable* a_selectable);
     void Unregister(Selectable* a_selectable);
-    std::vector<Ref<Selectable>> selectables() const { return m_selectables; }
+    // In the order they were enabled.
+    std::vector<Ref<Selectable>> selectables() const;
 
     // Sorting layers in drawing order; "Default" is the first. Unknown names sort as "Default".
     int SortingLayerIndex(std::string_view a_name) const;
@@ -86,10 +96,15 @@ private:
     std::unique_ptr<UiScene> m_scene;
     std::vector<Canvas*> m_canvases;
     std::vector<Camera*> m_cameras;
+    // Enabled selectables with gaps where one went (taken up when they outnumber the rest), and where each
+    // is.
     std::vector<Ref<Selectable>> m_selectables;
+    std::unordered_map<const Selectable*, size_t> m_selectableSlots;
+    size_t m_nSelectableGaps = 0;
     std::vector<std::string> m_sortingLayers{"Default"};
     SpriteLoader m_spriteLoader;
     uint64_t m_nVersion = 1;
+    uint64_t m_nListsVersion = 1;
     int m_nLayoutHook = 0;
     int m_nEventHook = 0;
 };

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/ui/DevicePicture.h"
 #include "platform/engine/ui/EventHandlers.h"
 #include "platform/engine/ui/PaintedGraphic.h"
+#include "platform/phone/chart/ChartDrawing.h"
 #include "platform/phone/chart/ChartLabelCache.h"
 #include "platform/phone/chart/ChartMask.h"
 #include "platform/phone/chart/ChartParts.h"
@@ -29,6 +31,7 @@ namespace vesko::phone {
 // Changes mark the chart dirty and it is drawn again once, at the next render; inside a batch nothing is
 // drawn until the batch ends. Drawing order: grid, fills, end labels, lines, points, value labels, axis
 // labels; all but the axis labels stay inside the plot (and inside the clipping rectangle when that is on).
+// A chart of thousands of labelled points can draw its screen picture on a helper thread (SetDrawOnWorker).
 // Main thread only.
 class Chart : public engine::PaintedGraphic, public engine::BeginDragHandler, public engine::DragHandler {
 public:
@@ -43,7 +46,7 @@ public:
     // With user scrolling, a horizontal drag moves the horizontal origin.
     bool ScrollableHorizontal = false;
 
-    Chart() = default;
+    Chart();
     Chart(const Chart& a_other);
     ~Chart() override;
 
@@ -57,6 +60,18 @@ public:
     // Changes between the two draw nothing; the end draws once.
     void BeginBatch();
     void EndBatch();
+
+    // With it on, the screen's picture is drawn on the chart helper thread (ChartWorker) from a copy of the
+    // chart's data, and shown at the first frame after it is ready; until then the screen keeps the picture
+    // drawn before at the same rectangle and scale, or shows none. A picture drawn for data that changed
+    // meanwhile is never shown. Off-screen renders (captures) are drawn at once, as without it. Meant for
+    // charts whose data changes seldom: while it changes every frame, no newer picture lands.
+    void SetDrawOnWorker(bool a_bOn);
+    bool drawOnWorker() const { return m_bDrawOnWorker; }
+    // The screen's picture of the current data is still to come: a drawing on the helper is on its way, or
+    // the chart changed and no screen was drawn since. A chart left out of the last screen (hidden or out
+    // of view) awaits none.
+    bool drawPending() const;
 
     // The view window.
     void SetHorizontalView(double a_dOrigin, double a_dSize);
@@ -76,15 +91,9 @@ public:
     std::vector<std::string> CategoryNames() const;
     const ChartSeries* FindCategory(const std::string& a_strName) const;
     int redrawCount() const { return m_nRedraws; }
-    // Every text of the last drawing: axis labels by axis value, value labels by point value, end labels
-    // by their line's local y; each with where it lies in the chart's local space (y up).
-    struct DrawnLabel {
-        enum class Kind { Horizontal, Vertical, Value, End } kind;
-        double value;
-        std::string text;
-        std::string series;  // value and end labels only
-        engine::Rect box;
-    };
+    // Every text of the last drawing shown: axis labels by axis value, value labels by point value, end
+    // labels by their line's local y; each with where it lies in the chart's local space (y up).
+    using DrawnLabel = ChartDrawnLabel;
     const std::vector<DrawnLabel>& drawnLabels() const { return m_drawnLabels; }
     bool inBatch() const { return m_nBatchDepth > 0; }
     // Where a value lies in the chart's local space (y up), with the current window and rectangle.
@@ -101,14 +110,22 @@ public:
     static void DescribeKind(engine::KindBuilder<Chart>& a_b);
 
 private:
+    struct Life;
+    struct Job;
+    struct WorkerCaches;
+
     // The series of that name, made on first use with the style of the child that names it (or the default
     // style and a warning); none for an empty name.
     ChartSeries* Series(const std::string& a_strName);
     void LogOnce(const std::string& a_strCause, const std::string& a_strLine) const;
-    // Draws everything into the context, in the chart's local space.
+    // What a drawing of the rectangle reads, copied.
+    ChartDrawing Copy(engine::Rect a_rect) const;
+    // Draws everything into the context, in the chart's local space, here and now.
     void Draw(cairo_t* a_cr, engine::Rect a_rect) const;
-    void DrawPoints(cairo_t* a_cr, const engine::Rect& a_plot, const ChartSeries& a_series) const;
-    void DrawEndLabels(cairo_t* a_cr, const engine::Rect& a_plot) const;
+    void Took(ChartDrawn& a_drawn) const;
+    // The screen's picture with a drawing on the helper.
+    void PaintFromWorker(cairo_t* a_cr, engine::Vec2 a_scale, engine::Rect a_rect, float a_fAlpha) const;
+    static engine::Task<void> LandAsync(std::shared_ptr<Life> a_life, std::shared_ptr<Job> a_job);
     // ToLocal with the plot's rectangle at hand, for loops over many points.
     engine::Vec2 ToLocal(const engine::Rect& a_plot, double a_dX, double a_dY) const;
 
@@ -125,6 +142,18 @@ private:
     mutable ChartLabelCache m_labelCache;
     mutable std::set<std::string> m_loggedCauses;
     mutable std::vector<DrawnLabel> m_drawnLabels;
+
+    // Drawing on the helper: the data's version (one more with each change), the screen frame drawn when it
+    // last changed, the drawing on its way, the helper's own caches for this chart (touched there only),
+    // and the picture of off-screen renders with the data version it shows.
+    bool m_bDrawOnWorker = false;
+    uint64_t m_nVersion = 1;
+    uint64_t m_nChangedAtFrame = 0;
+    std::shared_ptr<Life> m_life;
+    mutable std::shared_ptr<Job> m_job;
+    mutable std::shared_ptr<WorkerCaches> m_workerCaches;
+    mutable engine::DevicePicture m_offscreen;
+    mutable uint64_t m_nOffscreenVersion = 0;
 };
 
 }  // namespace vesko::phone

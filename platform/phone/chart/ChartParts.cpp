@@ -25,6 +25,16 @@ std::string ChartNumber(double a_dValue) {
     return buf;
 }
 
+std::string ChartValueText(double a_dValue, int a_nDecimals, const std::string& a_strSuffix) {
+    if (a_nDecimals < 0) return ChartNumber(a_dValue) + a_strSuffix;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", std::min(a_nDecimals, 6), a_dValue);
+    std::string text = buf;
+    // A value that rounds to zero reads "0.0", never "-0.0".
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text + a_strSuffix;
+}
+
 void ChartAxis::Changed() { MarkChartDirty(*this); }
 
 void ChartAxis::SetMainDivisions(int a_n) {
@@ -98,15 +108,7 @@ void ChartItemLabel::SetDecimals(int a_nDecimals) {
     Changed();
 }
 
-std::string ChartItemLabel::Text(double a_dValue) const {
-    if (Decimals < 0) return ChartNumber(a_dValue) + Suffix;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f", std::min(Decimals, 6), a_dValue);
-    std::string text = buf;
-    // A value that rounds to zero reads "0.0", never "-0.0".
-    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-    return text + Suffix;
-}
+std::string ChartItemLabel::Text(double a_dValue) const { return ChartValueText(a_dValue, Decimals, Suffix); }
 
 VESKO_ENUM(ChartPointShape, {"None", ChartPointShape::None}, {"Circle", ChartPointShape::Circle},
            {"Square", ChartPointShape::Square});

@@ -18,6 +18,9 @@ class Chart;
 
 // The chart's own number labels: at most six significant digits, no trailing zeros, never "-0".
 std::string ChartNumber(double a_dValue);
+// A value text: a fixed number of decimals when a_nDecimals is 0 or more (else the chart's own number), then
+// the suffix.
+std::string ChartValueText(double a_dValue, int a_nDecimals, const std::string& a_strSuffix);
 
 // One point of a series; NaN or infinite coordinates are kept but never drawn.
 struct ChartPoint {

@@ -381,10 +381,23 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         const WorldPoint centre{(p.left / kx + vw / 2) / s, (p.top / ky + vh / 2) / s};
         return MapViewport(MapProjection::Unproject(centre), a_vp.zoom(), vw, vh);
     };
-    const size_t markers = a_view.m_markers.size();
-    if (!p.surface || p.zoom != a_vp.zoom() || p.scaleX != kx || p.scaleY != ky || p.layer != m_base.get() ||
-        p.sceneVersion != a_view.m_nSceneVersion || p.tileVersion != m_nTileVersion || left < p.left ||
-        top < p.top || left + w > p.left + p.width || top + h > p.top + p.height) {
+    const MapMarkers& all = a_view.m_markers;
+    const size_t markers = all.size();
+    bool full = !p.surface || p.zoom != a_vp.zoom() || p.scaleX != kx || p.scaleY != ky ||
+                p.layer != m_base.get() || p.sceneVersion != a_view.m_nSceneVersion ||
+                p.tileVersion != m_nTileVersion || left < p.left || top < p.top ||
+                left + w > p.left + p.width || top + h > p.top + p.height;
+    // Markers added or restacked over the kept picture: drawn over it when they went on top, else the
+    // box they cover drawn again; all of it when that cannot be bounded or is most of the picture anyway.
+    // A box only where the compositor draws the icons at whole pixels: Cairo, drawing a scaled icon under
+    // the box's clip, may round a pixel otherwise than without it.
+    PixelBox box;
+    bool onTop = false;
+    if (!full && (p.markers != markers || all.allRestacked() || !all.restacked().empty())) {
+        full = !ChangedMarkers(a_view, around(), box, onTop) ||
+               (!onTop && (kx != 1 || ky != 1 || box.area() * 2 > int64_t{p.width} * p.height));
+    }
+    if (full) {
         // While the zoom changes every frame, the base layer is the picture of the last settled zoom scaled,
         // and the rest is drawn over it; once the zoom holds for a frame, all is drawn again.
         if (zooming && DrawScaledBase(a_cr, a_vp, kx, ky)) {
@@ -403,6 +416,8 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
         p.left = left - kSceneMargin;
         p.top = top - kSceneMargin;
         p.markers = markers;
+        p.order = all.DrawOrder();
+        all.ForgetRestacked();
         // The base layer alone is kept too, with a wider margin, for the frames of a zoom out.
         ScenePicture& b = m_basePicture;
         if (b.zoom != p.zoom || b.scaleX != kx || b.scaleY != ky || b.layer != p.layer || p.left < b.left ||
@@ -444,30 +459,45 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
             });
             cairo_surface_mark_dirty(b.surface.get());
         }
-        p.surface = Picture(std::move(p.surface), p.width, p.height);
-        cairo_t* cr = cairo_create(p.surface.get());
-        if (!CopyPictureRows(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height,
-                             m_compositor.workers())) {
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_surface(cr, b.surface.get(), b.left - p.left, b.top - p.top);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        }
+        // What lies under the markers is kept as a picture of its own, so that markers that change within
+        // a box are drawn again over a copy of its pixels there.
+        m_ground = Picture(std::move(m_ground), p.width, p.height);
+        cairo_t* cr = cairo_create(m_ground.get());
+        CopyWhole(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height);
         cairo_scale(cr, kx, ky);
-        DrawContent(cr, a_view, around());
+        DrawGround(cr, a_view, around());
+        cairo_destroy(cr);
+        cairo_surface_flush(m_ground.get());
+        p.surface = Picture(std::move(p.surface), p.width, p.height);
+        cr = cairo_create(p.surface.get());
+        CopyWhole(cr, m_ground.get(), 0, 0, 0, 0, p.width, p.height);
+        cairo_scale(cr, kx, ky);
+        DrawMarkers(cr, a_view, around(), 0);
         cairo_destroy(cr);
         cairo_surface_flush(p.surface.get());
         // A tile that answered while drawing is drawn with the next picture.
         p.tileVersion = m_nTileVersion;
-    } else if (p.markers < markers) {
-        // Only markers added on top of the drawing order since the picture was drawn (any other change of
-        // the scene makes a new version): they go over it, as a full drawing would put them last.
-        cairo_t* cr = cairo_create(p.surface.get());
-        cairo_scale(cr, kx, ky);
-        DrawMarkers(cr, a_view, around(), p.markers);
-        cairo_destroy(cr);
-        cairo_surface_flush(p.surface.get());
-        p.markers = markers;
+    } else if ((onTop && p.markers < markers) || !box.empty()) {
+        if (onTop) {
+            // Only markers added on top of the drawing order: they go over the picture, as a full drawing
+            // would put them last.
+            cairo_t* cr = cairo_create(p.surface.get());
+            cairo_scale(cr, kx, ky);
+            DrawMarkers(cr, a_view, around(), p.markers);
+            cairo_destroy(cr);
+            cairo_surface_flush(p.surface.get());
+        } else {
+            RedrawBox(a_view, around(), box);
+        }
+    }
+    if (!full) {
+        if (p.markers != markers) {
+            p.markers = markers;
+            p.order = all.DrawOrder();
+        } else if (all.allRestacked() || !all.restacked().empty()) {
+            p.order = all.DrawOrder();
+        }
+        all.ForgetRestacked();
     }
     const double fromX = m.x0 + p.left - left, fromY = m.y0 + p.top - top;
     if (CopyPictureRows(a_cr, p.surface.get(), fromX, fromY, m.x0, m.y0, w, h, m_compositor.workers()))
@@ -479,6 +509,82 @@ void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewpor
     cairo_rectangle(a_cr, m.x0, m.y0, w, h);
     cairo_fill(a_cr);
     cairo_restore(a_cr);
+}
+
+bool MapCanvas::ChangedMarkers(const MapView& a_view, const MapViewport& a_around, PixelBox& a_box,
+                               bool& a_bOnTop) const {
+    const ScenePicture& p = m_scene;
+    const MapMarkers& all = a_view.m_markers;
+    const size_t before = p.markers;
+    if (all.size() < before || p.order.size() != before) return false;
+    const std::vector<int>& order = all.DrawOrder();
+    // Whether the earlier markers keep their order among themselves, and whether they all still come first.
+    bool kept = true;
+    a_bOnTop = true;
+    size_t k = 0;
+    for (size_t i = 0; i < order.size() && kept; ++i) {
+        if (static_cast<size_t>(order[i]) >= before) continue;
+        kept = p.order[k] == order[i];
+        a_bOnTop &= i == k;
+        ++k;
+    }
+    a_bOnTop &= kept;
+    if (a_bOnTop) return true;
+    // Where no marker that moved in the order lies, the same markers cover a pixel in the same order: only
+    // the added ones moved when the earlier ones kept theirs, else the restacked ones too. Markers whose
+    // z-index did not change keep their order among themselves.
+    if (!kept && all.allRestacked()) return false;
+    const double s = a_around.scale();
+    const WorldPoint origin = a_around.ToWorld(0, 0);
+    const double ox = origin.x * s, oy = origin.y * s;
+    a_box = {p.width, p.height, 0, 0};
+    auto add = [&](int a_nIndex) {
+        const MapMarker& m = all.all()[static_cast<size_t>(a_nIndex)];
+        if (!m.shown()) return;
+        double left, top;
+        m.Bounds(s, left, top);
+        left = std::round(left - ox);
+        top = std::round(top - oy);
+        // A pixel more on each side, against the rounding of the icon's place.
+        a_box.x0 = std::min(a_box.x0, static_cast<int>(std::floor(left * p.scaleX)) - 1);
+        a_box.y0 = std::min(a_box.y0, static_cast<int>(std::floor(top * p.scaleY)) - 1);
+        a_box.x1 = std::max(a_box.x1, static_cast<int>(std::ceil((left + m.icon->width()) * p.scaleX)) + 1);
+        a_box.y1 = std::max(a_box.y1, static_cast<int>(std::ceil((top + m.icon->height()) * p.scaleY)) + 1);
+    };
+    for (size_t i = before; i < all.size(); ++i) add(static_cast<int>(i));
+    if (!kept)
+        for (int i : all.restacked()) add(i);
+    a_box.x0 = std::max(a_box.x0, 0);
+    a_box.y0 = std::max(a_box.y0, 0);
+    a_box.x1 = std::min(a_box.x1, p.width);
+    a_box.y1 = std::min(a_box.y1, p.height);
+    return true;
+}
+
+void MapCanvas::CopyWhole(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, double a_dFromY, int a_x,
+                          int a_y, int a_nWidth, int a_nHeight) const {
+    if (CopyPictureRows(a_cr, a_from, a_dFromX, a_dFromY, a_x, a_y, a_nWidth, a_nHeight,
+                        m_compositor.workers()))
+        return;
+    cairo_save(a_cr);
+    cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(a_cr, a_from, a_dFromX, a_dFromY);
+    cairo_rectangle(a_cr, a_x, a_y, a_nWidth, a_nHeight);
+    cairo_fill(a_cr);
+    cairo_restore(a_cr);
+}
+
+void MapCanvas::RedrawBox(const MapView& a_view, const MapViewport& a_around, const PixelBox& a_box) const {
+    const ScenePicture& p = m_scene;
+    const int w = a_box.x1 - a_box.x0, h = a_box.y1 - a_box.y0;
+    cairo_t* cr = cairo_create(p.surface.get());
+    CopyWhole(cr, m_ground.get(), 0, 0, a_box.x0, a_box.y0, w, h);
+    cairo_rectangle(cr, a_box.x0, a_box.y0, w, h);
+    cairo_clip(cr);
+    cairo_scale(cr, p.scaleX, p.scaleY);
+    DrawMarkers(cr, a_view, a_around, 0, &a_box);
+    cairo_destroy(cr);
+    cairo_surface_flush(p.surface.get());
 }
 
 void MapCanvas::DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const {
@@ -531,6 +637,11 @@ void MapCanvas::Draw(cairo_t* a_cr, const MapView& a_view) const {
 }
 
 void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {
+    DrawGround(a_cr, a_view, vp);
+    DrawMarkers(a_cr, a_view, vp, 0);
+}
+
+void MapCanvas::DrawGround(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {
     DrawTiles(a_cr, a_view, vp);
     DrawGraticule(a_cr, vp);
 
@@ -572,12 +683,10 @@ void MapCanvas::DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewp
             cairo_fill(a_cr);
         }
     }
-
-    DrawMarkers(a_cr, a_view, vp, 0);
 }
 
-void MapCanvas::DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp,
-                            size_t a_first) const {
+void MapCanvas::DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp, size_t a_first,
+                            const PixelBox* a_box) const {
     // Bottom first; icons on whole pixels so that each is a plain copy. Where the context maps them to
     // whole device pixels unscaled, the compositor draws them all at once.
     const double s = vp.scale();
@@ -591,6 +700,22 @@ void MapCanvas::DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewp
     const bool composite = mx.xx == 1 && mx.yy == 1 && mx.xy == 0 && mx.yx == 0 &&
                            mx.x0 == std::round(mx.x0) && mx.y0 == std::round(mx.y0) && offsetX == 0 &&
                            offsetY == 0 && MapIconCompositor::CanDrawInto(target);
+    // Within a box the compositor draws into a picture of the box's pixels alone, as the context's clip
+    // does not reach it.
+    cairo_surface_t* into = target;
+    SurfacePtr boxed;
+    int intoX = 0, intoY = 0;
+    if (composite && a_box && !a_box->empty()) {
+        cairo_surface_flush(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        boxed.reset(cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(target) + static_cast<size_t>(a_box->y0) * stride +
+                static_cast<size_t>(a_box->x0) * 4,
+            cairo_image_surface_get_format(target), a_box->x1 - a_box->x0, a_box->y1 - a_box->y0, stride));
+        into = boxed.get();
+        intoX = -a_box->x0;
+        intoY = -a_box->y0;
+    }
     m_compositor.Clear();
     const std::vector<int>& order = a_view.m_markers.DrawOrder();
     for (size_t k = a_first; k < order.size(); ++k) {
@@ -602,17 +727,30 @@ void MapCanvas::DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewp
         top = std::round(top - oy);
         const int w = m.icon->width(), h = m.icon->height();
         if (left + w < 0 || top + h < 0 || left > vp.width() || top > vp.height()) continue;
+        if (a_box) {
+            // The marker's device pixels, a pixel wider: none of them in the box, nothing to draw.
+            const double x0 = left * mx.xx + mx.x0, y0 = top * mx.yy + mx.y0;
+            const double x1 = (left + w) * mx.xx + mx.x0, y1 = (top + h) * mx.yy + mx.y0;
+            if (x1 + 1 <= a_box->x0 || y1 + 1 <= a_box->y0 || x0 - 1 >= a_box->x1 || y0 - 1 >= a_box->y1)
+                continue;
+        }
         ++m_nMarkersDrawn;
         if (composite) {
-            m_compositor.Add(m.icon->PictureWithAlpha(m.options.alpha), static_cast<int>(left + mx.x0),
-                             static_cast<int>(top + mx.y0));
+            m_compositor.Add(m.icon->PictureWithAlpha(m.options.alpha),
+                             static_cast<int>(left + mx.x0) + intoX, static_cast<int>(top + mx.y0) + intoY);
             continue;
         }
         cairo_set_source_surface(a_cr, m.icon->WithAlpha(m.options.alpha), left, top);
         cairo_rectangle(a_cr, left, top, w, h);
         cairo_fill(a_cr);
     }
-    if (composite) m_compositor.Draw(target);
+    if (!composite) return;
+    m_compositor.Draw(into);
+    if (boxed) {
+        cairo_surface_finish(boxed.get());
+        cairo_surface_mark_dirty_rectangle(target, a_box->x0, a_box->y0, a_box->x1 - a_box->x0,
+                                           a_box->y1 - a_box->y0);
+    }
 }
 
 void MapCanvas::DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {

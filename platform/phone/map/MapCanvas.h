@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "platform/engine/media/Color.h"
 #include "platform/engine/ui/DevicePicture.h"
@@ -80,9 +82,29 @@ private:
     void DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
     // The kept base layer scaled to a new zoom, when it covers the view and is not stretched too far.
     bool DrawScaledBase(cairo_t* a_cr, const MapViewport& a_vp, double a_kx, double a_ky) const;
+    // Whole device pixels of a picture.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        int64_t area() const { return empty() ? 0 : int64_t{x1 - x0} * (y1 - y0); }
+    };
     void DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
-    // The markers from that place of the drawing order on.
-    void DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp, size_t a_first) const;
+    // What lies under the markers: tiles, graticule, circles.
+    void DrawGround(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
+    // The markers from that place of the drawing order on; with a box, only their pixels in it.
+    void DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp, size_t a_first,
+                     const PixelBox* a_box = nullptr) const;
+    // After markers were added or restacked over a kept scene picture: what of it must be drawn again, as
+    // the box of the markers whose place in the drawing order changed. False when that cannot be bounded
+    // (the order of the earlier markers among themselves changed with no list of the ones that moved).
+    bool ChangedMarkers(const MapView& a_view, const MapViewport& a_around, PixelBox& a_box,
+                        bool& a_bOnTop) const;
+    // The scene picture's pixels in the box drawn again: the ground copied, the markers reaching into it
+    // drawn over it.
+    void RedrawBox(const MapView& a_view, const MapViewport& a_around, const PixelBox& a_box) const;
+    // A rectangle of device pixels copied from another picture (at that offset), as rows where it can.
+    void CopyWhole(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, double a_dFromY, int a_x, int a_y,
+                   int a_nWidth, int a_nHeight) const;
     // The location dot, the information window, the my-location button and the scale bar.
     void DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
     void DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
@@ -108,12 +130,15 @@ private:
         double zoom = -1, scaleX = 0, scaleY = 0;
         const MapBaseLayer* layer = nullptr;
         int sceneVersion = -1, tileVersion = -1;
-        size_t markers = 0;  // of the view's markers, the first this many in drawing order are in it
+        size_t markers = 0;      // of the view's markers, the first this many in adding order are in it
+        std::vector<int> order;  // their drawing order then
         // Its upper-left corner in device pixels of the whole world at that zoom and scale.
         double left = 0, top = 0;
         int width = 0, height = 0;
     };
     mutable ScenePicture m_scene;
+    // The scene picture without its markers, drawn with it in full.
+    mutable SurfacePtr m_ground;
     // The base layer (sea, land, lines) of the last scene drawn in full.
     mutable ScenePicture m_basePicture;
     mutable double m_dLastZoom = -1;

@@ -54,6 +54,22 @@ const std::vector<int>& MapMarkers::DrawOrder() const {
     return m_order;
 }
 
+void MapMarkers::Restacked(int a_nIndex) {
+    m_bOrderDirty = true;
+    if (m_bAllRestacked) return;
+    if (m_restacked.size() >= m_markers.size()) {
+        m_bAllRestacked = true;
+        m_restacked.clear();
+        return;
+    }
+    m_restacked.push_back(a_nIndex);
+}
+
+void MapMarkers::ForgetRestacked() const {
+    m_restacked.clear();
+    m_bAllRestacked = false;
+}
+
 void MapMarkers::RebuildGrid(double a_dScale) const {
     m_grid.clear();
     m_dGridScale = a_dScale;

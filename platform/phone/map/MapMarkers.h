@@ -49,11 +49,13 @@ public:
 
     // Bottom first.
     const std::vector<int>& DrawOrder() const;
-    // Whether the drawing order is every marker's in adding order since it was last sorted: so the markers
-    // added since then lie on top of the ones before.
-    bool AddedOnTop() const { return !m_bOrderDirty && m_order.size() == m_markers.size(); }
-    // After a z-index change.
-    void OrderChanged() { m_bOrderDirty = true; }
+    // After a z-index change of that marker (its index in adding order).
+    void Restacked(int a_nIndex);
+    // The markers whose z-index changed since the last ForgetRestacked (some may be listed twice); all of
+    // them may have when the list grew past the count of markers.
+    const std::vector<int>& restacked() const { return m_restacked; }
+    bool allRestacked() const { return m_bAllRestacked; }
+    void ForgetRestacked() const;
     // After a change of place, icon or visibility.
     void PlacesChanged() { m_bGridDirty = true; }
 
@@ -70,6 +72,8 @@ private:
     mutable std::vector<int> m_order;
     mutable std::vector<int> m_rank;  // index -> place in m_order
     mutable bool m_bOrderDirty = false;
+    mutable std::vector<int> m_restacked;
+    mutable bool m_bAllRestacked = false;
 
     mutable std::unordered_map<int64_t, std::vector<int>> m_grid;
     mutable double m_dGridScale = -1;

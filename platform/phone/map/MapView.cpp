@@ -369,9 +369,8 @@ std::string MapView::AddMarker(const MarkerOptions& a_options) {
     if (!std::isfinite(m.options.alpha)) m.options.alpha = 1;
     m.options.alpha = std::clamp(m.options.alpha, 0.f, 1.f);
     if (!std::isfinite(m.options.zIndex)) m.options.zIndex = 0;
-    // A marker on top of all the others is drawn over the scene already drawn; one below some of them
-    // needs the scene drawn again.
-    Changed(!m_markers.AddedOnTop());
+    // The canvas finds where it lies in the drawing order and draws again only what it covers.
+    Changed(false);
     return m.id;
 }
 
@@ -430,8 +429,10 @@ void MapView::SetZIndex(const std::string& a_strId, float a_fZIndex) {
     // The same z-index keeps the same drawing order: nothing to draw again.
     if (!m || m->options.zIndex == zIndex) return;
     m->options.zIndex = zIndex;
-    m_markers.OrderChanged();
-    Changed();
+    // Only where the marker lies can the stacking show: the canvas draws that again, or nothing when the
+    // drawing order stayed the same.
+    m_markers.Restacked(m->seq);
+    Changed(false);
 }
 
 void MapView::SetMarkerVisible(const std::string& a_strId, bool a_bVisible) {

@@ -19,6 +19,7 @@
 #include "features/clinic/ShareRows.h"
 #include "features/home/chart/ChartFeverH.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/capture/CameraCapture.h"
 #include "framework/ui/lists/HScrollItem.h"
@@ -29,9 +30,13 @@
 #include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/phone/chart/Chart.h"
+#include "platform/phone/chart/ChartWorker.h"
 #include "tests/features/clinic/ClinicViewerWorld.h"
 #include "tests/support/StartTask.h"
 #include "tests/support/TempDir.h"
@@ -509,6 +514,47 @@ TEST_F(ViewReportHTest, ThePaneShowsTheFileInPagesInCelsiusAndReadsItOnce) {
     EXPECT_EQ(ClinicViewerWorld::TextOf("TextName"), "Mina");
     EXPECT_EQ(loopback.RequestCount("/r/big.json"), 1u);
     EXPECT_EQ(loopback.RequestCount("/r/small.json"), 1u);
+}
+
+TEST_F(ViewReportHTest, TheChartDrawsOffTheFrameItsStillWaitsForItAndTheFontsAreLaidOutAhead) {
+    const std::string url = Serve("/r/big.json", ReportFile(250, "Mina", "1", "38.4", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(url))});
+    ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->feverChart()->drawOnWorker()) << "its 250 value labels are drawn off the frame";
+    {
+        // The helper starts nothing meanwhile: the first rows show, the chart's picture does not yet.
+        struct Held {
+            Held() { phone::ChartWorker::Shared()->Hold(); }
+            ~Held() { phone::ChartWorker::Shared()->Release(); }
+        } held;
+        ShowReport(7, 0);
+        world->process.StepFrames(20);
+        EXPECT_EQ(PaneRows(), 100);
+        EXPECT_TRUE(chart->drawPending());
+        EXPECT_EQ(viewer().chartStill(), nullptr) << "no still of a chart not yet on the screen";
+        EXPECT_FALSE(viewer().paneScrolling()) << "the pane waits for the still";
+    }
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    // Every font the first rows and the header show was laid out ahead, while the viewer waited.
+    int texts = 0;
+    for (const engine::Text* text : viewer().object().GetComponentsInChildren<engine::Text>()) {
+        if (text->text().empty()) continue;
+        ++texts;
+        EXPECT_TRUE(viewer().FontWarmed(*text)) << text->object().Path() << " " << text->fontSize();
+    }
+    EXPECT_GT(texts, 100);
+    EXPECT_FALSE(chart->drawPending());
+    ASSERT_NE(viewer().chartStill(), nullptr);
+    // The still holds what the screen shows there now, the chart's picture.
+    engine::Object* area = chart->object().parent();
+    const HUtil::Texture now =
+        HUtil::CaptureRectTransform(area->GetComponent<engine::RectTransform>(),
+                                    chart->object().GetComponentInParent<engine::CanvasScaler>());
+    ASSERT_NE(now, nullptr);
+    const engine::SpriteHandle shown = HUtil::Texture2DToSprite(now);
+    ASSERT_TRUE(shown && shown->pixels && viewer().chartStill()->pixels);
+    EXPECT_TRUE(shown->pixels->rgba == viewer().chartStill()->pixels->rgba);
 }
 
 TEST_F(ViewReportHTest, AnUnreadableReportGivesTheLoadFailureAndKeepsThePaneWorking) {

@@ -7,6 +7,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/phone/chart/Chart.h"
+#include "platform/phone/chart/ChartWorker.h"
 #include "tests/features/home/ChartFixture.h"
 
 using namespace vesko;
@@ -52,6 +53,39 @@ TEST_F(ChartFeverCaptureTest, TheStillPictureReplacesTheChartsTenFramesAfterTheD
     EXPECT_FALSE(backdrop->enabled()) << "the charts' backdrop would cover the picture";
     chart->UpdateGraph(Day(), Day(1), 6, false);
     EXPECT_TRUE(backdrop->enabled()) << "and is back under the live charts";
+}
+
+TEST_F(ChartFeverCaptureTest, ChartsDrawnOffTheFrameAreTakenOnceTheirPicturesShow) {
+    ChartFever* chart = MakeChart();
+    ASSERT_NE(chart, nullptr);
+    chart->SetDrawOnWorker(true);
+    {
+        struct Held {
+            Held() { phone::ChartWorker::Shared()->Hold(); }
+            ~Held() { phone::ChartWorker::Shared()->Release(); }
+        } held;
+        chart->UpdateGraph(Day(), Day(1), 6, true);
+        world.engine.te().StepFrames(ChartFever::kCaptureDelayFrames + 5);
+        EXPECT_TRUE(chart->drawPending());
+        EXPECT_EQ(chart->captureCount(), 0) << "no picture of charts not yet on the screen";
+        EXPECT_TRUE(ChartsShown(*chart));
+    }
+    phone::ChartWorker::Shared()->WaitIdle();
+    world.engine.te().StepFrames(2);
+    EXPECT_FALSE(chart->drawPending());
+    ASSERT_EQ(chart->captureCount(), 1);
+    ASSERT_TRUE(chart->m_sprChartCapture[1]->pixels);
+    const std::vector<uint8_t> taken = chart->m_sprChartCapture[1]->pixels->rgba;
+    engine::Object::Destroy(&chart->object());
+    world.engine.StepFrame();
+    // The picture holds the charts as drawn in the frame.
+    ChartFever* inFrame = MakeChart();
+    ASSERT_NE(inFrame, nullptr);
+    inFrame->UpdateGraph(Day(), Day(1), 6, true);
+    world.engine.te().StepFrames(ChartFever::kCaptureDelayFrames);
+    ASSERT_EQ(inFrame->captureCount(), 1);
+    ASSERT_TRUE(inFrame->m_sprChartCapture[1]->pixels);
+    EXPECT_TRUE(inFrame->m_sprChartCapture[1]->pixels->rgba == taken);
 }
 
 TEST_F(ChartFeverCaptureTest, EachLabelStateIsTakenOnceAndThenSwappedAtOnce) {

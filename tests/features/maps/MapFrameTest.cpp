@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "features/maps/hospital/HospitalMarker.h"
@@ -11,8 +13,11 @@
 #include "features/maps/map/MarkerLock.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/resources/HUtil.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "tests/support/DispatcherEngine.h"
 #include "tests/support/TestEngine.h"
 
 using namespace vesko;
@@ -214,4 +219,56 @@ TEST(MapFrameTest, TheShortcutsAgreeWithTheFullMeasurement) {
                 ASSERT_EQ(MapFrame::NearAnyQueryPoint({point}, at, metres), full)
                     << lat << " " << metres << " " << step;
             }
+}
+
+// A reply's rows prepared where the reply is read: every row of the member, on the worker, never on the
+// main thread; a text that does not parse completes with an empty tree as the plain reading does.
+TEST(MapFrameTest, AReplysRowsArePreparedOnTheWorkerThatReadsIt) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> prepared;  // the rows' "code" in order
+        int workerLogs;
+    };
+    const Case cases[] = {
+        {"rows", R"({"stores":[{"code":"A"},{"code":"B"},{"code":"C"}]})", {"A", "B", "C"}, 0},
+        {"another member", R"({"data":[{"code":"A"}]})", {}, 0},
+        {"malformed", R"({"stores":[{"code":)", {}, 1},
+    };
+    for (const Case& c : cases) {
+        test::DispatcherEngine de;
+        engine::LogCapture capture;
+        engine::Log::SetConsoleEnabled(false);
+        const std::thread::id main = std::this_thread::get_id();
+        std::mutex mutex;
+        std::vector<std::string> prepared;
+        bool onMain = false, markedFirst = true;
+        std::optional<HKeyValueData> result;
+        engine::Spawn(MapFrame::ReadRowsAsync(c.text, "stores",
+                                              [&](HKeyValueDataNode& a_row) {
+                                                  std::lock_guard<std::mutex> lock(mutex);
+                                                  onMain |= std::this_thread::get_id() == main;
+                                                  const HKeyValueDataNode* marked = a_row.FindChild("marked");
+                                                  markedFirst &= marked && marked->Value() == "0";
+                                                  prepared.push_back(a_row.FindChild("code")->Value());
+                                                  a_row.SetChild("prepared", "1");
+                                              }),
+                      std::function<void(HKeyValueData)>([&](HKeyValueData a_d) { result = a_d; }));
+        EXPECT_TRUE(de.StepUntil([&] { return result.has_value(); })) << c.name;
+        engine::Log::SetConsoleEnabled(true);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_FALSE(onMain) << c.name;
+        EXPECT_TRUE(markedFirst) << c.name << ": a row is marked as not drawn before its preparation";
+        EXPECT_EQ(prepared, c.prepared) << c.name;
+        if (HKeyValueDataNode* rows = result->FindChild("stores")) {
+            for (int i = 0; i < rows->Count(); ++i) {
+                EXPECT_NE((*rows)[i]->FindChild("prepared"), nullptr)
+                    << c.name << ": the tree holds the work";
+            }
+        }
+        if (c.workerLogs) {
+            EXPECT_EQ(result->ToKeyValueDataNode()->Count(), 0) << c.name;
+        }
+        EXPECT_EQ(capture.Count("exception : "), c.workerLogs) << c.name;
+    }
 }

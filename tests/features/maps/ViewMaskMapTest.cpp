@@ -345,7 +345,7 @@ TEST_F(ViewMaskMapTest, AMergeRestacksTheEarlierMarkersAtOnceThenAddsTheNewOnesO
         const size_t now = phone::MapViewProbe::Markers(*view->_map).size();
         if (!restacked && earlierInPlace()) {
             restacked = true;
-            EXPECT_EQ(now, shown) << "the frame that restacks draws the whole map again: it adds no markers";
+            EXPECT_EQ(now, shown) << "the frame that restacks adds no markers";
         }
         if (now == shown) continue;
         EXPECT_TRUE(earlierInPlace()) << "new markers came before the earlier ones were restacked";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,28 @@ public:
     void Start() override { Object::Create("Child")->AddComponent<Recorder>(); }
 };
 VESKO_COMPONENT(SpawnsInStart);
+
+// In its Start, enables the target component (a Recorder woken disabled).
+class EnablesInStart : public Component {
+public:
+    void Start() override {
+        if (Component* t = m_target.Get()) t->SetEnabled(true);
+    }
+    Ref<Component> m_target;
+};
+VESKO_COMPONENT(EnablesInStart);
+
+// Has a late update only.
+class LateOnly : public Component {
+public:
+    void LateUpdate() override { ++m_nLate; }
+    int m_nLate = 0;
+};
+VESKO_COMPONENT(LateOnly);
+
+// Has no per-frame hook at all.
+class Quiet : public Component {};
+VESKO_COMPONENT(Quiet);
 
 struct Events : ::testing::Test {
     void SetUp() override { g_events = &events; }
@@ -153,6 +176,93 @@ TEST_F(Events, AComponentCreatedInAnotherStartStartsInTheSameFrame) {
         << "started in the frame it was made, and updated in it";
 }
 
+TEST_F(Events, StartsGoInWakeOrderWhateverTheOrderOfEnabling) {
+    TestEngine te;
+    Object* a = Object::Create("A");
+    auto* ra = a->AddComponent<Recorder>();
+    ra->SetEnabled(false);
+    Object::Create("B")->AddComponent<Recorder>();
+    ra->SetEnabled(true);  // enabled after B, woken before it
+    Take();
+    te.StepFrame();
+    EXPECT_EQ(Take(), (Lines{"A.Start", "B.Start", "A.Update", "B.Update"}));
+}
+
+TEST_F(Events, AStartEnablingAnotherStartsItInThisFrameOnlyWhenItComesLaterInWakeOrder) {
+    struct Case {
+        const char* name;
+        bool targetWokenFirst;
+        Lines firstFrame;
+        Lines secondFrame;
+    };
+    const Case cases[] = {
+        {"woken later: started in the same pass", false, {"T.OnEnable", "T.Start", "T.Update"}, {"T.Update"}},
+        {"woken earlier: the pass has gone by, so the next frame",
+         true,
+         {"T.OnEnable"},
+         {"T.Start", "T.Update"}},
+    };
+    for (const Case& c : cases) {
+        TestEngine te;
+        Recorder* target = nullptr;
+        auto makeTarget = [&] {
+            target = Object::Create("T")->AddComponent<Recorder>();
+            target->SetEnabled(false);
+        };
+        if (c.targetWokenFirst) makeTarget();
+        auto* enabler = Object::Create("E")->AddComponent<EnablesInStart>();
+        if (!c.targetWokenFirst) makeTarget();
+        enabler->m_target.Reset(target);
+        Take();
+        te.StepFrame();
+        EXPECT_EQ(Take(), c.firstFrame) << c.name;
+        te.StepFrame();
+        EXPECT_EQ(Take(), c.secondFrame) << c.name;
+    }
+}
+
+TEST_F(Events, ComponentsWithoutFrameHooksLeaveTheUpdatePassesAndTheOthersStay) {
+    TestEngine te;
+    Object* o = Object::Create("O");
+    for (int i = 0; i < 500; ++i) Object::Create("Q" + std::to_string(i), o)->AddComponent<Quiet>();
+    auto* late = o->AddComponent<LateOnly>();
+    o->AddComponent<Recorder>();
+    Take();
+    te.StepFrames(3);
+    EXPECT_EQ(te.engine().updatingComponentCount(), 2u) << "only the late updater and the recorder";
+    EXPECT_EQ(late->m_nLate, 3) << "a class with only a late update keeps getting it";
+    EXPECT_EQ(Take(), (Lines{"O.Start", "O.Update", "O.Update", "O.Update"}));
+    EXPECT_EQ(te.engine().pendingStartCount(), 0u);
+
+    // Disabled and enabled again, a component neither starts again nor loses its updates.
+    o->SetActive(false);
+    o->SetActive(true);
+    te.StepFrames(2);
+    EXPECT_EQ(Take(), (Lines{"O.OnDisable", "O.OnEnable", "O.Update", "O.Update"}));
+    EXPECT_EQ(late->m_nLate, 5);
+}
+
+TEST_F(Events, AStartPutOffToTheNextFrameSurvivesTheCompactionOfTheComponentList) {
+    TestEngine te;
+    std::vector<Object*> doomed;
+    for (int i = 0; i < 400; ++i) {
+        doomed.push_back(Object::Create("D" + std::to_string(i)));
+        doomed.back()->AddComponent<Quiet>();
+    }
+    auto* target = Object::Create("T")->AddComponent<Recorder>();
+    target->SetEnabled(false);
+    Object::Create("E")->AddComponent<EnablesInStart>()->m_target.Reset(target);
+    // Enough after them that the target's former place still names a component afterwards.
+    for (int i = 0; i < 400; ++i) Object::Create("K" + std::to_string(i))->AddComponent<Quiet>();
+    for (Object* d : doomed) Object::Destroy(d);
+    Take();
+    te.StepFrame();  // the start is put off; the destructions at its end free most places in the list
+    EXPECT_EQ(Take(), (Lines{"T.OnEnable"}));
+    te.StepFrame();
+    EXPECT_EQ(Take(), (Lines{"T.Start", "T.Update"}));
+    EXPECT_EQ(te.engine().liveComponentCount(), 402u);
+}
+
 TEST_F(Events, DestroyingAParentTakesTheSubtreeAtTheEndOfTheFrame) {
     TestEngine te;
     Object* p = Object::Create("P");
@@ -241,4 +351,46 @@ TEST(ObjectTest, TreeQueriesAndReparenting) {
     EXPECT_TRUE(d->activeSelf());
     EXPECT_EQ(te.engine().Find("A/B/D"), nullptr);
     EXPECT_EQ(te.engine().Find("A/B/D", true), d);
+}
+
+TEST(ObjectTest, ActivityFollowsEveryChangeAboveAnObject) {
+    TestEngine te;
+    Object* a = Object::Create("A");
+    Object* b = Object::Create("B", a);
+    Object* c = Object::Create("C", b);
+    Object* d = Object::Create("D", c);
+    Object* off = Object::Create("Off");
+    off->SetActive(false);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool dActive;
+        bool cActive;
+    };
+    const Step steps[] = {
+        {"as made", [] {}, true, true},
+        {"root off", [&] { a->SetActive(false); }, false, false},
+        {"root on", [&] { a->SetActive(true); }, true, true},
+        {"middle off", [&] { c->SetActive(false); }, false, false},
+        {"middle on", [&] { c->SetActive(true); }, true, true},
+        {"under an inactive parent", [&] { c->SetParent(off); }, false, false},
+        {"that parent on", [&] { off->SetActive(true); }, true, true},
+        {"back and the parent off",
+         [&] {
+             c->SetParent(b);
+             off->SetActive(false);
+         },
+         true, true},
+        {"its own root", [&] { d->SetParent(nullptr); }, true, true},
+        {"under the inactive one", [&] { d->SetParent(off); }, false, true},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(d->activeInHierarchy(), s.dActive) << s.name;
+        EXPECT_EQ(c->activeInHierarchy(), s.cActive) << s.name;
+        EXPECT_EQ(d->activeInHierarchy(), s.dActive) << s.name << " (asked again)";
+    }
+    Object* clone = Object::Instantiate(*off);
+    EXPECT_FALSE(clone->activeInHierarchy());
+    EXPECT_FALSE(clone->GetChild(0)->activeInHierarchy());
 }

@@ -239,3 +239,20 @@ TEST(RectTransformTest, ChildrenFollowWhenTheParentRectangleComesOrGoes) {
     te.StepFrame();
     EXPECT_EQ(rt->size(), (Vec2{-10, -10}));
 }
+
+TEST(RectTransformTest, TheObjectsRectangleIsFoundAgainAfterItWasDestroyedAndReplaced) {
+    vesko::test::TestEngine te;
+    Object* o = Object::Create("O");
+    RectTransform* first = o->AddComponent<RectTransform>();
+    EXPECT_EQ(RectTransform::Of(*o), first);
+    Object::Destroy(first);
+    EXPECT_EQ(RectTransform::Of(*o), first) << "still there until the end of the frame";
+    te.StepFrame();
+    EXPECT_EQ(RectTransform::Of(*o), nullptr);
+    RectTransform* second = RectTransform::Ensure(*o);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(RectTransform::Of(*o), second);
+    Object* clone = Object::Instantiate(*o);
+    EXPECT_NE(RectTransform::Of(*clone), second) << "a clone has its own";
+    EXPECT_EQ(&RectTransform::Of(*clone)->object(), clone);
+}

@@ -1,0 +1,414 @@
+#include "platform/phone/chart/ChartDrawing.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+
+namespace vesko::phone {
+
+using engine::Color;
+using engine::Rect;
+using engine::Vec2;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool Finite(const ChartPoint& a_p) { return std::isfinite(a_p.x) && std::isfinite(a_p.y); }
+
+void SetSource(cairo_t* a_cr, Color a_c) { cairo_set_source_rgba(a_cr, a_c.r, a_c.g, a_c.b, a_c.a); }
+
+enum class Anchor { RightMiddle, TopCenter, BottomCenter, BottomRight, TopRight };
+
+// Where a label of that size lies with its anchor point at (x, y) in the chart's y-up space.
+Rect LabelBox(Vec2 a_size, float a_x, float a_y, Anchor a_anchor) {
+    float left = a_x, top = a_y;
+    switch (a_anchor) {
+        case Anchor::RightMiddle:
+            left = a_x - a_size.x;
+            top = a_y + a_size.y / 2;
+            break;
+        case Anchor::TopCenter:
+            left = a_x - a_size.x / 2;
+            top = a_y;
+            break;
+        case Anchor::BottomCenter:
+            left = a_x - a_size.x / 2;
+            top = a_y + a_size.y;
+            break;
+        case Anchor::BottomRight:
+            left = a_x - a_size.x;
+            top = a_y + a_size.y;
+            break;
+        case Anchor::TopRight:
+            left = a_x - a_size.x;
+            top = a_y;
+            break;
+    }
+    return {left, top - a_size.y, a_size.x, a_size.y};
+}
+
+// Draws a label with its anchor point at (x, y) in the chart's y-up space; answers where it lies.
+Rect DrawLabel(cairo_t* a_cr, ChartLabelCache& a_cache, const ChartLabelCache::Label& a_label, Color a_color,
+               float a_x, float a_y, Anchor a_anchor) {
+    const Rect box = LabelBox(a_label.size, a_x, a_y, a_anchor);
+    const float left = box.x, top = box.yMax();
+    cairo_save(a_cr);
+    cairo_translate(a_cr, left, top);
+    cairo_scale(a_cr, 1, -1);
+    SetSource(a_cr, a_color);
+    a_cache.Show(a_cr, a_label);
+    cairo_restore(a_cr);
+    return box;
+}
+
+// A series' value at x, between the points on either side of it; its last point when none lie on both
+// sides; none without a finite point.
+std::optional<double> ValueAt(const ChartSeries& a_series, double a_dX) {
+    std::optional<double> last;
+    const ChartPoint* before = nullptr;
+    for (const ChartPoint& p : a_series.points) {
+        if (!Finite(p)) continue;
+        if (before && ((before->x <= a_dX && p.x >= a_dX) || (before->x >= a_dX && p.x <= a_dX))) {
+            if (p.x == before->x) return p.y;
+            return before->y + (p.y - before->y) * (a_dX - before->x) / (p.x - before->x);
+        }
+        before = &p;
+        last = p.y;
+    }
+    return last;
+}
+
+// The values of an axis's main divisions over a window; none for a division count below 1.
+std::vector<double> Divisions(const ChartDrawing::Axis* a_axis, double a_dOrigin, double a_dSize) {
+    std::vector<double> values;
+    if (!a_axis || a_axis->mainDivisions < 1) return values;
+    for (int i = 0; i <= a_axis->mainDivisions; ++i)
+        values.push_back(a_dOrigin + a_dSize * static_cast<double>(i) / a_axis->mainDivisions);
+    return values;
+}
+
+bool Near(double a_a, double a_b) { return std::fabs(a_a - a_b) <= ChartAxis::kValueTolerance; }
+
+// Where a point of the chart's local space lies in device pixels.
+ChartMask::Point ToDevice(const cairo_matrix_t& a_m, Vec2 a_at) {
+    double x = a_at.x, y = a_at.y;
+    cairo_matrix_transform_point(&a_m, &x, &y);
+    return {x, y};
+}
+
+// One drawing of a chart: its data, the caches of the thread it runs on, and what it reports.
+class Drawer {
+public:
+    using Axis = ChartDrawing::Axis;
+    Drawer(const ChartDrawing& a_drawing, ChartLabelCache& a_labels, ChartMask& a_mask, ChartDrawn& a_drawn)
+        : m_d(a_drawing), m_labels(a_labels), m_mask(a_mask), m_drawn(a_drawn) {}
+    void Draw(cairo_t* a_cr);
+
+private:
+    void DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_series);
+    void DrawEndLabels(cairo_t* a_cr, const Rect& a_plot);
+    Vec2 ToLocal(const Rect& a_plot, double a_dX, double a_dY) const {
+        return {
+            static_cast<float>(a_plot.x + (a_dX - m_d.horizontalOrigin) / m_d.horizontalSize * a_plot.width),
+            static_cast<float>(a_plot.y + (a_dY - m_d.verticalOrigin) / m_d.verticalSize * a_plot.height)};
+    }
+    void LogOnce(const char* a_szCause, const char* a_szLine) {
+        for (const auto& [cause, line] : m_drawn.warnings)
+            if (cause == a_szCause) return;
+        m_drawn.warnings.emplace_back(a_szCause, a_szLine);
+    }
+
+    const ChartDrawing& m_d;
+    ChartLabelCache& m_labels;
+    ChartMask& m_mask;
+    ChartDrawn& m_drawn;
+};
+
+void Drawer::Draw(cairo_t* a_cr) {
+    cairo_t* cr = a_cr;
+    m_drawn.labels.clear();
+    const Rect plot = m_d.plot;
+    if (!(m_d.horizontalSize > 0) || !(m_d.verticalSize > 0) || plot.width <= 0 || plot.height <= 0) {
+        LogOnce("window", "an empty view window or plot draws nothing");
+        return;
+    }
+    const Axis* hAxis = m_d.horizontalAxis ? &*m_d.horizontalAxis : nullptr;
+    const Axis* vAxis = m_d.verticalAxis ? &*m_d.verticalAxis : nullptr;
+    for (const Axis* axis : {hAxis, vAxis})
+        if (axis && axis->mainDivisions < 1)
+            LogOnce("divisions", "an axis without divisions draws no own labels");
+    const std::vector<double> hDivs = Divisions(hAxis, m_d.horizontalOrigin, m_d.horizontalSize);
+    const std::vector<double> vDivs = Divisions(vAxis, m_d.verticalOrigin, m_d.verticalSize);
+
+    // Grid lines at the divisions, inside the plot.
+    auto grid = [&](const Axis* a_axis, const std::vector<double>& a_divs, bool a_bVertical) {
+        if (!a_axis || !a_axis->grid || a_axis->markThickness <= 0) return;
+        SetSource(cr, a_axis->gridColor);
+        cairo_set_line_width(cr, a_axis->markThickness);
+        for (double v : a_divs) {
+            if (a_bVertical) {
+                const float y = ToLocal(plot, m_d.horizontalOrigin, v).y;
+                cairo_move_to(cr, plot.x, y);
+                cairo_line_to(cr, plot.xMax(), y);
+            } else {
+                const float x = ToLocal(plot, v, m_d.verticalOrigin).x;
+                cairo_move_to(cr, x, plot.y);
+                cairo_line_to(cr, x, plot.yMax());
+            }
+        }
+        cairo_stroke(cr);
+    };
+    grid(hAxis, hDivs, false);
+    grid(vAxis, vDivs, true);
+
+    // The series stay inside the plot, and inside the clipping rectangle when it is on.
+    cairo_save(cr);
+    cairo_rectangle(cr, plot.x, plot.y, plot.width, plot.height);
+    cairo_clip(cr);
+    if (m_d.clipOn) {
+        cairo_rectangle(cr, m_d.clipRect.x, m_d.clipRect.y, m_d.clipRect.width, m_d.clipRect.height);
+        cairo_clip(cr);
+    }
+    for (const ChartSeries& s : m_d.series) {
+        if (!s.style.fillUnder) continue;
+        bool open = false;
+        Vec2 first{}, last{};
+        auto close = [&] {
+            if (!open) return;
+            cairo_line_to(cr, last.x, plot.y);
+            cairo_line_to(cr, first.x, plot.y);
+            cairo_close_path(cr);
+            open = false;
+        };
+        for (const ChartPoint& p : s.points) {
+            if (!Finite(p)) {
+                close();
+                continue;
+            }
+            last = ToLocal(plot, p.x, p.y);
+            if (!open) {
+                first = last;
+                cairo_move_to(cr, last.x, last.y);
+                open = true;
+            } else {
+                cairo_line_to(cr, last.x, last.y);
+            }
+        }
+        close();
+        SetSource(cr, s.style.fillColor);
+        cairo_fill(cr);
+    }
+    DrawEndLabels(cr, plot);
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
+    m_mask.Begin(cr);
+    std::vector<ChartMask::Point> at;
+    for (const ChartSeries& s : m_d.series) {
+        if (!(s.style.lineWidth > 0)) continue;
+        at.clear();
+        for (const ChartPoint& p : s.points)
+            at.push_back(Finite(p) ? ToDevice(toDevice, ToLocal(plot, p.x, p.y))
+                                   : ChartMask::Point{kNaN, kNaN});
+        const double scale =
+            std::sqrt(std::hypot(toDevice.xx, toDevice.yx) * std::hypot(toDevice.xy, toDevice.yy));
+        m_mask.Use(cr, s.style.lineColor, true);
+        m_mask.AddLine(at, s.style.lineWidth * scale, s.style.lineColor.a);
+    }
+    for (const ChartSeries& s : m_d.series) {
+        if (s.style.pointShape == ChartPointShape::None || !(s.style.pointSize > 0)) continue;
+        DrawPoints(cr, plot, s);
+    }
+    m_mask.Flush(cr);
+    const ChartDrawing::Values* values = m_d.values ? &*m_d.values : nullptr;
+    if (values && values->on) {
+        // A series of thousands of points holds few values: each value's text and label are found once.
+        struct Shown {
+            std::string text;
+            const ChartLabelCache::Label* label;
+        };
+        std::unordered_map<uint64_t, Shown> shown;
+        for (const ChartSeries& s : m_d.series) {
+            if (!s.valueTextOn) continue;
+            shown.clear();
+            for (const ChartPoint& p : s.points) {
+                if (!Finite(p)) continue;
+                const Vec2 at = ToLocal(plot, p.x, p.y);
+                auto [it, added] = shown.try_emplace(std::bit_cast<uint64_t>(p.y));
+                if (added) {
+                    it->second.text = values->Text(p.y);
+                    it->second.label = &m_labels.Get(it->second.text, s.style.labelFontSize);
+                }
+                const std::string& text = it->second.text;
+                const ChartLabelCache::Label& label = *it->second.label;
+                const float x = at.x, y = at.y + static_cast<float>(s.style.pointSize / 2 + 4);
+                if (values->backColor.a > 0) {
+                    // A line under the text stops at its backing, a little wider than the text.
+                    const Rect box = LabelBox(label.size, x, y, Anchor::BottomCenter);
+                    SetSource(cr, values->backColor);
+                    cairo_rectangle(cr, box.x - 4, box.y, box.width + 8, box.height);
+                    cairo_fill(cr);
+                }
+                const Rect box =
+                    DrawLabel(cr, m_labels, label, s.style.labelColor, x, y, Anchor::BottomCenter);
+                m_drawn.labels.push_back({ChartDrawnLabel::Kind::Value, p.y, text, s.name, box});
+            }
+        }
+    }
+    cairo_restore(cr);
+
+    // Marks and labels sit in the margins, inside the chart's own rectangle.
+    cairo_save(cr);
+    cairo_rectangle(cr, m_d.rect.x, m_d.rect.y, m_d.rect.width, m_d.rect.height);
+    cairo_clip(cr);
+    auto labels = [&](const Axis* a_axis, const std::vector<double>& a_divs, bool a_bVertical) {
+        if (!a_axis) return;
+        const double origin = a_bVertical ? m_d.verticalOrigin : m_d.horizontalOrigin;
+        const double size = a_bVertical ? m_d.verticalSize : m_d.horizontalSize;
+        if (a_axis->markThickness > 0 && a_axis->markLength > 0) {
+            SetSource(cr, a_axis->gridColor);
+            cairo_set_line_width(cr, a_axis->markThickness);
+            for (double v : a_divs) {
+                const Vec2 at = ToLocal(plot, a_bVertical ? m_d.horizontalOrigin : v,
+                                        a_bVertical ? v : m_d.verticalOrigin);
+                if (a_bVertical) {
+                    cairo_move_to(cr, plot.x - a_axis->markLength, at.y);
+                    cairo_line_to(cr, plot.x, at.y);
+                } else {
+                    cairo_move_to(cr, at.x, plot.y - a_axis->markLength);
+                    cairo_line_to(cr, at.x, plot.y);
+                }
+            }
+            cairo_stroke(cr);
+        }
+        const float room = a_bVertical ? static_cast<float>(m_d.leftMargin) - a_axis->labelGap : 0;
+        auto draw = [&](double a_dValue, const std::string& a_strText) {
+            if (a_strText.empty()) return;
+            const Vec2 at = ToLocal(plot, a_bVertical ? m_d.horizontalOrigin : a_dValue,
+                                    a_bVertical ? a_dValue : m_d.verticalOrigin);
+            Rect box;
+            if (a_bVertical)
+                box = DrawLabel(cr, m_labels, m_labels.Get(a_strText, a_axis->labelFontSize),
+                                a_axis->labelColor, plot.x - a_axis->labelGap, at.y, Anchor::RightMiddle);
+            else
+                box = DrawLabel(cr, m_labels, m_labels.Get(a_strText, a_axis->labelFontSize),
+                                a_axis->labelColor, at.x, plot.y - a_axis->labelGap, Anchor::TopCenter);
+            if (a_bVertical && box.width > room)
+                LogOnce("label space", "a label is wider than the room beside the plot");
+            m_drawn.labels.push_back(
+                {a_bVertical ? ChartDrawnLabel::Kind::Vertical : ChartDrawnLabel::Kind::Horizontal, a_dValue,
+                 a_strText, "", box});
+        };
+        for (double v : a_divs) {
+            const std::string* own = a_axis->FindLabel(v);
+            draw(v, own ? *own : ChartNumber(v) + a_axis->suffix);
+        }
+        // The caller's labels between the divisions, where they lie in the window.
+        for (const auto& [value, text] : a_axis->labels) {
+            if (std::any_of(a_divs.begin(), a_divs.end(), [&](double d) { return Near(d, value); })) continue;
+            if (value < origin - ChartAxis::kValueTolerance ||
+                value > origin + size + ChartAxis::kValueTolerance)
+                continue;
+            draw(value, text);
+        }
+    };
+    labels(hAxis, hDivs, false);
+    labels(vAxis, vDivs, true);
+    cairo_restore(cr);
+    m_labels.EndDrawing();
+}
+
+void Drawer::DrawEndLabels(cairo_t* a_cr, const Rect& a_plot) {
+    const double right = m_d.horizontalOrigin + m_d.horizontalSize;
+    struct End {
+        const ChartSeries* series;
+        float y;
+    };
+    std::vector<End> ends;
+    for (const ChartSeries& s : m_d.series) {
+        if (s.endLabel.empty()) continue;
+        if (const std::optional<double> v = ValueAt(s, right))
+            ends.push_back({&s, ToLocal(a_plot, right, *v).y});
+    }
+    constexpr float kGap = 4, kInset = 12;
+    for (const End& end : ends) {
+        if (end.y < a_plot.y || end.y > a_plot.yMax()) continue;
+        const ChartLabelCache::Label& label =
+            m_labels.Get(end.series->endLabel, end.series->style.labelFontSize);
+        // Above its line, unless the next labelled line above or the plot's top leaves no room there.
+        float roomAbove = a_plot.yMax() - end.y;
+        for (const End& other : ends)
+            if (other.y > end.y) roomAbove = std::min(roomAbove, other.y - end.y);
+        const bool above = roomAbove >= label.size.y + 2 * kGap;
+        const float x = a_plot.xMax() - kInset;
+        const Rect box =
+            DrawLabel(a_cr, m_labels, label, end.series->style.labelColor, x,
+                      above ? end.y + kGap : end.y - kGap, above ? Anchor::BottomRight : Anchor::TopRight);
+        m_drawn.labels.push_back(
+            {ChartDrawnLabel::Kind::End, end.y, end.series->endLabel, end.series->name, box});
+    }
+}
+
+void Drawer::DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_series) {
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+    const double size = a_series.style.pointSize;
+    const ChartStyle& style = a_series.style;
+    if (size * sx > 510 || size * sy > 510) {
+        // A mark this large is rare: drawn as paths, over what the mask holds.
+        m_mask.Flush(a_cr);
+        for (const ChartPoint& p : a_series.points) {
+            if (!Finite(p)) continue;
+            const Vec2 at = ToLocal(a_plot, p.x, p.y);
+            if (style.pointShape == ChartPointShape::Circle) {
+                cairo_new_sub_path(a_cr);
+                cairo_arc(a_cr, at.x, at.y, size / 2, 0, 2 * M_PI);
+            } else {
+                cairo_rectangle(a_cr, at.x - size / 2, at.y - size / 2, size, size);
+            }
+            SetSource(a_cr, style.pointColor);
+            cairo_fill(a_cr);
+        }
+        return;
+    }
+    // Copies of one stamp of the mark at whole device pixels.
+    m_mask.Use(a_cr, style.pointColor, false);
+    const ChartMask::Stamp stamp = ChartMask::MakeStamp(style.pointShape, size, sx, sy, style.pointColor.a);
+    for (const ChartPoint& p : a_series.points) {
+        if (!Finite(p)) continue;
+        const ChartMask::Point at = ToDevice(m, ToLocal(a_plot, p.x, p.y));
+        m_mask.AddStamp(stamp, std::round(at.x - stamp.width / 2.0), std::round(at.y - stamp.height / 2.0));
+    }
+}
+
+}  // namespace
+
+ChartDrawing::Axis ChartDrawing::Axis::Of(const ChartAxis& a_axis) {
+    return {a_axis.MainDivisions, a_axis.MarkThickness, a_axis.MarkLength, a_axis.Suffix,
+            a_axis.Grid,          a_axis.GridColor,     a_axis.LabelColor, a_axis.LabelFontSize,
+            a_axis.LabelGap,      a_axis.labels()};
+}
+
+const std::string* ChartDrawing::Axis::FindLabel(double a_dValue) const {
+    for (const auto& [value, text] : labels)
+        if (std::fabs(value - a_dValue) <= ChartAxis::kValueTolerance) return &text;
+    return nullptr;
+}
+
+ChartDrawing::Values ChartDrawing::Values::Of(const ChartItemLabel& a_label) {
+    return {a_label.On, a_label.Suffix, a_label.Decimals, a_label.BackColor};
+}
+
+void DrawChart(cairo_t* a_cr, const ChartDrawing& a_drawing, ChartLabelCache& a_labels, ChartMask& a_mask,
+               ChartDrawn& a_drawn) {
+    Drawer(a_drawing, a_labels, a_mask, a_drawn).Draw(a_cr);
+}
+
+}  // namespace vesko::phone
