@@ -56,11 +56,17 @@ bool CaptureCamera::Render() {
 void CaptureCamera::RemapReferences(const CloneMap& a_map) { m_view.Remap(a_map); }
 
 void CaptureCamera::OnEnable() {
-    if (RenderSystem* rs = RenderSystem::Find()) rs->NoteChanged();
+    if (RenderSystem* rs = RenderSystem::Find()) {
+        rs->Register(this);
+        rs->NoteChanged();
+    }
 }
 
 void CaptureCamera::OnDisable() {
-    if (RenderSystem* rs = RenderSystem::Find()) rs->NoteChanged();
+    if (RenderSystem* rs = RenderSystem::Find()) {
+        rs->Unregister(this);
+        rs->NoteChanged();
+    }
 }
 
 void CaptureCamera::DescribeKind(KindBuilder<CaptureCamera>& a_b) {

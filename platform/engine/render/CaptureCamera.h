@@ -37,8 +37,9 @@ public:
 
     static void DescribeKind(KindBuilder<CaptureCamera>& a_b);
     void RemapReferences(const CloneMap& a_map) override;
-    void OnEnable() override;
-    void OnDisable() override;
+    // They tell the render system, which draws only the enabled ones it was told of.
+    void OnEnable() final;
+    void OnDisable() final;
 
 private:
     void FitView();

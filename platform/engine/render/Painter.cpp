@@ -318,6 +318,7 @@ void Painter::Begin(cairo_t* a_cr, const cairo_matrix_t& a_base) {
         cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
         m_target = {0, 0, static_cast<double>(cairo_image_surface_get_width(target)),
                     static_cast<double>(cairo_image_surface_get_height(target))};
+    m_limit = m_target;
 }
 
 void Painter::UseScene(const UiScene& a_scene) {
@@ -364,14 +365,15 @@ const Painter::Box& Painter::ClipBox(const UiScene& a_scene, int a_nClip) {
     return sh.box;
 }
 
-bool Painter::CanShow(const UiScene& a_scene, const UiDrawItem& a_item) {
+Painter::Box Painter::Reach(const UiScene& a_scene, const UiDrawItem& a_item) {
+    UseScene(a_scene);
     const Box& open = a_item.clip >= 0 ? ClipBox(a_scene, a_item.clip) : m_target;
-    if (open.x1 <= open.x0 || open.y1 <= open.y0) return false;
+    if (open.empty()) return {};
     // Images and painted graphics stay inside their rectangle; antialiasing only shades pixels it crosses.
     Rect local = a_item.rect;
     double slack = 0;
-    if (auto* text = dynamic_cast<const Text*>(a_item.graphic)) {
-        if (text->text().empty()) return false;
+    if (auto* text = Object::As<Text>(a_item.graphic)) {
+        if (text->text().empty()) return {};
         local = TextInk(*text, local);
         slack = kInkSlack;
     }
@@ -380,7 +382,28 @@ bool Painter::CanShow(const UiScene& a_scene, const UiDrawItem& a_item) {
     cairo_matrix_multiply(&toTarget, &m, &m_base);
     Box ink = BoxOf<Box>(toTarget, local);
     ink.x0 -= slack, ink.y0 -= slack, ink.x1 += slack, ink.y1 += slack;
-    return ink.Meets(open);
+    if (!ink.Meets(open)) return {};
+    return ink.Cut(open);
+}
+
+Painter::Box Painter::Reach(const SpriteRenderer& a_renderer) const {
+    const SpriteHandle& sprite = a_renderer.sprite();
+    if (!sprite) return {};
+    const float w = static_cast<float>(sprite->width), h = static_cast<float>(sprite->height);
+    const Rect local{-sprite->pivot.x * w, -sprite->pivot.y * h, w, h};
+    const cairo_matrix_t m = ToCairo(a_renderer.object().LocalToWorld());
+    cairo_matrix_t flip, toTarget, world;
+    cairo_matrix_init_scale(&flip, a_renderer.flipX() ? -1 : 1, a_renderer.flipY() ? -1 : 1);
+    cairo_matrix_multiply(&world, &flip, &m);
+    cairo_matrix_multiply(&toTarget, &world, &m_base);
+    const Box b = BoxOf<Box>(toTarget, local);
+    if (!b.Meets(m_target)) return {};
+    return b.Cut(m_target);
+}
+
+bool Painter::CanShow(const UiScene& a_scene, const UiDrawItem& a_item) {
+    const Box reach = Reach(a_scene, a_item);
+    return !reach.empty() && reach.Meets(m_limit);
 }
 
 void Painter::FreeShapes() {
@@ -467,14 +490,31 @@ void Painter::ApplyClips(const UiScene& a_scene, int a_nClip) {
     }
 }
 
-void Painter::DrawItem(const UiScene& a_scene, const UiDrawItem& a_item) {
-    if (!a_item.drawn || !Drawable(a_item.localToWorld)) return;
+namespace {
+
+Color ColorOf(const UiDrawItem& a_item) {
     const Graphic& g = *a_item.graphic;
     Color color = g.color() * g.tint();
     color.a *= a_item.alpha;
-    if (!Visible(color)) return;
+    return color;
+}
+
+}  // namespace
+
+bool Painter::Paints(const UiDrawItem& a_item) {
+    return a_item.drawn && Drawable(a_item.localToWorld) && Visible(ColorOf(a_item));
+}
+
+bool Painter::Shows(const UiScene& a_scene, const UiDrawItem& a_item) {
+    if (!Paints(a_item)) return false;
     UseScene(a_scene);
-    if (!CanShow(a_scene, a_item)) return;
+    return CanShow(a_scene, a_item);
+}
+
+void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
+    UseScene(a_scene);
+    const Graphic& g = *a_item.graphic;
+    const Color color = ColorOf(a_item);
     ++m_nItemsDrawn;
     cairo_save(m_cr);
     m_shaped.clear();
@@ -645,7 +685,7 @@ void Painter::DrawSpriteRenderer(const SpriteRenderer& a_renderer) {
     const Color color = a_renderer.color();
     if (!Visible(color)) return;
     const Affine2 world = a_renderer.object().LocalToWorld();
-    if (!Drawable(world)) return;
+    if (!Drawable(world) || !Reach(a_renderer).Meets(m_limit)) return;
     Ink ink;
     if (!InkFor(m_surfaces, *sprite, color, ink)) return;
     const float w = static_cast<float>(sprite->width), h = static_cast<float>(sprite->height);

@@ -28,6 +28,8 @@ public:
                           float a_fMaxHeight);
     void BeginFrame();
     void EndFrame();
+    // A text that changed: its cut is made again if it is still needed.
+    void Forget(const Text* a_text) { m_entries.erase(a_text); }
     size_t size() const { return m_entries.size(); }
 
 private:
@@ -48,6 +50,14 @@ private:
 // off the side) is left before any Cairo work, its text not laid out.
 class Painter {
 public:
+    // An axis-aligned box in the target's pixels.
+    struct Box {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Meets(const Box& a_o) const { return x0 < a_o.x1 && a_o.x0 < x1 && y0 < a_o.y1 && a_o.y0 < y1; }
+        bool empty() const { return !(x0 < x1 && y0 < y1); }
+        Box Cut(const Box& a_o) const;
+    };
+
     Painter(SpriteSurfaces& a_surfaces, TextCutCache& a_texts) : m_surfaces(a_surfaces), m_texts(a_texts) {}
     ~Painter();
     Painter(const Painter&) = delete;
@@ -55,7 +65,21 @@ public:
 
     // The mask shapes drawn so far belong to the previous target and base.
     void Begin(cairo_t* a_cr, const cairo_matrix_t& a_base);
-    void DrawItem(const UiScene& a_scene, const UiDrawItem& a_item);
+    void DrawItem(const UiScene& a_scene, const UiDrawItem& a_item) {
+        if (Shows(a_scene, a_item)) Put(a_scene, a_item);
+    }
+    // False when the item puts nothing down: hidden, transparent, or outside its clips and the target.
+    bool Shows(const UiScene& a_scene, const UiDrawItem& a_item);
+    // The part of that which does not look at the item's place: shown, transparent, collapsed.
+    static bool Paints(const UiDrawItem& a_item);
+    // Draws an item Shows let through.
+    void Put(const UiScene& a_scene, const UiDrawItem& a_item);
+    // The box of target pixels an item or a renderer may touch (its ink inside its clips and the target),
+    // whatever its colour; empty when it can touch none.
+    Box Reach(const UiScene& a_scene, const UiDrawItem& a_item);
+    Box Reach(const SpriteRenderer& a_renderer) const;
+    // From now on only what meets the box is drawn (the caller clips to it); the whole target at Begin.
+    void SetLimit(const Box& a_limit) { m_limit = a_limit; }
     void DrawSpriteRenderer(const SpriteRenderer& a_renderer);
     // Items drawn since Begin; the ones left out as hidden do not count.
     size_t itemsDrawn() const { return m_nItemsDrawn; }
@@ -66,12 +90,6 @@ public:
     static cairo_matrix_t ToCairo(const Affine2& a_m) { return {a_m.a, a_m.b, a_m.c, a_m.d, a_m.tx, a_m.ty}; }
 
 private:
-    // An axis-aligned box in the target's pixels.
-    struct Box {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool Meets(const Box& a_o) const { return x0 < a_o.x1 && a_o.x0 < x1 && y0 < a_o.y1 && a_o.y0 < y1; }
-        Box Cut(const Box& a_o) const;
-    };
     // A mask's shape as alpha in the target's pixels, drawn on first use while this painter draws, and the
     // box of what it and the clips around it let through, with the target, found on first use.
     struct Shape {
@@ -105,6 +123,7 @@ private:
     std::vector<Shape> m_shapes;  // by clip index
     std::vector<int> m_shaped;
     Box m_target;
+    Box m_limit;
     size_t m_nItemsDrawn = 0;
 };
 

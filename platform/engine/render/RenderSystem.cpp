@@ -3,10 +3,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/render/CaptureCamera.h"
+#include "platform/engine/render/DrawnFrame.h"
 #include "platform/engine/render/Painter.h"
 #include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/render/SpriteRenderer.h"
@@ -57,6 +59,21 @@ RenderSystem::RenderSystem(Engine& a_engine)
       m_surfaces(std::make_unique<SpriteSurfaces>()),
       m_texts(std::make_unique<TextCutCache>()) {
     m_nHook = m_engine.AddPhaseHook(FramePhase::Render, [this] { RenderScreen(); });
+    for (Scene* scene : {&m_engine.activeScene(), &m_engine.persistentScene()}) {
+        for (size_t i = 0; i < scene->rootCount(); ++i) {
+            scene->GetRoot(i)->Walk(false, [this](const Object& o) {
+                for (size_t c = 0; c < o.componentCount(); ++c) {
+                    Component* comp = o.GetComponentAt(c);
+                    if (!comp->isActiveAndEnabled()) continue;
+                    if (auto* r = Object::As<Renderer>(comp))
+                        Register(r);
+                    else if (auto* cap = Object::As<CaptureCamera>(comp))
+                        Register(cap);
+                }
+                return true;
+            });
+        }
+    }
 }
 
 RenderSystem::~RenderSystem() { m_engine.RemovePhaseHook(m_nHook); }
@@ -108,26 +125,87 @@ RenderSystem::FrameKey RenderSystem::CurrentKey() const {
     return k;
 }
 
+namespace {
+
+template <class T>
+void Add(std::vector<Ref<T>>& a_list, T* a_item) {
+    for (const Ref<T>& r : a_list)
+        if (r.Get() == a_item) return;
+    a_list.emplace_back(a_item);
+}
+
+template <class T>
+void Drop(std::vector<Ref<T>>& a_list, T* a_item) {
+    std::erase_if(a_list, [a_item](const Ref<T>& r) { return !r || r.Get() == a_item; });
+}
+
+// Where a walk of the active scene, then the persistent one, meets the component: scene, sibling indices from
+// the root down, then the component's place on its object after a -1, so an object's components come before
+// its children's.
+std::vector<int> WalkPlace(Engine& a_engine, const Component& a_c) {
+    std::vector<int> place;
+    const Object& o = a_c.object();
+    for (size_t i = 0; i < o.componentCount(); ++i)
+        if (o.GetComponentAt(i) == &a_c) place.push_back(static_cast<int>(i));
+    place.push_back(-1);
+    const Object* top = &o;
+    for (const Object* p = &o; p; p = p->parent()) {
+        place.push_back(p->GetSiblingIndex());
+        top = p;
+    }
+    const Scene* scene = top->scene();
+    place.push_back(scene == &a_engine.activeScene() ? 0 : scene == &a_engine.persistentScene() ? 1 : 2);
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
+template <class T>
+void SortByWalk(Engine& a_engine, std::vector<Ref<T>>& a_list) {
+    std::erase_if(a_list, [](const Ref<T>& r) { return !r; });
+    if (a_list.size() < 2) return;
+    std::vector<std::pair<std::vector<int>, Ref<T>>> keyed;
+    keyed.reserve(a_list.size());
+    for (const Ref<T>& r : a_list) keyed.emplace_back(WalkPlace(a_engine, *r.Get()), r);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) a_list[i] = keyed[i].second;
+}
+
+}  // namespace
+
+void RenderSystem::Register(Renderer* a_renderer) {
+    Add(m_enabledRenderers, a_renderer);
+    m_bEnabledSorted = false;
+}
+
+void RenderSystem::Unregister(Renderer* a_renderer) { Drop(m_enabledRenderers, a_renderer); }
+
+void RenderSystem::Register(CaptureCamera* a_capture) {
+    Add(m_enabledCaptures, a_capture);
+    m_bEnabledSorted = false;
+}
+
+void RenderSystem::Unregister(CaptureCamera* a_capture) { Drop(m_enabledCaptures, a_capture); }
+
+void RenderSystem::SortEnabled() {
+    if (m_bEnabledSorted && m_nSortedStructure == m_engine.structureVersion()) return;
+    SortByWalk(m_engine, m_enabledRenderers);
+    SortByWalk(m_engine, m_enabledCaptures);
+    m_bEnabledSorted = true;
+    m_nSortedStructure = m_engine.structureVersion();
+}
+
 void RenderSystem::Gather() {
+    SortEnabled();
     m_renderers.clear();
     m_views.clear();
     m_captureCameras.clear();
-    for (Scene* scene : {&m_engine.activeScene(), &m_engine.persistentScene()}) {
-        for (size_t i = 0; i < scene->rootCount(); ++i) {
-            scene->GetRoot(i)->Walk(false, [this](const Object& o) {
-                for (size_t c = 0; c < o.componentCount(); ++c) {
-                    Component* comp = o.GetComponentAt(c);
-                    if (!comp->isActiveAndEnabled()) continue;
-                    if (auto* r = Object::As<Renderer>(comp)) {
-                        m_renderers.push_back(r);
-                    } else if (auto* cap = Object::As<CaptureCamera>(comp)) {
-                        if (RectTransform* v = cap->view()) m_views.push_back(&v->object());
-                        if (Camera* cam = cap->camera()) m_captureCameras.push_back(cam);
-                    }
-                }
-                return true;
-            });
-        }
+    for (const Ref<Renderer>& r : m_enabledRenderers)
+        if (Renderer* p = r.Get(); p && p->isActiveAndEnabled()) m_renderers.push_back(p);
+    for (const Ref<CaptureCamera>& c : m_enabledCaptures) {
+        CaptureCamera* cap = c.Get();
+        if (!cap || !cap->isActiveAndEnabled()) continue;
+        if (RectTransform* v = cap->view()) m_views.push_back(&v->object());
+        if (Camera* cam = cap->camera()) m_captureCameras.push_back(cam);
     }
 }
 
@@ -142,19 +220,15 @@ bool RenderSystem::RenderScreen() {
     if (m_bEverDrawn && m_screen && key == m_drawn) return false;
     const int w = key.width, h = key.height;
     if (w <= 0 || h <= 0) return false;
+    bool kept = m_bEverDrawn && m_screen;
     if (!m_screen || m_screen->width() != w || m_screen->height() != h) {
         m_screen = RenderTexture::Create(w, h);
+        kept = false;
         if (!m_screen) return false;
     }
     Gather();
     UiSystem* ui = UiSystem::Find();
     const UiScene* scene = ui ? &ui->scene() : nullptr;
-
-    cairo_t* cr = cairo_create(m_screen->surface());
-    Color background = key.background;
-    if (!key.camera) background = Color::Black();
-    background.a = 1;  // the screen itself is opaque
-    Clear(cr, background);
 
     // What sorts together: renderers and camera or world-space canvases; overlay canvases come last.
     struct Entry {
@@ -196,26 +270,108 @@ bool RenderSystem::RenderScreen() {
         return a.sequence < b.sequence;
     });
 
+    cairo_t* cr = cairo_create(m_screen->surface());
     Painter painter(*m_surfaces, *m_texts);
     painter.Begin(cr, FlipFor(h));
-    m_texts->BeginFrame();
+    std::vector<DrawnFrame::Entry>& list = m_frame.next();
+    list.clear();
     for (const Entry& e : entries) {
         if (e.renderer) {
-            if (auto* sr = dynamic_cast<const SpriteRenderer*>(e.renderer)) painter.DrawSpriteRenderer(*sr);
+            if (auto* sr = dynamic_cast<const SpriteRenderer*>(e.renderer))
+                list.push_back({sr, 0, sr->object().LocalToWorld(), {}, 1, -1, true, -1, {}, {}, false});
             continue;
         }
         for (int index : e.canvas->items) {
             const UiDrawItem& item = scene->items()[index];
-            if (!m_views.empty() && UnderAView(item.graphic->object())) continue;
-            painter.DrawItem(*scene, item);
+            list.push_back({item.graphic,
+                            item.graphic->drawStamp(),
+                            item.localToWorld,
+                            item.rect,
+                            item.alpha,
+                            item.clip,
+                            item.drawn,
+                            index,
+                            {},
+                            {},
+                            false});
         }
     }
-    DrawComposition(painter);
+    bool comparing = true;
+    const DrawnFrame::HiddenOf hidden = [&](const DrawnFrame::Entry& a_e) {
+        return a_e.item >= 0 && !m_views.empty() && UnderAView(scene->items()[a_e.item].graphic->object());
+    };
+    const DrawnFrame::ReachOf reach = [&](DrawnFrame::Entry& a_e) {
+        if (a_e.item >= 0) {
+            const UiDrawItem& item = scene->items()[a_e.item];
+            // A whole frame drops the cuts it did not draw; a partial one those of the texts that changed.
+            if (comparing)
+                if (auto* text = Object::As<Text>(item.graphic)) m_texts->Forget(text);
+            a_e.ink = painter.Reach(*scene, item);
+        } else {
+            a_e.ink = painter.Reach(*static_cast<const SpriteRenderer*>(a_e.what));
+        }
+        a_e.reach = {};
+        a_e.hidden = false;
+        if (a_e.ink.empty()) return;
+        // A pixel more on each side for antialiasing and filtering at the edges.
+        a_e.reach = {
+            static_cast<int>(std::floor(a_e.ink.x0)) - 1, static_cast<int>(std::floor(a_e.ink.y0)) - 1,
+            static_cast<int>(std::ceil(a_e.ink.x1)) + 1, static_cast<int>(std::ceil(a_e.ink.y1)) + 1};
+        a_e.hidden = hidden(a_e);
+    };
+    // Only the changed part is drawn again over the kept frame when nothing but entries of the list changed
+    // (no forced redraw, camera, composition or capture view change) and they lie in a small part of it.
+    const bool sameSetup = kept && m_bPartialRedraws && key.own == m_drawn.own &&
+                           key.camera == m_drawn.camera && key.background == m_drawn.background &&
+                           m_strComposition.empty() && !m_bComposedLast && m_views == m_lastViews &&
+                           m_captureCameras == m_lastCaptureCameras;
+    m_damage.clear();
+    m_bWhole = !(sameSetup && m_frame.Damage(scene, reach, hidden, {0, 0, w, h}, m_damage));
+    comparing = false;
+    if (m_bWhole) m_frame.ReachAll(reach);
+
+    Color background = key.background;
+    if (!key.camera) background = Color::Black();
+    background.a = 1;  // the screen itself is opaque
+    Painter::Box limit{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    if (!m_bWhole) {
+        DrawnFrame::Box all;
+        for (const DrawnFrame::Box& b : m_damage) {
+            cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+            all = all.Joined(b);
+        }
+        cairo_clip(cr);
+        limit = {static_cast<double>(all.x0), static_cast<double>(all.y0), static_cast<double>(all.x1),
+                 static_cast<double>(all.y1)};
+        painter.SetLimit(limit);
+    } else {
+        // Cut texts not drawn in a whole frame are dropped after it.
+        m_texts->BeginFrame();
+    }
+    if (m_bWhole || !m_damage.empty()) {
+        Clear(cr, background);
+        // What can show was found with the reach: whether an item lies below a capture view is asked only of
+        // those.
+        for (const DrawnFrame::Entry& e : list) {
+            if (e.hidden || e.ink.empty() || !e.ink.Meets(limit)) continue;
+            if (e.item < 0) {
+                painter.DrawSpriteRenderer(*static_cast<const SpriteRenderer*>(e.what));
+                continue;
+            }
+            const UiDrawItem& item = scene->items()[e.item];
+            if (painter.Paints(item)) painter.Put(*scene, item);
+        }
+    }
+    if (m_bWhole) DrawComposition(painter);
     m_nItemsDrawn = painter.itemsDrawn();
-    m_texts->EndFrame();
+    if (m_bWhole) m_texts->EndFrame();
     cairo_destroy(cr);
     cairo_surface_flush(m_screen->surface());
     m_surfaces->Sweep();
+    m_frame.Commit(scene);
+    m_lastViews = m_views;
+    m_lastCaptureCameras = m_captureCameras;
+    m_bComposedLast = !m_strComposition.empty();
 
     // Read after drawing: settling rectangles while drawing must not count as a change for the next frame.
     m_drawn = CurrentKey();
@@ -269,7 +425,8 @@ bool RenderSystem::RenderView(const RectTransform& a_view, RenderTexture& a_targ
     for (const UiSortCanvas& sc : scene.canvases()) {
         for (int index : sc.items) {
             const UiDrawItem& item = scene.items()[index];
-            if (item.graphic->object().IsChildOf(&viewObject)) painter.DrawItem(scene, item);
+            if (painter.Shows(scene, item) && item.graphic->object().IsChildOf(&viewObject))
+                painter.Put(scene, item);
         }
     }
     m_nItemsDrawn = painter.itemsDrawn();

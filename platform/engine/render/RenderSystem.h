@@ -7,6 +7,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/render/DrawnFrame.h"
 
 namespace vesko::engine {
 
@@ -25,7 +26,10 @@ class TextCutCache;
 // world-space canvases by sorting layer and order, then the screen-overlay canvases in their order; a text
 // being composed by an input method goes on top, in its field. A frame is drawn only when something it shows
 // changed (the interface's and the scene's change counters, the screen size, the camera colour, renderers and
-// composition), otherwise the last one stays. Made on first use; hosts make it before the first frame.
+// composition), otherwise the last one stays. When only some entries of the draw list changed (a graphic's
+// draw stamp, place, rectangle, clips or alpha), only the pixels they touched and touch now are cleared and
+// drawn again, everything that meets them in its order, which gives the pixels a whole frame gives. Made on
+// first use; hosts make it before the first frame.
 class RenderSystem {
 public:
     explicit RenderSystem(Engine& a_engine);
@@ -40,15 +44,22 @@ public:
 
     // Draws the screen when it changed; true when it drew. The render phase calls it.
     bool RenderScreen();
-    // Next frame draws whatever the counters say.
+    // Next frame draws the whole screen again.
     void NoteChanged() { ++m_nVersion; }
     // The screen's last frame, at the screen's size; none before the first frame.
     const std::shared_ptr<RenderTexture>& screenTarget() const { return m_screen; }
     // Grows with every drawn frame, so a window knows when to show a new one.
     uint64_t framesDrawn() const { return m_nFramesDrawn; }
 
-    // Interface items the last drawn frame or view put down; the ones that could not show are not drawn.
+    // Interface items the last drawn frame or view put down; the ones that could not show are not drawn, nor,
+    // in a frame that drew only its changed part, the ones outside that part.
     size_t itemsDrawn() const { return m_nItemsDrawn; }
+    // Whether the last frame drew the whole screen, and otherwise the boxes it drew again (screen pixels
+    // from the top-left corner; none when what changed shows nowhere).
+    bool lastFrameWhole() const { return m_bWhole; }
+    const std::vector<DrawnFrame::Box>& lastDamage() const { return m_damage; }
+    // On by default: a frame draws again only what changed, over the last one. Off, every frame is whole.
+    void SetPartialRedraws(bool a_b) { m_bPartialRedraws = a_b; }
 
     // Draws the subtree below the view into the target, in the view's own units, cleared to the colour.
     bool RenderView(const RectTransform& a_view, RenderTexture& a_target, Color a_background);
@@ -60,6 +71,12 @@ public:
     const std::string& composition() const { return m_strComposition; }
     void SetComposition(std::string a_text);
 
+    // Renderers and capture cameras say so while they are enabled, so a frame finds them without a walk of
+    // the scenes; the ones enabled before this system was made are found once when it is made.
+    void Register(Renderer* a_renderer);
+    void Unregister(Renderer* a_renderer);
+    void Register(CaptureCamera* a_capture);
+    void Unregister(CaptureCamera* a_capture);
     // Cache sizes, for tests of their bounds.
     size_t cachedSpriteSurfaces() const;
     size_t cachedTextCuts() const;
@@ -74,8 +91,10 @@ private:
     };
     FrameKey CurrentKey() const;
     bool ScreenCamera(Color& a_background) const;
-    // Renderers and capture views of the loaded scenes, gathered once per drawn frame.
+    // The enabled renderers and capture views in hierarchy order (the order a walk of the active scene, then
+    // the persistent one, meets them), sorted again only when the tree or the enabled ones changed.
     void Gather();
+    void SortEnabled();
     bool UnderAView(const Object& a_object) const;
     void DrawComposition(Painter& a_painter);
 
@@ -91,6 +110,17 @@ private:
     uint64_t m_nFramesDrawn = 0;
     size_t m_nItemsDrawn = 0;
     std::string m_strComposition;
+    DrawnFrame m_frame;
+    std::vector<DrawnFrame::Box> m_damage;
+    bool m_bWhole = true;
+    bool m_bPartialRedraws = true;
+    bool m_bComposedLast = false;
+    std::vector<const Object*> m_lastViews;
+    std::vector<const Camera*> m_lastCaptureCameras;
+    std::vector<Ref<Renderer>> m_enabledRenderers;
+    std::vector<Ref<CaptureCamera>> m_enabledCaptures;
+    bool m_bEnabledSorted = false;
+    uint64_t m_nSortedStructure = 0;
     std::vector<Renderer*> m_renderers;
     std::vector<const Object*> m_views;
     std::vector<const Camera*> m_captureCameras;

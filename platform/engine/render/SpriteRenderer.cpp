@@ -24,11 +24,17 @@ void Renderer::SetSortingOrder(int32_t a_n) {
 }
 
 void Renderer::OnEnable() {
-    if (RenderSystem* rs = RenderSystem::Find()) rs->NoteChanged();
+    if (RenderSystem* rs = RenderSystem::Find()) {
+        rs->Register(this);
+        rs->NoteChanged();
+    }
 }
 
 void Renderer::OnDisable() {
-    if (RenderSystem* rs = RenderSystem::Find()) rs->NoteChanged();
+    if (RenderSystem* rs = RenderSystem::Find()) {
+        rs->Unregister(this);
+        rs->NoteChanged();
+    }
 }
 
 void Renderer::DescribeKind(KindBuilder<Renderer>& a_b) {

@@ -14,7 +14,7 @@ template <class T>
 class KindBuilder;
 
 // Something a camera draws in the world, outside the user interface: renderers sort with each other and with
-// camera and world-space canvases by sorting layer, then sorting order, then the order they were enabled in.
+// camera and world-space canvases by sorting layer, then sorting order, then hierarchy order.
 // Screen-overlay canvases always draw above them.
 class Renderer : public Component {
 public:
@@ -27,8 +27,9 @@ public:
 
     static void DescribeKind(KindBuilder<Renderer>& a_b);
 
-    void OnEnable() override;
-    void OnDisable() override;
+    // They tell the render system, which draws only the enabled ones it was told of.
+    void OnEnable() final;
+    void OnDisable() final;
 
 protected:
     Renderer() = default;

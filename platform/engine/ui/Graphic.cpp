@@ -1,5 +1,7 @@
 #include "platform/engine/ui/Graphic.h"
 
+#include <atomic>
+
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Canvas.h"
@@ -33,7 +35,13 @@ Canvas* Graphic::canvas() const { return Canvas::Of(object()); }
 
 RectTransform& Graphic::rectTransform() const { return *RectTransform::Ensure(object()); }
 
+uint64_t Graphic::DrawStamp::Next() {
+    static std::atomic<uint64_t> stamps{0};
+    return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Graphic::SetVerticesDirty() {
+    m_stamp.value = DrawStamp::Next();
     if (UiSystem* ui = UiSystem::Find()) ui->NoteContentChanged();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/UiTypes.h"
 
@@ -28,6 +30,10 @@ public:
     RectTransform& rectTransform() const;
     // Something the graphic shows changed (redraw); where it is and whether it is hit stay.
     void SetVerticesDirty();
+    // Taken from one counter of all graphics when it is made or copied and at every such change, so a drawn
+    // frame can tell which graphics changed since it: a graphic made in another's place never has the stamp
+    // that one had.
+    uint64_t drawStamp() const { return m_stamp.value; }
     // Its preferred size may have changed (relayout).
     void SetLayoutDirty();
     void SetAllDirty() {
@@ -51,12 +57,24 @@ protected:
     Graphic(const Graphic&) = default;
 
 private:
+    struct DrawStamp {
+        static uint64_t Next();
+        uint64_t value = Next();
+        DrawStamp() = default;
+        DrawStamp(const DrawStamp&) : value(Next()) {}
+        DrawStamp& operator=(const DrawStamp&) {
+            value = Next();
+            return *this;
+        }
+    };
+
     // The graphic came, went or changed how hit tests see it: the draw and hit lists are stale.
     static void NoteListsChanged();
 
     Color m_color = Color::White();
     Color m_tint = Color::White();
     bool m_bRaycastTarget = true;
+    DrawStamp m_stamp;
 };
 
 }  // namespace vesko::engine

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/render/Painter.h"
+#include "platform/engine/ui/UiScene.h"
+
+namespace vesko::engine {
+
+// What one screen frame put down, entry by entry in drawing order, so that the next frame can tell which
+// entries changed and paint again only the pixels those touched then and touch now, over the rest of the
+// frame it kept. An entry is a graphic with everything its pixels follow from (its draw stamp, where it is,
+// its rectangle, its clips and their shapes, its group alpha) or a renderer with its place.
+class DrawnFrame {
+public:
+    // Whole pixels of the screen, from its top-left corner.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        int64_t area() const { return empty() ? 0 : int64_t{x1 - x0} * (y1 - y0); }
+        Box Joined(const Box& a_o) const;
+        bool Meets(const Box& a_o) const { return x0 < a_o.x1 && a_o.x0 < x1 && y0 < a_o.y1 && a_o.y0 < y1; }
+    };
+    struct Entry {
+        const void* what = nullptr;  // the graphic or the renderer
+        uint64_t stamp = 0;
+        Affine2 matrix;
+        Rect rect;
+        float alpha = 1;
+        int clip = -1;
+        bool drawn = true;
+        int item = -1;  // in the scene's items; -1 for a renderer
+        // Known once Damage or ReachAll ran: the target pixels it may touch, and the whole ones around them;
+        // whether it lies below a capture view (asked only when it can touch any).
+        Painter::Box ink;
+        Box reach;
+        bool hidden = false;
+    };
+    // Fills in the ink, the reach and whether it is hidden.
+    using ReachOf = std::function<void(Entry&)>;
+    using HiddenOf = std::function<bool(const Entry&)>;
+
+    // The list of the frame being drawn, filled by the caller in drawing order.
+    std::vector<Entry>& next() { return m_next; }
+    // The boxes to paint again, the reach of every entry that differs from the last frame's (as it was and
+    // as it is); entries alike keep the reach they had, and are asked again only whether they are hidden
+    // (a change of the tree may have moved them below a capture view). False when the lists do not line up
+    // closely enough for that to pay, or there is no last frame: then everything is drawn, after ReachAll.
+    bool Damage(const UiScene* a_scene, const ReachOf& a_reach, const HiddenOf& a_hidden, Box a_screen,
+                std::vector<Box>& a_out);
+    void ReachAll(const ReachOf& a_reach);
+    // The list made becomes the last, with the clips it refers to.
+    void Commit(const UiScene* a_scene);
+    void Forget() { m_bLast = false; }
+    // Entries told apart by the last Damage (as far as it counted).
+    size_t differing() const { return m_nDiffering; }
+
+    // A frame is drawn whole past this many differing entries (a page of cards added is a few hundred), or
+    // when the boxes to draw again cover more than half the screen; past the number of boxes they are
+    // joined into one.
+    static constexpr size_t kMaxDiffering = 2000;
+    static constexpr size_t kMaxBoxes = 8;
+
+private:
+    struct Clip {
+        UiClip clip;
+        uint64_t shapeStamp = 0;
+    };
+    bool Alike(const Entry& a_old, const Entry& a_new);
+    // Takes the last frame's reach for an entry alike; false when it is hidden now and was not, or the other
+    // way round.
+    bool Keep(size_t a_nOld, size_t a_nNew, const HiddenOf& a_hidden);
+    bool ClipsAlike(int a_nOld, int a_nNew);
+    void TakeClips(const UiScene* a_scene);
+    // Drawing the boxes again is cheaper than drawing the whole screen.
+    static bool Pays(const std::vector<Box>& a_boxes, const Box& a_screen);
+
+    std::vector<Entry> m_last, m_next;
+    std::vector<Clip> m_lastClips, m_nextClips;
+    std::vector<int> m_clipPair;  // per clip of this frame: the last frame's clip it was compared with
+    std::vector<char> m_clipAlike;
+    size_t m_nDiffering = 0;
+    bool m_bClipsTaken = false;
+    bool m_bLast = false;
+};
+
+}  // namespace vesko::engine

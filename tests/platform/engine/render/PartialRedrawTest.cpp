@@ -1,0 +1,289 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/render/CaptureCamera.h"
+#include "platform/engine/render/SpriteRenderer.h"
+#include "platform/engine/render/Sprites.h"
+#include "platform/engine/ui/Mask.h"
+#include "tests/platform/engine/render/RenderFixture.h"
+
+using namespace vesko::engine;
+using vesko::test::RenderWorld;
+
+namespace {
+
+constexpr Color32 kRed{220, 30, 30, 255};
+constexpr Color32 kGreen{30, 200, 60, 255};
+constexpr Color32 kBlue{30, 60, 220, 255};
+constexpr Color32 kWhite{255, 255, 255, 255};
+constexpr int kW = 400, kH = 600;
+
+SpriteHandle Disc(int a_nSize = 64) {
+    auto t = Texture2D::Create(a_nSize, a_nSize, TextureFormat::RGBA32);
+    const float c = a_nSize / 2.f;
+    for (int y = 0; y < a_nSize; ++y)
+        for (int x = 0; x < a_nSize; ++x) {
+            const bool in = std::hypot(x + 0.5f - c, y + 0.5f - c) <= c;
+            t->SetPixel(x, y, ToColor(Color32{255, 255, 255, static_cast<uint8_t>(in ? 255 : 0)}));
+        }
+    return CreateSprite(*t);
+}
+
+SpriteHandle Stripes() {
+    auto t = Texture2D::Create(16, 16, TextureFormat::RGBA32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) t->SetPixel(x, y, ToColor((x / 4) % 2 ? kRed : kBlue));
+    return CreateSprite(*t);
+}
+
+// A screen with what partial frames must get right: a list under a viewport with labels, an avatar under a
+// shaped mask, a rotated spinner, a faded group, overflowing text, a sprite renderer and a translucent dim
+// over everything.
+struct Screen : RenderWorld {
+    RectTransform* content;
+    std::vector<Image*> rows;
+    std::vector<Text*> labels;
+    Image* avatarMask;
+    Image* photo;
+    Image* spinner;
+    CanvasGroup* group;
+    Image* faded;
+    Text* overflow;
+    SpriteRenderer* renderer;
+    Image* dim;
+    Image* lowBox;
+    Image* highBox;
+
+    Screen() : RenderWorld(kW, kH) {
+        Box("Back", nullptr, {0, 0, kW, kH}, Color32{240, 240, 235, 255});
+        Object* viewport = Object::Create("Viewport", canvasObject);
+        Place(viewport, {20, 300, 200, 250});
+        viewport->AddComponent<RectMask2D>();
+        Object* c = Object::Create("Content", viewport);
+        content = Place(c, {0, 0, 200, 250});
+        for (int i = 0; i < 8; ++i) {
+            rows.push_back(Box(("Row" + std::to_string(i)).c_str(), c, {0, 200.f - 60.f * i, 200, 56},
+                               i % 2 ? kRed : kGreen));
+            labels.push_back(Label("Label", &rows.back()->object(), {8, 8, 120, 40},
+                                   "행 " + std::to_string(i), 22, kWhite));
+        }
+        avatarMask = Box("Avatar", nullptr, {250, 420, 120, 120}, Color32{255, 255, 255, 0});
+        avatarMask->SetSprite(Disc());
+        avatarMask->object().AddComponent<Mask>()->SetShowMaskGraphic(false);
+        photo = Box("Photo", &avatarMask->object(), {0, 0, 120, 120}, kWhite);
+        photo->SetSprite(Stripes());
+        spinner = Box("Spinner", nullptr, {280, 300, 60, 20}, kBlue);
+        spinner->rectTransform().SetPivot({0.5f, 0.5f});
+        spinner->object().SetLocalEulerAngles({0, 0, 30});
+        Object* g = Object::Create("Group", canvasObject);
+        Place(g, {20, 150, 360, 100});
+        group = g->AddComponent<CanvasGroup>();
+        group->SetAlpha(0.6f);
+        faded = Box("Faded", g, {10, 10, 150, 80}, kBlue);
+        overflow =
+            Label("Overflow", g, {180, 20, 60, 30}, "넘치는 글 Overflowing", 24, Color32{20, 20, 20, 255});
+        overflow->SetHorizontalOverflow(Text::HorizontalWrapMode::Overflow);
+        Object* r = Object::Create("Renderer");
+        r->SetLocalPosition({60, 80, 0});
+        renderer = r->AddComponent<SpriteRenderer>();
+        renderer->SetSprite(Disc(40));
+        renderer->SetColor(ToColor(kRed));
+        lowBox = Box("Low", nullptr, {150, 40, 80, 60}, kGreen);
+        highBox = Box("High", nullptr, {190, 60, 80, 60}, kRed);
+        dim = Box("Dim", nullptr, {0, 0, kW, kH}, Color32{0, 0, 0, 40});
+        camera->SetBackgroundColor(ToColor(kBackground));
+        // The renderer draws under the overlay canvas: a camera canvas is not needed for it.
+    }
+
+    std::vector<uint8_t> Pixels() const {
+        cairo_surface_t* s = rs.screenTarget()->surface();
+        cairo_surface_flush(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const uint8_t* data = cairo_image_surface_get_data(s);
+        return {data, data + static_cast<size_t>(stride) * static_cast<size_t>(kH)};
+    }
+};
+
+int Differing(const std::vector<uint8_t>& a_x, const std::vector<uint8_t>& a_y) {
+    if (a_x.size() != a_y.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a_x.size(); i += 4) n += std::memcmp(&a_x[i], &a_y[i], 4) != 0;
+    return n;
+}
+
+}  // namespace
+
+// Each change is drawn as a partial frame over the kept one, then the whole screen is drawn again: the
+// pixels must be the same, byte for byte.
+TEST(PartialRedrawTest, APartialFrameGivesThePixelsOfAWholeOne) {
+    Screen s;
+    s.te.StepFrame();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool partial;  // small enough to be drawn in part
+    };
+    const Case cases[] = {
+        {"a row's colour", [&] { s.rows[1]->SetColor(ToColor(kBlue)); }, true},
+        {"a label's text, longer", [&] { s.labels[2]->SetText("두 번째 행의 긴 글입니다"); }, true},
+        {"a label moved by a fraction",
+         [&] {
+             s.labels[0]->rectTransform().SetAnchoredPosition({8.37f, 9.5f});
+         },
+         true},
+        {"the spinner turned",
+         [&] {
+             s.spinner->object().SetLocalEulerAngles({0, 0, 47.5f});
+         },
+         true},
+        {"the list scrolled by a fraction",
+         [&] {
+             s.content->SetAnchoredPosition({0, 13.25f});
+         },
+         true},
+        {"a row hidden", [&] { s.rows[3]->object().SetActive(false); }, true},
+        {"a row added",
+         [&] {
+             s.Box("New", &s.content->object(), {20, 20, 100, 30}, kBlue);
+         },
+         true},
+        {"the mask's shape", [&] { s.avatarMask->SetSprite(Disc(17)); }, true},
+        {"the photo under the mask", [&] { s.photo->SetColor(ToColor(kGreen)); }, true},
+        {"the group's alpha", [&] { s.group->SetAlpha(0.3f); }, true},
+        {"the overflowing text", [&] { s.overflow->SetText("더 길게 넘치는 글 Overflowing further"); }, true},
+        {"the renderer moved",
+         [&] {
+             s.renderer->object().SetLocalPosition({75.5f, 90, 0});
+         },
+         true},
+        {"the boxes swapped in order",
+         [&] { s.highBox->object().SetSiblingIndex(s.lowBox->object().GetSiblingIndex()); }, true},
+        {"a box moved under everything", [&] { s.lowBox->object().SetAsFirstSibling(); }, true},
+        {"the dim's colour",
+         [&] {
+             s.dim->SetColor(ToColor(Color32{0, 0, 0, 90}));
+         },
+         false},
+        {"a box resized past the screen",
+         [&] { s.lowBox->rectTransform().SetSizeWithCurrentAnchors(0, 900); }, true},
+        {"an item outside the screen", [&] { s.rows[7]->SetColor(ToColor(kWhite)); }, true},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        s.te.StepFrames(2);  // activity and destruction land at the end of a frame
+        EXPECT_EQ(!s.rs.lastFrameWhole(), c.partial) << c.name;
+        const std::vector<uint8_t> partial = s.Pixels();
+        s.rs.NoteChanged();
+        s.te.StepFrame();
+        ASSERT_TRUE(s.rs.lastFrameWhole());
+        EXPECT_EQ(Differing(partial, s.Pixels()), 0) << c.name;
+    }
+}
+
+TEST(PartialRedrawTest, OnlyTheChangedPartIsDrawnAndWhatCannotPayDrawsWhole) {
+    Screen s;
+    s.te.StepFrame();
+    EXPECT_TRUE(s.rs.lastFrameWhole()) << "the first frame";
+
+    s.spinner->SetColor(ToColor(kGreen));
+    s.te.StepFrame();
+    ASSERT_FALSE(s.rs.lastFrameWhole());
+    ASSERT_EQ(s.rs.lastDamage().size(), 1u);
+    const DrawnFrame::Box b = s.rs.lastDamage()[0];
+    // The spinner's 60 x 20 turned by 30 degrees covers about 62 x 47 pixels.
+    EXPECT_GE(b.x1 - b.x0, 62);
+    EXPECT_GE(b.y1 - b.y0, 47);
+    EXPECT_LT(b.area(), 68 * 53);
+    EXPECT_LE(s.rs.itemsDrawn(), 3u) << "the back, the spinner and the dim";
+
+    s.rows[7]->SetColor(ToColor(kBlue));  // scrolled out of the viewport
+    s.te.StepFrame();
+    EXPECT_FALSE(s.rs.lastFrameWhole());
+    EXPECT_TRUE(s.rs.lastDamage().empty()) << "what changed shows nowhere";
+    EXPECT_EQ(s.rs.itemsDrawn(), 0u);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"most of the screen",
+         [&] {
+             s.dim->SetColor(ToColor(Color32{0, 0, 0, 60}));
+         }},
+        {"more entries than pay",
+         [&] {
+             for (int i = 0; i < static_cast<int>(DrawnFrame::kMaxDiffering) + 1; ++i)
+                 s.Box("Dot", nullptr, {static_cast<float>(i % 40), static_cast<float>(i / 40), 1, 1}, kRed);
+         }},
+        {"a composition", [&] { s.rs.SetComposition("ㅎ"); }},
+        {"the composition ends", [&] { s.rs.SetComposition(""); }},
+        {"the camera's colour", [&] { s.camera->SetBackgroundColor(ToColor(kWhite)); }},
+        {"a renderer's sprite", [&] { s.renderer->SetColor(ToColor(kBlue)); }},
+        {"turned off",
+         [&] {
+             s.rs.SetPartialRedraws(false);
+             s.spinner->SetColor(ToColor(kRed));
+         }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        s.te.StepFrame();
+        EXPECT_TRUE(s.rs.lastFrameWhole()) << c.name;
+    }
+}
+
+// With a capture view, a change of the tree moves items into or out of it without any of them changing:
+// the items that can show are asked again whether they lie below it.
+TEST(PartialRedrawTest, AnItemMovedBelowACaptureViewInPlaceLeavesTheScreenInAPartialFrame) {
+    Screen s;
+    Object* view = Object::Create("View", s.canvasObject);
+    RenderWorld::Place(view, {0, 0, 10, 10});
+    Object::Create("Capture")->AddComponent<CaptureCamera>()->SetView(RectTransform::Of(*view));
+    // A box whose own object does not move: only its holder does, so the box itself is told of nothing.
+    Object* holder = Object::Create("Holder", s.canvasObject);
+    RenderWorld::Place(holder, {150, 40, 80, 60});
+    holder->SetSiblingIndex(s.dim->object().GetSiblingIndex());
+    s.Box("Held", holder, {0, 0, 80, 60}, kGreen);
+    s.te.StepFrame();
+    const Color32 dimmedBack =
+        RenderWorld::Blend(Color32{0, 0, 0, 255}, 40 / 255.f, Color32{240, 240, 235, 255});
+    const Color32 dimmedBox = RenderWorld::Blend(Color32{0, 0, 0, 255}, 40 / 255.f, kGreen);
+    EXPECT_PIXEL_NEAR(s.At(160, 50), dimmedBox, "the box on the screen");
+    s.lowBox->object().SetActive(false);
+    s.te.StepFrame();
+    EXPECT_PIXEL_NEAR(s.At(160, 50), dimmedBox, "the held box under the one put away");
+    struct Case {
+        const char* name;
+        Object* parent;
+        Color32 shown;
+    };
+    const Case cases[] = {
+        {"moved below the view where it was", view, dimmedBack},
+        {"and out again, last of the canvas: over the dim", s.canvasObject, kGreen},
+    };
+    for (const Case& c : cases) {
+        if (c.parent == s.canvasObject) {
+            // What changes below the view puts nothing on the screen.
+            holder->GetChild(0)->GetComponent<Image>()->SetColor(ToColor(kBlue));
+            s.te.StepFrame();
+            EXPECT_FALSE(s.rs.lastFrameWhole());
+            EXPECT_TRUE(s.rs.lastDamage().empty()) << "a change below the view";
+            holder->GetChild(0)->GetComponent<Image>()->SetColor(ToColor(kGreen));
+        }
+        holder->SetParent(c.parent, true);
+        s.te.StepFrame();
+        EXPECT_FALSE(s.rs.lastFrameWhole()) << c.name;
+        EXPECT_PIXEL_NEAR(s.At(160, 50), c.shown, c.name);
+        const std::vector<uint8_t> partial = s.Pixels();
+        s.rs.NoteChanged();
+        s.te.StepFrame();
+        EXPECT_EQ(Differing(partial, s.Pixels()), 0) << c.name;
+    }
+}
