@@ -277,23 +277,24 @@ void Chart::Paint(cairo_t* a_cr, Rect a_rect, Color a_color) const {
         }
         // A capture draws now, into a picture of its own: the screen's stays as it is.
         if (m_nOffscreenVersion != m_nVersion || m_offscreen.Stale(*scale, a_rect)) {
-            cairo_t* cr = BeginPicture(m_offscreen, *scale, a_rect);
-            Draw(cr, a_rect);
-            cairo_destroy(cr);
+            Redraw(m_offscreen, *scale, a_rect);
             m_nOffscreenVersion = m_nVersion;
-            ++m_nRedraws;
         }
         m_offscreen.Blit(a_cr, a_rect, a_color.a);
         return;
     }
     if (m_bDirty || m_picture.Stale(*scale, a_rect)) {
-        cairo_t* cr = BeginPicture(m_picture, *scale, a_rect);
-        Draw(cr, a_rect);
-        cairo_destroy(cr);
+        Redraw(m_picture, *scale, a_rect);
         m_bDirty = false;
-        ++m_nRedraws;
     }
     m_picture.Blit(a_cr, a_rect, a_color.a);
+}
+
+void Chart::Redraw(engine::DevicePicture& a_picture, Vec2 a_scale, Rect a_rect) const {
+    cairo_t* cr = BeginPicture(a_picture, a_scale, a_rect);
+    Draw(cr, a_rect);
+    cairo_destroy(cr);
+    ++m_nRedraws;
 }
 
 void Chart::PaintFromWorker(cairo_t* a_cr, Vec2 a_scale, Rect a_rect, float a_fAlpha) const {

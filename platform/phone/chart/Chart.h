@@ -125,6 +125,8 @@ private:
     void Took(ChartDrawn& a_drawn) const;
     // The screen's picture with a drawing on the helper.
     void PaintFromWorker(cairo_t* a_cr, engine::Vec2 a_scale, engine::Rect a_rect, float a_fAlpha) const;
+    // Draws the chart into the picture, made for the rectangle at that scale.
+    void Redraw(engine::DevicePicture& a_picture, engine::Vec2 a_scale, engine::Rect a_rect) const;
     static engine::Task<void> LandAsync(std::shared_ptr<Life> a_life, std::shared_ptr<Job> a_job);
     // ToLocal with the plot's rectangle at hand, for loops over many points.
     engine::Vec2 ToLocal(const engine::Rect& a_plot, double a_dX, double a_dY) const;

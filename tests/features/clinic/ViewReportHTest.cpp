@@ -165,6 +165,14 @@ protected:
         ASSERT_TRUE(world->Idle());
     }
     int PaneRows() { return static_cast<int>(ClinicViewerWorld::Rows(2).size()); }
+    static size_t ObjectsBelow(const engine::Object& a_object) {
+        return a_object.GetComponentsInChildren<engine::RectTransform>(true).size();
+    }
+    // Until the capture's view holds the first rows it copied from the pane.
+    bool StepUntilCaptureCopiesRows() {
+        return world->process.StepUntil(
+            [] { return ObjectsBelow(CameraCapture::current()->View()->object()) > 3; });
+    }
 
     TempDir data;
     TempDir desktop;
@@ -698,14 +706,11 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     ASSERT_EQ(PaneRows(), 1000);
     // No frame holds a copy of the whole pane: its rows are copied a few a frame, each while its strips
     // are drawn.
-    const auto objectsBelow = [](const engine::Object& a_object) {
-        return a_object.GetComponentsInChildren<engine::RectTransform>(true).size();
-    };
-    const size_t paneObjects = objectsBelow(viewer().list(2)->scrollRect->content()->object());
+    const size_t paneObjects = ObjectsBelow(viewer().list(2)->scrollRect->content()->object());
     size_t most = 0;
     viewer().OnBtnCapture();
     ASSERT_TRUE(world->process.StepUntil([&] {
-        most = std::max(most, objectsBelow(CameraCapture::current()->View()->object()));
+        most = std::max(most, ObjectsBelow(CameraCapture::current()->View()->object()));
         return !viewer().capturing();
     }));
     EXPECT_LT(most, paneObjects / 10) << "of " << paneObjects;
@@ -758,13 +763,7 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     // The pane read again while its strips are drawn: no picture of two panes, but the failure.
     fs::remove(viewer().lastCapturePath());
     viewer().OnBtnCapture();
-    ASSERT_TRUE(world->process.StepUntil([&] {
-        return CameraCapture::current()
-                   ->View()
-                   ->object()
-                   .GetComponentsInChildren<engine::RectTransform>(true)
-                   .size() > 3;
-    }));
+    ASSERT_TRUE(StepUntilCaptureCopiesRows());
     viewer().RefreshList03();
     ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
     EXPECT_EQ(viewer().lastCapturePath(), "");
@@ -806,13 +805,7 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillShownAFrameAfterThePopupAndACh
     // The chart's value labels switched while the chart's strips are drawn: the picture is the one above.
     const bool labels = chart->GetItemLabelOn();
     viewer().OnBtnCapture();
-    ASSERT_TRUE(world->process.StepUntil([&] {
-        return CameraCapture::current()
-                   ->View()
-                   ->object()
-                   .GetComponentsInChildren<engine::RectTransform>(true)
-                   .size() > 3;
-    }));
+    ASSERT_TRUE(StepUntilCaptureCopiesRows());
     world->process.StepFrames(2);
     ASSERT_TRUE(viewer().capturing());
     viewer().OnBtnChart();
