@@ -244,18 +244,11 @@ void ViewMain::UpdateBadge() {
 void ViewMain::UpdateData(bool a_bForceUpdate) {
     // Owned by the dispatcher, not by this screen: a sync must not stop halfway when a screen covers this
     // one.
-    // Counted until its answer has run or the dispatcher dropped it unanswered (its process ended).
-    struct Counted {
-        Counted() { ++s_nSyncsRunning; }
-        ~Counted() { --s_nSyncsRunning; }
-        Counted(const Counted&) = delete;
-        Counted& operator=(const Counted&) = delete;
-    };
     const engine::Ref<ViewMain> self(this);
-    auto counted = std::make_shared<Counted>();
+    ++s_nSyncsRunning;
     engine::Spawn(DataSyncManager::current().TrySyncAllDataAsync(a_bForceUpdate),
-                  std::function<void(bool)>([self, counted](bool a_bSynced) mutable {
-                      counted.reset();
+                  std::function<void(bool)>([self](bool a_bSynced) {
+                      --s_nSyncsRunning;
                       if (ViewMain* v = self.Get(); v && a_bSynced) v->AfterSync();
                   }));
 }

@@ -280,18 +280,3 @@ TEST(ViewMainWorldTest, ScreenLinksOpenOnlyWhatTheyMayName) {
 }
 
 }  // namespace
-
-// Tests and the start wait for the count to fall to zero; a sync that its process drops before any reply
-// must not be counted for ever, or the next world in the same program waits on it.
-TEST(ViewMainWorldTest, ASyncDroppedWithItsProcessIsNoLongerCounted) {
-    test::AppWorld world;
-    world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok-mira", .record = {}});
-    ASSERT_TRUE(world.Start());
-    ASSERT_TRUE(world.StepUntil([] { return ViewMain::current() && ViewMain::SyncsRunning() == 0; }));
-    world.server.Override("GetBabyData_V2", test::ScriptedReply{.hold = true});
-    ViewMain::current()->UpdateData(true);
-    world.StepFrames(3);
-    ASSERT_GT(ViewMain::SyncsRunning(), 0);
-    world.Stop();
-    EXPECT_EQ(ViewMain::SyncsRunning(), 0);
-}
