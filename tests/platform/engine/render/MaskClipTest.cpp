@@ -10,6 +10,7 @@
 #include "tests/platform/engine/render/RenderFixture.h"
 
 using namespace vesko::engine;
+using vesko::test::Disc;
 using vesko::test::RenderWorld;
 
 namespace {
@@ -18,18 +19,6 @@ constexpr Color32 kRed{220, 30, 30, 255};
 constexpr Color32 kBlue{30, 60, 220, 255};
 constexpr Color32 kWhite{255, 255, 255, 255};
 constexpr Color32 kBg = RenderWorld::kBackground;
-
-// A white disc filling a square sprite, transparent around it.
-SpriteHandle Disc(int a_nSize = 64) {
-    auto t = Texture2D::Create(a_nSize, a_nSize, TextureFormat::RGBA32);
-    const float c = a_nSize / 2.f;
-    for (int y = 0; y < a_nSize; ++y)
-        for (int x = 0; x < a_nSize; ++x) {
-            const bool in = std::hypot(x + 0.5f - c, y + 0.5f - c) <= c;
-            t->SetPixel(x, y, ToColor(Color32{255, 255, 255, static_cast<uint8_t>(in ? 255 : 0)}));
-        }
-    return CreateSprite(*t);
-}
 
 SpriteHandle Solid(Color32 a_c) {
     auto t = Texture2D::Create(4, 4, TextureFormat::RGBA32);

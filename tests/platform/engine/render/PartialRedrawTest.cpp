@@ -14,6 +14,7 @@
 #include "tests/platform/engine/render/RenderFixture.h"
 
 using namespace vesko::engine;
+using vesko::test::Disc;
 using vesko::test::RenderWorld;
 
 namespace {
@@ -23,17 +24,6 @@ constexpr Color32 kGreen{30, 200, 60, 255};
 constexpr Color32 kBlue{30, 60, 220, 255};
 constexpr Color32 kWhite{255, 255, 255, 255};
 constexpr int kW = 400, kH = 600;
-
-SpriteHandle Disc(int a_nSize = 64) {
-    auto t = Texture2D::Create(a_nSize, a_nSize, TextureFormat::RGBA32);
-    const float c = a_nSize / 2.f;
-    for (int y = 0; y < a_nSize; ++y)
-        for (int x = 0; x < a_nSize; ++x) {
-            const bool in = std::hypot(x + 0.5f - c, y + 0.5f - c) <= c;
-            t->SetPixel(x, y, ToColor(Color32{255, 255, 255, static_cast<uint8_t>(in ? 255 : 0)}));
-        }
-    return CreateSprite(*t);
-}
 
 SpriteHandle Stripes() {
     auto t = Texture2D::Create(16, 16, TextureFormat::RGBA32);

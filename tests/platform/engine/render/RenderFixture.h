@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/engine/media/Color.h"
 #include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
@@ -101,6 +103,19 @@ struct RenderWorld {
                std::abs(a_x.b - a_y.b) <= a_nTolerance && std::abs(a_x.a - a_y.a) <= a_nTolerance;
     }
 };
+
+// A white disc filling a square sprite, transparent around it.
+inline engine::SpriteHandle Disc(int a_nSize = 64) {
+    auto t = engine::Texture2D::Create(a_nSize, a_nSize, engine::TextureFormat::RGBA32);
+    const float c = a_nSize / 2.f;
+    for (int y = 0; y < a_nSize; ++y)
+        for (int x = 0; x < a_nSize; ++x) {
+            const bool in = std::hypot(x + 0.5f - c, y + 0.5f - c) <= c;
+            t->SetPixel(x, y,
+                        engine::ToColor(engine::Color32{255, 255, 255, static_cast<uint8_t>(in ? 255 : 0)}));
+        }
+    return engine::CreateSprite(*t);
+}
 
 }  // namespace vesko::test
 
