@@ -57,6 +57,11 @@ void AppDataCache::SetSelBabyID(int64_t a_nBabyID) {
     DataManager::SetInt("SEL_BABY_ID", fits ? static_cast<int32_t>(a_nBabyID) : 0);
 }
 
+void AppDataCache::SetBabyList(HKeyValueData a_list) {
+    m_nBabyListStored = ++m_nBabyListReads;
+    Set("BabyList", std::move(a_list));
+}
+
 HKeyValueData& AppDataCache::UpdateBabyListCache() {
     SetBabyList(Diary().GetBabyItems("is_delete=0"));
     return BabyList();
@@ -65,10 +70,14 @@ HKeyValueData& AppDataCache::UpdateBabyListCache() {
 engine::Task<HKeyValueData> AppDataCache::UpdateBabyListCacheAsync() {
     const std::shared_ptr<DBFever> diary = AppData::current().dbFever;
     const uint64_t generation = m_nGeneration;
+    const uint64_t read = ++m_nBabyListReads;
     HKeyValueData list = co_await diary->GetBabyItemsAsync("is_delete=0");
     // The model (and this cache with it) may be gone by now: only the live cache of the same generation is
     // written, found again rather than through this.
-    if (AppDataCache* cache = LiveCache(generation)) cache->SetBabyList(list);
+    if (AppDataCache* cache = LiveCache(generation); cache && read > cache->m_nBabyListStored) {
+        cache->Set("BabyList", list);
+        cache->m_nBabyListStored = read;
+    }
     co_return list;
 }
 

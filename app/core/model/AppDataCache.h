@@ -25,8 +25,10 @@ public:
 
     // The live children by _id ascending, as last reloaded.
     HKeyValueData& BabyList() { return (*this)["BabyList"]; }
-    void SetBabyList(HKeyValueData a_list) { Set("BabyList", std::move(a_list)); }
+    void SetBabyList(HKeyValueData a_list);
     HKeyValueData& UpdateBabyListCache();
+    // The read runs on a worker; its rows are stored only when no read begun after it, and no list set at
+    // once, has been stored meanwhile: an older read landing late never replaces newer children.
     engine::Task<HKeyValueData> UpdateBabyListCacheAsync();
 
     // The selected child; when the selection is not among the children the first child becomes selected.
@@ -102,6 +104,10 @@ private:
     // Which cache this is: a worker result that arrives after sign-out replaced the cache is answered but
     // not stored, so the next user's cache never holds the previous user's rows.
     uint64_t m_nGeneration;
+    // Reloads of the children in the order they began (a list set at once counts as one), and the one
+    // whose rows the cache holds.
+    uint64_t m_nBabyListReads = 0;
+    uint64_t m_nBabyListStored = 0;
     std::optional<HKeyValueData> m_hospitalFavorites;
 
     // The model's cache when it is still the one of that generation; none once it was replaced or the model

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/controller/AppHooksImpl.h"
@@ -10,6 +14,7 @@
 #include "app/core/model/AppDataCache.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "tests/app/core/model/AppDataFixture.h"
 
 using namespace vesko;
@@ -47,8 +52,33 @@ protected:
         for (int i = 0; i < a_rows.Count(); ++i) ids.push_back(a_rows[i]->Key());
         return ids;
     }
+    static std::vector<std::string> ChildIds(HKeyValueData& a_rows) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < a_rows.Count(); ++i) ids.push_back(Id(a_rows[i]));
+        return ids;
+    }
     static std::string Id(const HKeyValueDataNode::Ptr& a_row) {
         return a_row ? (*a_row)["_id"].Value() : "none";
+    }
+
+    // Hands what is queued to the workers in one pass, then blocks, running no further pass, until they have
+    // finished it: a read's rows then wait for the main thread. A worker polls its list every 20 ms, so the
+    // pass itself ends long before one picks the read up.
+    void WorkersFinishInOnePass() {
+        const auto ran = MarkEveryWorker();
+        world.engine.StepPasses(1);
+        while (*ran < HProcManager::MAX_THREAD_COUNT) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The workers start a few frames after the first work for them.
+    void StartEveryWorker() {
+        const auto ran = MarkEveryWorker();
+        ASSERT_TRUE(world.StepUntil([&] { return *ran == HProcManager::MAX_THREAD_COUNT; }));
+    }
+    static std::shared_ptr<std::atomic<int>> MarkEveryWorker() {
+        auto ran = std::make_shared<std::atomic<int>>(0);
+        for (int w = 0; w < HProcManager::MAX_THREAD_COUNT; ++w)
+            HProcManager::RunInThread([ran] { ++*ran; }, 0, 0, "mark", w);
+        return ran;
     }
 
     DateTime m_now{2026, 12, 18, 10, 15, 0};
@@ -139,6 +169,25 @@ TEST_F(AppDataCacheTest, TheChildrenReloadOnAWorker) {
     HKeyValueData list = Await(cache().UpdateBabyListCacheAsync());
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(Id(cache().BabyList()[0]), "4");
+}
+
+// A sync's reload read on a worker before a child was added (and the list reloaded at once) answers after:
+// its older rows must not replace the newer list.
+TEST_F(AppDataCacheTest, AReloadThatReadBeforeANewerListLandsLateAndIsNotStored) {
+    AddChild(4, "2024-05-01 00:00:00");
+    StartEveryWorker();
+    auto stale = test::StartTask(cache().UpdateBabyListCacheAsync());
+    WorkersFinishInOnePass();
+    AddChild(5, "2024-05-01 00:00:00");
+    cache().UpdateBabyListCache();
+    ASSERT_TRUE(world.StepUntilDone(stale));
+    EXPECT_EQ(stale->value.Count(), 1) << "the caller still gets what it read";
+    EXPECT_EQ(ChildIds(cache().BabyList()), (std::vector<std::string>{"4", "5"}));
+
+    AddChild(6, "2024-05-01 00:00:00");
+    EXPECT_EQ(Await(cache().UpdateBabyListCacheAsync()).Count(), 3);
+    EXPECT_EQ(ChildIds(cache().BabyList()), (std::vector<std::string>{"4", "5", "6"}))
+        << "a reload begun later is stored again";
 }
 
 TEST_F(AppDataCacheTest, ANamedResultKeepsTheRowsOfTheChildItWasFilledFor) {
