@@ -67,7 +67,8 @@ protected:
     void WorkersFinishInOnePass() {
         const auto ran = MarkEveryWorker();
         world.engine.StepPasses(1);
-        while (*ran < HProcManager::MAX_THREAD_COUNT) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (*ran < HProcManager::MAX_THREAD_COUNT)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The workers start a few frames after the first work for them.
     void StartEveryWorker() {
