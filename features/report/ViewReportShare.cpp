@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -49,6 +51,18 @@ std::optional<DateTime> DayOf(const HKeyValueDataNode& a_report, const char* a_s
     const std::optional<DateTime> day = HString::TryParseDateTime(FieldOf(a_report, a_szKey));
     if (!day) return std::nullopt;
     return DateTime(day->Year(), day->Month(), day->Day());
+}
+
+// None of the saved reports is still waiting to be sent. Another diary upload running while the share's own
+// one waited may have sent them, leaving the share's nothing to send: they are on the server all the same.
+// A report renumbered meanwhile was sent; a failed read counts as waiting.
+engine::Task<bool> NoneLeftToSendAsync(std::shared_ptr<DBFever> a_db, std::vector<int64_t> a_ids) {
+    if (a_ids.empty()) co_return false;
+    std::string list;
+    for (const int64_t id : a_ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+    auto read = a_db->SelectQueryAsync("_id", "where is_modified='Y' and _id in (" + list + ")", "md_data");
+    const std::optional<HKeyValueData> waiting = co_await std::move(read);
+    co_return waiting && waiting->Count() == 0;
 }
 
 // The clinic lists and child info a confirmation changes, put back on a report that was not saved. The file
@@ -330,6 +344,7 @@ engine::Task<void> ViewReportShare::ConfirmAsync() {
     std::vector<HKeyValueDataNode::Ptr> reports;
     for (int i = 0; i < m_dataCur.Count(); ++i)
         if (HKeyValueDataNode::Ptr r = m_dataCur[i]) reports.push_back(r);
+    std::vector<int64_t> savedIds;
 
     for (const HKeyValueDataNode::Ptr& report : reports) {
         const ToggleButton* tick = TickOf(*report);
@@ -367,19 +382,24 @@ engine::Task<void> ViewReportShare::ConfirmAsync() {
             co_return;
         }
         SetResult("MODIFIED");
+        if (const std::optional<int64_t> id = DBFever::ParseId(FieldOf(*report, "_id")))
+            savedIds.push_back(*id);
     }
 
     // Named, not a temporary of the co_await: this compiler destroys such temporaries twice.
-    DataSyncManager::BoolCallback onSynced = [self](bool a_bAccepted) {
-        ViewReportShare* v = self.Get();
-        if (!v) return;
-        v->SetResult("BTN_OK");
-        v->Alert(Language::GetString(a_bAccepted ? "text_select_hospital_09" : "text_select_hospital_06"),
-                 true);
-    };
+    auto accepted = std::make_shared<bool>(false);
+    DataSyncManager::BoolCallback onSynced = [accepted](bool a_bAccepted) { *accepted = a_bAccepted; };
     auto sync = DataSyncManager::current().TrySyncFeverDataAsync(std::move(onSynced));
     co_await std::move(sync);
-    if (ViewReportShare* v = self.Get()) v->m_bConfirming = false;
+    if (!*accepted) {
+        auto check = NoneLeftToSendAsync(db, std::move(savedIds));
+        *accepted = co_await std::move(check);
+    }
+    ViewReportShare* v = self.Get();
+    if (!v) co_return;
+    v->SetResult("BTN_OK");
+    v->Alert(Language::GetString(*accepted ? "text_select_hospital_09" : "text_select_hospital_06"), true);
+    v->m_bConfirming = false;
 }
 
 VESKO_COMPONENT(ViewReportShare, .Base<HDicObject>()

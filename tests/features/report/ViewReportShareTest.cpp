@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/core/sync/DataSyncManager.h"
 #include "framework/ui/navigation/UIToast.h"
 #include "tests/features/report/ReportShareWorld.h"
 #include "tests/support/NetworkWorld.h"
@@ -333,6 +335,49 @@ TEST_F(ViewReportShareTest, TheFinalDiaryUploadsAnswerDecidesTheAlertAndAnyAnswe
         HView* view = share->ViewComponent.Get();
         EXPECT_TRUE(view->Params.GetBool("BTN_OK"));
         EXPECT_TRUE(view->Params.GetBool("MODIFIED"));
+        AnswerAlert(false);
+        EXPECT_TRUE(world.StepUntil([&] { return world.TopView() != "ViewReportShare"; }));
+    }
+}
+
+// The share's diary upload waits while another one runs; when that one reads the share's saved report and
+// sends it, the share's finds nothing left to send, and the report is on the server all the same.
+TEST_F(ViewReportShareTest, AReportSentByAnotherDiaryUploadMeanwhileIsShared) {
+    SeedReport("5001", "Report", Day(3), Day(2), "", "", 30);
+    const struct {
+        const char* name;
+        bool otherAccepted;
+        const char* alert;
+    } cases[] = {{"the other upload sent it", true, "text_select_hospital_09"},
+                 {"the other upload was refused, and so was the share's", false, "text_select_hospital_06"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.otherAccepted)
+            world.server.Override("InsertDataList_V2",
+                                  test::ScriptedReply{200, R"(<response>{"rc":"0"}</response>)"});
+        ViewReportShare* share = OpenShare(kClinicA);
+        ASSERT_NE(share, nullptr);
+        DataSyncManager& sync = DataSyncManager::current();
+        sync.m_bSyncingMDData = true;  // another diary upload is running
+        const bool tick = !Tick("5001")->On();
+        SetTick("5001", tick);
+        ASSERT_TRUE(Press(*share, "BtnOK"));
+        ASSERT_TRUE(world.StepUntil([&] {
+            return Field(StoredTitled("Report"), "data_5") == (tick ? "HA" : "");
+        })) << "the share saved the report";
+        world.StepFrames(3);
+        ASSERT_TRUE(share->Confirming()) << "the share's upload waits";
+        const size_t before = Inserts();
+        sync.m_bSyncingMDData = false;
+        auto otherDone = std::make_shared<bool>(false);
+        // Started before the next frame, it takes the turn first.
+        engine::Spawn(sync.TrySyncFeverDataAsync({}), [otherDone] { *otherDone = true; });
+        ASSERT_TRUE(world.StepUntil([&] {
+            ViewReportShare* s = ViewReportShare::current();
+            return *otherDone && (!s || !s->Confirming()) && !TopAlert().empty();
+        }));
+        EXPECT_EQ(TopAlert(), L(c.alert));
+        EXPECT_EQ(Inserts(), before + (c.otherAccepted ? 1 : 2)) << "the report went up once";
         AnswerAlert(false);
         EXPECT_TRUE(world.StepUntil([&] { return world.TopView() != "ViewReportShare"; }));
     }
