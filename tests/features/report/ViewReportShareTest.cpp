@@ -40,6 +40,10 @@ protected:
         return text.str();
     }
     size_t Inserts() const { return world.server.Calls("InsertDataList_V2").size(); }
+    void RefuseDiaryUploads() {
+        world.server.Override("InsertDataList_V2",
+                              test::ScriptedReply{200, R"(<response>{"rc":"0"}</response>)"});
+    }
     std::string OldFile(const std::string& a_strName) {
         std::filesystem::create_directories(ExportedFolder());
         std::ofstream(ExportedFolder() / a_strName) << "old";
@@ -325,9 +329,7 @@ TEST_F(ViewReportShareTest, TheFinalDiaryUploadsAnswerDecidesTheAlertAndAnyAnswe
     SeedReport("5001", "Report", Day(3), Day(2), "", "", 30);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.accept)
-            world.server.Override("InsertDataList_V2",
-                                  test::ScriptedReply{200, R"(<response>{"rc":"0"}</response>)"});
+        if (!c.accept) RefuseDiaryUploads();
         ViewReportShare* share = OpenShare(kClinicA);
         ASSERT_NE(share, nullptr);
         SetTick("5001", !Tick("5001")->On());
@@ -352,9 +354,7 @@ TEST_F(ViewReportShareTest, AReportSentByAnotherDiaryUploadMeanwhileIsShared) {
                  {"the other upload was refused, and so was the share's", false, "text_select_hospital_06"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.otherAccepted)
-            world.server.Override("InsertDataList_V2",
-                                  test::ScriptedReply{200, R"(<response>{"rc":"0"}</response>)"});
+        if (!c.otherAccepted) RefuseDiaryUploads();
         ViewReportShare* share = OpenShare(kClinicA);
         ASSERT_NE(share, nullptr);
         DataSyncManager& sync = DataSyncManager::current();
