@@ -104,6 +104,8 @@ public:
     bool existRecentReport() const { return m_bExistRecentReport; }
     // The syncs this screen started (they outlive it) that have not answered yet.
     static int SyncsRunning() { return s_nSyncsRunning; }
+    // The syncs of a run whose engine has ended never answer: the next run counts from none.
+    static void ForgetSyncsForTests() { s_nSyncsRunning = 0; }
     // Fever and reducer refreshes that have run to their end (or stopped at a failure).
     int feverRefreshes() const { return m_nFeverDone; }
     int reducerRefreshes() const { return m_nReducerDone; }

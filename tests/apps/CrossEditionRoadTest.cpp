@@ -115,7 +115,8 @@ protected:
         ASSERT_TRUE(world.StepUntil([&] {
             const AppData& model = AppData::current();
             return model.user.UserNo == 12 && model.dbFever && model.dbFever->IsInit() &&
-                   world.TopView() == "ViewMain" && world.TopPopup().empty() && ViewMain::SyncsRunning() == 0;
+                   world.TopView() == "ViewMain" && world.TopPopup().empty() &&
+                   test::AppWorld::MainScreenSettled();
         }));
         AppData::current().DataCache.UpdateBabyListCache();
         AppData::current().DataCache.SetSelBabyID(7);

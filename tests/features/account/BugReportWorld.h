@@ -54,7 +54,7 @@ struct BugReportWorld {
         EXPECT_TRUE(world.StepUntil([&] {
             AppData& model = AppData::current();
             return model.user.UserNo == kUserNo && model.dbFever && model.dbFever->IsInit() &&
-                   world.TopView() == "ViewMain";
+                   world.TopView() == "ViewMain" && AppWorld::MainScreenSettled();
         }));
         world.StepFrames(20);
         nav().PopPopupAll(true);

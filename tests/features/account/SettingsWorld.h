@@ -66,7 +66,7 @@ public:
         EXPECT_TRUE(world.StepUntil([&] {
             AppData& model = AppData::current();
             return model.user.UserNo == kUserNo && model.dbFever && model.dbFever->IsInit() &&
-                   world.TopView() == "ViewMain";
+                   world.TopView() == "ViewMain" && AppWorld::MainScreenSettled();
         }));
         // The start's own topic refresh has run, so that a test counting topic calls sees only its own.
         EXPECT_TRUE(world.StepUntil([] {

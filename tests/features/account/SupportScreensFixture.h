@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(world.StepUntil([&] {
             AppData& model = AppData::current();
             return model.user.UserNo == kUserNo && model.dbFever && model.dbFever->IsInit() &&
-                   world.TopView() == "ViewMain";
+                   world.TopView() == "ViewMain" && AppWorld::MainScreenSettled();
         }));
         world.StepFrames(20);
     }

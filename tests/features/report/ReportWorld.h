@@ -56,7 +56,7 @@ protected:
             // The start's sync over: one still running would upload the records seeded next and give the
             // local ones their server ids while a test reads them.
             return model.user.UserNo == 12 && model.dbFever && model.dbFever->IsInit() &&
-                   world.TopView() == "ViewMain" && world.TopPopup().empty() && ViewMain::SyncsRunning() == 0;
+                   world.TopView() == "ViewMain" && world.TopPopup().empty() && AppWorld::MainScreenSettled();
         }));
         SeedChild({});
     }

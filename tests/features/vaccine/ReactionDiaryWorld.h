@@ -47,16 +47,18 @@ protected:
     void Start(int a_nLanguage = 1) {
         world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
         ASSERT_TRUE(world.Start());
-        ASSERT_TRUE(
-            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+        ASSERT_TRUE(world.StepUntil([&] {
+            return world.TopView() == "ViewMain" && world.TopPopup().empty() && AppWorld::MainScreenSettled();
+        }));
         SeedChild();
         Language::SetLANGUAGE_TYPE(a_nLanguage);
     }
     // Starts the app again over the same files, back on the main screen.
     void RestartApp() {
         ASSERT_TRUE(world.Restart());
-        ASSERT_TRUE(
-            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+        ASSERT_TRUE(world.StepUntil([&] {
+            return world.TopView() == "ViewMain" && world.TopPopup().empty() && AppWorld::MainScreenSettled();
+        }));
     }
     // A round of a test in the language: the first starts the app, a later one restarts it.
     void StartIn(int a_nLanguage, bool a_bRestart) {

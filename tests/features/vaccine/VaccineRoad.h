@@ -21,9 +21,11 @@ inline void SeedMember(AppWorld& a_world) {
     a_world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
 }
 
-// The app on its main screen with no popup over it.
+// The app on its main screen with no popup over it, its start sync over.
 inline bool ReachMain(AppWorld& a_world) {
-    return a_world.StepUntil([&] { return a_world.TopView() == "ViewMain" && a_world.TopPopup().empty(); });
+    return a_world.StepUntil([&] {
+        return a_world.TopView() == "ViewMain" && a_world.TopPopup().empty() && AppWorld::MainScreenSettled();
+    });
 }
 
 // Stores child 5 with the fields and selects it.

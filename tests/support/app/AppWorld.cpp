@@ -95,6 +95,7 @@ void AppWorld::ForgetFeatureState() {
     FeverManager::ResetForTests();
     DiagnosisManager::ResetForTests();
     ViewMain::m_nLastCallWidgetID = -1;
+    ViewMain::ForgetSyncsForTests();
 }
 
 bool AppWorld::Restart() {
@@ -169,6 +170,11 @@ std::vector<std::string> AppWorld::Views() const {
         out.push_back(top);
     }
     return out;
+}
+
+bool AppWorld::MainScreenSettled() {
+    const ViewMain* main = ViewMain::current();
+    return main && main->isInit() && ViewMain::SyncsRunning() == 0;
 }
 
 std::string AppWorld::TopView() const {

@@ -102,6 +102,10 @@ public:
     // The stack holds exactly this one screen and no popup is open.
     bool OnlyView(const std::string& a_strName) const;
     static std::string NameOf(const HView* a_view);
+    // The main screen has run its start (its first look at the children, with the sync that may begin there)
+    // and no sync it started is still running: rows seeded now are not uploaded and renumbered meanwhile.
+    // The top of the stack counts as the main screen a frame or more before that start.
+    static bool MainScreenSettled();
 
     // --- Seeding (before Start, or between runs) ---------------------------------------------------
     // A signed-in member as a successful sign-in leaves it: the server knows the user, the stored

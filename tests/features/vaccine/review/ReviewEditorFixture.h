@@ -47,8 +47,9 @@ protected:
             {.userNo = kUserNo, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
         fake.Install(world.server);
         ASSERT_TRUE(world.Start());
-        ASSERT_TRUE(
-            world.StepUntil([&] { return world.TopView() == "ViewMain" && world.TopPopup().empty(); }));
+        ASSERT_TRUE(world.StepUntil([&] {
+            return world.TopView() == "ViewMain" && world.TopPopup().empty() && AppWorld::MainScreenSettled();
+        }));
         const UserData& user = AppData::current().user;
         ASSERT_EQ(user.UserNo, kUserNo);
         fake.AddSession(user.UserID, user.SessionKey, kUserNo);
