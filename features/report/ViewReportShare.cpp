@@ -386,9 +386,9 @@ engine::Task<void> ViewReportShare::ConfirmAsync() {
             savedIds.push_back(*id);
     }
 
-    // Named, not a temporary of the co_await: this compiler destroys such temporaries twice.
     auto accepted = std::make_shared<bool>(false);
     DataSyncManager::BoolCallback onSynced = [accepted](bool a_bAccepted) { *accepted = a_bAccepted; };
+    // Named, not a temporary of the co_await: this compiler destroys such temporaries twice.
     auto sync = DataSyncManager::current().TrySyncFeverDataAsync(std::move(onSynced));
     co_await std::move(sync);
     if (!*accepted) {
