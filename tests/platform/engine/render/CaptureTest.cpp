@@ -12,14 +12,12 @@
 #include "tests/support/TempDir.h"
 
 using namespace vesko::engine;
+using namespace vesko::test::palette;
 using vesko::test::RenderWorld;
 
 namespace {
 
-constexpr Color32 kRed{220, 30, 30, 255};
-constexpr Color32 kBlue{30, 60, 220, 255};
 constexpr Color32 kYellow{240, 220, 40, 255};
-constexpr Color32 kWhite{255, 255, 255, 255};
 constexpr Color32 kClear{0, 0, 0, 0};
 
 // A screen scaled from the 1080 x 1920 design to 540 x 960, an 800 x 600 layout on it (left half red, right

@@ -8,12 +8,11 @@
 #include "tests/platform/engine/render/RenderFixture.h"
 
 using namespace vesko::engine;
+using namespace vesko::test::palette;
 using vesko::test::RenderWorld;
 
 namespace {
 
-constexpr Color32 kRed{220, 30, 30, 255};
-constexpr Color32 kWhite{255, 255, 255, 255};
 constexpr Color32 kBg = RenderWorld::kBackground;
 constexpr Rect kViewport{100, 600, 400, 400};
 

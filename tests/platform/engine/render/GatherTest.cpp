@@ -9,15 +9,11 @@
 #include "tests/platform/engine/render/RenderFixture.h"
 
 using namespace vesko::engine;
+using namespace vesko::test::palette;
 using vesko::test::RenderWorld;
 using vesko::test::TestEngine;
 
 namespace {
-
-constexpr Color32 kRed{220, 30, 30, 255};
-constexpr Color32 kGreen{30, 200, 60, 255};
-constexpr Color32 kBlue{30, 60, 220, 255};
-constexpr Color32 kWhite{255, 255, 255, 255};
 
 SpriteHandle White() {
     auto t = Texture2D::Create(100, 100, TextureFormat::RGBA32);

@@ -14,15 +14,12 @@
 #include "tests/platform/engine/render/RenderFixture.h"
 
 using namespace vesko::engine;
+using namespace vesko::test::palette;
 using vesko::test::Disc;
 using vesko::test::RenderWorld;
 
 namespace {
 
-constexpr Color32 kRed{220, 30, 30, 255};
-constexpr Color32 kGreen{30, 200, 60, 255};
-constexpr Color32 kBlue{30, 60, 220, 255};
-constexpr Color32 kWhite{255, 255, 255, 255};
 constexpr int kW = 400, kH = 600;
 
 SpriteHandle Stripes() {

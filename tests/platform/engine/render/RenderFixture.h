@@ -117,6 +117,14 @@ inline engine::SpriteHandle Disc(int a_nSize = 64) {
     return engine::CreateSprite(*t);
 }
 
+// The colours the render tests paint with, far enough apart that a pixel tells which item it came from.
+namespace palette {
+constexpr engine::Color32 kRed{220, 30, 30, 255};
+constexpr engine::Color32 kGreen{30, 200, 60, 255};
+constexpr engine::Color32 kBlue{30, 60, 220, 255};
+constexpr engine::Color32 kWhite{255, 255, 255, 255};
+}  // namespace palette
+
 }  // namespace vesko::test
 
 #define EXPECT_PIXEL_NEAR(a_got, a_want, a_what)                                \

@@ -7,14 +7,10 @@
 #include "tests/platform/engine/render/RenderFixture.h"
 
 using namespace vesko::engine;
+using namespace vesko::test::palette;
 using vesko::test::RenderWorld;
 
 namespace {
-
-constexpr Color32 kRed{220, 30, 30, 255};
-constexpr Color32 kGreen{30, 200, 60, 255};
-constexpr Color32 kBlue{30, 60, 220, 255};
-constexpr Color32 kWhite{255, 255, 255, 255};
 
 // A texture whose left half is one colour and right half another.
 std::shared_ptr<Texture2D> Halves(int a_nW, int a_nH, Color32 a_left, Color32 a_right) {

@@ -18,12 +18,11 @@
 #include "tests/support/TempDir.h"
 
 using namespace vesko::engine;
+using namespace vesko::test::palette;
 using vesko::test::RenderWorld;
 using vesko::test::ScopedEnv;
 
 namespace {
-
-constexpr Color32 kRed{220, 30, 30, 255};
 
 // The window tests run on SDL's dummy video driver, which needs no display; scripts/test runs them once more
 // under Xvfb with VESKO_WINDOW_TEST_DRIVER=x11.
