@@ -1,6 +1,7 @@
 #include "tests/support/FolderEngine.h"
 
 #include "framework/core/dispatch/HProcManager.h"
+#include "tests/support/PacedFrame.h"
 
 namespace vesko::test {
 
@@ -15,6 +16,7 @@ FolderEngine::FolderEngine(const std::filesystem::path& a_resourcesFolder, int a
     m_engine = std::make_unique<engine::Engine>(std::move(options));
     m_engine->SetTargetFrameRate(a_fps);
     m_host = std::make_unique<engine::HeadlessHost>(*m_engine, m_clock);
+    PaceFramesWhileTransfersRun(*m_engine);
     HProcManager::Init();
     StepFrame();  // the dispatcher starts: its first pass comes with the next fixed step
 }

@@ -1,6 +1,5 @@
 #include "tests/support/PhoneProcess.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -13,12 +12,12 @@
 #include "app/core/sync/DataSyncManager.h"
 #include "app/device/native/NativeManager.h"
 #include "framework/core/dispatch/HProcManager.h"
-#include "framework/core/net/HttpTransfer.h"
 #include "framework/core/text/Arrays.h"
 #include "framework/core/text/Colors.h"
 #include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "framework/core/text/Locale.h"
+#include "tests/support/PacedFrame.h"
 #include "tests/support/TestEngine.h"
 
 namespace vesko::test {
@@ -36,6 +35,7 @@ PhoneProcess::PhoneProcess(const std::filesystem::path& a_dataFolder, int a_fps,
     m_engine = std::make_unique<engine::Engine>(std::move(options));
     m_engine->SetTargetFrameRate(a_fps);
     m_host = std::make_unique<engine::HeadlessHost>(*m_engine, m_clock);
+    PaceFramesWhileTransfersRun(*m_engine);
     Config::Init();
 }
 
@@ -63,14 +63,11 @@ void PhoneProcess::ForgetProcessState() {
 }
 
 void PhoneProcess::StepFrame() {
-    const double before = m_engine->time();
     const auto start = std::chrono::steady_clock::now();
     m_host->StepFrame();
     m_dLastFrameMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (http::HttpTransfer::ActiveCount() == 0) return;
-    const double lasted = std::min(m_engine->time() - before, 0.1);
-    if (lasted > 0) std::this_thread::sleep_for(std::chrono::duration<double>(lasted));
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() -
+        LastPacingWaitMs();
 }
 
 void PhoneProcess::StepFrames(int a_n) {

@@ -1,5 +1,7 @@
 #include "tests/support/TestEngine.h"
 
+#include "tests/support/PacedFrame.h"
+
 namespace vesko::test {
 
 std::filesystem::path TestEngine::SourceFolder() { return VESKO_SOURCE_DIR; }
@@ -14,6 +16,7 @@ TestEngine::TestEngine(int a_fps) {
     m_engine = std::make_unique<engine::Engine>(std::move(options));
     m_engine->SetTargetFrameRate(a_fps);
     m_host = std::make_unique<engine::HeadlessHost>(*m_engine, m_clock);
+    PaceFramesWhileTransfersRun(*m_engine);
 }
 
 TestEngine::~TestEngine() {

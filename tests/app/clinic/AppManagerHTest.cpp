@@ -19,6 +19,7 @@
 #include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/ui/Camera.h"
 #include "tests/app/clinic/ClinicFixture.h"
+#include "tests/support/PacedFrame.h"
 
 using namespace vesko;
 using vesko::test::AppServer;
@@ -45,7 +46,7 @@ class AppManagerHTest : public vesko::test::ClinicFixture {
 protected:
     void StepVirtual(double a_seconds) {
         world.engine.te().SetFps(50);
-        world.engine.te().StepSeconds(a_seconds);
+        vesko::test::StepSecondsWhileHeld(world.engine.te(), a_seconds);
         world.engine.te().SetFps(1000);
     }
     static std::string AppValueOf(const char* a_szKey) {

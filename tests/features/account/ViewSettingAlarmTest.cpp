@@ -80,14 +80,26 @@ struct Alarm {
     }
     // Forgets the topics last subscribed, so that any topic refresh from now on subscribes them again.
     static void ForgetTopics() { DataManager::SetString("TOPIC_DATA_LATEST", ""); }
+    // Until the topic refreshes under way have ended: each subscribes or unsubscribes its topics one by one,
+    // and a switch asks for two (the screen's and the stored value's), the second waiting for the first and
+    // starting in the frame after it ends.
+    bool RefreshEnded() {
+        const auto idle = [] {
+            const FirebaseManager* push = FirebaseManager::current();
+            return push && !push->m_bTopicUpdating;
+        };
+        do {
+            if (!w.world.StepUntil(idle)) return false;
+            w.world.StepFrame();
+        } while (!idle());
+        return true;
+    }
     // A forced topic refresh, until the push service holds the topics.
     bool Subscribed() {
         FirebaseManager* push = FirebaseManager::current();
         if (!push) return false;
         engine::Spawn(push->InitTopics(true), std::function<void(std::optional<HKeyValueData>)>([](auto) {}));
-        const bool done = w.world.StepUntil([&] { return !w.world.push().topics().empty(); });
-        w.world.StepFrames(10);
-        return done;
+        return w.world.StepUntil([&] { return !w.world.push().topics().empty(); }) && RefreshEnded();
     }
 };
 
@@ -118,13 +130,13 @@ TEST(ViewSettingAlarmTest, PushOffAndOnRefreshesOncePerSwitchAndNotOnClosing) {
     EXPECT_FALSE(DataManager::GetPushYn()) << "stored at once";
     ASSERT_TRUE(a.w.world.StepUntil([&] { return !a.w.CallsSince(start, "UnsubscribeTopic").empty(); }))
         << "switched off: the topics go";
-    a.w.world.StepFrames(20);
+    ASSERT_TRUE(a.RefreshEnded());
     const size_t off = a.w.SideCalls();
     a.w.Flip(*a.screen, "TogglePush");
     EXPECT_TRUE(AppData::current().option.PushEnable());
     ASSERT_TRUE(a.w.world.StepUntil([&] { return !a.w.CallsSince(off, "SubscribeTopic").empty(); }))
         << "switched on again: they come back";
-    a.w.world.StepFrames(20);
+    ASSERT_TRUE(a.RefreshEnded());
     Alarm::ForgetTopics();
     const size_t closing = a.w.SideCalls();
     a.Close();
@@ -137,7 +149,7 @@ TEST(ViewSettingAlarmTest, ClosingWithPushSwitchedOffRefreshesTheTopicsOnceMore)
     ASSERT_TRUE(a.Subscribed());
     a.w.Flip(*a.screen, "TogglePush");
     ASSERT_TRUE(a.w.world.StepUntil([&] { return a.w.world.push().topics().empty(); }));
-    a.w.world.StepFrames(20);
+    ASSERT_TRUE(a.RefreshEnded());
     // A topic state that only a refresh with push off clears.
     DataManager::SetString("TOPIC_DATA_LATEST", R"({"Locale":"zz","AppVer":"0.0.1"})");
     a.Close();

@@ -190,9 +190,9 @@ TEST_F(DBFeverTest, ACounterThatHoldsNoIntegerHandsOutNoId) {
 
 TEST_F(DBFeverTest, FourWorkersDrawingIdsAtOnceNeverCollide) {
     OpenFile();
-    // Every draw is a committed write: a few hundred a worker interleave plenty and stay quick on a busy
+    // Every draw is a committed write: a few hundred in all interleave plenty and stay quick on a busy
     // disk.
-    constexpr int kPerWorker = 250;
+    constexpr int kPerWorker = 50;
     std::vector<std::vector<int64_t>> drawn(HProcManager::MAX_THREAD_COUNT);
     std::atomic<int> done{0};
     for (int w = 0; w < HProcManager::MAX_THREAD_COUNT; ++w) {

@@ -18,6 +18,7 @@
 #include "framework/ui/screens/TemplateInstance.h"
 #include "platform/engine/Object.h"
 #include "tests/app/core/server/ApiManagerFixture.h"
+#include "tests/support/PacedFrame.h"
 
 using namespace vesko;
 using vesko::test::AppServer;
@@ -264,7 +265,7 @@ TEST_F(ApiManagerLoginTest, AnUnansweredLoginFallsBackToTheOfflineLoginAfterTheW
     server.Override("Login_V2", ScriptedReply{.hold = true});
     auto answers = Start([&](ApiManager::StringCallback a_cb) { api().TryAutoLogin(a_cb); });
     ASSERT_TRUE(world.StepUntil([&] { return server.Calls("Login_V2").size() == 2; }));
-    world.engine.te().StepSeconds(9.5);
+    vesko::test::StepSecondsWhileHeld(world.engine.te(), 9.5);
     EXPECT_EQ(answers->count, 0) << "answered before the watchdog";
     ASSERT_TRUE(world.StepUntil([&] { return answers->count > 0; }));
     EXPECT_TRUE(world.fake().offline.OFFLINE_MODE);

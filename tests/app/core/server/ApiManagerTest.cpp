@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "tests/app/core/server/ApiManagerFixture.h"
+#include "tests/support/PacedFrame.h"
 
 using namespace vesko;
 using vesko::test::ApiCall;
@@ -355,9 +356,9 @@ TEST_F(ApiManagerTest, ATimeOutAnswersTheTimeoutTextAndSwitchesOffline) {
     server.Override("GetFeverMap_V2", silent);
     auto answers = Start([&](auto cb) { api().GetFeverMap(cb); });
     ASSERT_TRUE(world.StepUntil([&] { return server.loopback().HeldCount() == 1; }));
-    world.engine.te().StepSeconds(9.5);
+    vesko::test::StepSecondsWhileHeld(world.engine.te(), 9.5);
     EXPECT_EQ(answers->count, 0) << "no answer before the 10 s time-out";
-    world.engine.te().StepSeconds(0.7);
+    vesko::test::StepSecondsWhileHeld(world.engine.te(), 0.7);
     EXPECT_EQ(answers->count, 1);
     EXPECT_EQ(answers->last, "Error : Request timeout.");
     EXPECT_TRUE(world.fake().offline.OFFLINE_MODE);

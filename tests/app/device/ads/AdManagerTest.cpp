@@ -292,6 +292,9 @@ TEST_F(AdManagerTest, RotatingPagesShowTheFirstAdOfTheirGroupAndRecordViewsAndCl
     Screen screen = ShowScreen({1});
     HPageView* rotating = AdManager::RotatingBannerIn(*screen.areas[1]);
     ASSERT_NE(rotating, nullptr);
+    // The test turns the pages itself: waits for the images on a busy machine can outlast the rotation's ten
+    // seconds of frame time, and a page turned meanwhile records a view of its own.
+    rotating->fAutoRotateInterval = 0;
     ASSERT_TRUE(world.StepUntil([&] { return rotating->nPageCount() == 3; }));
     HKeyValueDataNode& groups = (*ads->AdBannerList())["T1"];
     auto firstId = [&](int a_nPage) { return groups[a_nPage]->operator[](0)->FindChild("_id")->Value(); };

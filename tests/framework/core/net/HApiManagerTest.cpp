@@ -8,6 +8,7 @@
 #include "framework/core/text/Config.h"
 #include "platform/engine/Log.h"
 #include "tests/support/NetworkWorld.h"
+#include "tests/support/PacedFrame.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/framework/StorageFixtures.h"
 
@@ -100,7 +101,7 @@ TEST(HApiManagerTest, ATimeOutSwitchesOfflineAtOnce) {
     auto result =
         StartTask(api.CallApiAsync(world.server.Url("/api"), HApiManager::Dictionary{{"f", "slow"}}));
     ASSERT_TRUE(world.StepUntil([&] { return world.server.HeldCount() == 1; }));
-    world.engine.te().StepSeconds(10.1);
+    vesko::test::StepSecondsWhileHeld(world.engine.te(), 10.1);
     ASSERT_TRUE(result->done);
     EXPECT_EQ(result->value, "Error : Request timeout.");
     EXPECT_TRUE(world.fake().offline.OFFLINE_MODE);

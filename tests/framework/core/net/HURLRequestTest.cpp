@@ -17,6 +17,7 @@
 #include "framework/core/net/HttpTransfer.h"
 #include "platform/engine/Log.h"
 #include "tests/support/NetworkWorld.h"
+#include "tests/support/PacedFrame.h"
 
 using namespace vesko;
 using vesko::engine::LogCapture;
@@ -163,9 +164,9 @@ TEST(HURLRequestTest, TimeOutAfterTenSecondsOfFrameTimeAndTheLateReplyIsIgnored)
     auto result = StartTask(request.RequestAsync());
     ASSERT_TRUE(world.StepUntil([&] { return world.server.HeldCount() == 1; }));
 
-    world.engine.te().StepSeconds(9.9 - (world.engine.te().engine().time() - start));
+    vesko::test::StepSecondsWhileHeld(world.engine.te(), 9.9 - (world.engine.te().engine().time() - start));
     EXPECT_FALSE(result->done);
-    world.engine.te().StepSeconds(0.2);
+    vesko::test::StepSecondsWhileHeld(world.engine.te(), 0.2);
     ASSERT_TRUE(result->done);
     EXPECT_EQ(result->value, "Error : Request timeout.");
     EXPECT_GE(result->time - start, 10.0);
@@ -183,7 +184,7 @@ TEST(HURLRequestTest, WithoutTimerTheCallWaitsForTheReply) {
     HURLRequest request(world.server.Url("/slow"));
     auto result = StartTask(request.RequestAsync(true, 0));
     ASSERT_TRUE(world.StepUntil([&] { return world.server.HeldCount() == 1; }));
-    world.engine.te().StepSeconds(60);
+    vesko::test::StepSecondsWhileHeld(world.engine.te(), 60);
     EXPECT_FALSE(result->done);
     world.server.Release();
     ASSERT_TRUE(world.StepUntilDone(result));
@@ -242,7 +243,7 @@ TEST(HURLRequestTest, StoppingTheAwaiterAbortsTheTransfer) {
     EXPECT_EQ(http::HttpTransfer::ActiveCount(), 1u);
     world.engine.te().engine().Tasks().Stop(handle);
     request.reset();
-    world.engine.te().StepSeconds(11);
+    vesko::test::StepSecondsWhileHeld(world.engine.te(), 11);
     EXPECT_FALSE(finished);
     EXPECT_EQ(http::HttpTransfer::ActiveCount(), 0u);
     world.server.Release();
@@ -382,7 +383,7 @@ TEST(HURLRequestTest, TheTimeOutRunsOnlyWhileNoBytesArrive) {
         const double start = world.engine.te().engine().time();
         double lastChunk = start;
         for (int i = 0; i < row.chunksSent && !result->done; ++i) {
-            world.engine.te().StepSeconds(2);
+            vesko::test::StepSecondsWhileHeld(world.engine.te(), 2);
             ASSERT_TRUE(server.SendChunk());
             // Read on the next frames; a little frame time passes, far below the time-out.
             world.engine.te().StepFrames(3);
@@ -393,9 +394,9 @@ TEST(HURLRequestTest, TheTimeOutRunsOnlyWhileNoBytesArrive) {
             EXPECT_EQ(result->value, server.Body());
             EXPECT_GT(result->time - start, 38.0) << "longer than one time-out";
         } else {
-            world.engine.te().StepSeconds(9.5);
+            vesko::test::StepSecondsWhileHeld(world.engine.te(), 9.5);
             EXPECT_FALSE(result->done) << "timed out while bytes still came";
-            world.engine.te().StepSeconds(1);
+            vesko::test::StepSecondsWhileHeld(world.engine.te(), 1);
             ASSERT_TRUE(result->done);
             EXPECT_EQ(result->value, HURLRequest::kTimeoutText);
             EXPECT_GE(result->time - lastChunk, 10.0 - 0.1)
