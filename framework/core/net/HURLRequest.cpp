@@ -88,7 +88,8 @@ engine::FrameTask HURLRequest::OnIdleTimer(float a_fIdleSec, std::shared_ptr<con
 }
 
 engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::any a_obj,
-                                         bool a_bRequestPost, std::shared_ptr<int64_t> a_moved) {
+                                         bool a_bRequestPost, std::shared_ptr<int64_t> a_moved,
+                                         std::shared_ptr<long> a_status) {
     const auto answer = [&](std::string a_strText) {
         if (a_cbRequestResult)
             detail::CallGuarded("HURLRequest result callback",
@@ -111,6 +112,8 @@ engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::
     }
 
     const http::Outcome& outcome = transfer->outcome();
+    // A reply refused for its status came whole; one cut off midway is no reply.
+    if (a_status) *a_status = outcome.ok || outcome.status >= 400 ? outcome.status : 0;
     if (!outcome.ok) {
         Log::Error(http::AddressForLog(url) + " / " + outcome.error);
         answer("Error : " + outcome.error);
@@ -138,6 +141,7 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
         engine::Ref<HProcManager> dispatcher;
         // The bytes the transfer has moved, which keep the time-out from running out.
         std::shared_ptr<int64_t> moved = std::make_shared<int64_t>(0);
+        std::shared_ptr<long> status = std::make_shared<long>(0);
     };
     auto state = std::make_shared<State>();
     state->dispatcher.Reset(dispatcher);
@@ -168,7 +172,7 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
             state->response = std::move(a_strText);
             if (HProcManager* pm = state->dispatcher.Get()) pm->StopFrameTask(state->timer);
         },
-        {}, a_bRequestPost, state->moved));
+        {}, a_bRequestPost, state->moved, state->status));
 
     while (!state->done) {
         HProcManager* pm = state->dispatcher.Get();
@@ -177,6 +181,7 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
         if (!hasTimer && !pm->IsFrameTaskRunning(state->request)) break;
         co_await engine::NextFrame{};
     }
+    responseStatus = *state->status;
     co_return state->response;
 }
 

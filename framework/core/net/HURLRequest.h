@@ -33,6 +33,9 @@ public:
     http::Form formWWW;
     std::vector<std::string> m_ltArguments;  // "name=value" as sent, for logging only
     HKeyValueData m_headers;                 // each root child a header: key = name, text = value
+    // The HTTP status of the reply RequestAsync completed with, an error status included; 0 when no whole
+    // reply came (offline, no connection, a connection dropped midway, a refused redirect, the time-out).
+    long responseStatus = 0;
 
     // A text field, encrypted when there is a key.
     void AddArgument(std::string_view a_strArgument, std::string_view a_strValue);
@@ -55,14 +58,16 @@ public:
 
     // The frame tasks RequestAsync runs on the dispatcher. OnTimer calls a_cb after that many seconds;
     // OnIdleTimer calls a_cb once *a_moved has stayed the same for that many seconds; OnRequest calls
-    // a_cbRequestResult at most once, with the result text and a_obj, and keeps *a_moved (when given) at the
-    // bytes the transfer has sent and received. OnRequest takes what it sends when it starts, so the request
-    // may go before the task ends.
+    // a_cbRequestResult at most once, with the result text and a_obj, keeps *a_moved (when given) at the
+    // bytes the transfer has sent and received, and sets *a_status (when given) before the result as
+    // responseStatus reads. OnRequest takes what it sends when it starts, so the request may go before the
+    // task ends.
     engine::FrameTask OnTimer(float a_fTimeSec, HRunnable::Func a_cb);
     engine::FrameTask OnIdleTimer(float a_fIdleSec, std::shared_ptr<const int64_t> a_moved,
                                   HRunnable::Func a_cb);
     engine::FrameTask OnRequest(ResultCallback a_cbRequestResult, std::any a_obj = {},
-                                bool a_bRequestPost = true, std::shared_ptr<int64_t> a_moved = nullptr);
+                                bool a_bRequestPost = true, std::shared_ptr<int64_t> a_moved = nullptr,
+                                std::shared_ptr<long> a_status = nullptr);
 
 private:
     http::Headers HeaderList();

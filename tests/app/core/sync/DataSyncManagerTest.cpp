@@ -64,6 +64,36 @@ TEST_F(DataSyncManagerTest, OfflineEveryStepSaysNoAndNothingIsAsked) {
     EXPECT_TRUE(server.RequestsUnder("/").empty());
 }
 
+// One failed call of a sync must not cut the signed-in phone off: a server that answers with an error is
+// there, and after a call that got no reply the next sync past the back-off reaches the server again.
+TEST_F(DataSyncManagerTest, AFailedCallKeepsNoLaterSyncFromTheServer) {
+    ScriptedReply dropped{200, std::string(4096, 'x')};
+    dropped.drop = true;
+    struct Case {
+        const char* name;
+        ScriptedReply failure;
+        bool backOff;  // the sync right after it stays off the network until the back-off has passed
+    };
+    const Case cases[] = {{"a 503", {503, "busy"}, false}, {"a connection dropped midway", dropped, true}};
+    SeedServer(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Override("GetBabyData_V2", c.failure);
+        EXPECT_TRUE(Await(sync().TrySyncAllDataAsync(true)));
+        server.ClearOverride("GetBabyData_V2");
+        const size_t before = CallsOf("GetBabyData_V2");
+        EXPECT_EQ(Await(sync().TrySyncAllDataAsync(true)), !c.backOff);
+        EXPECT_EQ(CallsOf("GetBabyData_V2") - before, c.backOff ? 0u : 1u);
+        if (c.backOff) {
+            world.engine.te().StepSeconds(OfflineFlags::kRetryFirstSeconds + 0.1);
+            EXPECT_TRUE(Await(sync().TrySyncAllDataAsync(true)));
+            EXPECT_EQ(CallsOf("GetBabyData_V2") - before, 1u);
+        }
+        EXPECT_FALSE(world.fake().offline.OFFLINE_MODE) << "a well-formed reply clears the switch";
+        EXPECT_EQ(Column("select _id from md_baby"), (Strings{"1000"}));
+    }
+}
+
 TEST_F(DataSyncManagerTest, DownloadsRunOncePerSyncMinutesUnlessForced) {
     struct Case {
         const char* name;
