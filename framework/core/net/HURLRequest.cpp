@@ -128,7 +128,8 @@ engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::
     answer(std::move(*text));
 }
 
-engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a_fFailTimer) {
+engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a_fFailTimer,
+                                                    float a_fCallLimit) {
     HProcManager* dispatcher = HProcManager::Init();
     if (!dispatcher) {
         Log::Exception("HURLRequest.RequestAsync: there is no dispatcher to run the request");
@@ -137,7 +138,7 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
     struct State {
         bool done = false;
         std::string response;
-        engine::FrameTaskHandle timer, request;
+        engine::FrameTaskHandle timer, limit, request;
         engine::Ref<HProcManager> dispatcher;
         // The bytes the transfer has moved, which keep the time-out from running out.
         std::shared_ptr<int64_t> moved = std::make_shared<int64_t>(0);
@@ -145,26 +146,30 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
     };
     auto state = std::make_shared<State>();
     state->dispatcher.Reset(dispatcher);
-    // Stops both tasks however this call ends, its awaiter being stopped included.
+    // Stops the tasks however this call ends, its awaiter being stopped included.
     struct StopTasks {
         std::shared_ptr<State> state;
         ~StopTasks() {
             if (HProcManager* pm = state->dispatcher.Get()) {
                 pm->StopFrameTask(state->timer);
+                pm->StopFrameTask(state->limit);
                 pm->StopFrameTask(state->request);
             }
         }
     } stopTasks{state};
+    const auto timedOut = [state] {
+        if (state->done) return;
+        state->done = true;
+        state->response = kTimeoutText;
+        if (HProcManager* pm = state->dispatcher.Get()) pm->StopFrameTask(state->request);
+    };
 
     const bool hasTimer = a_fFailTimer > 0;
     if (hasTimer) {
-        state->timer = dispatcher->StartFrameTask(OnIdleTimer(a_fFailTimer, state->moved, [state] {
-            if (state->done) return;
-            state->done = true;
-            state->response = kTimeoutText;
-            if (HProcManager* pm = state->dispatcher.Get()) pm->StopFrameTask(state->request);
-        }));
+        state->timer = dispatcher->StartFrameTask(OnIdleTimer(a_fFailTimer, state->moved, timedOut));
     }
+    // A reply that trickles in keeps the idle timer from running out; this one ends the call regardless.
+    if (a_fCallLimit > 0) state->limit = dispatcher->StartFrameTask(OnTimer(a_fCallLimit, timedOut));
     state->request = dispatcher->StartFrameTask(OnRequest(
         [state](std::string a_strText, std::any) {
             if (state->done) return;

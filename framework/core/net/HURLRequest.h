@@ -24,6 +24,9 @@ class HURLRequest {
 public:
     static inline std::atomic<bool> DEBUG_MODE{false};
     static constexpr const char* kTimeoutText = "Error : Request timeout.";
+    // The longest a call may take in all: a sign-in or a list, and a file upload.
+    static constexpr float kCallLimitSeconds = 60;
+    static constexpr float kTransferLimitSeconds = 600;
     using ResultCallback = std::function<void(std::string, std::any)>;
 
     explicit HURLRequest(std::string a_strURL, std::string a_strSecretKey = "");
@@ -52,9 +55,12 @@ public:
     // on the main thread with the body, "Error : " + the transport's text (a network failure, a status of
     // 400 and above, a refused header or redirect, a reply past the size limit), "" when the device is
     // offline, or kTimeoutText when no byte moved either way for a_fFailTimer seconds of frame time (no
-    // time-out when it is 0 or less): a large reply on a slow link finishes as long as it keeps coming.
-    // Whichever comes first decides; a later outcome is ignored and the transfer aborted. Never fails.
-    engine::Task<std::string> RequestAsync(bool a_bRequestPost = true, float a_fFailTimer = 10);
+    // time-out when it is 0 or less): a large reply on a slow link finishes as long as it keeps coming. It
+    // also gives kTimeoutText once the call has taken a_fCallLimit seconds of frame time in all (no limit
+    // when 0 or less), so that a server that sends a byte now and then cannot hold it for good. Whichever
+    // comes first decides; a later outcome is ignored and the transfer aborted. Never fails.
+    engine::Task<std::string> RequestAsync(bool a_bRequestPost = true, float a_fFailTimer = 10,
+                                           float a_fCallLimit = kCallLimitSeconds);
 
     // The frame tasks RequestAsync runs on the dispatcher. OnTimer calls a_cb after that many seconds;
     // OnIdleTimer calls a_cb once *a_moved has stayed the same for that many seconds; OnRequest calls

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "framework/core/data/HString.h"
 #include "framework/core/net/HApiManager.h"
+#include "framework/core/net/HURLRequest.h"
 #include "framework/core/text/Config.h"
 #include "platform/engine/Log.h"
 #include "tests/support/NetworkWorld.h"
@@ -109,6 +111,22 @@ TEST(HApiManagerTest, ATimeOutSwitchesOfflineAtOnce) {
     EXPECT_EQ(result->value, "Error : Request timeout.");
     EXPECT_TRUE(world.fake().offline.OFFLINE_MODE);
     world.server.Release();
+}
+
+// A server that sends a byte now and then keeps the no-progress time-out from running out; a server call
+// still ends within its overall limit. At 50 frames a second the frame time runs well ahead of real time.
+TEST(HApiManagerTest, AReplyThatTricklesInEndsAtTheCallsOverallLimit) {
+    NetworkWorld world(50);
+    ScriptedReply trickling{200, std::string(100000, 'x')};
+    trickling.trickle = std::chrono::milliseconds(10);
+    world.server.Reply("/api", trickling);
+    HApiManager api;
+    const double start = world.engine.te().engine().time();
+    auto result =
+        StartTask(api.CallApiAsync(world.server.Url("/api"), HApiManager::Dictionary{{"f", "Login"}}));
+    ASSERT_TRUE(world.StepUntilDone(result));
+    EXPECT_EQ(result->value, HURLRequest::kTimeoutText);
+    EXPECT_LE(result->time - start, HURLRequest::kCallLimitSeconds + 0.1);
 }
 
 // A call under way when another one failed: its reply shows the server is there again, unless the server
