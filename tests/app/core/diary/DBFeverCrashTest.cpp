@@ -104,7 +104,9 @@ TEST(DBFeverCrashTest, ARenumberingKilledAtAnyPointLeavesTheChildWhollyLocalOrWh
             SCOPED_TRACE("child " + std::to_string(i));
             const std::string local = std::to_string(-i), server = std::to_string(1000 + i);
             const std::string renumberedChildren = count("select count(*) from md_baby where _id=" + server);
-            if (i <= n) EXPECT_EQ(renumberedChildren, "1") << "a renumbering that answered true holds";
+            if (i <= n) {
+                EXPECT_EQ(renumberedChildren, "1") << "a renumbering that answered true holds";
+            }
             if (renumberedChildren == "0")
                 continue;  // wholly before: set up in part or whole, not renumbered
             EXPECT_EQ(count("select count(*) from md_baby where _id=" + local), "0");
