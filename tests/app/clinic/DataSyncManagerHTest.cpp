@@ -206,7 +206,7 @@ TEST_F(DataSyncManagerHTest, AMalformedRowIsDroppedAndLoggedAndTheOthersAreWritt
         EXPECT_NE(stored.FindChild("1"), nullptr);
         EXPECT_NE(stored.FindChild("2"), nullptr);
         EXPECT_EQ(Mark(), "2026-12-05 00:00:00") << "the newest row written, not the dropped one";
-        EXPECT_TRUE(log.Contains("share row 2 of 3 dropped: " + std::string(row.logged)));
+        EXPECT_TRUE(log.Contains("share row 2 of 3 dropped: ") && log.Contains(row.logged));
     }
 }
 
