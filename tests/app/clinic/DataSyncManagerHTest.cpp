@@ -226,6 +226,7 @@ TEST_F(DataSyncManagerHTest, UnknownMembersAreDroppedAndTheRowsPresentAreWritten
         std::string reply;
         int rowsStored;
         int droppedMembers;
+        const char* shareData = nullptr;  // as stored for the row of the extra members
     };
     const Row rows[] = {
         {"more rows counted than sent",
@@ -238,6 +239,14 @@ TEST_F(DataSyncManagerHTest, UnknownMembersAreDroppedAndTheRowsPresentAreWritten
         {"new members on every row",
          R"({"rc":"1","data_cnt":"2","data_list":)" + rowsJson(2, R"(,"a":"1","b":{"c":"2"})", 2) + "}", 2,
          2},
+        {"share_data sent as an object",
+         R"({"rc":"1","data_cnt":"1","data_list":)" +
+             rowsJson(
+                 1,
+                 R"(,"share_data":{"report_title":"Fever","json_data_url":"https://files.example/r.json"})",
+                 1) +
+             "}",
+         1, 0, R"({"report_title":"Fever","json_data_url":"https://files.example/r.json"})"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -253,6 +262,10 @@ TEST_F(DataSyncManagerHTest, UnknownMembersAreDroppedAndTheRowsPresentAreWritten
         ASSERT_GT(stored.Count(), 0);
         EXPECT_EQ(stored[0]->FindChild("baby_name")->Value(), "Mina");
         EXPECT_EQ(stored[0]->FindChild("nickname"), nullptr);
+        if (row.shareData) {
+            EXPECT_EQ(stored.FindChild("1")->FindChild("share_data")->Value(), row.shareData)
+                << "kept as its JSON text";
+        }
         const bool logged = log.Contains(std::to_string(row.droppedMembers) + " members that are no columns");
         EXPECT_EQ(logged, row.droppedMembers > 0);
     }
