@@ -124,6 +124,15 @@ TEST_F(DataSyncManagerTest, DownloadsRunOncePerSyncMinutesUnlessForced) {
 
 TEST_F(DataSyncManagerTest, AFirstSyncAsksFromTheStartAndKeepsTheNewestStamp) {
     SeedServer(3);
+    // The server lists rows by _id: the last ones listed are older than the newest.
+    server.AddDiaryChild(kUserNo,
+                         {{"_id", "1001"}, {"name", "Noa"}, {"last_update_de", "2026-12-16 08:00:00"}});
+    server.AddDiaryRecord(kUserNo, {{"_id", "2003"},
+                                    {"baby_id", "1000"},
+                                    {"type", "1"},
+                                    {"data_1", "38.1"},
+                                    {"date", "2026-12-18 08:00:01"},
+                                    {"last_update_de", "2026-12-18 08:00:01"}});
     ASSERT_TRUE(Await(sync().GetBabyDataAsync()));
     ASSERT_TRUE(Await(sync().GetFeverDataAsync()));
     ASSERT_TRUE(Await(sync().GetBabyDataAsync()));
@@ -141,8 +150,8 @@ TEST_F(DataSyncManagerTest, AFirstSyncAsksFromTheStartAndKeepsTheNewestStamp) {
     EXPECT_EQ(Mark("LATEST_BABY_DATA_DATE"), "2026-12-17 08:00:00");
     EXPECT_EQ(Mark("LATEST_DATA_DATE_1000"), "2026-12-18 08:00:02");
     EXPECT_EQ(Column("select _id||is_modified from md_data order by _id"),
-              (Strings{"2000N", "2001N", "2002N"}));
-    EXPECT_EQ(cache().BabyList().Count(), 1) << "the child list is reloaded";
+              (Strings{"2000N", "2001N", "2002N", "2003N"}));
+    EXPECT_EQ(cache().BabyList().Count(), 2) << "the child list is reloaded";
 }
 
 TEST_F(DataSyncManagerTest, AnEmptyDownloadKeepsTheMarkAndShowsNoPopup) {
