@@ -113,6 +113,30 @@ TEST_F(ApiManagerLoginTest, ASuccessfulLoginStoresTheLoginAndSignsTheMemberIn) {
               (std::vector<std::string>{"f", "user_id", "pass", "dif", "pt", "app_ver", "api_ver"}));
 }
 
+// A reply without a device number of its own must not wipe the device's: every device-info text, log upload
+// and bug report names it.
+TEST_F(ApiManagerLoginTest, ASuccessWithoutAPositiveDeviceNumberKeepsTheStoredOne) {
+    for (const char* deviceNo : {"", "0", "-3"}) {
+        SCOPED_TRACE(std::string("DeviceNo \"") + deviceNo + "\"");
+        SignIn(0, "", "");
+        DataManager::SetDeviceNo(42);
+        const std::string device = *deviceNo ? std::string(",\"DeviceNo\":\"") + deviceNo + "\"" : "";
+        server.Override("Login_V2", ScriptedReply{.body = "<response>{\"rc\":\"1\",\"data\":{\"user\":"
+                                                          "{\"_id\":\"501\",\"user_id\":\"mina\"}" +
+                                                          device + "}}</response>"});
+        Login(kMemberID, kPassword, false);
+        ASSERT_EQ(user().UserNo, kMemberNo);
+        EXPECT_EQ(DataManager::GetDeviceNo(), 42) << "online";
+        SignIn(0, "", "");
+        StoreLogin(kMemberID, kCredential);
+        SetOffline(true);
+        EXPECT_NE(AutoLogin(), ApiManager::kAutoLoginNone);
+        ASSERT_EQ(user().UserNo, kMemberNo);
+        EXPECT_EQ(DataManager::GetDeviceNo(), 42) << "offline, from the stored reply";
+        SetOffline(false);
+    }
+}
+
 TEST_F(ApiManagerLoginTest, TheConsentDateIsStoredOnlyWhenItIsADate) {
     for (const char* date : {"", "NULL", "null", "Null"}) {
         SCOPED_TRACE(date);
