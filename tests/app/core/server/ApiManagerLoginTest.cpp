@@ -272,7 +272,8 @@ TEST_F(ApiManagerLoginTest, OfflineTheStoredReplySignsInWithoutTheServer) {
 TEST_F(ApiManagerLoginTest, OfflineAStoredReplyThatIsUnreadableCannotSignIn) {
     StoreLogin(kMemberID, kCredential);
     SetOffline(true);
-    for (const char* stored : {"", "{\"rc\":\"-1\"}", "not json", "{\"rc\":\"1\"}"}) {
+    for (const char* stored : {"", "{\"rc\":\"-1\"}", "not json", "{\"rc\":\"1\"}",
+                               "{\"rc\":\"0\",\"data\":{\"user\":{\"_id\":\"501\",\"user_id\":\"mina\"}}}"}) {
         SCOPED_TRACE(stored);
         DataManager::SetEncryptedString("LATEST_RESPONSE_LOGIN", stored);
         EXPECT_EQ(AutoLogin(), ApiManager::kAutoLoginNone);
