@@ -430,3 +430,18 @@ TEST_F(ApiManagerLoginTest, AnAutomaticLoginThatGetsAnEmptyReplySignsInOfflineAt
     world.engine.StepPasses(5);
     EXPECT_EQ(answers->count, 1) << "the watchdog answers nobody a second time";
 }
+
+// A password carried over from elsewhere was never checked against the stored sign-in: an empty reply to it
+// signs nobody in, whichever account was stored last.
+TEST_F(ApiManagerLoginTest, ACarriedOverPasswordThatGetsAnEmptyReplySignsNobodyInOffline) {
+    Login(kMemberID, kPassword, false);
+    SignIn(0, "", "");
+    StoreLogin(kMemberID, "");
+    AppData::current().DataCache.Tmp()["pass"].SetValue(std::string("typed"));
+    server.Override("Login_V2", ScriptedReply{.body = ""});
+    auto answers = Start([&](ApiManager::StringCallback a_cb) { api().TryAutoLogin(a_cb); });
+    ASSERT_TRUE(world.StepUntil([&] { return answers->count > 0; }));
+    EXPECT_EQ(answers->last, "");
+    EXPECT_EQ(user().UserNo, 0);
+    EXPECT_EQ(server.Calls("Login_V2").back().Field("pass"), "typed");
+}
