@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/core/diary/DBFever.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
@@ -79,12 +82,18 @@ TEST(DBFeverCrashTest, ARenumberingKilledAtAnyPointLeavesTheChildWhollyLocalOrWh
             RenumberUntilKilled(folders, report[1]);
         }
         close(report[1]);
-        // A few renumberings in, then a little later each round: the kill lands at varied points.
+        // A few renumberings in, then at a point further into the next cycle each round: the kill lands
+        // across the setup and every step of the renumbering, whatever the machine's speed.
         int64_t n = 0;
         const int64_t wait = 2 + round % 3;
+        auto last = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration cycle{};
         while (n < wait && read(report[0], &n, sizeof n) == sizeof n) {
+            const auto now = std::chrono::steady_clock::now();
+            cycle = now - last;
+            last = now;
         }
-        usleep(static_cast<useconds_t>(97 * round));
+        std::this_thread::sleep_for(cycle * (2 * round + 1) / (2 * kKills));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
