@@ -119,6 +119,7 @@ TEST(HApiManagerTest, AReplyThatTricklesInEndsAtTheCallsOverallLimit) {
     NetworkWorld world(50);
     ScriptedReply trickling{200, std::string(100000, 'x')};
     trickling.trickle = std::chrono::milliseconds(10);
+    trickling.contentType = "application/octet-stream";  // not compressed: each byte goes out as it is sent
     world.server.Reply("/api", trickling);
     HApiManager api;
     const double start = world.engine.te().engine().time();
