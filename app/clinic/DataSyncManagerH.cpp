@@ -1,7 +1,5 @@
 #include "app/clinic/DataSyncManagerH.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +8,7 @@
 #include "app/clinic/ApiManagerH.h"
 #include "app/clinic/AppDataH.h"
 #include "app/clinic/DBFeverH.h"
+#include "app/core/diary/DBFever.h"
 #include "app/core/sync/DataSyncManager.h"
 #include "app/core/sync/DataSyncRows.h"
 #include "framework/core/data/HString.h"
@@ -28,14 +27,6 @@ std::unique_ptr<DataSyncManagerH>& Slot() {
 std::string Member(const HKeyValueDataNode& a_node, std::string_view a_strKey) {
     const HKeyValueDataNode* member = a_node.FindChild(a_strKey);
     return member ? member->Value() : std::string();
-}
-
-bool IsInteger(const std::string& a_strText) {
-    if (a_strText.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    std::strtoll(a_strText.c_str(), &end, 10);
-    return errno == 0 && end == a_strText.c_str() + a_strText.size();
 }
 
 // The row as it is written: a nested member (the server may send share_data as an object) keeps its JSON
@@ -138,20 +129,31 @@ engine::Task<bool> DataSyncManagerH::GetHospitalShareAsync() {
         HString::ReplaceAll(message, "[CUR]", std::to_string(i + 1));
         HString::ReplaceAll(message, "[MAX]", maxText);
         view.SetLoadingMessage(message);
+        // A malformed row is dropped; the others are written, so that one bad row never holds back the rest.
+        const auto drop = [&](const char* a_szWhy) {
+            engine::Log::Warning("DataSyncManagerH: share row " + std::to_string(i + 1) + " of " + maxText +
+                                 " dropped: " + a_szWhy);
+        };
         const HKeyValueDataNode::Ptr incoming = (*list)[i];
         const HKeyValueDataNode::Ptr whole = incoming ? WritableRow(*incoming) : nullptr;
         const HKeyValueDataNode::Ptr row =
             whole ? DataSyncRows::OnlyColumns(*whole, columns, dropped) : nullptr;
         if (!row) {
-            fail("share row " + std::to_string(i + 1) + " of " + maxText + " is missing or no object");
-            co_return false;
+            drop("it is no object");
+            continue;
         }
-        const std::string rowId = Member(*row, "_id");
+        const std::optional<int64_t> id = DBFever::ParseId(Member(*row, "_id"));
+        if (!id || *id <= 0) {
+            drop("its _id is no positive integer");
+            continue;
+        }
         const std::optional<DateTime> stamp = HString::TryParseDateTime(Member(*row, "update_date"));
-        if (!IsInteger(rowId) || !stamp) {
-            fail("share row " + std::to_string(i + 1) + " has no integer _id or no readable update_date");
-            co_return false;
+        if (!stamp) {
+            drop("its update_date is no time");
+            continue;
         }
+        const std::string rowId = std::to_string(*id);
+        row->SetChild("_id", rowId);
         // A second row of one id in a reply replaces the first.
         batch->RemoveKey(rowId);
         batch->SetChild(rowId, row);

@@ -24,8 +24,9 @@ public:
     // Takes the clinic model again.
     void OnInit();
     // True when the table is up to date (nothing new included); false when not signed in, on a refusal or an
-    // unreadable reply, or when a row or a batch could not be written (earlier batches stay, the mark does
-    // not move).
+    // unreadable reply, or when a batch could not be written (earlier batches stay, the mark does not move).
+    // A row that is no object, has no positive integer _id or no readable update_date is dropped and logged,
+    // and the others are written.
     engine::Task<bool> GetHospitalShareAsync();
 
     // The view the download shows through; none puts the view stack's back.

@@ -11,15 +11,22 @@
 namespace vesko {
 
 // The offline switch. The application controller owns it (as AppManager::OFFLINE_MODE and its counter); the
-// server call base sets it and counts empty replies, and clears both again on the next well-formed reply; the
-// online test reads it. While SERVER_CHECKING holds (the server announced maintenance) only the controller
-// clears it. Any thread may read or write it.
+// server call base sets it when a call gets no reply at all and counts empty replies, clears both again on
+// the next well-formed reply, and lets a sync try the network again once the back-off has passed; the online
+// test reads it. While SERVER_CHECKING holds (the server announced maintenance) only the controller clears
+// it. Any thread may read or write it.
 struct OfflineFlags {
     std::atomic<bool> OFFLINE_MODE{false};
     std::atomic<int32_t> OFFLINE_MODE_FAIL_COUNT_CUR{0};
     std::atomic<bool> SERVER_CHECKING{false};
+    // The engine time (seconds) from which a sync may try the network again while the switch is on, and how
+    // often the switch went on since the last well-formed reply (each time the back-off doubles).
+    std::atomic<double> RETRY_AT{0};
+    std::atomic<int32_t> RETRY_COUNT{0};
     // Empty replies after which the server call base switches offline mode on.
     static constexpr int32_t OFFLINE_MODE_FAIL_COUNT = 2;
+    static constexpr double kRetryFirstSeconds = 5;
+    static constexpr double kRetryMaxSeconds = 300;
 };
 
 // What the framework needs of the application above it. The application controller installs its

@@ -13,6 +13,7 @@
 #include "app/core/diary/DBFever.h"
 #include "app/core/model/AppData.h"
 #include "app/core/settings/DataManager.h"
+#include "app/core/sync/DataSyncManager.h"
 #include "apps/phone/PhoneStart.h"
 #include "features/account/ViewLogin.h"
 #include "features/account/ViewStart.h"
@@ -141,12 +142,13 @@ TEST(PhoneStartTest, ATypedSignInReachesTheMainScreenAndLaterStartsSignInByThems
     EXPECT_EQ(world.server.Calls("Login_V2").size(), 2u);
     EXPECT_EQ(world.server.Calls("Login_V2").back().Field("pass_encrypted"), "tok-mira");
 
-    // And with the server silent, from the stored sign-in.
+    // And with the server failing, from the stored sign-in; a server that answers 500 is there, so the
+    // phone is not switched offline and its next sync tries the server again.
     world.server.ScriptLaunch(test::AppServer::Launch::Http500);
     world.server.Override("Login_V2", test::ScriptedReply{.status = 500, .body = ""});
     ASSERT_TRUE(world.Restart());
     ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewMain"); }));
-    EXPECT_TRUE(AppManager::OFFLINE_MODE);
+    EXPECT_FALSE(AppManager::OFFLINE_MODE);
     EXPECT_EQ(AppData::current().user.UserNo, 12);
     EXPECT_EQ(AppData::current().dbFever->GetDBPath(), AppData::current().dbFever->GetDBPath(12));
 }
@@ -193,3 +195,23 @@ TEST(PhoneStartTest, AReplySlowerThanTheIdleFramesStillBeatsItsTimeOut) {
 }
 
 }  // namespace
+
+// One failed call in the start sync must not cut a signed-in phone off: a server that answered 503 is there,
+// and the next sync reaches it without a sign-in.
+TEST(PhoneStartTest, A503InTheStartSyncLeavesTheNextSyncReachingTheServer) {
+    test::AppWorld world;
+    world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok-mira", .record = {}});
+    world.server.Override("GetBabyData_V2", test::ScriptedReply{.status = 503, .body = "busy"});
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.StepUntil([&] {
+        return !world.server.Calls("GetBabyData_V2").empty() && test::AppWorld::MainScreenSettled();
+    }));
+    world.server.ClearOverride("GetBabyData_V2");
+    const size_t before = world.server.Calls("GetBabyData_V2").size();
+    EXPECT_FALSE(AppManager::OFFLINE_MODE);
+    auto synced = test::StartTask(DataSyncManager::current().TrySyncAllDataAsync(true));
+    ASSERT_TRUE(world.StepUntil([&] { return synced->done; }));
+    EXPECT_TRUE(synced->value);
+    EXPECT_EQ(world.server.Calls("GetBabyData_V2").size(), before + 1);
+    EXPECT_EQ(world.server.Calls("Login_V2").size(), 1u) << "no second sign-in";
+}

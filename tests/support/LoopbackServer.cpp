@@ -298,6 +298,22 @@ void LoopbackServer::Serve(const RecordedRequest&, ScriptedReply a_reply, void* 
                                          [](size_t, httplib::DataSink&) { return false; });
         return;
     }
+    if (a_reply.trickle.count() > 0) {
+        res.set_chunked_content_provider(
+            a_reply.contentType,
+            [this, body = a_reply.body, every = a_reply.trickle](size_t a_offset, httplib::DataSink& a_sink) {
+                if (a_offset >= body.size()) {
+                    a_sink.done();
+                    return true;
+                }
+                {
+                    std::unique_lock lock(m_lock);
+                    if (m_changed.wait_for(lock, every, [this] { return m_bStopping; })) return false;
+                }
+                return a_sink.write(body.data() + a_offset, 1);
+            });
+        return;
+    }
     res.set_content(a_reply.body, a_reply.contentType.c_str());
 }
 

@@ -55,9 +55,10 @@ struct ScriptedReply {
     std::string body = "";
     std::string contentType = "text/plain; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers = {};
-    std::chrono::milliseconds delay{0};  // real time before the answer
-    bool hold = false;                   // waits until Release (or the server stops) before answering
-    bool drop = false;                   // sends the headers, then closes the connection mid-body
+    std::chrono::milliseconds delay{0};    // real time before the answer
+    bool hold = false;                     // waits until Release (or the server stops) before answering
+    bool drop = false;                     // sends the headers, then closes the connection mid-body
+    std::chrono::milliseconds trickle{0};  // sends the body one byte per this much real time
 };
 
 // The system's servers, played in the test process: cpp-httplib on 127.0.0.1 at an ephemeral port. It records

@@ -178,7 +178,8 @@ public:
     // local child a_nOldID: the new row first, then the child's records and reminder rows moved to the new
     // id, with the child's own keys of the diary (its records' download mark "LATEST_DATA_DATE_" + id and
     // its assessment queue "DiagnosisQueue_" + id, whose requests take the new id), then the old row deleted,
-    // so that a failure midway never leaves the child missing. False (logged) at the first failed statement.
+    // all in one transaction: a failure or a crash midway leaves the diary as it was. False (logged) at the
+    // first failed statement.
     bool RenumberBaby(int64_t a_nOldID, HKeyValueData a_row);
     engine::Task<bool> RenumberBabyAsync(int64_t a_nOldID, HKeyValueData a_row);
     // An uploaded record: it takes the server id when it has one, and is marked sent only while its stored
@@ -188,7 +189,8 @@ public:
         std::optional<int64_t> nNewID;
         std::string strSentStamp;
     };
-    // The number of records whose row was updated; failures are logged and the next record goes on.
+    // The number of records whose row was updated, in one transaction (0 when it cannot be committed);
+    // failures are logged and the next record goes on.
     int MarkRecordsSent(const std::vector<SentRecord>& a_records);
     // The id a row of this database has now: the server's id of a child or record renumbered by the sync
     // since the database was opened, else the id itself. The local saves and deletes go through it, and

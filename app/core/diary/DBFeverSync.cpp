@@ -106,46 +106,50 @@ bool DBFever::RenumberBaby(int64_t a_nOldID, HKeyValueData a_row) {
         return false;
     }
     a_row["is_modified"].SetValue(std::string("N"));
-    bool ok = false;
-    RunLocked([&] {
-        if (!InsertQuery(a_row, kBabyTable)) return;
-        if (*newId == a_nOldID) {
-            ok = true;
-            return;
-        }
+    // One transaction: a crash midway must not leave both children, nor the records split between them.
+    const bool ok = RunInTransaction([&] {
+        if (!InsertQuery(a_row, kBabyTable)) return false;
+        if (*newId == a_nOldID) return true;
         HKeyValueData moved;
         moved["baby_id"].SetValue(std::to_string(*newId));
         const std::string where = "where baby_id=" + std::to_string(a_nOldID);
-        if (!UpdateQuery(moved, where, kDataTable) || !UpdateQuery(moved, where, kAlarmTable)) return;
-        if (!MoveChildKeys(*this, a_nOldID, *newId)) return;
-        ok = DeleteQuery("_id=" + std::to_string(a_nOldID), kBabyTable);
-        if (ok) NoteRenumbered(a_nOldID, *newId);
+        return UpdateQuery(moved, where, kDataTable) && UpdateQuery(moved, where, kAlarmTable) &&
+               MoveChildKeys(*this, a_nOldID, *newId) &&
+               DeleteQuery("_id=" + std::to_string(a_nOldID), kBabyTable);
     });
-    if (!ok)
+    if (ok)
+        NoteRenumbered(a_nOldID, *newId);
+    else
         engine::Log::Error("DBFever: renumbering the child " + std::to_string(a_nOldID) + " to " +
-                           std::to_string(*newId) + " stopped midway");
+                           std::to_string(*newId) + " failed; the diary is as it was");
     return ok;
 }
 
 int DBFever::MarkRecordsSent(const std::vector<SentRecord>& a_records) {
     int updated = 0;
-    for (const SentRecord& record : a_records) {
-        RunLocked([&] {
+    std::vector<std::pair<int64_t, int64_t>> renumbered;
+    // One transaction, so that a crash leaves the whole batch marked or none of it; a record that cannot be
+    // marked stays as it was.
+    const bool committed = RunInTransaction([&] {
+        for (const SentRecord& record : a_records) {
             const std::string where = "where _id=" + std::to_string(record.nOldID);
             const auto stored = SelectQueryRetDataTable("last_update_de", where, kDataTable);
-            if (!stored || stored->Rows.empty()) return;
+            if (!stored || stored->Rows.empty()) continue;
             const std::string stamp =
                 UriEscape::Unescape(DataValueText(stored->Rows.front()["last_update_de"]));
             HKeyValueData values;
             if (record.nNewID && *record.nNewID != record.nOldID)
                 values["_id"].SetValue(std::to_string(*record.nNewID));
             if (stamp == record.strSentStamp) values["is_modified"].SetValue(std::string("N"));
-            if (values.Count() == 0) return;
-            if (!UpdateQuery(values, where, kDataTable)) return;
+            if (values.Count() == 0) continue;
+            if (!UpdateQuery(values, where, kDataTable)) continue;
             ++updated;
-            if (record.nNewID) NoteRenumbered(record.nOldID, *record.nNewID);
-        });
-    }
+            if (record.nNewID) renumbered.emplace_back(record.nOldID, *record.nNewID);
+        }
+        return true;
+    });
+    if (!committed) return 0;
+    for (const auto& [oldId, newId] : renumbered) NoteRenumbered(oldId, newId);
     return updated;
 }
 

@@ -52,7 +52,8 @@ engine::Task<std::string> ApiManager::SendFilesAsync(std::string a_strUrl, Dicti
     }
     Trace(a_strTrace + " => " + http::AddressForLog(a_strUrl) + " (" + std::to_string(a_fields.size()) +
           " fields, " + std::to_string(a_ltFiles.size()) + " files, " + std::to_string(bytes) + " bytes)");
-    std::string reply = co_await request->RequestAsync(true, kTimeoutSeconds);
+    std::string reply =
+        co_await request->RequestAsync(true, kTimeoutSeconds, HURLRequest::kTransferLimitSeconds);
     Trace("On" + a_strTrace + "Response => " + std::to_string(reply.size()) + " bytes, " +
           std::to_string(HString::ParsingXmlAllNodes(reply, "url").size()) + " url");
     co_return reply;

@@ -11,6 +11,7 @@
 #include "app/core/sync/DataSyncRows.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/net/HApiManager.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/storage/UriEscape.h"
 #include "framework/core/text/Language.h"
@@ -93,7 +94,8 @@ engine::Task<void> DataSyncManager::TakeFlag(bool& a_bFlag) {
 }
 
 engine::Task<bool> DataSyncManager::TrySyncAllDataAsync(bool a_bForce) {
-    if (!HUtil::IsConnectedInternet()) co_return false;
+    // One failed call must not keep a signed-in phone off for good: after a back-off the sync tries again.
+    if (!HApiManager::TryOnlineForSync()) co_return false;
     if (a_bForce || m_appData.appValue.SyncMinutes <= 0) {
         m_dtLastCheckBabyData = DateTime::MinValue();
         m_dtLastCheckFeverData = DateTime::MinValue();

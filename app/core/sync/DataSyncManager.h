@@ -41,7 +41,8 @@ public:
 
     static DataSyncManager& current();
 
-    // The full sync; false only when offline at its start, true after every step whatever their outcomes.
+    // The full sync; false only when offline at its start (a sync after the offline switch's back-off tries
+    // the network again), true after every step whatever their outcomes.
     // Forcing it (or a SyncMinutes of 0 or less) makes every download and the ad upload due.
     engine::Task<bool> TrySyncAllDataAsync(bool a_bForce = false);
     // The downloads: true when the server accepted the request.

@@ -1,5 +1,7 @@
 #include "framework/core/net/HApiManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "framework/core/AppHooks.h"
@@ -47,33 +49,64 @@ std::string WithoutLineBreaks(std::string a_text) {
 
 std::string HApiManager::EncryptKeyText() { return Config::GetString("ENCRYPT_SECRET_KEY"); }
 
-void HApiManager::CountResult(const std::string& a_strResult) {
+namespace {
+
+bool NetworkReachable() {
+    return engine::Platform::InternetReachability() != engine::NetworkReachability::NotReachable;
+}
+
+double EngineNow() {
+    const engine::Engine* e = engine::Engine::current();
+    return e ? e->time() : 0;
+}
+
+// Switches offline mode on, and sets when a sync may try again: the back-off doubles with every time the
+// switch went on since the last well-formed reply.
+void SwitchOffline(OfflineFlags& a_flags, const std::string& a_strWhy) {
+    if (a_flags.OFFLINE_MODE.exchange(true)) return;
+    const int32_t times = std::min<int32_t>(a_flags.RETRY_COUNT++, 16);
+    const double wait =
+        std::min(OfflineFlags::kRetryMaxSeconds, OfflineFlags::kRetryFirstSeconds * std::ldexp(1.0, times));
+    a_flags.RETRY_AT = EngineNow() + wait;
+    engine::Log::Warning("HApiManager: offline after " + a_strWhy + "; a sync tries again in " +
+                         std::to_string(static_cast<int>(wait)) + " s");
+}
+
+}  // namespace
+
+void HApiManager::CountResult(const std::string& a_strResult, bool a_bAnswered) {
     OfflineFlags& flags = AppHooks::Get()->Offline();
     const std::string text = WithoutLineBreaks(a_strResult);
     if (text.rfind("Error :", 0) == 0) {
-        if (!flags.OFFLINE_MODE)
-            engine::Log::Warning("HApiManager: offline after \"" + text.substr(0, 120) + "\"");
-        flags.OFFLINE_MODE = true;
+        // A server that answers, with whatever error, is reachable: the switch is for no network.
+        if (!a_bAnswered) SwitchOffline(flags, "\"" + text.substr(0, 120) + "\"");
     } else if (text.empty()) {
         const int32_t count = ++flags.OFFLINE_MODE_FAIL_COUNT_CUR;
-        if (!flags.OFFLINE_MODE && count >= OfflineFlags::OFFLINE_MODE_FAIL_COUNT) {
-            engine::Log::Warning("HApiManager: offline after " + std::to_string(count) + " empty replies");
-            flags.OFFLINE_MODE = true;
-        }
+        if (count >= OfflineFlags::OFFLINE_MODE_FAIL_COUNT)
+            SwitchOffline(flags, std::to_string(count) + " empty replies");
     } else if (!flags.SERVER_CHECKING) {
         // The server answered: it is reachable again.
         if (flags.OFFLINE_MODE) engine::Log::Info("HApiManager: online again after a reply");
         flags.OFFLINE_MODE = false;
         flags.OFFLINE_MODE_FAIL_COUNT_CUR = 0;
+        flags.RETRY_COUNT = 0;
     }
 }
 
 bool HApiManager::TryOnlineForUser() {
     OfflineFlags& flags = AppHooks::Get()->Offline();
-    if (!flags.SERVER_CHECKING &&
-        engine::Platform::InternetReachability() != engine::NetworkReachability::NotReachable) {
+    if (!flags.SERVER_CHECKING && NetworkReachable()) {
         flags.OFFLINE_MODE = false;
         flags.OFFLINE_MODE_FAIL_COUNT_CUR = 0;
+    }
+    return HUtil::IsConnectedInternet();
+}
+
+bool HApiManager::TryOnlineForSync() {
+    OfflineFlags& flags = AppHooks::Get()->Offline();
+    if (flags.OFFLINE_MODE && !flags.SERVER_CHECKING && NetworkReachable() && EngineNow() >= flags.RETRY_AT) {
+        engine::Log::Info("HApiManager: a sync tries the network again");
+        flags.OFFLINE_MODE = false;
     }
     return HUtil::IsConnectedInternet();
 }
@@ -118,7 +151,7 @@ engine::Task<std::string> HApiManager::CallApiAsync(std::string a_strUrl, HKeyVa
     std::string result = co_await std::move(sending);
     if (DEBUG_MODE)
         Log::Info(tag + " Response => " + std::to_string(result.size()) + " bytes, rc " + ResultCode(result));
-    CountResult(result);
+    CountResult(result, request->responseStatus > 0);
     co_return result;
 }
 

@@ -14,10 +14,12 @@ namespace vesko {
 
 // Base of the application's server API clients: turns named parameters into one HURLRequest (a form POST with
 // values under the field cipher, or a GET with a query), awaits it and hands back the result text. On the way
-// back it keeps the offline switch: a reply beginning "Error :" switches offline mode on at once, and so does
-// an empty reply once OFFLINE_MODE_FAIL_COUNT empty replies have been seen; any other reply switches it off
-// again (unless the server announced maintenance); while offline every call answers "" without touching the
-// network. Main thread only.
+// back it keeps the offline switch: a call that got no reply at all (no connection, a connection dropped, the
+// time-out) switches offline mode on at once, and so does an empty reply once OFFLINE_MODE_FAIL_COUNT empty
+// replies have been seen; a server that answers with an error is reachable and changes nothing; any other
+// reply switches it off again and starts the count over (unless the server announced maintenance). While
+// offline every call answers "" without touching the network, but a sync may try again after a back-off
+// that doubles each time the switch goes on (TryOnlineForSync). Main thread only.
 class HApiManager {
 public:
     static inline std::atomic<bool> DEBUG_MODE{false};
@@ -62,14 +64,18 @@ public:
     // one, unless the server announced maintenance. Answers whether the call may go out
     // (HUtil::IsConnectedInternet afterwards).
     static bool TryOnlineForUser();
+    // Before a sync: while the switch is on (not for maintenance) and the device reaches a network, the sync
+    // tries the network again once the back-off since the switch went on has passed. Answers whether the
+    // sync may go out (HUtil::IsConnectedInternet afterwards).
+    static bool TryOnlineForSync();
 
     // The key text of the field cipher: the configuration's "ENCRYPT_SECRET_KEY". Never log it.
     static std::string EncryptKeyText();
 
 private:
     static void AddFailedCall(const std::string& a_strUrl, const HKeyValueDataNode& a_params);
-    // The offline switch's reading of one result.
-    static void CountResult(const std::string& a_strResult);
+    // The offline switch's reading of one result; a_bAnswered: an HTTP reply came, whatever its status.
+    static void CountResult(const std::string& a_strResult, bool a_bAnswered);
 };
 
 }  // namespace vesko

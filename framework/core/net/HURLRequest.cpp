@@ -88,7 +88,8 @@ engine::FrameTask HURLRequest::OnIdleTimer(float a_fIdleSec, std::shared_ptr<con
 }
 
 engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::any a_obj,
-                                         bool a_bRequestPost, std::shared_ptr<int64_t> a_moved) {
+                                         bool a_bRequestPost, std::shared_ptr<int64_t> a_moved,
+                                         std::shared_ptr<long> a_status) {
     const auto answer = [&](std::string a_strText) {
         if (a_cbRequestResult)
             detail::CallGuarded("HURLRequest result callback",
@@ -111,6 +112,8 @@ engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::
     }
 
     const http::Outcome& outcome = transfer->outcome();
+    // A reply refused for its status came whole; one cut off midway is no reply.
+    if (a_status) *a_status = outcome.ok || outcome.status >= 400 ? outcome.status : 0;
     if (!outcome.ok) {
         Log::Error(http::AddressForLog(url) + " / " + outcome.error);
         answer("Error : " + outcome.error);
@@ -125,7 +128,8 @@ engine::FrameTask HURLRequest::OnRequest(ResultCallback a_cbRequestResult, std::
     answer(std::move(*text));
 }
 
-engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a_fFailTimer) {
+engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a_fFailTimer,
+                                                    float a_fCallLimit) {
     HProcManager* dispatcher = HProcManager::Init();
     if (!dispatcher) {
         Log::Exception("HURLRequest.RequestAsync: there is no dispatcher to run the request");
@@ -134,33 +138,38 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
     struct State {
         bool done = false;
         std::string response;
-        engine::FrameTaskHandle timer, request;
+        engine::FrameTaskHandle timer, limit, request;
         engine::Ref<HProcManager> dispatcher;
         // The bytes the transfer has moved, which keep the time-out from running out.
         std::shared_ptr<int64_t> moved = std::make_shared<int64_t>(0);
+        std::shared_ptr<long> status = std::make_shared<long>(0);
     };
     auto state = std::make_shared<State>();
     state->dispatcher.Reset(dispatcher);
-    // Stops both tasks however this call ends, its awaiter being stopped included.
+    // Stops the tasks however this call ends, its awaiter being stopped included.
     struct StopTasks {
         std::shared_ptr<State> state;
         ~StopTasks() {
             if (HProcManager* pm = state->dispatcher.Get()) {
                 pm->StopFrameTask(state->timer);
+                pm->StopFrameTask(state->limit);
                 pm->StopFrameTask(state->request);
             }
         }
     } stopTasks{state};
+    const auto timedOut = [state] {
+        if (state->done) return;
+        state->done = true;
+        state->response = kTimeoutText;
+        if (HProcManager* pm = state->dispatcher.Get()) pm->StopFrameTask(state->request);
+    };
 
     const bool hasTimer = a_fFailTimer > 0;
     if (hasTimer) {
-        state->timer = dispatcher->StartFrameTask(OnIdleTimer(a_fFailTimer, state->moved, [state] {
-            if (state->done) return;
-            state->done = true;
-            state->response = kTimeoutText;
-            if (HProcManager* pm = state->dispatcher.Get()) pm->StopFrameTask(state->request);
-        }));
+        state->timer = dispatcher->StartFrameTask(OnIdleTimer(a_fFailTimer, state->moved, timedOut));
     }
+    // A reply that trickles in keeps the idle timer from running out; this one ends the call regardless.
+    if (a_fCallLimit > 0) state->limit = dispatcher->StartFrameTask(OnTimer(a_fCallLimit, timedOut));
     state->request = dispatcher->StartFrameTask(OnRequest(
         [state](std::string a_strText, std::any) {
             if (state->done) return;
@@ -168,7 +177,7 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
             state->response = std::move(a_strText);
             if (HProcManager* pm = state->dispatcher.Get()) pm->StopFrameTask(state->timer);
         },
-        {}, a_bRequestPost, state->moved));
+        {}, a_bRequestPost, state->moved, state->status));
 
     while (!state->done) {
         HProcManager* pm = state->dispatcher.Get();
@@ -177,6 +186,7 @@ engine::Task<std::string> HURLRequest::RequestAsync(bool a_bRequestPost, float a
         if (!hasTimer && !pm->IsFrameTaskRunning(state->request)) break;
         co_await engine::NextFrame{};
     }
+    responseStatus = *state->status;
     co_return state->response;
 }
 

@@ -45,6 +45,22 @@ bool HDBObject::RunLocked(const std::function<void()>& a_work) {
     return true;
 }
 
+bool HDBObject::RunInTransaction(const std::function<bool()>& a_work) {
+    if (!m_dbItem) {
+        LogFailure("Transaction", "", kNotInit);
+        return false;
+    }
+    try {
+        SqliteDatabase::Transaction transaction(*m_dbItem);
+        if (!a_work || !a_work()) return false;
+        transaction.Commit();
+        return true;
+    } catch (const SqliteException& e) {
+        LogFailure("Transaction", m_dbItem->GetDBPath(), e.FullText());
+    }
+    return false;
+}
+
 bool HDBObject::Execute(const Db& a_db, const char* a_szOperation, const std::string& a_strTableName,
                         const std::string& a_strSql, const std::string& a_strTrace,
                         const SqlParams& a_params) {

@@ -75,6 +75,11 @@ public:
     // for every other user of this database object; the work's own statements run as usual. False, and the
     // work not run, before Init.
     bool RunLocked(const std::function<void()>& a_work);
+    // Runs the work under the database's lock as one transaction (a part of one when it runs inside another):
+    // its writes take effect together when it answers true and the commit holds, and none of them when it
+    // answers false, a step fails or the process dies meanwhile. Answers whether they took effect; false,
+    // and the work not run, before Init or when the transaction cannot begin.
+    bool RunInTransaction(const std::function<bool()>& a_work);
 
     // Statements. False when the statement is refused or fails, also when installing the database failed.
     bool InsertQuery(const HKeyValueData& a_param, const std::string& a_strTableName,

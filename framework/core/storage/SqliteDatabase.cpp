@@ -36,23 +36,17 @@ public:
     explicit Cycle(SqliteDatabase& a_db) : m_db(a_db) {}
     ~Cycle() {
         if (m_stmt) sqlite3_finalize(m_stmt);
-        m_db.CloseLocked();
+        if (m_bOwnsConnection) m_db.CloseLocked();
     }
     Cycle(const Cycle&) = delete;
     Cycle& operator=(const Cycle&) = delete;
 
+    // Inside a transaction its connection serves the statement and stays open.
     void Open() {
+        if (m_db.m_nTransactionDepth > 0) return;
         if (m_db.m_bConnectionOpen) throw SqliteException("There is already an open connection");
-        sqlite3* connection = nullptr;
-        const int rc = sqlite3_open_v2(m_db.m_pathDB.c_str(), &connection,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            std::string library = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc);
-            sqlite3_close(connection);
-            throw SqliteException("Could not open database file: " + m_db.m_pathDB, std::move(library));
-        }
-        m_db._connection = connection;
-        m_db.m_bConnectionOpen = true;
+        m_db.OpenLocked();
+        m_bOwnsConnection = true;
     }
 
     // None for a text that holds no statement.
@@ -103,6 +97,7 @@ private:
 
     SqliteDatabase& m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_bOwnsConnection = false;
 };
 
 SqliteDatabase::SqliteDatabase(std::string dbName, std::string sourceDbName)
@@ -168,6 +163,24 @@ void SqliteDatabase::Refused() const {
     engine::Log::Error("ERROR: Can't execute the query, verify DB origin file");
 }
 
+void SqliteDatabase::OpenLocked() {
+    sqlite3* connection = nullptr;
+    const int rc =
+        sqlite3_open_v2(m_pathDB.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string library = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc);
+        sqlite3_close(connection);
+        throw SqliteException("Could not open database file: " + m_pathDB, std::move(library));
+    }
+    _connection = connection;
+    m_bConnectionOpen = true;
+}
+
+void SqliteDatabase::ExecLocked(const std::string& a_strSql) {
+    if (sqlite3_exec(_connection, a_strSql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw SqliteException("Could not execute SQL statement.", sqlite3_errmsg(_connection));
+}
+
 void SqliteDatabase::CloseLocked() {
     if (!m_bConnectionOpen) return;
     sqlite3_close_v2(_connection);
@@ -183,6 +196,43 @@ void SqliteDatabase::Close() {
 void SqliteDatabase::RunLocked(const std::function<void()>& a_work) {
     std::lock_guard lock(m_objLock);
     if (a_work) a_work();
+}
+
+SqliteDatabase::Transaction::Transaction(SqliteDatabase& a_db) : m_db(a_db), m_lock(a_db.m_objLock) {
+    if (!m_db.m_bCanExQuery) {
+        m_db.Refused();
+        throw SqliteException("The database cannot be used");
+    }
+    if (m_db.m_nTransactionDepth == 0) {
+        if (m_db.m_bConnectionOpen) throw SqliteException("There is already an open connection");
+        m_db.OpenLocked();
+    }
+    ++m_db.m_nTransactionDepth;
+    m_strName = "t" + std::to_string(m_db.m_nTransactionDepth);
+    try {
+        m_db.ExecLocked("SAVEPOINT " + m_strName);
+        m_bOpen = true;
+    } catch (const SqliteException&) {
+        if (--m_db.m_nTransactionDepth == 0) m_db.CloseLocked();
+        throw;
+    }
+}
+
+void SqliteDatabase::Transaction::Commit() {
+    m_db.ExecLocked("RELEASE " + m_strName);
+    m_bOpen = false;
+}
+
+SqliteDatabase::Transaction::~Transaction() {
+    if (m_bOpen) {
+        try {
+            m_db.ExecLocked("ROLLBACK TO " + m_strName + "; RELEASE " + m_strName);
+        } catch (const SqliteException& e) {
+            // Closing the connection below rolls back whatever is left of the transaction.
+            engine::Log::Error("SqliteDatabase: rolling back " + m_strName + " => " + e.FullText());
+        }
+    }
+    if (--m_db.m_nTransactionDepth == 0) m_db.CloseLocked();
 }
 
 bool SqliteDatabase::ExecuteNonQuery(std::string_view query, const SqlParams& a_params) {

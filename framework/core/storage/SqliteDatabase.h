@@ -44,9 +44,9 @@ private:
 
 // One SQLite database file in the data folder, installed from its packaged template on creation. Every
 // statement runs in a life cycle of its own (open, compile, step, finalize, close) under the object's lock,
-// so no connection outlives a statement and statements on one database never interleave; the file keeps
-// SQLite's rollback journal. Only the first statement of a text runs. Failures throw SqliteException, which
-// HDBObject catches at its edge.
+// so no connection outlives a statement (or the transaction it runs in) and statements on one database never
+// interleave; the file keeps SQLite's rollback journal. Only the first statement of a text runs. Failures
+// throw SqliteException, which HDBObject catches at its edge.
 class SqliteDatabase {
 public:
     // Both names are plain file names ("dataFever.bytes"). A name with a folder part is refused: the object
@@ -76,6 +76,25 @@ public:
     // and no other thread's statement comes between them (a read and the write decided from it).
     void RunLocked(const std::function<void()>& a_work);
 
+    // A guard that makes the statements this thread runs while it lives one transaction (a savepoint within
+    // an enclosing one): they take effect together at Commit, and none of them when the guard goes without
+    // it, a kill included (the journal rolls them back at the next open). It holds the object's lock and one
+    // connection for its whole life. The constructor and Commit throw SqliteException when they fail.
+    class Transaction {
+    public:
+        explicit Transaction(SqliteDatabase& a_db);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit();
+
+    private:
+        SqliteDatabase& m_db;
+        std::unique_lock<std::recursive_mutex> m_lock;
+        std::string m_strName;
+        bool m_bOpen = false;  // the savepoint is begun and neither committed nor rolled back
+    };
+
     // Whether the name can be a database or template file name: not empty, no folder part, not "." or "..".
     static bool IsPlainFileName(std::string_view a_strName);
 
@@ -83,7 +102,10 @@ private:
     class Cycle;
 
     void Install(const std::string& a_strSourceDbName);
+    void OpenLocked();
     void CloseLocked();
+    // Runs statements that return no rows on the open connection; throws SqliteException on failure.
+    void ExecLocked(const std::string& a_strSql);
     void Refused() const;
 
     bool m_bCanExQuery = true;
@@ -92,6 +114,7 @@ private:
     std::string m_pathDB;
     sqlite3* _connection = nullptr;
     std::atomic<bool> m_bConnectionOpen{false};
+    int m_nTransactionDepth = 0;  // transactions begun and not ended; under m_objLock
     // Recursive, so that the statements of a RunLocked work can take it again.
     std::recursive_mutex m_objLock;
 };

@@ -148,6 +148,9 @@ TEST_F(ApiManagerHTest, ARefusedClinicSignInStoresNothingAndALateReplyCallsNobod
         {"a record without the clinic's id",
          "<response>{\"rc\":\"1\",\"data\":{\"user\":{\"SessionKey\":\"s\"}}}</response>",
          "{\"rc\":\"1\",\"data\":{\"user\":{\"SessionKey\":\"s\"}}}"},
+        {"an empty clinic id",
+         "<response>{\"rc\":\"1\",\"data\":{\"user\":{\"hpid\":\"\",\"SessionKey\":\"s\"}}}</response>",
+         "{\"rc\":\"1\",\"data\":{\"user\":{\"hpid\":\"\",\"SessionKey\":\"s\"}}}"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -162,7 +165,8 @@ TEST_F(ApiManagerHTest, ARefusedClinicSignInStoresNothingAndALateReplyCallsNobod
     Login(kClinicID, kClinicPW, false);
     auto late =
         Start([&](ApiManager::StringCallback a_cb) { api().Login(kClinicID, kClinicPW, false, a_cb); });
-    ASSERT_TRUE(world.StepUntil([&] { return server.Calls("Login_Hospital_V2").size() == 4; }));
+    ASSERT_TRUE(
+        world.StepUntil([&] { return server.Calls("Login_Hospital_V2").size() == std::size(rows) + 2; }));
     world.engine.StepPasses(200);
     EXPECT_EQ(late->count, 0) << "a clinic was signed in when the reply came";
 }

@@ -124,12 +124,11 @@ TEST_F(DataSyncManagerHTest, AFailedDownloadKeepsTheMarkAndTheRowsOfEarlierBatch
     auto reply = [](const std::string& a_strJson) {
         return ScriptedReply{.body = "<response>" + a_strJson + "</response>"};
     };
-    // a_nCount rows, the one at a_nBadAt with an update_date that does not parse.
-    auto rowsJson = [](int a_nCount, int a_nBadAt) {
+    auto rowsJson = [](int a_nCount) {
         std::string list;
         for (int i = 1; i <= a_nCount; ++i) {
             list += std::string(i > 1 ? "," : "") + "{\"_id\":\"" + std::to_string(i) +
-                    "\",\"update_date\":\"" + (i == a_nBadAt ? std::string("later") : Stamp(100 + i)) + "\"}";
+                    "\",\"update_date\":\"" + Stamp(100 + i) + "\"}";
         }
         return "[" + list + "]";
     };
@@ -138,6 +137,7 @@ TEST_F(DataSyncManagerHTest, AFailedDownloadKeepsTheMarkAndTheRowsOfEarlierBatch
         ScriptedReply answer;
         int rowsStored;
         bool popupShown;
+        const char* refusedId = nullptr;  // the table refuses to write the row of this id
     };
     const Row rows[] = {
         {"rc 0", reply(R"({"rc":"0","data_cnt":"1","data_list":[{"_id":"1"}]})"), 0, false},
@@ -145,16 +145,8 @@ TEST_F(DataSyncManagerHTest, AFailedDownloadKeepsTheMarkAndTheRowsOfEarlierBatch
         {"a reply that is no JSON", reply("rows follow"), 0, false},
         {"data_list that is no list", reply(R"({"rc":"1","data_cnt":"1","data_list":{"_id":"1"}})"), 0,
          false},
-        {"a row without _id",
-         reply(R"({"rc":"1","data_cnt":"1","data_list":[{"update_date":"2026-12-05 00:00:00"}]})"), 0, true},
-        {"an _id that is no integer",
-         reply(
-             R"({"rc":"1","data_cnt":"1","data_list":[{"_id":"1 or 1","update_date":"2026-12-05 00:00:00"}]})"),
-         0, true},
-        {"an update_date that does not parse",
-         reply(R"({"rc":"1","data_cnt":"1","data_list":[{"_id":"1","update_date":"yesterday"}]})"), 0, true},
-        {"a bad row after a full batch",
-         reply(R"({"rc":"1","data_cnt":"150","data_list":)" + rowsJson(150, 120) + "}"), 100, true},
+        {"a batch refused after a full batch",
+         reply(R"({"rc":"1","data_cnt":"150","data_list":)" + rowsJson(150) + "}"), 100, true, "120"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -163,13 +155,58 @@ TEST_F(DataSyncManagerHTest, AFailedDownloadKeepsTheMarkAndTheRowsOfEarlierBatch
         view->log.clear();
         ResetOfflineSwitch();  // the failed replies before count into it
         server.Override("GetHospitalShare_V2", row.answer);
+        if (row.refusedId)
+            test::RunSql(db().GetDBPath(), std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") +
+                                               DBFeverH::SHARE_TABLE + " WHEN NEW._id = " + row.refusedId +
+                                               " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
         EXPECT_FALSE(Download());
+        if (row.refusedId) test::RunSql(db().GetDBPath(), "DROP TRIGGER refuse;");
         EXPECT_EQ(Mark(), "2026-12-01 00:00:00");
         EXPECT_EQ(StoredRows(), row.rowsStored);
         EXPECT_EQ(!view->log.empty(), row.popupShown);
         if (row.popupShown) {
             EXPECT_EQ(view->log.back(), "hide");
         }
+    }
+}
+
+// One malformed row must not hold back the others of its reply: every retry would get the same reply.
+TEST_F(DataSyncManagerHTest, AMalformedRowIsDroppedAndLoggedAndTheOthersAreWritten) {
+    const std::string good1 = R"({"_id":"1","update_date":"2026-12-05 00:00:00"})";
+    const std::string good2 = R"({"_id":"2","update_date":"2026-12-04 00:00:00"})";
+    struct Row {
+        const char* what;
+        std::string bad;  // sent between the two good rows
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"a row without _id", R"({"update_date":"2026-12-09 00:00:00"})", "_id is no positive integer"},
+        {"an _id that is no integer", R"({"_id":"1 or 1","update_date":"2026-12-09 00:00:00"})",
+         "_id is no positive integer"},
+        {"an _id of -0", R"({"_id":"-0","update_date":"2026-12-09 00:00:00"})", "_id is no positive integer"},
+        {"an _id of -3", R"({"_id":"-3","update_date":"2026-12-09 00:00:00"})", "_id is no positive integer"},
+        {"an _id of 0", R"({"_id":"0","update_date":"2026-12-09 00:00:00"})", "_id is no positive integer"},
+        {"an update_date that does not parse", R"({"_id":"3","update_date":"yesterday"})",
+         "update_date is no time"},
+        {"no update_date", R"({"_id":"3"})", "update_date is no time"},
+        {"an entry that is no object", R"("row")", "no object"},
+        {"an entry that is a list", R"([1,2])", "no object"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        db().DeleteQuery("1=1", DBFeverH::SHARE_TABLE);
+        db().SetString(kMarkKey, "2026-12-01 00:00:00");
+        server.Override("GetHospitalShare_V2",
+                        ScriptedReply{.body = R"(<response>{"rc":"1","data_cnt":"3","data_list":[)" + good1 +
+                                              "," + row.bad + "," + good2 + "]}</response>"});
+        engine::LogCapture log;
+        EXPECT_TRUE(Download());
+        const HKeyValueData stored = db().GetHospitalShareItems("", {}, "order by _id");
+        EXPECT_EQ(stored.Count(), 2);
+        EXPECT_NE(stored.FindChild("1"), nullptr);
+        EXPECT_NE(stored.FindChild("2"), nullptr);
+        EXPECT_EQ(Mark(), "2026-12-05 00:00:00") << "the newest row written, not the dropped one";
+        EXPECT_TRUE(log.Contains("share row 2 of 3 dropped: ") && log.Contains(row.logged));
     }
 }
 
@@ -189,6 +226,7 @@ TEST_F(DataSyncManagerHTest, UnknownMembersAreDroppedAndTheRowsPresentAreWritten
         std::string reply;
         int rowsStored;
         int droppedMembers;
+        const char* shareData = nullptr;  // as stored for the row of the extra members
     };
     const Row rows[] = {
         {"more rows counted than sent",
@@ -201,6 +239,14 @@ TEST_F(DataSyncManagerHTest, UnknownMembersAreDroppedAndTheRowsPresentAreWritten
         {"new members on every row",
          R"({"rc":"1","data_cnt":"2","data_list":)" + rowsJson(2, R"(,"a":"1","b":{"c":"2"})", 2) + "}", 2,
          2},
+        {"share_data sent as an object",
+         R"({"rc":"1","data_cnt":"1","data_list":)" +
+             rowsJson(
+                 1,
+                 R"(,"share_data":{"report_title":"Fever","json_data_url":"https://files.example/r.json"})",
+                 1) +
+             "}",
+         1, 0, R"({"report_title":"Fever","json_data_url":"https://files.example/r.json"})"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -216,6 +262,10 @@ TEST_F(DataSyncManagerHTest, UnknownMembersAreDroppedAndTheRowsPresentAreWritten
         ASSERT_GT(stored.Count(), 0);
         EXPECT_EQ(stored[0]->FindChild("baby_name")->Value(), "Mina");
         EXPECT_EQ(stored[0]->FindChild("nickname"), nullptr);
+        if (row.shareData) {
+            EXPECT_EQ(stored.FindChild("1")->FindChild("share_data")->Value(), row.shareData)
+                << "kept as its JSON text";
+        }
         const bool logged = log.Contains(std::to_string(row.droppedMembers) + " members that are no columns");
         EXPECT_EQ(logged, row.droppedMembers > 0);
     }

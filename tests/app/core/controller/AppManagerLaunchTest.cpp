@@ -62,8 +62,9 @@ TEST_F(AppManagerLaunchTest, TheLaunchDataComeFromTheFirstOfReplyFallbackAndTime
          Kept::Nothing, true, false, "", "PopupPermission"},
         {"cached, time-out after the fallback", Launch::NoAnswer, true, InitBy::Fallback, Values::Cached,
          Kept::Cached, true, false, "", "PopupPermission"},
+        // A server that answers 500 is there: no offline switch.
         {"nothing cached, HTTP 500", Launch::Http500, false, InitBy::Reply, Values::Defaults, Kept::Nothing,
-         true, false, "", "PopupPermission"},
+         false, false, "", "PopupPermission"},
         {"nothing cached, maintenance", Launch::Maintenance, false, InitBy::Never, Values::Defaults,
          Kept::Nothing, false, false, AppServer::kMaintenanceNotice, "PopupAlert", "CHECKING_SERVER"},
         {"nothing cached, empty reply", Launch::Empty, false, InitBy::Never, Values::Defaults, Kept::Nothing,

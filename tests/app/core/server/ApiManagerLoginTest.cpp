@@ -114,6 +114,30 @@ TEST_F(ApiManagerLoginTest, ASuccessfulLoginStoresTheLoginAndSignsTheMemberIn) {
               (std::vector<std::string>{"f", "user_id", "pass", "dif", "pt", "app_ver", "api_ver"}));
 }
 
+// A reply without a device number of its own must not wipe the device's: every device-info text, log upload
+// and bug report names it.
+TEST_F(ApiManagerLoginTest, ASuccessWithoutAPositiveDeviceNumberKeepsTheStoredOne) {
+    for (const char* deviceNo : {"", "0", "-3"}) {
+        SCOPED_TRACE(std::string("DeviceNo \"") + deviceNo + "\"");
+        SignIn(0, "", "");
+        DataManager::SetDeviceNo(42);
+        const std::string device = *deviceNo ? std::string(",\"DeviceNo\":\"") + deviceNo + "\"" : "";
+        server.Override("Login_V2", ScriptedReply{.body = "<response>{\"rc\":\"1\",\"data\":{\"user\":"
+                                                          "{\"_id\":\"501\",\"user_id\":\"mina\"}" +
+                                                          device + "}}</response>"});
+        Login(kMemberID, kPassword, false);
+        ASSERT_EQ(user().UserNo, kMemberNo);
+        EXPECT_EQ(DataManager::GetDeviceNo(), 42) << "online";
+        SignIn(0, "", "");
+        StoreLogin(kMemberID, kCredential);
+        SetOffline(true);
+        EXPECT_NE(AutoLogin(), ApiManager::kAutoLoginNone);
+        ASSERT_EQ(user().UserNo, kMemberNo);
+        EXPECT_EQ(DataManager::GetDeviceNo(), 42) << "offline, from the stored reply";
+        SetOffline(false);
+    }
+}
+
 TEST_F(ApiManagerLoginTest, TheConsentDateIsStoredOnlyWhenItIsADate) {
     for (const char* date : {"", "NULL", "null", "Null"}) {
         SCOPED_TRACE(date);
@@ -249,7 +273,8 @@ TEST_F(ApiManagerLoginTest, OfflineTheStoredReplySignsInWithoutTheServer) {
 TEST_F(ApiManagerLoginTest, OfflineAStoredReplyThatIsUnreadableCannotSignIn) {
     StoreLogin(kMemberID, kCredential);
     SetOffline(true);
-    for (const char* stored : {"", "{\"rc\":\"-1\"}", "not json", "{\"rc\":\"1\"}"}) {
+    for (const char* stored : {"", "{\"rc\":\"-1\"}", "not json", "{\"rc\":\"1\"}",
+                               "{\"rc\":\"0\",\"data\":{\"user\":{\"_id\":\"501\",\"user_id\":\"mina\"}}}"}) {
         SCOPED_TRACE(stored);
         DataManager::SetEncryptedString("LATEST_RESPONSE_LOGIN", stored);
         EXPECT_EQ(AutoLogin(), ApiManager::kAutoLoginNone);
@@ -405,4 +430,19 @@ TEST_F(ApiManagerLoginTest, AnAutomaticLoginThatGetsAnEmptyReplySignsInOfflineAt
     world.engine.te().StepSeconds(11);
     world.engine.StepPasses(5);
     EXPECT_EQ(answers->count, 1) << "the watchdog answers nobody a second time";
+}
+
+// A password carried over from elsewhere was never checked against the stored sign-in: an empty reply to it
+// signs nobody in, whichever account was stored last.
+TEST_F(ApiManagerLoginTest, ACarriedOverPasswordThatGetsAnEmptyReplySignsNobodyInOffline) {
+    Login(kMemberID, kPassword, false);
+    SignIn(0, "", "");
+    StoreLogin(kMemberID, "");
+    AppData::current().DataCache.Tmp()["pass"].SetValue(std::string("typed"));
+    server.Override("Login_V2", ScriptedReply{.body = ""});
+    auto answers = Start([&](ApiManager::StringCallback a_cb) { api().TryAutoLogin(a_cb); });
+    ASSERT_TRUE(world.StepUntil([&] { return answers->count > 0; }));
+    EXPECT_EQ(answers->last, "");
+    EXPECT_EQ(user().UserNo, 0);
+    EXPECT_EQ(server.Calls("Login_V2").back().Field("pass"), "typed");
 }

@@ -318,7 +318,7 @@ TEST_F(ApiManagerTest, ErrorAndEmptyRepliesSwitchOfflineButTheFileServerNever) {
         bool offlineAfterSecond;
     };
     const Case cases[] = {
-        {"an HTTP error switches at once", {500, "oops"}, true, true},
+        {"an HTTP error is the server's answer, not offline", {500, "oops"}, false, false},
         {"the second empty reply switches", {200, ""}, false, true},
         {"a reply is no change", {200, "<response>{\"rc\":\"-1\"}</response>"}, false, false},
     };

@@ -58,7 +58,11 @@ protected:
     static DBFever& diary() { return *AppData::current().dbFever; }
     static AppDataCache& cache() { return AppData::current().DataCache; }
     static std::string At(const DateTime& a_time) { return HString::ToDateTimeToA(a_time); }
-    void SetOffline(bool a_bOffline) { world.fake().offline.OFFLINE_MODE = a_bOffline; }
+    // Offline, with the back-off after which a sync tries again still running.
+    void SetOffline(bool a_bOffline) {
+        world.fake().offline.OFFLINE_MODE = a_bOffline;
+        world.fake().offline.RETRY_AT = a_bOffline ? 1e12 : 0;
+    }
 
     // Rows kept as local changes (is_modified "Y") or as server data ("N").
     static void AddChild(int64_t a_nId, const std::string& a_strStamp, bool a_bLocal,

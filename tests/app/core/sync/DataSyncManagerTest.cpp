@@ -64,6 +64,36 @@ TEST_F(DataSyncManagerTest, OfflineEveryStepSaysNoAndNothingIsAsked) {
     EXPECT_TRUE(server.RequestsUnder("/").empty());
 }
 
+// One failed call of a sync must not cut the signed-in phone off: a server that answers with an error is
+// there, and after a call that got no reply the next sync past the back-off reaches the server again.
+TEST_F(DataSyncManagerTest, AFailedCallKeepsNoLaterSyncFromTheServer) {
+    ScriptedReply dropped{200, std::string(4096, 'x')};
+    dropped.drop = true;
+    struct Case {
+        const char* name;
+        ScriptedReply failure;
+        bool backOff;  // the sync right after it stays off the network until the back-off has passed
+    };
+    const Case cases[] = {{"a 503", {503, "busy"}, false}, {"a connection dropped midway", dropped, true}};
+    SeedServer(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Override("GetBabyData_V2", c.failure);
+        EXPECT_TRUE(Await(sync().TrySyncAllDataAsync(true)));
+        server.ClearOverride("GetBabyData_V2");
+        const size_t before = CallsOf("GetBabyData_V2");
+        EXPECT_EQ(Await(sync().TrySyncAllDataAsync(true)), !c.backOff);
+        EXPECT_EQ(CallsOf("GetBabyData_V2") - before, c.backOff ? 0u : 1u);
+        if (c.backOff) {
+            world.engine.te().StepSeconds(OfflineFlags::kRetryFirstSeconds + 0.1);
+            EXPECT_TRUE(Await(sync().TrySyncAllDataAsync(true)));
+            EXPECT_EQ(CallsOf("GetBabyData_V2") - before, 1u);
+        }
+        EXPECT_FALSE(world.fake().offline.OFFLINE_MODE) << "a well-formed reply clears the switch";
+        EXPECT_EQ(Column("select _id from md_baby"), (Strings{"1000"}));
+    }
+}
+
 TEST_F(DataSyncManagerTest, DownloadsRunOncePerSyncMinutesUnlessForced) {
     struct Case {
         const char* name;
@@ -94,6 +124,15 @@ TEST_F(DataSyncManagerTest, DownloadsRunOncePerSyncMinutesUnlessForced) {
 
 TEST_F(DataSyncManagerTest, AFirstSyncAsksFromTheStartAndKeepsTheNewestStamp) {
     SeedServer(3);
+    // The server lists rows by _id: the last ones listed are older than the newest.
+    server.AddDiaryChild(kUserNo,
+                         {{"_id", "1001"}, {"name", "Noa"}, {"last_update_de", "2026-12-16 08:00:00"}});
+    server.AddDiaryRecord(kUserNo, {{"_id", "2003"},
+                                    {"baby_id", "1000"},
+                                    {"type", "1"},
+                                    {"data_1", "38.1"},
+                                    {"date", "2026-12-18 08:00:01"},
+                                    {"last_update_de", "2026-12-18 08:00:01"}});
     ASSERT_TRUE(Await(sync().GetBabyDataAsync()));
     ASSERT_TRUE(Await(sync().GetFeverDataAsync()));
     ASSERT_TRUE(Await(sync().GetBabyDataAsync()));
@@ -111,8 +150,8 @@ TEST_F(DataSyncManagerTest, AFirstSyncAsksFromTheStartAndKeepsTheNewestStamp) {
     EXPECT_EQ(Mark("LATEST_BABY_DATA_DATE"), "2026-12-17 08:00:00");
     EXPECT_EQ(Mark("LATEST_DATA_DATE_1000"), "2026-12-18 08:00:02");
     EXPECT_EQ(Column("select _id||is_modified from md_data order by _id"),
-              (Strings{"2000N", "2001N", "2002N"}));
-    EXPECT_EQ(cache().BabyList().Count(), 1) << "the child list is reloaded";
+              (Strings{"2000N", "2001N", "2002N", "2003N"}));
+    EXPECT_EQ(cache().BabyList().Count(), 2) << "the child list is reloaded";
 }
 
 TEST_F(DataSyncManagerTest, AnEmptyDownloadKeepsTheMarkAndShowsNoPopup) {

@@ -334,8 +334,8 @@ TEST_F(DataSyncUploadTest, TheDiaryRenumbersAChildOnlyToAServerIdAndNeverLosesIt
     row.SetChild("_id", "57");
     row.SetChild("name", "c-3");
     EXPECT_FALSE(diary().RenumberBaby(-3, row));
-    EXPECT_EQ(Column("select _id from md_baby order by _id"), (Strings{"-3", "57"}))
-        << "the old child stays while its records could not move";
+    EXPECT_EQ(Column("select _id from md_baby order by _id"), (Strings{"-3"}))
+        << "the diary stays as it was while the records could not move";
     EXPECT_EQ(Column("select baby_id from md_data"), (Strings{"-3", "-3"}));
 }
 

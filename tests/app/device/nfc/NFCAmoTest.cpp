@@ -52,6 +52,8 @@ TEST(NFCAmoTest, DecodesThePatchFieldsOrShowsWhyNot) {
          "NFC 통신장애 (센서 측정 오류)"},
         {"channel 3 off by 29", Base([](PatchFields& f) { f.adc_ch3 = 2269, f.adc_ch2 = 1703; }), 38.0f,
          "none", nullptr},
+        {"channel 3 off by -29", Base([](PatchFields& f) { f.adc_ch3 = 2211, f.adc_ch2 = 1645; }), 38.0f,
+         "none", nullptr},
         {"channel 3 off by -30", Base([](PatchFields& f) { f.adc_ch3 = 2210; }), -1, "toast 02",
          "NFC 통신장애 (센서 측정 오류)"},
         {"volt_ref 2558", Base([](PatchFields& f) { f.volt_ref = 2558; }), -1, "toast 03",

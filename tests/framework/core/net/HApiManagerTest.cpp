@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "framework/core/data/HString.h"
 #include "framework/core/net/HApiManager.h"
+#include "framework/core/net/HURLRequest.h"
 #include "framework/core/text/Config.h"
 #include "platform/engine/Log.h"
 #include "tests/support/NetworkWorld.h"
@@ -59,15 +61,19 @@ TEST(HApiManagerTest, OfflineSwitchFollowsErrorAndEmptyReplies) {
         const char* name;
         std::vector<Step> steps;
     };
+    ScriptedReply dropped{200, std::string(4096, 'x')};
+    dropped.drop = true;
     const Case cases[] = {
-        {"an error text switches at once", {{{500, "x"}, true, 0}}},
+        {"a server that answers with an error is reachable", {{{500, "x"}, false, 0}, {{503, ""}, false, 0}}},
+        {"a connection dropped midway switches at once", {{dropped, true, 0}}},
         {"a body is no change", {{{200, "ok"}, false, 0}, {{200, "\n"}, false, 0}}},
         {"the second empty reply switches", {{{200, ""}, false, 1}, {{200, ""}, true, 2}}},
         {"a line break pair is empty", {{{200, "\r\n"}, false, 1}, {{200, "\r\n\r\n"}, true, 2}}},
-        {"a line break before the error text", {{{200, "\r\nError : server"}, true, 0}}},
-        {"the counter never goes back",
+        {"an error text in a reply is the server's answer", {{{200, "\r\nError : server"}, false, 0}}},
+        {"the counter goes on until a well-formed reply",
          {{{200, ""}, false, 1}, {{200, ""}, true, 2}, {{200, ""}, true, 3, true}}},
-        {"an error text after one empty reply", {{{200, ""}, false, 1}, {{404, ""}, true, 1}}},
+        {"an error status after one empty reply keeps the count",
+         {{{200, ""}, false, 1}, {{404, ""}, false, 1}}},
         {"a body after an empty reply starts the count over",
          {{{200, ""}, false, 1}, {{200, "ok"}, false, 0}, {{200, ""}, false, 1}}},
     };
@@ -79,7 +85,7 @@ TEST(HApiManagerTest, OfflineSwitchFollowsErrorAndEmptyReplies) {
             if (step.clearBefore) world.fake().offline.OFFLINE_MODE = false;
             world.server.Reply("/api", step.reply);
             const std::string result = Call(world, api, "/api");
-            if (step.reply.status < 400)
+            if (step.reply.status < 400 && !step.reply.drop)
                 EXPECT_EQ(result, step.reply.body)
                     << c.name << ", step " << i << ": the result is handed over as is";
             else
@@ -106,6 +112,23 @@ TEST(HApiManagerTest, ATimeOutSwitchesOfflineAtOnce) {
     EXPECT_EQ(result->value, "Error : Request timeout.");
     EXPECT_TRUE(world.fake().offline.OFFLINE_MODE);
     world.server.Release();
+}
+
+// A server that sends a byte now and then keeps the no-progress time-out from running out; a server call
+// still ends within its overall limit. At 50 frames a second the frame time runs well ahead of real time.
+TEST(HApiManagerTest, AReplyThatTricklesInEndsAtTheCallsOverallLimit) {
+    NetworkWorld world(50);
+    ScriptedReply trickling{200, std::string(100000, 'x')};
+    trickling.trickle = std::chrono::milliseconds(10);
+    trickling.contentType = "application/octet-stream";  // not compressed: each byte goes out as it is sent
+    world.server.Reply("/api", trickling);
+    HApiManager api;
+    const double start = world.engine.te().engine().time();
+    auto result =
+        StartTask(api.CallApiAsync(world.server.Url("/api"), HApiManager::Dictionary{{"f", "Login"}}));
+    ASSERT_TRUE(world.StepUntilDone(result));
+    EXPECT_EQ(result->value, HURLRequest::kTimeoutText);
+    EXPECT_LE(result->time - start, HURLRequest::kCallLimitSeconds + 0.1);
 }
 
 // A call under way when another one failed: its reply shows the server is there again, unless the server
@@ -161,6 +184,59 @@ TEST(HApiManagerTest, ACallTheUserAsksForMayGoOutWhateverTheSwitchSaysUnlessMain
             engine::Platform::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
         EXPECT_EQ(HApiManager::TryOnlineForUser(), row.goesOut);
         EXPECT_EQ(world.fake().offline.OFFLINE_MODE.load(), !(row.reachable && !row.maintenance));
+    }
+}
+
+// A failed call must not cut the phone off for good: while the switch is on, a sync tries again once a
+// back-off has passed, 5 s after the first failure, then twice as long after each failed try, and a
+// well-formed reply clears the switch and starts the back-off over.
+TEST(HApiManagerTest, WhileOfflineASyncTriesAgainAfterABackOffThatGrowsUntilAWellFormedReply) {
+    NetworkWorld world;
+    HApiManager api;
+    ScriptedReply dropped{200, std::string(4096, 'x')};
+    dropped.drop = true;
+    auto& flags = world.fake().offline;
+    const auto fail = [&] {
+        world.server.Reply("/api", dropped);
+        Call(world, api, "/api");
+        ASSERT_TRUE(flags.OFFLINE_MODE);
+    };
+    // Whether a sync may go out before and after the back-off of that many seconds.
+    const auto backOff = [&](double a_seconds) {
+        EXPECT_FALSE(HApiManager::TryOnlineForSync()) << "at once";
+        world.engine.te().StepSeconds(a_seconds - 0.5);
+        EXPECT_FALSE(HApiManager::TryOnlineForSync()) << "before " << a_seconds << " s";
+        world.engine.te().StepSeconds(0.6);
+        EXPECT_TRUE(HApiManager::TryOnlineForSync()) << "after " << a_seconds << " s";
+        EXPECT_FALSE(flags.OFFLINE_MODE);
+    };
+    fail();
+    backOff(5);
+    fail();
+    backOff(10);
+    fail();
+    backOff(20);
+    world.server.Reply("/api", {200, "<response>{}</response>"});
+    Call(world, api, "/api");
+    EXPECT_EQ(flags.RETRY_COUNT.load(), 0);
+    fail();
+    backOff(5);
+
+    struct Row {
+        const char* what;
+        bool maintenance;
+        bool reachable;
+    };
+    for (const Row& row : {Row{"during maintenance", true, true}, Row{"without a network", false, false}}) {
+        SCOPED_TRACE(row.what);
+        flags.SERVER_CHECKING = row.maintenance;
+        engine::Platform::SetInternetReachabilityOverride(
+            row.reachable ? engine::NetworkReachability::ViaLocalAreaNetwork
+                          : engine::NetworkReachability::NotReachable);
+        flags.OFFLINE_MODE = true;
+        world.engine.te().StepSeconds(OfflineFlags::kRetryMaxSeconds + 1);
+        EXPECT_FALSE(HApiManager::TryOnlineForSync());
+        EXPECT_TRUE(flags.OFFLINE_MODE);
     }
 }
 

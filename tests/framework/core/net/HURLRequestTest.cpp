@@ -182,9 +182,9 @@ TEST(HURLRequestTest, WithoutTimerTheCallWaitsForTheReply) {
     NetworkWorld world(50);
     world.server.Reply("/slow", Held("worth the wait"));
     HURLRequest request(world.server.Url("/slow"));
-    auto result = StartTask(request.RequestAsync(true, 0));
+    auto result = StartTask(request.RequestAsync(true, 0, 0));
     ASSERT_TRUE(world.StepUntil([&] { return world.server.HeldCount() == 1; }));
-    vesko::test::StepSecondsWhileHeld(world.engine.te(), 60);
+    vesko::test::StepSecondsWhileHeld(world.engine.te(), 600);
     EXPECT_FALSE(result->done);
     world.server.Release();
     ASSERT_TRUE(world.StepUntilDone(result));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -68,5 +69,55 @@ TEST(HDBObjectLockTest, NothingRunsBeforeInit) {
     HDBObject db;
     bool ran = false;
     EXPECT_FALSE(db.RunLocked([&] { ran = true; }));
+    EXPECT_FALSE(ran);
+}
+
+TEST(HDBObjectLockTest, ATransactionsWritesTakeEffectTogetherOrNotAtAll) {
+    struct Row {
+        const char* what;
+        std::function<bool(HDBObject&)> work;
+        bool answer;
+        const char* a;  // the values after it, "" for none
+        const char* b;
+    };
+    const Row rows[] = {
+        {"the work answers true",
+         [](HDBObject& db) { return db.SetString("a", "1") && db.SetString("b", "2"); }, true, "1", "2"},
+        {"the work answers false after a write",
+         [](HDBObject& db) { return db.SetString("a", "1") && db.SetString("b", "2") && false; }, false, "",
+         ""},
+        {"a statement fails after a write",
+         [](HDBObject& db) {
+             return db.SetString("a", "1") && db.DeleteQuery("no_such_column=1", "KeyValueData");
+         },
+         false, "", ""},
+        {"an inner transaction that fails leaves the outer one's writes",
+         [](HDBObject& db) {
+             return db.SetString("a", "1") &&
+                    !db.RunInTransaction([&db] { return db.SetString("b", "2") && false; });
+         },
+         true, "1", ""},
+        {"an inner transaction that holds is undone with the outer one",
+         [](HDBObject& db) {
+             return db.RunInTransaction([&db] { return db.SetString("b", "2"); }) && db.SetString("a", "1") &&
+                    false;
+         },
+         false, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Db d;
+        EXPECT_EQ(d.db.RunInTransaction([&] { return row.work(d.db); }), row.answer);
+        EXPECT_EQ(d.db.GetString("a"), row.a);
+        EXPECT_EQ(d.db.GetString("b"), row.b);
+        EXPECT_TRUE(d.db.SetString("c", "3")) << "statements after it run as before";
+        EXPECT_EQ(d.db.GetString("c"), "3");
+    }
+}
+
+TEST(HDBObjectLockTest, NoTransactionRunsBeforeInit) {
+    HDBObject db;
+    bool ran = false;
+    EXPECT_FALSE(db.RunInTransaction([&] { return ran = true; }));
     EXPECT_FALSE(ran);
 }
