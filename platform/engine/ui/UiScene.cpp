@@ -34,6 +34,18 @@ Affine2 LocalTransform(const Object& a_o) {
 
 bool Invertible(const Affine2& a_m) { return std::fabs(a_m.a * a_m.d - a_m.b * a_m.c) > 1e-12f; }
 
+// A canvas group's alpha multiplies those of the groups above it, and what lies below it takes hits only
+// while every group above lets it; a group that ignores the groups above starts again from its own.
+void ApplyGroup(const CanvasGroup& a_group, float& a_fAlpha, bool& a_bBlocks) {
+    if (a_group.ignoreParentGroups()) {
+        a_fAlpha = a_group.alpha();
+        a_bBlocks = a_group.blocksRaycasts();
+    } else {
+        a_fAlpha *= a_group.alpha();
+        a_bBlocks = a_bBlocks && a_group.blocksRaycasts();
+    }
+}
+
 enum Role : uint8_t {
     kNone = 0,
     kCanvas = 1,
@@ -137,15 +149,8 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
         } else if (role & kGraphic) {
             if (nGraphics < std::size(graphics)) graphics[nGraphics++] = static_cast<Graphic*>(c);
         } else if (role & kGroup) {
-            auto* group = static_cast<CanvasGroup*>(c);
             groups = true;
-            if (group->ignoreParentGroups()) {
-                a_state.alpha = group->alpha();
-                a_state.blocks = group->blocksRaycasts();
-            } else {
-                a_state.alpha *= group->alpha();
-                a_state.blocks = a_state.blocks && group->blocksRaycasts();
-            }
+            ApplyGroup(*static_cast<const CanvasGroup*>(c), a_state.alpha, a_state.blocks);
         } else if (role & kRaycaster) {
             raycaster = true;
         } else if (role & kMask) {
@@ -228,14 +233,7 @@ void UiScene::Refresh(int a_node) {
             for (size_t i = 0; i < o.componentCount(); ++i) {
                 Component* c = o.GetComponentAt(i);
                 if (!(RoleOf(*c) & kGroup) || !c->isActiveAndEnabled()) continue;
-                const auto* group = static_cast<const CanvasGroup*>(c);
-                if (group->ignoreParentGroups()) {
-                    node.alpha = group->alpha();
-                    node.blocks = group->blocksRaycasts();
-                } else {
-                    node.alpha *= group->alpha();
-                    node.blocks = node.blocks && group->blocksRaycasts();
-                }
+                ApplyGroup(*static_cast<const CanvasGroup*>(c), node.alpha, node.blocks);
             }
         }
         if (node.itemCount == 0 && node.clip < 0) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -257,4 +258,53 @@ TEST(UiSceneTest, ATurningSpinnerOverALongListWorksOutOnlyItsOwnSubtree) {
     EXPECT_EQ(contentNodes, 1 + 20 * 3 + 2)
         << "content, its rows with label and icon, the plain object and its image";
     ExpectSameAsRebuilt(ui, "row and content moved");
+}
+
+// Made afresh or worked out again after a move, the lists read canvas groups by one rule: alphas multiply
+// down the tree and hits need every group to block them, but a group that ignores the ones above starts
+// again.
+TEST(UiSceneTest, CanvasGroupsFadeAndBlockHitsAlikeWhenListsAreMadeAndWhenWorkedOutAgain) {
+    struct Case {
+        const char* name;
+        bool outerBlocks, innerBlocks, innerIgnores;
+        float alpha;
+        bool hittable;
+    };
+    const Case cases[] = {
+        {"both block", true, true, false, 0.125f, true},
+        {"the outer one lets hits pass", false, true, false, 0.125f, false},
+        {"the inner one lets hits pass", true, false, false, 0.125f, false},
+        {"the inner one ignores the outer one", false, true, true, 0.25f, true},
+        {"the inner one ignores and lets hits pass", true, false, true, 0.25f, false},
+    };
+    for (const Case& c : cases) {
+        UiWorld w;
+        Canvas* canvas = MakeCanvas("Screen");
+        RectTransform* outer = MakeRect(&canvas->object(), "Outer", {0, 0}, {600, 600});
+        CanvasGroup* outerGroup = outer->object().AddComponent<CanvasGroup>();
+        outerGroup->SetAlpha(0.5f);
+        outerGroup->SetBlocksRaycasts(c.outerBlocks);
+        RectTransform* inner = MakeRect(&outer->object(), "Inner", {0, 0}, {400, 400});
+        CanvasGroup* innerGroup = inner->object().AddComponent<CanvasGroup>();
+        innerGroup->SetAlpha(0.25f);
+        innerGroup->SetBlocksRaycasts(c.innerBlocks);
+        innerGroup->SetIgnoreParentGroups(c.innerIgnores);
+        Image* image = MakeImage(&inner->object(), "Image", {0, 0}, {200, 200});
+        w.te.StepFrame();
+        UiSystem& ui = *UiSystem::Current();
+        auto expect = [&](const std::string& a_when) {
+            const UiScene& scene = ui.scene();
+            const auto it = std::find_if(scene.items().begin(), scene.items().end(),
+                                         [&](const UiDrawItem& a_item) { return a_item.graphic == image; });
+            ASSERT_NE(it, scene.items().end()) << c.name << a_when;
+            EXPECT_EQ(it->alpha, c.alpha) << c.name << a_when;
+            EXPECT_EQ(it->hittable, c.hittable) << c.name << a_when;
+        };
+        expect(", made");
+        const int64_t rebuilds = ui.scene().rebuilds();
+        outer->SetAnchoredPosition({30, 40});
+        w.te.StepFrame();
+        ASSERT_EQ(ui.scene().rebuilds(), rebuilds) << c.name << ": made afresh instead of worked out again";
+        expect(", worked out again after a move");
+    }
 }
