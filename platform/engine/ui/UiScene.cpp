@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/GraphicRaycaster.h"
@@ -80,7 +82,7 @@ void UiScene::Update(UiSystem& a_ui, Engine& a_engine) {
     // Only transforms moved (or only what graphics show, which the lists do not hold). Settling a
     // rectangle while its subtree is worked out may move it again, so that round is taken once more.
     std::vector<int> roots;
-    for (int round = 0; round < 3 && !a_engine.movedObjects().empty(); ++round) {
+    for (int round = 0; round < kMoveRounds && !a_engine.movedObjects().empty(); ++round) {
         roots.clear();
         for (const Object* o : a_engine.movedObjects()) {
             const int node = NodeOf(*o);
@@ -99,6 +101,14 @@ void UiScene::Update(UiSystem& a_ui, Engine& a_engine) {
             Refresh(node);
             covered = m_nodes[node].end;
         }
+    }
+    // A rectangle that moves whenever it is read (at a position that is not a number) would keep the rounds
+    // going: its moves are dropped with the others still listed, and that is said once.
+    if (!a_engine.movedObjects().empty() && !m_bToldMovesDropped) {
+        m_bToldMovesDropped = true;
+        Log::Warning("interface lists: moves of " + std::to_string(a_engine.movedObjects().size()) +
+                     " object(s) still listed after " + std::to_string(kMoveRounds) +
+                     " rounds were dropped (first: " + a_engine.movedObjects().front()->name() + ")");
     }
     Record(a_ui, a_engine);
 }
@@ -136,8 +146,9 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
     Canvas* canvas = nullptr;
     bool raycaster = false;
     bool groups = false;
-    Graphic* graphics[4];
-    size_t nGraphics = 0;
+    // However many graphics the object has; taken before the children, which use the list again.
+    std::vector<Graphic*>& graphics = m_objectGraphics;
+    graphics.clear();
     Mask* mask = nullptr;
     bool rectMask = false;
     for (size_t i = 0; i < a_object.componentCount(); ++i) {
@@ -147,7 +158,7 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
         if (role & kCanvas) {
             canvas = static_cast<Canvas*>(c);
         } else if (role & kGraphic) {
-            if (nGraphics < std::size(graphics)) graphics[nGraphics++] = static_cast<Graphic*>(c);
+            graphics.push_back(static_cast<Graphic*>(c));
         } else if (role & kGroup) {
             groups = true;
             ApplyGroup(*static_cast<const CanvasGroup*>(c), a_state.alpha, a_state.blocks);
@@ -185,20 +196,21 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
     node.world = world;
 
     const bool clipsHere = rt && ((mask && mask->MaskEnabled()) || rectMask);
-    const bool invertible = (a_state.canvas && rt && nGraphics > 0) || clipsHere ? Invertible(world) : false;
+    const bool invertible =
+        (a_state.canvas && rt && !graphics.empty()) || clipsHere ? Invertible(world) : false;
     const Affine2 inverse = invertible ? world.Inverse() : Affine2{};
     if (a_state.canvas && rt) {
-        for (size_t i = 0; i < nGraphics; ++i) {
+        for (Graphic* graphic : graphics) {
             UiDrawItem item;
-            item.graphic = graphics[i];
+            item.graphic = graphic;
             item.canvas = a_state.canvas;
             item.localToWorld = world;
             item.worldToLocal = inverse;
             item.rect = rect;
             item.clip = a_state.clip;
             item.alpha = a_state.alpha;
-            item.drawn = !(mask && mask->graphic() == graphics[i] && !mask->showMaskGraphic());
-            item.hittable = graphics[i]->raycastTarget() && a_state.blocks && invertible;
+            item.drawn = !(mask && mask->graphic() == graphic && !mask->showMaskGraphic());
+            item.hittable = graphic->raycastTarget() && a_state.blocks && invertible;
             item.underRaycaster = a_state.raycaster;
             auto& sc = m_canvases[a_state.sortCanvas];
             item.depth = static_cast<int>(sc.items.size());
