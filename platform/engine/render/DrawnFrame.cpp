@@ -19,35 +19,43 @@ bool Same(const Rect& a_x, const Rect& a_y) {
     return a_x.x == a_y.x && a_x.y == a_y.y && a_x.width == a_y.width && a_x.height == a_y.height;
 }
 
-// Indices into the lists of the heaviest run whose values strictly rise: the entries alike whose order is
-// kept, the ones that cover most of the screen preferred, so that what is drawn again is small. Values are
-// below a_nBound.
-std::vector<size_t> HeaviestRising(const std::vector<size_t>& a_values, const std::vector<int64_t>& a_weights,
-                                   size_t a_nBound) {
-    // A tree over the values of the best run ending below a value, and the item that ends it.
+// The maximum-weight strictly increasing subsequence of the values, as indices into the lists: of the entries
+// alike, the ones whose order is kept, those that cover most of the screen preferred, so that what is drawn
+// again is small. Values are below a_nBound. A Fenwick (binary indexed) tree over the values answers, for
+// each value, the heaviest subsequence ending below it (a prefix maximum) and the index that ends it, so the
+// whole takes O(n log n).
+std::vector<size_t> HeaviestIncreasingSubsequence(const std::vector<size_t>& a_values,
+                                                  const std::vector<int64_t>& a_weights, size_t a_nBound) {
     std::vector<std::pair<int64_t, size_t>> tree(a_nBound + 1, {0, SIZE_MAX});
-    std::vector<size_t> before(a_values.size(), SIZE_MAX);
+    std::vector<size_t> previous(a_values.size(), SIZE_MAX);
     std::pair<int64_t, size_t> best{0, SIZE_MAX};
     for (size_t i = 0; i < a_values.size(); ++i) {
-        std::pair<int64_t, size_t> under{0, SIZE_MAX};
-        for (size_t k = a_values[i]; k > 0; k -= k & (~k + 1)) under = std::max(under, tree[k]);
-        before[i] = under.second;
-        const std::pair<int64_t, size_t> run{under.first + a_weights[i], i};
-        for (size_t k = a_values[i] + 1; k <= a_nBound; k += k & (~k + 1)) tree[k] = std::max(tree[k], run);
-        best = std::max(best, run);
+        // The heaviest subsequence ending below this value (a prefix-maximum query) ...
+        std::pair<int64_t, size_t> below{0, SIZE_MAX};
+        for (size_t k = a_values[i]; k > 0; k -= k & (~k + 1)) below = std::max(below, tree[k]);
+        previous[i] = below.second;
+        // ... extended by this one, recorded for the values above it (a point update).
+        const std::pair<int64_t, size_t> ending{below.first + a_weights[i], i};
+        for (size_t k = a_values[i] + 1; k <= a_nBound; k += k & (~k + 1))
+            tree[k] = std::max(tree[k], ending);
+        best = std::max(best, ending);
     }
-    std::vector<size_t> run;
-    for (size_t i = best.second; i != SIZE_MAX; i = before[i]) run.push_back(i);
-    std::reverse(run.begin(), run.end());
-    return run;
+    std::vector<size_t> subsequence;
+    for (size_t i = best.second; i != SIZE_MAX; i = previous[i]) subsequence.push_back(i);
+    std::reverse(subsequence.begin(), subsequence.end());
+    return subsequence;
 }
 
 }  // namespace
 
-DrawnFrame::Box DrawnFrame::Box::Joined(const Box& a_o) const {
+DrawnFrame::Box DrawnFrame::Box::Union(const Box& a_o) const {
     if (empty()) return a_o;
     if (a_o.empty()) return *this;
     return {std::min(x0, a_o.x0), std::min(y0, a_o.y0), std::max(x1, a_o.x1), std::max(y1, a_o.y1)};
+}
+
+DrawnFrame::Box DrawnFrame::Box::Intersection(const Box& a_o) const {
+    return {std::max(x0, a_o.x0), std::max(y0, a_o.y0), std::min(x1, a_o.x1), std::min(y1, a_o.y1)};
 }
 
 bool DrawnFrame::ClipsAlike(int a_nOld, int a_nNew) {
@@ -87,53 +95,53 @@ void DrawnFrame::TakeClips(const UiScene* a_scene) {
 bool DrawnFrame::Keep(size_t a_nOld, size_t a_nNew, const HiddenOf& a_hidden) {
     const Entry& was = m_last[a_nOld];
     Entry& is = m_next[a_nNew];
-    is.ink = was.ink;
-    is.reach = was.reach;
-    is.hidden = !was.ink.empty() && a_hidden(is);
+    is.inkBounds = was.inkBounds;
+    is.pixelBounds = was.pixelBounds;
+    is.hidden = !was.inkBounds.empty() && a_hidden(is);
     return is.hidden == was.hidden;
 }
 
-bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, const HiddenOf& a_hidden,
+bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const HiddenOf& a_hidden,
                         Box a_screen, std::vector<Box>& a_out) {
     a_out.clear();
     TakeClips(a_scene);
     if (!m_bLast) return false;
     const size_t m = m_last.size(), n = m_next.size();
     m_nDiffering = 0;
-    size_t p = 0;
-    while (p < m && p < n && Alike(m_last[p], m_next[p]) && Keep(p, p, a_hidden)) ++p;
-    size_t s = 0;
-    while (s < m - p && s < n - p && Alike(m_last[m - 1 - s], m_next[n - 1 - s]) &&
-           Keep(m - 1 - s, n - 1 - s, a_hidden))
-        ++s;
+    // The common prefix and suffix of the two lists keep their pixels; only what lies between is compared.
+    size_t head = 0;
+    while (head < m && head < n && Alike(m_last[head], m_next[head]) && Keep(head, head, a_hidden)) ++head;
+    size_t tail = 0;
+    while (tail < m - head && tail < n - head && Alike(m_last[m - 1 - tail], m_next[n - 1 - tail]) &&
+           Keep(m - 1 - tail, n - 1 - tail, a_hidden))
+        ++tail;
+    const size_t lastEnd = m - tail, nextEnd = n - tail;
     size_t differing = 0;
     // What lies below a capture view put nothing on the screen, then or now.
     auto add = [&](const Entry& a_e) {
         if (a_e.hidden) return;
-        Box a_box = a_e.reach;
-        a_box = {std::max(a_box.x0, a_screen.x0), std::max(a_box.y0, a_screen.y0),
-                 std::min(a_box.x1, a_screen.x1), std::min(a_box.y1, a_screen.y1)};
-        if (a_box.empty()) return;
+        const Box box = a_e.pixelBounds.Intersection(a_screen);
+        if (box.empty()) return;
         for (Box& b : a_out)
-            if (b.Meets(a_box)) {
-                b = b.Joined(a_box);
+            if (b.Intersects(box)) {
+                b = b.Union(box);
                 return;
             }
-        a_out.push_back(a_box);
+        a_out.push_back(box);
         if (a_out.size() > kMaxBoxes) {
             Box all;
-            for (const Box& b : a_out) all = all.Joined(b);
+            for (const Box& b : a_out) all = all.Union(b);
             a_out.assign(1, all);
         }
     };
-    if (m - s - p == n - s - p) {
+    if (lastEnd - head == nextEnd - head) {
         // The same number of entries between: told apart pair by pair (a changed colour here, a moved
         // spinner there).
-        for (size_t i = p; i < n - s && differing <= kMaxDiffering; ++i) {
+        for (size_t i = head; i < nextEnd && differing <= kMaxDiffering; ++i) {
             if (Alike(m_last[i], m_next[i]) && Keep(i, i, a_hidden)) continue;
             ++differing;
             add(m_last[i]);
-            a_reach(m_next[i]);
+            a_bounds(m_next[i]);
             add(m_next[i]);
         }
         m_nDiffering = differing;
@@ -141,37 +149,37 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const ReachOf& a_reach, const Hi
         a_out.clear();
     }
     // Entries came, went or moved (or pairs differ over much of the screen): the ones alike are matched by
-    // what they draw, and of those the run in the same order as before that covers the most keeps its pixels;
-    // every other entry, then and now, is drawn again.
-    std::unordered_map<const void*, size_t> before;
-    before.reserve(m - s - p);
-    for (size_t i = p; i < m - s; ++i) before[m_last[i].what] = i;
+    // what they draw, and of those the heaviest increasing subsequence of their old places (weighed by the
+    // area they cover) keeps its pixels; every other entry, then and now, is drawn again.
+    std::unordered_map<const void*, size_t> lastIndexOf;
+    lastIndexOf.reserve(lastEnd - head);
+    for (size_t i = head; i < lastEnd; ++i) lastIndexOf[m_last[i].what] = i;
     std::vector<size_t> fromNew, fromOld, places;
     std::vector<int64_t> weights;
-    for (size_t j = p; j < n - s; ++j)
-        if (auto it = before.find(m_next[j].what);
-            it != before.end() && Alike(m_last[it->second], m_next[j])) {
+    for (size_t j = head; j < nextEnd; ++j)
+        if (auto it = lastIndexOf.find(m_next[j].what);
+            it != lastIndexOf.end() && Alike(m_last[it->second], m_next[j])) {
             fromNew.push_back(j);
             fromOld.push_back(it->second);
-            places.push_back(it->second - p);
-            weights.push_back(m_last[it->second].reach.area() + 1);
+            places.push_back(it->second - head);
+            weights.push_back(m_last[it->second].pixelBounds.area() + 1);
         }
     std::vector<char> keptOld(m, 0), keptNew(n, 0);
-    for (size_t k : HeaviestRising(places, weights, m - s - p)) {
+    for (size_t k : HeaviestIncreasingSubsequence(places, weights, lastEnd - head)) {
         if (!Keep(fromOld[k], fromNew[k], a_hidden)) continue;
         keptOld[fromOld[k]] = 1;
         keptNew[fromNew[k]] = 1;
     }
     differing = 0;
-    for (size_t i = p; i < m - s; ++i)
+    for (size_t i = head; i < lastEnd; ++i)
         if (!keptOld[i]) {
             ++differing;
             add(m_last[i]);
         }
-    for (size_t j = p; j < n - s && differing <= kMaxDiffering; ++j)
+    for (size_t j = head; j < nextEnd && differing <= kMaxDiffering; ++j)
         if (!keptNew[j]) {
             ++differing;
-            a_reach(m_next[j]);
+            a_bounds(m_next[j]);
             add(m_next[j]);
         }
     m_nDiffering = differing;
@@ -185,8 +193,8 @@ bool DrawnFrame::Pays(const std::vector<Box>& a_boxes, const Box& a_screen) {
     return area * 2 <= a_screen.area();
 }
 
-void DrawnFrame::ReachAll(const ReachOf& a_reach) {
-    for (Entry& e : m_next) a_reach(e);
+void DrawnFrame::FindAllBounds(const BoundsOf& a_bounds) {
+    for (Entry& e : m_next) a_bounds(e);
 }
 
 void DrawnFrame::Commit(const UiScene* a_scene) {

@@ -21,8 +21,12 @@ public:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool empty() const { return x1 <= x0 || y1 <= y0; }
         int64_t area() const { return empty() ? 0 : int64_t{x1 - x0} * (y1 - y0); }
-        Box Joined(const Box& a_o) const;
-        bool Meets(const Box& a_o) const { return x0 < a_o.x1 && a_o.x0 < x1 && y0 < a_o.y1 && a_o.y0 < y1; }
+        // The smallest box holding both (an empty one adds nothing), and the part they share.
+        Box Union(const Box& a_o) const;
+        Box Intersection(const Box& a_o) const;
+        bool Intersects(const Box& a_o) const {
+            return x0 < a_o.x1 && a_o.x0 < x1 && y0 < a_o.y1 && a_o.y0 < y1;
+        }
     };
     struct Entry {
         const void* what = nullptr;  // the graphic or the renderer
@@ -33,25 +37,26 @@ public:
         int clip = -1;
         bool drawn = true;
         int item = -1;  // in the scene's items; -1 for a renderer
-        // Known once Damage or ReachAll ran: the target pixels it may touch, and the whole ones around them;
-        // whether it lies below a capture view (asked only when it can touch any).
-        Painter::Box ink;
-        Box reach;
+        // Known once Damage or FindAllBounds ran: the ink bounds (the target pixels it may touch), the whole
+        // pixels around them, and whether it lies below a capture view (asked only when it can touch any).
+        Painter::Box inkBounds;
+        Box pixelBounds;
         bool hidden = false;
     };
-    // Fills in the ink, the reach and whether it is hidden.
-    using ReachOf = std::function<void(Entry&)>;
+    // Fills in the ink bounds, the pixel bounds and whether it is hidden.
+    using BoundsOf = std::function<void(Entry&)>;
     using HiddenOf = std::function<bool(const Entry&)>;
 
     // The list of the frame being drawn, filled by the caller in drawing order.
     std::vector<Entry>& next() { return m_next; }
-    // The boxes to paint again, the reach of every entry that differs from the last frame's (as it was and
-    // as it is); entries alike keep the reach they had, and are asked again only whether they are hidden
-    // (a change of the tree may have moved them below a capture view). False when the lists do not line up
-    // closely enough for that to pay, or there is no last frame: then everything is drawn, after ReachAll.
-    bool Damage(const UiScene* a_scene, const ReachOf& a_reach, const HiddenOf& a_hidden, Box a_screen,
+    // The boxes to paint again, the pixel bounds of every entry that differs from the last frame's (as it
+    // was and as it is); entries alike keep the bounds they had, and are asked again only whether they are
+    // hidden (a change of the tree may have moved them below a capture view). False when the lists do not
+    // line up closely enough for that to pay, or there is no last frame: then everything is drawn, after
+    // FindAllBounds.
+    bool Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const HiddenOf& a_hidden, Box a_screen,
                 std::vector<Box>& a_out);
-    void ReachAll(const ReachOf& a_reach);
+    void FindAllBounds(const BoundsOf& a_bounds);
     // The list made becomes the last, with the clips it refers to.
     void Commit(const UiScene* a_scene);
     void Forget() { m_bLast = false; }
@@ -70,7 +75,7 @@ private:
         uint64_t shapeStamp = 0;
     };
     bool Alike(const Entry& a_old, const Entry& a_new);
-    // Takes the last frame's reach for an entry alike; false when it is hidden now and was not, or the other
+    // Takes the last frame's bounds for an entry alike; false when it is hidden now and was not, or the other
     // way round.
     bool Keep(size_t a_nOld, size_t a_nNew, const HiddenOf& a_hidden);
     bool ClipsAlike(int a_nOld, int a_nNew);

@@ -279,7 +279,7 @@ Rect TextInk(const Text& a_text, Rect a_rect) {
 
 }  // namespace
 
-Painter::Box Painter::Box::Cut(const Box& a_o) const {
+Painter::Box Painter::Box::Intersection(const Box& a_o) const {
     return {std::max(x0, a_o.x0), std::max(y0, a_o.y0), std::min(x1, a_o.x1), std::min(y1, a_o.y1)};
 }
 
@@ -358,14 +358,14 @@ const Painter::Box& Painter::ClipBox(const UiScene& a_scene, int a_nClip) {
         const cairo_matrix_t local = ToCairo(clip.worldToLocal.Inverse());
         cairo_matrix_t toTarget;
         cairo_matrix_multiply(&toTarget, &local, &m_base);
-        around = around.Cut(BoxOf<Box>(toTarget, clip.rect));
+        around = around.Intersection(BoxOf<Box>(toTarget, clip.rect));
     }
     sh.boxed = true;
     sh.box = around;
     return sh.box;
 }
 
-Painter::Box Painter::Reach(const UiScene& a_scene, const UiDrawItem& a_item) {
+Painter::Box Painter::InkBounds(const UiScene& a_scene, const UiDrawItem& a_item) {
     UseScene(a_scene);
     const Box& open = a_item.clip >= 0 ? ClipBox(a_scene, a_item.clip) : m_target;
     if (open.empty()) return {};
@@ -382,11 +382,11 @@ Painter::Box Painter::Reach(const UiScene& a_scene, const UiDrawItem& a_item) {
     cairo_matrix_multiply(&toTarget, &m, &m_base);
     Box ink = BoxOf<Box>(toTarget, local);
     ink.x0 -= slack, ink.y0 -= slack, ink.x1 += slack, ink.y1 += slack;
-    if (!ink.Meets(open)) return {};
-    return ink.Cut(open);
+    if (!ink.Intersects(open)) return {};
+    return ink.Intersection(open);
 }
 
-Painter::Box Painter::Reach(const SpriteRenderer& a_renderer) const {
+Painter::Box Painter::InkBounds(const SpriteRenderer& a_renderer) const {
     const SpriteHandle& sprite = a_renderer.sprite();
     if (!sprite) return {};
     const float w = static_cast<float>(sprite->width), h = static_cast<float>(sprite->height);
@@ -397,13 +397,13 @@ Painter::Box Painter::Reach(const SpriteRenderer& a_renderer) const {
     cairo_matrix_multiply(&world, &flip, &m);
     cairo_matrix_multiply(&toTarget, &world, &m_base);
     const Box b = BoxOf<Box>(toTarget, local);
-    if (!b.Meets(m_target)) return {};
-    return b.Cut(m_target);
+    if (!b.Intersects(m_target)) return {};
+    return b.Intersection(m_target);
 }
 
 bool Painter::CanShow(const UiScene& a_scene, const UiDrawItem& a_item) {
-    const Box reach = Reach(a_scene, a_item);
-    return !reach.empty() && reach.Meets(m_limit);
+    const Box ink = InkBounds(a_scene, a_item);
+    return !ink.empty() && ink.Intersects(m_limit);
 }
 
 void Painter::FreeShapes() {
@@ -685,7 +685,7 @@ void Painter::DrawSpriteRenderer(const SpriteRenderer& a_renderer) {
     const Color color = a_renderer.color();
     if (!Visible(color)) return;
     const Affine2 world = a_renderer.object().LocalToWorld();
-    if (!Drawable(world) || !Reach(a_renderer).Meets(m_limit)) return;
+    if (!Drawable(world) || !InkBounds(a_renderer).Intersects(m_limit)) return;
     Ink ink;
     if (!InkFor(m_surfaces, *sprite, color, ink)) return;
     const float w = static_cast<float>(sprite->width), h = static_cast<float>(sprite->height);

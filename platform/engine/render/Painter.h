@@ -53,9 +53,11 @@ public:
     // An axis-aligned box in the target's pixels.
     struct Box {
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool Meets(const Box& a_o) const { return x0 < a_o.x1 && a_o.x0 < x1 && y0 < a_o.y1 && a_o.y0 < y1; }
+        bool Intersects(const Box& a_o) const {
+            return x0 < a_o.x1 && a_o.x0 < x1 && y0 < a_o.y1 && a_o.y0 < y1;
+        }
         bool empty() const { return !(x0 < x1 && y0 < y1); }
-        Box Cut(const Box& a_o) const;
+        Box Intersection(const Box& a_o) const;
     };
 
     Painter(SpriteSurfaces& a_surfaces, TextCutCache& a_texts) : m_surfaces(a_surfaces), m_texts(a_texts) {}
@@ -74,11 +76,11 @@ public:
     static bool Paints(const UiDrawItem& a_item);
     // Draws an item Shows let through.
     void Put(const UiScene& a_scene, const UiDrawItem& a_item);
-    // The box of target pixels an item or a renderer may touch (its ink inside its clips and the target),
-    // whatever its colour; empty when it can touch none.
-    Box Reach(const UiScene& a_scene, const UiDrawItem& a_item);
-    Box Reach(const SpriteRenderer& a_renderer) const;
-    // From now on only what meets the box is drawn (the caller clips to it); the whole target at Begin.
+    // The ink bounds of an item or a renderer: the box of target pixels it may touch, inside its clips and
+    // the target, whatever its colour; empty when it can touch none.
+    Box InkBounds(const UiScene& a_scene, const UiDrawItem& a_item);
+    Box InkBounds(const SpriteRenderer& a_renderer) const;
+    // From now on only what intersects the box is drawn (the caller clips to it); the whole target at Begin.
     void SetLimit(const Box& a_limit) { m_limit = a_limit; }
     void DrawSpriteRenderer(const SpriteRenderer& a_renderer);
     // Items drawn since Begin; the ones left out as hidden do not count.

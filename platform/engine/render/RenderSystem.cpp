@@ -217,21 +217,39 @@ bool RenderSystem::UnderAView(const Object& a_object) const {
 
 bool RenderSystem::RenderScreen() {
     const FrameKey key = CurrentKey();
-    if (m_bEverDrawn && m_screen && key == m_drawn) return false;
-    const int w = key.width, h = key.height;
-    if (w <= 0 || h <= 0) return false;
-    bool kept = m_bEverDrawn && m_screen;
-    if (!m_screen || m_screen->width() != w || m_screen->height() != h) {
-        m_screen = RenderTexture::Create(w, h);
-        kept = false;
-        if (!m_screen) return false;
-    }
+    bool kept = false;
+    if (!TakeScreen(key, kept)) return false;
     Gather();
     UiSystem* ui = UiSystem::Find();
     const UiScene* scene = ui ? &ui->scene() : nullptr;
+    cairo_t* cr = cairo_create(m_screen->surface());
+    Painter painter(*m_surfaces, *m_texts);
+    painter.Begin(cr, FlipFor(key.height));
+    ListFrame(scene, key.camera);
+    FindDamage(scene, painter, key, kept);
+    DrawFrame(cr, painter, scene, key);
+    cairo_destroy(cr);
+    cairo_surface_flush(m_screen->surface());
+    EndFrame(scene);
+    return true;
+}
 
+bool RenderSystem::TakeScreen(const FrameKey& a_key, bool& a_bKept) {
+    if (m_bEverDrawn && m_screen && a_key == m_drawn) return false;
+    const int w = a_key.width, h = a_key.height;
+    if (w <= 0 || h <= 0) return false;
+    a_bKept = m_bEverDrawn && m_screen;
+    if (!m_screen || m_screen->width() != w || m_screen->height() != h) {
+        m_screen = RenderTexture::Create(w, h);
+        a_bKept = false;
+        if (!m_screen) return false;
+    }
+    return true;
+}
+
+void RenderSystem::ListFrame(const UiScene* a_scene, bool a_bCamera) {
     // What sorts together: renderers and camera or world-space canvases; overlay canvases come last.
-    struct Entry {
+    struct Source {
         bool overlay;
         int layer;
         int32_t order;
@@ -240,10 +258,10 @@ bool RenderSystem::RenderScreen() {
         const UiSortCanvas* canvas;
         const Renderer* renderer;
     };
-    std::vector<Entry> entries;
-    if (scene) {
+    std::vector<Source> sources;
+    if (a_scene) {
         int seq = 0;
-        for (const UiSortCanvas& sc : scene->canvases()) {
+        for (const UiSortCanvas& sc : a_scene->canvases()) {
             const Canvas* root = sc.canvas->rootCanvas();
             const Canvas::RenderMode mode = root->renderMode();
             const Camera* camera = root->worldCamera();
@@ -252,16 +270,16 @@ bool RenderSystem::RenderScreen() {
                 continue;
             const bool overlay = mode == Canvas::RenderMode::ScreenSpaceOverlay ||
                                  (mode == Canvas::RenderMode::ScreenSpaceCamera && !camera);
-            entries.push_back({overlay, sc.layer, sc.order, 1, seq++, &sc, nullptr});
+            sources.push_back({overlay, sc.layer, sc.order, 1, seq++, &sc, nullptr});
         }
     }
-    if (key.camera) {
+    if (a_bCamera) {
         int seq = 0;
         for (const Renderer* r : m_renderers)
             if (!UnderAView(r->object()))
-                entries.push_back({false, r->sortingLayerID(), r->sortingOrder(), 0, seq++, nullptr, r});
+                sources.push_back({false, r->sortingLayerID(), r->sortingOrder(), 0, seq++, nullptr, r});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
         if (a.overlay != b.overlay) return b.overlay;
         if (a.overlay) return false;  // the interface's own order
         if (a.layer != b.layer) return a.layer < b.layer;
@@ -270,19 +288,16 @@ bool RenderSystem::RenderScreen() {
         return a.sequence < b.sequence;
     });
 
-    cairo_t* cr = cairo_create(m_screen->surface());
-    Painter painter(*m_surfaces, *m_texts);
-    painter.Begin(cr, FlipFor(h));
     std::vector<DrawnFrame::Entry>& list = m_frame.next();
     list.clear();
-    for (const Entry& e : entries) {
-        if (e.renderer) {
-            if (auto* sr = dynamic_cast<const SpriteRenderer*>(e.renderer))
+    for (const Source& source : sources) {
+        if (source.renderer) {
+            if (auto* sr = dynamic_cast<const SpriteRenderer*>(source.renderer))
                 list.push_back({sr, 0, sr->object().LocalToWorld(), {}, 1, -1, true, -1, {}, {}, false});
             continue;
         }
-        for (int index : e.canvas->items) {
-            const UiDrawItem& item = scene->items()[index];
+        for (int index : source.canvas->items) {
+            const UiDrawItem& item = a_scene->items()[index];
             list.push_back({item.graphic,
                             item.graphic->drawStamp(),
                             item.localToWorld,
@@ -296,79 +311,88 @@ bool RenderSystem::RenderScreen() {
                             false});
         }
     }
+}
+
+void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const FrameKey& a_key,
+                              bool a_bKept) {
     bool comparing = true;
     const DrawnFrame::HiddenOf hidden = [&](const DrawnFrame::Entry& a_e) {
-        return a_e.item >= 0 && !m_views.empty() && UnderAView(scene->items()[a_e.item].graphic->object());
+        return a_e.item >= 0 && !m_views.empty() && UnderAView(a_scene->items()[a_e.item].graphic->object());
     };
-    const DrawnFrame::ReachOf reach = [&](DrawnFrame::Entry& a_e) {
+    const DrawnFrame::BoundsOf bounds = [&](DrawnFrame::Entry& a_e) {
         if (a_e.item >= 0) {
-            const UiDrawItem& item = scene->items()[a_e.item];
+            const UiDrawItem& item = a_scene->items()[a_e.item];
             // A whole frame drops the cuts it did not draw; a partial one those of the texts that changed.
             if (comparing)
                 if (auto* text = Object::As<Text>(item.graphic)) m_texts->Forget(text);
-            a_e.ink = painter.Reach(*scene, item);
+            a_e.inkBounds = a_painter.InkBounds(*a_scene, item);
         } else {
-            a_e.ink = painter.Reach(*static_cast<const SpriteRenderer*>(a_e.what));
+            a_e.inkBounds = a_painter.InkBounds(*static_cast<const SpriteRenderer*>(a_e.what));
         }
-        a_e.reach = {};
+        a_e.pixelBounds = {};
         a_e.hidden = false;
-        if (a_e.ink.empty()) return;
+        if (a_e.inkBounds.empty()) return;
         // A pixel more on each side for antialiasing and filtering at the edges.
-        a_e.reach = {
-            static_cast<int>(std::floor(a_e.ink.x0)) - 1, static_cast<int>(std::floor(a_e.ink.y0)) - 1,
-            static_cast<int>(std::ceil(a_e.ink.x1)) + 1, static_cast<int>(std::ceil(a_e.ink.y1)) + 1};
+        const Painter::Box& ink = a_e.inkBounds;
+        a_e.pixelBounds = {static_cast<int>(std::floor(ink.x0)) - 1, static_cast<int>(std::floor(ink.y0)) - 1,
+                           static_cast<int>(std::ceil(ink.x1)) + 1, static_cast<int>(std::ceil(ink.y1)) + 1};
         a_e.hidden = hidden(a_e);
     };
     // Only the changed part is drawn again over the kept frame when nothing but entries of the list changed
     // (no forced redraw, camera, composition or capture view change) and they lie in a small part of it.
-    const bool sameSetup = kept && m_bPartialRedraws && key.own == m_drawn.own &&
-                           key.camera == m_drawn.camera && key.background == m_drawn.background &&
+    const bool sameSetup = a_bKept && m_bPartialRedraws && a_key.own == m_drawn.own &&
+                           a_key.camera == m_drawn.camera && a_key.background == m_drawn.background &&
                            m_strComposition.empty() && !m_bComposedLast && m_views == m_lastViews &&
                            m_captureCameras == m_lastCaptureCameras;
     m_damage.clear();
-    m_bWhole = !(sameSetup && m_frame.Damage(scene, reach, hidden, {0, 0, w, h}, m_damage));
+    m_bWhole =
+        !(sameSetup && m_frame.Damage(a_scene, bounds, hidden, {0, 0, a_key.width, a_key.height}, m_damage));
     comparing = false;
-    if (m_bWhole) m_frame.ReachAll(reach);
+    if (m_bWhole) m_frame.FindAllBounds(bounds);
+}
 
-    Color background = key.background;
-    if (!key.camera) background = Color::Black();
+void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a_scene,
+                             const FrameKey& a_key) {
+    Color background = a_key.background;
+    if (!a_key.camera) background = Color::Black();
     background.a = 1;  // the screen itself is opaque
-    Painter::Box limit{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    Painter::Box limit{0, 0, static_cast<double>(a_key.width), static_cast<double>(a_key.height)};
     if (!m_bWhole) {
         DrawnFrame::Box all;
         for (const DrawnFrame::Box& b : m_damage) {
-            cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-            all = all.Joined(b);
+            cairo_rectangle(a_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+            all = all.Union(b);
         }
-        cairo_clip(cr);
+        cairo_clip(a_cr);
         limit = {static_cast<double>(all.x0), static_cast<double>(all.y0), static_cast<double>(all.x1),
                  static_cast<double>(all.y1)};
-        painter.SetLimit(limit);
+        a_painter.SetLimit(limit);
     } else {
         // Cut texts not drawn in a whole frame are dropped after it.
         m_texts->BeginFrame();
     }
     if (m_bWhole || !m_damage.empty()) {
-        Clear(cr, background);
-        // What can show was found with the reach: whether an item lies below a capture view is asked only of
-        // those.
-        for (const DrawnFrame::Entry& e : list) {
-            if (e.hidden || e.ink.empty() || !e.ink.Meets(limit)) continue;
+        Clear(a_cr, background);
+        // What can show was found with the ink bounds: whether an item lies below a capture view is asked
+        // only of those.
+        for (const DrawnFrame::Entry& e : m_frame.next()) {
+            if (e.hidden || e.inkBounds.empty() || !e.inkBounds.Intersects(limit)) continue;
             if (e.item < 0) {
-                painter.DrawSpriteRenderer(*static_cast<const SpriteRenderer*>(e.what));
+                a_painter.DrawSpriteRenderer(*static_cast<const SpriteRenderer*>(e.what));
                 continue;
             }
-            const UiDrawItem& item = scene->items()[e.item];
-            if (painter.Paints(item)) painter.Put(*scene, item);
+            const UiDrawItem& item = a_scene->items()[e.item];
+            if (a_painter.Paints(item)) a_painter.Put(*a_scene, item);
         }
     }
-    if (m_bWhole) DrawComposition(painter);
-    m_nItemsDrawn = painter.itemsDrawn();
+    if (m_bWhole) DrawComposition(a_painter);
+    m_nItemsDrawn = a_painter.itemsDrawn();
     if (m_bWhole) m_texts->EndFrame();
-    cairo_destroy(cr);
-    cairo_surface_flush(m_screen->surface());
+}
+
+void RenderSystem::EndFrame(const UiScene* a_scene) {
     m_surfaces->Sweep();
-    m_frame.Commit(scene);
+    m_frame.Commit(a_scene);
     m_lastViews = m_views;
     m_lastCaptureCameras = m_captureCameras;
     m_bComposedLast = !m_strComposition.empty();
@@ -377,7 +401,6 @@ bool RenderSystem::RenderScreen() {
     m_drawn = CurrentKey();
     m_bEverDrawn = true;
     ++m_nFramesDrawn;
-    return true;
 }
 
 void RenderSystem::DrawComposition(Painter& a_painter) {

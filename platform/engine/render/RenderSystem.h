@@ -96,6 +96,19 @@ private:
     void Gather();
     void SortEnabled();
     bool UnderAView(const Object& a_object) const;
+    // The steps of a screen frame. Whether the screen needs one, with a target at its size; kept when that
+    // target holds the last frame.
+    bool TakeScreen(const FrameKey& a_key, bool& a_bKept);
+    // The draw list in drawing order: renderers and camera or world-space canvases by sorting layer and
+    // order, then the overlay canvases, each canvas with its items.
+    void ListFrame(const UiScene* a_scene, bool a_bCamera);
+    // Whether the frame is drawn whole, and otherwise the boxes to draw again; every entry that can show
+    // knows its bounds after it.
+    void FindDamage(const UiScene* a_scene, Painter& a_painter, const FrameKey& a_key, bool a_bKept);
+    // Clears the screen or the boxes to the background and draws what intersects them.
+    void DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a_scene, const FrameKey& a_key);
+    // The list and what the frame was drawn with become the last frame's.
+    void EndFrame(const UiScene* a_scene);
     void DrawComposition(Painter& a_painter);
 
     Engine& m_engine;

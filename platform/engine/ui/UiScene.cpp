@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/GraphicRaycaster.h"
@@ -33,6 +35,18 @@ Affine2 LocalTransform(const Object& a_o) {
 }
 
 bool Invertible(const Affine2& a_m) { return std::fabs(a_m.a * a_m.d - a_m.b * a_m.c) > 1e-12f; }
+
+// A canvas group's alpha multiplies those of the groups above it, and what lies below it takes hits only
+// while every group above lets it; a group that ignores the groups above starts again from its own.
+void ApplyGroup(const CanvasGroup& a_group, float& a_fAlpha, bool& a_bBlocks) {
+    if (a_group.ignoreParentGroups()) {
+        a_fAlpha = a_group.alpha();
+        a_bBlocks = a_group.blocksRaycasts();
+    } else {
+        a_fAlpha *= a_group.alpha();
+        a_bBlocks = a_bBlocks && a_group.blocksRaycasts();
+    }
+}
 
 enum Role : uint8_t {
     kNone = 0,
@@ -68,7 +82,7 @@ void UiScene::Update(UiSystem& a_ui, Engine& a_engine) {
     // Only transforms moved (or only what graphics show, which the lists do not hold). Settling a
     // rectangle while its subtree is worked out may move it again, so that round is taken once more.
     std::vector<int> roots;
-    for (int round = 0; round < 3 && !a_engine.movedObjects().empty(); ++round) {
+    for (int round = 0; round < kMoveRounds && !a_engine.movedObjects().empty(); ++round) {
         roots.clear();
         for (const Object* o : a_engine.movedObjects()) {
             const int node = NodeOf(*o);
@@ -87,6 +101,14 @@ void UiScene::Update(UiSystem& a_ui, Engine& a_engine) {
             Refresh(node);
             covered = m_nodes[node].end;
         }
+    }
+    // A rectangle that moves whenever it is read (at a position that is not a number) would keep the rounds
+    // going: its moves are dropped with the others still listed, and that is said once.
+    if (!a_engine.movedObjects().empty() && !m_bToldMovesDropped) {
+        m_bToldMovesDropped = true;
+        Log::Warning("interface lists: moves of " + std::to_string(a_engine.movedObjects().size()) +
+                     " object(s) still listed after " + std::to_string(kMoveRounds) +
+                     " rounds were dropped (first: " + a_engine.movedObjects().front()->name() + ")");
     }
     Record(a_ui, a_engine);
 }
@@ -124,8 +146,9 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
     Canvas* canvas = nullptr;
     bool raycaster = false;
     bool groups = false;
-    Graphic* graphics[4];
-    size_t nGraphics = 0;
+    // However many graphics the object has; taken before the children, which use the list again.
+    std::vector<Graphic*>& graphics = m_objectGraphics;
+    graphics.clear();
     Mask* mask = nullptr;
     bool rectMask = false;
     for (size_t i = 0; i < a_object.componentCount(); ++i) {
@@ -135,17 +158,10 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
         if (role & kCanvas) {
             canvas = static_cast<Canvas*>(c);
         } else if (role & kGraphic) {
-            if (nGraphics < std::size(graphics)) graphics[nGraphics++] = static_cast<Graphic*>(c);
+            graphics.push_back(static_cast<Graphic*>(c));
         } else if (role & kGroup) {
-            auto* group = static_cast<CanvasGroup*>(c);
             groups = true;
-            if (group->ignoreParentGroups()) {
-                a_state.alpha = group->alpha();
-                a_state.blocks = group->blocksRaycasts();
-            } else {
-                a_state.alpha *= group->alpha();
-                a_state.blocks = a_state.blocks && group->blocksRaycasts();
-            }
+            ApplyGroup(*static_cast<const CanvasGroup*>(c), a_state.alpha, a_state.blocks);
         } else if (role & kRaycaster) {
             raycaster = true;
         } else if (role & kMask) {
@@ -180,20 +196,21 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
     node.world = world;
 
     const bool clipsHere = rt && ((mask && mask->MaskEnabled()) || rectMask);
-    const bool invertible = (a_state.canvas && rt && nGraphics > 0) || clipsHere ? Invertible(world) : false;
+    const bool invertible =
+        (a_state.canvas && rt && !graphics.empty()) || clipsHere ? Invertible(world) : false;
     const Affine2 inverse = invertible ? world.Inverse() : Affine2{};
     if (a_state.canvas && rt) {
-        for (size_t i = 0; i < nGraphics; ++i) {
+        for (Graphic* graphic : graphics) {
             UiDrawItem item;
-            item.graphic = graphics[i];
+            item.graphic = graphic;
             item.canvas = a_state.canvas;
             item.localToWorld = world;
             item.worldToLocal = inverse;
             item.rect = rect;
             item.clip = a_state.clip;
             item.alpha = a_state.alpha;
-            item.drawn = !(mask && mask->graphic() == graphics[i] && !mask->showMaskGraphic());
-            item.hittable = graphics[i]->raycastTarget() && a_state.blocks && invertible;
+            item.drawn = !(mask && mask->graphic() == graphic && !mask->showMaskGraphic());
+            item.hittable = graphic->raycastTarget() && a_state.blocks && invertible;
             item.underRaycaster = a_state.raycaster;
             auto& sc = m_canvases[a_state.sortCanvas];
             item.depth = static_cast<int>(sc.items.size());
@@ -228,14 +245,7 @@ void UiScene::Refresh(int a_node) {
             for (size_t i = 0; i < o.componentCount(); ++i) {
                 Component* c = o.GetComponentAt(i);
                 if (!(RoleOf(*c) & kGroup) || !c->isActiveAndEnabled()) continue;
-                const auto* group = static_cast<const CanvasGroup*>(c);
-                if (group->ignoreParentGroups()) {
-                    node.alpha = group->alpha();
-                    node.blocks = group->blocksRaycasts();
-                } else {
-                    node.alpha *= group->alpha();
-                    node.blocks = node.blocks && group->blocksRaycasts();
-                }
+                ApplyGroup(*static_cast<const CanvasGroup*>(c), node.alpha, node.blocks);
             }
         }
         if (node.itemCount == 0 && node.clip < 0) continue;

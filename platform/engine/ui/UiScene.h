@@ -66,6 +66,9 @@ public:
     // How many times the lists were made whole, and how many objects were worked out again since then.
     int64_t rebuilds() const { return m_nRebuilds; }
     int64_t nodesRefreshed() const { return m_nNodesRefreshed; }
+    // Rounds of moved subtrees one update works out; moves still listed after them are dropped, which the
+    // log says once.
+    static constexpr int kMoveRounds = 3;
 
     // Bottom first.
     const std::vector<UiSortCanvas>& canvases() const { return m_canvases; }
@@ -113,6 +116,8 @@ private:
     std::vector<UiDrawItem> m_items;
     std::vector<UiClip> m_clips;
     std::vector<Node> m_nodes;
+    std::vector<Graphic*> m_objectGraphics;  // of the object being visited
+    bool m_bToldMovesDropped = false;
     uint64_t m_nUiVersion = 0;
     uint64_t m_nListsVersion = 0;
     uint64_t m_nStructureVersion = 0;

@@ -112,8 +112,21 @@ public:
     void Draw(cairo_t* a_cr);
 
 private:
+    // Grid lines at the divisions, inside the plot.
+    void DrawGrid(cairo_t* a_cr, const Rect& a_plot, const Axis* a_axis, const std::vector<double>& a_divs,
+                  bool a_bVertical);
+    // The series inside the plot, and inside the clipping rectangle when it is on: fills, end labels, lines,
+    // marks and value labels.
+    void DrawSeries(cairo_t* a_cr, const Rect& a_plot);
+    void DrawFills(cairo_t* a_cr, const Rect& a_plot);
+    void DrawLines(cairo_t* a_cr, const Rect& a_plot);
     void DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_series);
+    void DrawValueLabels(cairo_t* a_cr, const Rect& a_plot, const ChartDrawing::Values& a_values);
     void DrawEndLabels(cairo_t* a_cr, const Rect& a_plot);
+    // An axis's marks and labels in the margin beside the plot: its divisions', then the caller's between
+    // them.
+    void DrawAxisLabels(cairo_t* a_cr, const Rect& a_plot, const Axis* a_axis,
+                        const std::vector<double>& a_divs, bool a_bVertical);
     Vec2 ToLocal(const Rect& a_plot, double a_dX, double a_dY) const {
         return {
             static_cast<float>(a_plot.x + (a_dX - m_d.horizontalOrigin) / m_d.horizontalSize * a_plot.width),
@@ -132,7 +145,6 @@ private:
 };
 
 void Drawer::Draw(cairo_t* a_cr) {
-    cairo_t* cr = a_cr;
     m_drawn.labels.clear();
     const Rect plot = m_d.plot;
     if (!(m_d.horizontalSize > 0) || !(m_d.verticalSize > 0) || plot.width <= 0 || plot.height <= 0) {
@@ -147,44 +159,69 @@ void Drawer::Draw(cairo_t* a_cr) {
     const std::vector<double> hDivs = Divisions(hAxis, m_d.horizontalOrigin, m_d.horizontalSize);
     const std::vector<double> vDivs = Divisions(vAxis, m_d.verticalOrigin, m_d.verticalSize);
 
-    // Grid lines at the divisions, inside the plot.
-    auto grid = [&](const Axis* a_axis, const std::vector<double>& a_divs, bool a_bVertical) {
-        if (!a_axis || !a_axis->grid || a_axis->markThickness <= 0) return;
-        SetSource(cr, a_axis->gridColor);
-        cairo_set_line_width(cr, a_axis->markThickness);
-        for (double v : a_divs) {
-            if (a_bVertical) {
-                const float y = ToLocal(plot, m_d.horizontalOrigin, v).y;
-                cairo_move_to(cr, plot.x, y);
-                cairo_line_to(cr, plot.xMax(), y);
-            } else {
-                const float x = ToLocal(plot, v, m_d.verticalOrigin).x;
-                cairo_move_to(cr, x, plot.y);
-                cairo_line_to(cr, x, plot.yMax());
-            }
-        }
-        cairo_stroke(cr);
-    };
-    grid(hAxis, hDivs, false);
-    grid(vAxis, vDivs, true);
+    DrawGrid(a_cr, plot, hAxis, hDivs, false);
+    DrawGrid(a_cr, plot, vAxis, vDivs, true);
+    DrawSeries(a_cr, plot);
 
-    // The series stay inside the plot, and inside the clipping rectangle when it is on.
-    cairo_save(cr);
-    cairo_rectangle(cr, plot.x, plot.y, plot.width, plot.height);
-    cairo_clip(cr);
-    if (m_d.clipOn) {
-        cairo_rectangle(cr, m_d.clipRect.x, m_d.clipRect.y, m_d.clipRect.width, m_d.clipRect.height);
-        cairo_clip(cr);
+    // Marks and labels sit in the margins, inside the chart's own rectangle.
+    cairo_save(a_cr);
+    cairo_rectangle(a_cr, m_d.rect.x, m_d.rect.y, m_d.rect.width, m_d.rect.height);
+    cairo_clip(a_cr);
+    DrawAxisLabels(a_cr, plot, hAxis, hDivs, false);
+    DrawAxisLabels(a_cr, plot, vAxis, vDivs, true);
+    cairo_restore(a_cr);
+    m_labels.EndDrawing();
+}
+
+void Drawer::DrawGrid(cairo_t* a_cr, const Rect& a_plot, const Axis* a_axis,
+                      const std::vector<double>& a_divs, bool a_bVertical) {
+    if (!a_axis || !a_axis->grid || a_axis->markThickness <= 0) return;
+    SetSource(a_cr, a_axis->gridColor);
+    cairo_set_line_width(a_cr, a_axis->markThickness);
+    for (double v : a_divs) {
+        if (a_bVertical) {
+            const float y = ToLocal(a_plot, m_d.horizontalOrigin, v).y;
+            cairo_move_to(a_cr, a_plot.x, y);
+            cairo_line_to(a_cr, a_plot.xMax(), y);
+        } else {
+            const float x = ToLocal(a_plot, v, m_d.verticalOrigin).x;
+            cairo_move_to(a_cr, x, a_plot.y);
+            cairo_line_to(a_cr, x, a_plot.yMax());
+        }
     }
+    cairo_stroke(a_cr);
+}
+
+void Drawer::DrawSeries(cairo_t* a_cr, const Rect& a_plot) {
+    cairo_save(a_cr);
+    cairo_rectangle(a_cr, a_plot.x, a_plot.y, a_plot.width, a_plot.height);
+    cairo_clip(a_cr);
+    if (m_d.clipOn) {
+        cairo_rectangle(a_cr, m_d.clipRect.x, m_d.clipRect.y, m_d.clipRect.width, m_d.clipRect.height);
+        cairo_clip(a_cr);
+    }
+    DrawFills(a_cr, a_plot);
+    DrawEndLabels(a_cr, a_plot);
+    DrawLines(a_cr, a_plot);
+    for (const ChartSeries& s : m_d.series) {
+        if (s.style.pointShape == ChartPointShape::None || !(s.style.pointSize > 0)) continue;
+        DrawPoints(a_cr, a_plot, s);
+    }
+    m_mask.Flush(a_cr);
+    if (m_d.values && m_d.values->on) DrawValueLabels(a_cr, a_plot, *m_d.values);
+    cairo_restore(a_cr);
+}
+
+void Drawer::DrawFills(cairo_t* a_cr, const Rect& a_plot) {
     for (const ChartSeries& s : m_d.series) {
         if (!s.style.fillUnder) continue;
         bool open = false;
         Vec2 first{}, last{};
         auto close = [&] {
             if (!open) return;
-            cairo_line_to(cr, last.x, plot.y);
-            cairo_line_to(cr, first.x, plot.y);
-            cairo_close_path(cr);
+            cairo_line_to(a_cr, last.x, a_plot.y);
+            cairo_line_to(a_cr, first.x, a_plot.y);
+            cairo_close_path(a_cr);
             open = false;
         };
         for (const ChartPoint& p : s.points) {
@@ -192,136 +229,124 @@ void Drawer::Draw(cairo_t* a_cr) {
                 close();
                 continue;
             }
-            last = ToLocal(plot, p.x, p.y);
+            last = ToLocal(a_plot, p.x, p.y);
             if (!open) {
                 first = last;
-                cairo_move_to(cr, last.x, last.y);
+                cairo_move_to(a_cr, last.x, last.y);
                 open = true;
             } else {
-                cairo_line_to(cr, last.x, last.y);
+                cairo_line_to(a_cr, last.x, last.y);
             }
         }
         close();
-        SetSource(cr, s.style.fillColor);
-        cairo_fill(cr);
+        SetSource(a_cr, s.style.fillColor);
+        cairo_fill(a_cr);
     }
-    DrawEndLabels(cr, plot);
+}
+
+void Drawer::DrawLines(cairo_t* a_cr, const Rect& a_plot) {
+    // Lines go into the mask in device pixels; the marks join them there before the mask is flushed.
     cairo_matrix_t toDevice;
-    cairo_get_matrix(cr, &toDevice);
-    m_mask.Begin(cr);
+    cairo_get_matrix(a_cr, &toDevice);
+    m_mask.Begin(a_cr);
     std::vector<ChartMask::Point> at;
     for (const ChartSeries& s : m_d.series) {
         if (!(s.style.lineWidth > 0)) continue;
         at.clear();
         for (const ChartPoint& p : s.points)
-            at.push_back(Finite(p) ? ToDevice(toDevice, ToLocal(plot, p.x, p.y))
+            at.push_back(Finite(p) ? ToDevice(toDevice, ToLocal(a_plot, p.x, p.y))
                                    : ChartMask::Point{kNaN, kNaN});
         const double scale =
             std::sqrt(std::hypot(toDevice.xx, toDevice.yx) * std::hypot(toDevice.xy, toDevice.yy));
-        m_mask.Use(cr, s.style.lineColor, true);
+        m_mask.Use(a_cr, s.style.lineColor, true);
         m_mask.AddLine(at, s.style.lineWidth * scale, s.style.lineColor.a);
     }
-    for (const ChartSeries& s : m_d.series) {
-        if (s.style.pointShape == ChartPointShape::None || !(s.style.pointSize > 0)) continue;
-        DrawPoints(cr, plot, s);
-    }
-    m_mask.Flush(cr);
-    const ChartDrawing::Values* values = m_d.values ? &*m_d.values : nullptr;
-    if (values && values->on) {
-        // A series of thousands of points holds few values: each value's text and label are found once.
-        struct Shown {
-            std::string text;
-            const ChartLabelCache::Label* label;
-        };
-        std::unordered_map<uint64_t, Shown> shown;
-        for (const ChartSeries& s : m_d.series) {
-            if (!s.valueTextOn) continue;
-            shown.clear();
-            for (const ChartPoint& p : s.points) {
-                if (!Finite(p)) continue;
-                const Vec2 at = ToLocal(plot, p.x, p.y);
-                auto [it, added] = shown.try_emplace(std::bit_cast<uint64_t>(p.y));
-                if (added) {
-                    it->second.text = values->Text(p.y);
-                    it->second.label = &m_labels.Get(it->second.text, s.style.labelFontSize);
-                }
-                const std::string& text = it->second.text;
-                const ChartLabelCache::Label& label = *it->second.label;
-                const float x = at.x, y = at.y + static_cast<float>(s.style.pointSize / 2 + 4);
-                if (values->backColor.a > 0) {
-                    // A line under the text stops at its backing, a little wider than the text.
-                    const Rect box = LabelBox(label.size, x, y, Anchor::BottomCenter);
-                    SetSource(cr, values->backColor);
-                    cairo_rectangle(cr, box.x - 4, box.y, box.width + 8, box.height);
-                    cairo_fill(cr);
-                }
-                const Rect box =
-                    DrawLabel(cr, m_labels, label, s.style.labelColor, x, y, Anchor::BottomCenter);
-                m_drawn.labels.push_back({ChartDrawnLabel::Kind::Value, p.y, text, s.name, box});
-            }
-        }
-    }
-    cairo_restore(cr);
+}
 
-    // Marks and labels sit in the margins, inside the chart's own rectangle.
-    cairo_save(cr);
-    cairo_rectangle(cr, m_d.rect.x, m_d.rect.y, m_d.rect.width, m_d.rect.height);
-    cairo_clip(cr);
-    auto labels = [&](const Axis* a_axis, const std::vector<double>& a_divs, bool a_bVertical) {
-        if (!a_axis) return;
-        const double origin = a_bVertical ? m_d.verticalOrigin : m_d.horizontalOrigin;
-        const double size = a_bVertical ? m_d.verticalSize : m_d.horizontalSize;
-        if (a_axis->markThickness > 0 && a_axis->markLength > 0) {
-            SetSource(cr, a_axis->gridColor);
-            cairo_set_line_width(cr, a_axis->markThickness);
-            for (double v : a_divs) {
-                const Vec2 at = ToLocal(plot, a_bVertical ? m_d.horizontalOrigin : v,
-                                        a_bVertical ? v : m_d.verticalOrigin);
-                if (a_bVertical) {
-                    cairo_move_to(cr, plot.x - a_axis->markLength, at.y);
-                    cairo_line_to(cr, plot.x, at.y);
-                } else {
-                    cairo_move_to(cr, at.x, plot.y - a_axis->markLength);
-                    cairo_line_to(cr, at.x, plot.y);
-                }
-            }
-            cairo_stroke(cr);
-        }
-        const float room = a_bVertical ? static_cast<float>(m_d.leftMargin) - a_axis->labelGap : 0;
-        auto draw = [&](double a_dValue, const std::string& a_strText) {
-            if (a_strText.empty()) return;
-            const Vec2 at = ToLocal(plot, a_bVertical ? m_d.horizontalOrigin : a_dValue,
-                                    a_bVertical ? a_dValue : m_d.verticalOrigin);
-            Rect box;
-            if (a_bVertical)
-                box = DrawLabel(cr, m_labels, m_labels.Get(a_strText, a_axis->labelFontSize),
-                                a_axis->labelColor, plot.x - a_axis->labelGap, at.y, Anchor::RightMiddle);
-            else
-                box = DrawLabel(cr, m_labels, m_labels.Get(a_strText, a_axis->labelFontSize),
-                                a_axis->labelColor, at.x, plot.y - a_axis->labelGap, Anchor::TopCenter);
-            if (a_bVertical && box.width > room)
-                LogOnce("label space", "a label is wider than the room beside the plot");
-            m_drawn.labels.push_back(
-                {a_bVertical ? ChartDrawnLabel::Kind::Vertical : ChartDrawnLabel::Kind::Horizontal, a_dValue,
-                 a_strText, "", box});
-        };
-        for (double v : a_divs) {
-            const std::string* own = a_axis->FindLabel(v);
-            draw(v, own ? *own : ChartNumber(v) + a_axis->suffix);
-        }
-        // The caller's labels between the divisions, where they lie in the window.
-        for (const auto& [value, text] : a_axis->labels) {
-            if (std::any_of(a_divs.begin(), a_divs.end(), [&](double d) { return Near(d, value); })) continue;
-            if (value < origin - ChartAxis::kValueTolerance ||
-                value > origin + size + ChartAxis::kValueTolerance)
-                continue;
-            draw(value, text);
-        }
+void Drawer::DrawValueLabels(cairo_t* a_cr, const Rect& a_plot, const ChartDrawing::Values& a_values) {
+    // A series of thousands of points holds few values: each value's text and label are found once.
+    struct Shown {
+        std::string text;
+        const ChartLabelCache::Label* label;
     };
-    labels(hAxis, hDivs, false);
-    labels(vAxis, vDivs, true);
-    cairo_restore(cr);
-    m_labels.EndDrawing();
+    std::unordered_map<uint64_t, Shown> shown;
+    for (const ChartSeries& s : m_d.series) {
+        if (!s.valueTextOn) continue;
+        shown.clear();
+        for (const ChartPoint& p : s.points) {
+            if (!Finite(p)) continue;
+            const Vec2 at = ToLocal(a_plot, p.x, p.y);
+            auto [it, added] = shown.try_emplace(std::bit_cast<uint64_t>(p.y));
+            if (added) {
+                it->second.text = a_values.Text(p.y);
+                it->second.label = &m_labels.Get(it->second.text, s.style.labelFontSize);
+            }
+            const std::string& text = it->second.text;
+            const ChartLabelCache::Label& label = *it->second.label;
+            const float x = at.x, y = at.y + static_cast<float>(s.style.pointSize / 2 + 4);
+            if (a_values.backColor.a > 0) {
+                // A line under the text stops at its backing, a little wider than the text.
+                const Rect box = LabelBox(label.size, x, y, Anchor::BottomCenter);
+                SetSource(a_cr, a_values.backColor);
+                cairo_rectangle(a_cr, box.x - 4, box.y, box.width + 8, box.height);
+                cairo_fill(a_cr);
+            }
+            const Rect box = DrawLabel(a_cr, m_labels, label, s.style.labelColor, x, y, Anchor::BottomCenter);
+            m_drawn.labels.push_back({ChartDrawnLabel::Kind::Value, p.y, text, s.name, box});
+        }
+    }
+}
+
+void Drawer::DrawAxisLabels(cairo_t* a_cr, const Rect& a_plot, const Axis* a_axis,
+                            const std::vector<double>& a_divs, bool a_bVertical) {
+    if (!a_axis) return;
+    const double origin = a_bVertical ? m_d.verticalOrigin : m_d.horizontalOrigin;
+    const double size = a_bVertical ? m_d.verticalSize : m_d.horizontalSize;
+    if (a_axis->markThickness > 0 && a_axis->markLength > 0) {
+        SetSource(a_cr, a_axis->gridColor);
+        cairo_set_line_width(a_cr, a_axis->markThickness);
+        for (double v : a_divs) {
+            const Vec2 at =
+                ToLocal(a_plot, a_bVertical ? m_d.horizontalOrigin : v, a_bVertical ? v : m_d.verticalOrigin);
+            if (a_bVertical) {
+                cairo_move_to(a_cr, a_plot.x - a_axis->markLength, at.y);
+                cairo_line_to(a_cr, a_plot.x, at.y);
+            } else {
+                cairo_move_to(a_cr, at.x, a_plot.y - a_axis->markLength);
+                cairo_line_to(a_cr, at.x, a_plot.y);
+            }
+        }
+        cairo_stroke(a_cr);
+    }
+    const float room = a_bVertical ? static_cast<float>(m_d.leftMargin) - a_axis->labelGap : 0;
+    auto draw = [&](double a_dValue, const std::string& a_strText) {
+        if (a_strText.empty()) return;
+        const Vec2 at = ToLocal(a_plot, a_bVertical ? m_d.horizontalOrigin : a_dValue,
+                                a_bVertical ? a_dValue : m_d.verticalOrigin);
+        Rect box;
+        if (a_bVertical)
+            box = DrawLabel(a_cr, m_labels, m_labels.Get(a_strText, a_axis->labelFontSize),
+                            a_axis->labelColor, a_plot.x - a_axis->labelGap, at.y, Anchor::RightMiddle);
+        else
+            box = DrawLabel(a_cr, m_labels, m_labels.Get(a_strText, a_axis->labelFontSize),
+                            a_axis->labelColor, at.x, a_plot.y - a_axis->labelGap, Anchor::TopCenter);
+        if (a_bVertical && box.width > room)
+            LogOnce("label space", "a label is wider than the room beside the plot");
+        m_drawn.labels.push_back(
+            {a_bVertical ? ChartDrawnLabel::Kind::Vertical : ChartDrawnLabel::Kind::Horizontal, a_dValue,
+             a_strText, "", box});
+    };
+    for (double v : a_divs) {
+        const std::string* own = a_axis->FindLabel(v);
+        draw(v, own ? *own : ChartNumber(v) + a_axis->suffix);
+    }
+    // The caller's labels between the divisions, where they lie in the window.
+    for (const auto& [value, text] : a_axis->labels) {
+        if (std::any_of(a_divs.begin(), a_divs.end(), [&](double d) { return Near(d, value); })) continue;
+        if (value < origin - ChartAxis::kValueTolerance || value > origin + size + ChartAxis::kValueTolerance)
+            continue;
+        draw(value, text);
+    }
 }
 
 void Drawer::DrawEndLabels(cairo_t* a_cr, const Rect& a_plot) {

@@ -366,147 +366,186 @@ bool MapCanvas::DrawScaledBase(cairo_t* a_cr, const MapViewport& a_vp, double a_
 void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const {
     cairo_matrix_t m;
     cairo_get_matrix(a_cr, &m);
-    const double kx = m.xx, ky = m.yy;  // device pixels per rectangle pixel; the map is never rotated
+    ViewPixels at;
+    at.kx = m.xx;  // device pixels per rectangle pixel; the map is never rotated
+    at.ky = m.yy;
+    at.x0 = m.x0;
+    at.y0 = m.y0;
     const double s = a_vp.scale();
     const WorldPoint corner = a_vp.ToWorld(0, 0);
-    const double left = std::round(corner.x * s * kx), top = std::round(corner.y * s * ky);
-    const int w = static_cast<int>(std::ceil(a_vp.width() * kx)),
-              h = static_cast<int>(std::ceil(a_vp.height() * ky));
+    at.left = std::round(corner.x * s * at.kx);
+    at.top = std::round(corner.y * s * at.ky);
+    at.width = static_cast<int>(std::ceil(a_vp.width() * at.kx));
+    at.height = static_cast<int>(std::ceil(a_vp.height() * at.ky));
     const bool zooming = m_dLastZoom != a_vp.zoom();
     m_dLastZoom = a_vp.zoom();
-    ScenePicture& p = m_scene;
-    // The viewport of the whole picture, view and margin.
-    auto around = [&] {
-        const double vw = p.width / kx, vh = p.height / ky;
-        const WorldPoint centre{(p.left / kx + vw / 2) / s, (p.top / ky + vh / 2) / s};
-        return MapViewport(MapProjection::Unproject(centre), a_vp.zoom(), vw, vh);
-    };
+    PixelBox box;
+    bool onTop = false;
+    if (SceneStale(a_view, a_vp, at, box, onTop)) {
+        // While the zoom changes every frame, the base layer is the picture of the last settled zoom scaled,
+        // and the rest is drawn over it; once the zoom holds for a frame, all is drawn again.
+        if (zooming && DrawScaledBase(a_cr, a_vp, at.kx, at.ky)) {
+            DrawContent(a_cr, a_view, a_vp);
+            m_scene.sceneVersion = -1;
+            m_bRedrawNext = true;
+            return;
+        }
+        DrawWholeScene(a_view, a_vp, at);
+    } else {
+        DrawChangedMarkers(a_view, a_vp, at, box, onTop);
+    }
+    ShowScene(a_cr, at);
+}
+
+MapViewport MapCanvas::AroundScene(const MapViewport& a_vp, const ViewPixels& a_at) const {
+    const ScenePicture& p = m_scene;
+    const double s = a_vp.scale();
+    const double vw = p.width / a_at.kx, vh = p.height / a_at.ky;
+    const WorldPoint centre{(p.left / a_at.kx + vw / 2) / s, (p.top / a_at.ky + vh / 2) / s};
+    return MapViewport(MapProjection::Unproject(centre), a_vp.zoom(), vw, vh);
+}
+
+bool MapCanvas::SceneStale(const MapView& a_view, const MapViewport& a_vp, const ViewPixels& a_at,
+                           PixelBox& a_box, bool& a_bOnTop) const {
+    const ScenePicture& p = m_scene;
+    const double kx = a_at.kx, ky = a_at.ky;
     const MapMarkers& all = a_view.m_markers;
-    const size_t markers = all.size();
-    bool full = !p.surface || p.zoom != a_vp.zoom() || p.scaleX != kx || p.scaleY != ky ||
-                p.layer != m_base.get() || p.sceneVersion != a_view.m_nSceneVersion ||
-                p.tileVersion != m_nTileVersion || left < p.left || top < p.top ||
-                left + w > p.left + p.width || top + h > p.top + p.height;
+    if (!p.surface || p.zoom != a_vp.zoom() || p.scaleX != kx || p.scaleY != ky || p.layer != m_base.get() ||
+        p.sceneVersion != a_view.m_nSceneVersion || p.tileVersion != m_nTileVersion || a_at.left < p.left ||
+        a_at.top < p.top || a_at.left + a_at.width > p.left + p.width ||
+        a_at.top + a_at.height > p.top + p.height)
+        return true;
     // Markers added or restacked over the kept picture: drawn over it when they went on top, else the
     // box they cover drawn again; all of it when that cannot be bounded or is most of the picture anyway.
     // A box only where the compositor draws the icons at whole pixels: Cairo, drawing a scaled icon under
     // the box's clip, may round a pixel otherwise than without it.
-    PixelBox box;
-    bool onTop = false;
-    if (!full && (p.markers != markers || all.allRestacked() || !all.restacked().empty())) {
-        full = !ChangedMarkers(a_view, around(), box, onTop) ||
-               (!onTop && (kx != 1 || ky != 1 || box.area() * 2 > int64_t{p.width} * p.height));
-    }
-    if (full) {
-        // While the zoom changes every frame, the base layer is the picture of the last settled zoom scaled,
-        // and the rest is drawn over it; once the zoom holds for a frame, all is drawn again.
-        if (zooming && DrawScaledBase(a_cr, a_vp, kx, ky)) {
-            DrawContent(a_cr, a_view, a_vp);
-            p.sceneVersion = -1;
-            m_bRedrawNext = true;
-            return;
-        }
-        p.width = w + 2 * kSceneMargin;
-        p.height = h + 2 * kSceneMargin;
-        p.zoom = a_vp.zoom();
-        p.scaleX = kx;
-        p.scaleY = ky;
-        p.layer = m_base.get();
-        p.sceneVersion = a_view.m_nSceneVersion;
-        p.left = left - kSceneMargin;
-        p.top = top - kSceneMargin;
-        p.markers = markers;
-        p.order = all.DrawOrder();
-        all.ForgetRestacked();
-        // The base layer alone is kept too, with a wider margin, for the frames of a zoom out.
-        ScenePicture& b = m_basePicture;
-        if (b.zoom != p.zoom || b.scaleX != kx || b.scaleY != ky || b.layer != p.layer || p.left < b.left ||
-            p.top < b.top || p.left + p.width > b.left + b.width || p.top + p.height > b.top + b.height) {
-            const int mx = std::max(kSceneMargin, static_cast<int>(std::ceil(w * kBaseMargin)));
-            const int my = std::max(kSceneMargin, static_cast<int>(std::ceil(h * kBaseMargin)));
-            b.surface = Picture(std::move(b.surface), w + 2 * mx, h + 2 * my);
-            b.zoom = p.zoom;
-            b.scaleX = kx;
-            b.scaleY = ky;
-            b.layer = p.layer;
-            b.left = left - mx;
-            b.top = top - my;
-            b.width = w + 2 * mx;
-            b.height = h + 2 * my;
-            // The largest picture a frame draws: by bands at once, each band a view of its own rows.
-            cairo_surface_flush(b.surface.get());
-            unsigned char* data = cairo_image_surface_get_data(b.surface.get());
-            const int stride = cairo_image_surface_get_stride(b.surface.get());
-            const int bands = (b.height + kBaseBandRows - 1) / kBaseBandRows;
-            const double bw = b.width / kx;
-            m_compositor.workers().Run(bands, [&](int a_band) {
-                const int top = a_band * kBaseBandRows, rows = std::min(kBaseBandRows, b.height - top);
-                cairo_surface_t* into = cairo_image_surface_create_for_data(
-                    data + static_cast<size_t>(top) * stride, CAIRO_FORMAT_RGB24, b.width, rows, stride);
-                cairo_t* cr = cairo_create(into);
-                cairo_scale(cr, kx, ky);
-                Source(cr, kSea);
-                cairo_paint(cr);
-                if (m_base) {
-                    const WorldPoint middle{(b.left / kx + bw / 2) / s,
-                                            ((b.top + top) / ky + rows / ky / 2) / s};
-                    m_base->Draw(
-                        cr, MapViewport(MapProjection::Unproject(middle), a_vp.zoom(), bw, rows / ky), kSea);
-                }
-                cairo_destroy(cr);
-                cairo_surface_finish(into);
-                cairo_surface_destroy(into);
-            });
-            cairo_surface_mark_dirty(b.surface.get());
-        }
-        // What lies under the markers is kept as a picture of its own, so that markers that change within
-        // a box are drawn again over a copy of its pixels there.
-        m_ground = Picture(std::move(m_ground), p.width, p.height);
-        cairo_t* cr = cairo_create(m_ground.get());
-        CopyWhole(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height);
+    if (p.markers == all.size() && !all.allRestacked() && all.restacked().empty()) return false;
+    return !ChangedMarkers(a_view, AroundScene(a_vp, a_at), a_box, a_bOnTop) ||
+           (!a_bOnTop && (kx != 1 || ky != 1 || a_box.area() * 2 > int64_t{p.width} * p.height));
+}
+
+void MapCanvas::DrawWholeScene(const MapView& a_view, const MapViewport& a_vp, const ViewPixels& a_at) const {
+    ScenePicture& p = m_scene;
+    const double kx = a_at.kx, ky = a_at.ky;
+    const MapMarkers& all = a_view.m_markers;
+    p.width = a_at.width + 2 * kSceneMargin;
+    p.height = a_at.height + 2 * kSceneMargin;
+    p.zoom = a_vp.zoom();
+    p.scaleX = kx;
+    p.scaleY = ky;
+    p.layer = m_base.get();
+    p.sceneVersion = a_view.m_nSceneVersion;
+    p.left = a_at.left - kSceneMargin;
+    p.top = a_at.top - kSceneMargin;
+    p.markers = all.size();
+    p.order = all.DrawOrder();
+    all.ForgetRestacked();
+    KeepBase(a_vp, a_at);
+    const ScenePicture& b = m_basePicture;
+    // What lies under the markers is kept as a picture of its own, so that markers that change within
+    // a box are drawn again over a copy of its pixels there.
+    m_ground = Picture(std::move(m_ground), p.width, p.height);
+    cairo_t* cr = cairo_create(m_ground.get());
+    CopyWhole(cr, b.surface.get(), b.left - p.left, b.top - p.top, 0, 0, p.width, p.height);
+    cairo_scale(cr, kx, ky);
+    DrawGround(cr, a_view, AroundScene(a_vp, a_at));
+    cairo_destroy(cr);
+    cairo_surface_flush(m_ground.get());
+    p.surface = Picture(std::move(p.surface), p.width, p.height);
+    cr = cairo_create(p.surface.get());
+    CopyWhole(cr, m_ground.get(), 0, 0, 0, 0, p.width, p.height);
+    cairo_scale(cr, kx, ky);
+    DrawMarkers(cr, a_view, AroundScene(a_vp, a_at), 0);
+    cairo_destroy(cr);
+    cairo_surface_flush(p.surface.get());
+    // A tile that answered while drawing is drawn with the next picture.
+    p.tileVersion = m_nTileVersion;
+}
+
+void MapCanvas::KeepBase(const MapViewport& a_vp, const ViewPixels& a_at) const {
+    const ScenePicture& p = m_scene;
+    ScenePicture& b = m_basePicture;
+    const double kx = a_at.kx, ky = a_at.ky;
+    const int w = a_at.width, h = a_at.height;
+    const bool stale = b.zoom != p.zoom || b.scaleX != kx || b.scaleY != ky || b.layer != p.layer ||
+                       p.left < b.left || p.top < b.top || p.left + p.width > b.left + b.width ||
+                       p.top + p.height > b.top + b.height;
+    if (!stale) return;
+    const int mx = std::max(kSceneMargin, static_cast<int>(std::ceil(w * kBaseMargin)));
+    const int my = std::max(kSceneMargin, static_cast<int>(std::ceil(h * kBaseMargin)));
+    b.surface = Picture(std::move(b.surface), w + 2 * mx, h + 2 * my);
+    b.zoom = p.zoom;
+    b.scaleX = kx;
+    b.scaleY = ky;
+    b.layer = p.layer;
+    b.left = a_at.left - mx;
+    b.top = a_at.top - my;
+    b.width = w + 2 * mx;
+    b.height = h + 2 * my;
+    // The largest picture a frame draws: by bands at once, each band a view of its own rows.
+    cairo_surface_flush(b.surface.get());
+    unsigned char* data = cairo_image_surface_get_data(b.surface.get());
+    const int stride = cairo_image_surface_get_stride(b.surface.get());
+    const int bands = (b.height + kBaseBandRows - 1) / kBaseBandRows;
+    const double s = a_vp.scale();
+    const double bw = b.width / kx;
+    m_compositor.workers().Run(bands, [&](int a_band) {
+        const int top = a_band * kBaseBandRows, rows = std::min(kBaseBandRows, b.height - top);
+        cairo_surface_t* into = cairo_image_surface_create_for_data(
+            data + static_cast<size_t>(top) * stride, CAIRO_FORMAT_RGB24, b.width, rows, stride);
+        cairo_t* cr = cairo_create(into);
         cairo_scale(cr, kx, ky);
-        DrawGround(cr, a_view, around());
+        Source(cr, kSea);
+        cairo_paint(cr);
+        if (m_base) {
+            const WorldPoint middle{(b.left / kx + bw / 2) / s, ((b.top + top) / ky + rows / ky / 2) / s};
+            m_base->Draw(cr, MapViewport(MapProjection::Unproject(middle), a_vp.zoom(), bw, rows / ky), kSea);
+        }
         cairo_destroy(cr);
-        cairo_surface_flush(m_ground.get());
-        p.surface = Picture(std::move(p.surface), p.width, p.height);
-        cr = cairo_create(p.surface.get());
-        CopyWhole(cr, m_ground.get(), 0, 0, 0, 0, p.width, p.height);
-        cairo_scale(cr, kx, ky);
-        DrawMarkers(cr, a_view, around(), 0);
-        cairo_destroy(cr);
-        cairo_surface_flush(p.surface.get());
-        // A tile that answered while drawing is drawn with the next picture.
-        p.tileVersion = m_nTileVersion;
-    } else if ((onTop && p.markers < markers) || !box.empty()) {
-        if (onTop) {
+        cairo_surface_finish(into);
+        cairo_surface_destroy(into);
+    });
+    cairo_surface_mark_dirty(b.surface.get());
+}
+
+void MapCanvas::DrawChangedMarkers(const MapView& a_view, const MapViewport& a_vp, const ViewPixels& a_at,
+                                   const PixelBox& a_box, bool a_bOnTop) const {
+    ScenePicture& p = m_scene;
+    const MapMarkers& all = a_view.m_markers;
+    const size_t markers = all.size();
+    if ((a_bOnTop && p.markers < markers) || !a_box.empty()) {
+        if (a_bOnTop) {
             // Only markers added on top of the drawing order: they go over the picture, as a full drawing
             // would put them last.
             cairo_t* cr = cairo_create(p.surface.get());
-            cairo_scale(cr, kx, ky);
-            DrawMarkers(cr, a_view, around(), p.markers);
+            cairo_scale(cr, a_at.kx, a_at.ky);
+            DrawMarkers(cr, a_view, AroundScene(a_vp, a_at), p.markers);
             cairo_destroy(cr);
             cairo_surface_flush(p.surface.get());
         } else {
-            RedrawBox(a_view, around(), box);
+            RedrawBox(a_view, AroundScene(a_vp, a_at), a_box);
         }
     }
-    if (!full) {
-        if (p.markers != markers) {
-            p.markers = markers;
-            p.order = all.DrawOrder();
-        } else if (all.allRestacked() || !all.restacked().empty()) {
-            p.order = all.DrawOrder();
-        }
-        all.ForgetRestacked();
+    if (p.markers != markers) {
+        p.markers = markers;
+        p.order = all.DrawOrder();
+    } else if (all.allRestacked() || !all.restacked().empty()) {
+        p.order = all.DrawOrder();
     }
-    const double fromX = m.x0 + p.left - left, fromY = m.y0 + p.top - top;
-    if (CopyPictureRows(a_cr, p.surface.get(), fromX, fromY, m.x0, m.y0, w, h, m_compositor.workers()))
+    all.ForgetRestacked();
+}
+
+void MapCanvas::ShowScene(cairo_t* a_cr, const ViewPixels& a_at) const {
+    const ScenePicture& p = m_scene;
+    const double fromX = a_at.x0 + p.left - a_at.left, fromY = a_at.y0 + p.top - a_at.top;
+    if (CopyPictureRows(a_cr, p.surface.get(), fromX, fromY, a_at.x0, a_at.y0, a_at.width, a_at.height,
+                        m_compositor.workers()))
         return;
     cairo_save(a_cr);
     cairo_identity_matrix(a_cr);
     cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(a_cr, p.surface.get(), fromX, fromY);
-    cairo_rectangle(a_cr, m.x0, m.y0, w, h);
+    cairo_rectangle(a_cr, a_at.x0, a_at.y0, a_at.width, a_at.height);
     cairo_fill(a_cr);
     cairo_restore(a_cr);
 }

@@ -80,6 +80,17 @@ private:
     // device pixels from a picture of the view and a margin around it, so that a pan only copies; drawn
     // again when the scene, the zoom or the scale changed or the view left it.
     void DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
+    // Where the view lies for the scene picture: device pixels per rectangle pixel, where its corner lies on
+    // the context's target, and its upper-left corner in device pixels of the whole world at its zoom and
+    // that scale, with its size in device pixels.
+    struct ViewPixels {
+        double kx = 1, ky = 1;
+        double x0 = 0, y0 = 0;
+        double left = 0, top = 0;
+        int width = 0, height = 0;
+    };
+    // The viewport of the whole scene picture, view and margin.
+    MapViewport AroundScene(const MapViewport& a_vp, const ViewPixels& a_at) const;
     // The kept base layer scaled to a new zoom, when it covers the view and is not stretched too far.
     bool DrawScaledBase(cairo_t* a_cr, const MapViewport& a_vp, double a_kx, double a_ky) const;
     // Whole device pixels of a picture.
@@ -88,6 +99,21 @@ private:
         bool empty() const { return x0 >= x1 || y0 >= y1; }
         int64_t area() const { return empty() ? 0 : int64_t{x1 - x0} * (y1 - y0); }
     };
+    // Whether the scene picture must be drawn in full: the zoom, the scale, the layer, the scene or the tiles
+    // changed, the view left it, or markers changed where that cannot be bounded. Otherwise the box of the
+    // markers that changed, or whether they only went on top.
+    bool SceneStale(const MapView& a_view, const MapViewport& a_vp, const ViewPixels& a_at, PixelBox& a_box,
+                    bool& a_bOnTop) const;
+    // The scene picture, and the picture of what lies under its markers, drawn in full around the view.
+    void DrawWholeScene(const MapView& a_view, const MapViewport& a_vp, const ViewPixels& a_at) const;
+    // The base layer alone is kept too, with a wider margin, for the frames of a zoom out: drawn again when
+    // it does not cover the scene picture at its zoom and scale.
+    void KeepBase(const MapViewport& a_vp, const ViewPixels& a_at) const;
+    // Markers added or restacked over the kept scene picture: drawn over it, or their box drawn again.
+    void DrawChangedMarkers(const MapView& a_view, const MapViewport& a_vp, const ViewPixels& a_at,
+                            const PixelBox& a_box, bool a_bOnTop) const;
+    // The view's part of the scene picture, copied at whole device pixels.
+    void ShowScene(cairo_t* a_cr, const ViewPixels& a_at) const;
     void DrawContent(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
     // What lies under the markers: tiles, graticule, circles.
     void DrawGround(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;

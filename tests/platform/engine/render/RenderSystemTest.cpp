@@ -61,6 +61,17 @@ TEST(RenderSystemTest, SmallSceneHasTheExpectedColoursAtChosenPoints) {
     for (const Point& p : points) EXPECT_PIXEL_NEAR(w.At(p.x, p.y), p.want, p.what);
 }
 
+TEST(RenderSystemTest, EveryGraphicOfAnObjectDrawsInItsOrderHoweverMany) {
+    RenderWorld w;
+    Image* first = w.Box("Stack", nullptr, {100, 100, 200, 200}, kRed);
+    // The fifth, half transparent, over the fourth.
+    for (Color32 c : {kGreen, kBlue, kWhite, Color32{kRed.r, kRed.g, kRed.b, 128}})
+        first->object().AddComponent<Image>()->SetColor(ToColor(c));
+    w.te.StepFrame();
+    EXPECT_PIXEL_NEAR(w.At(200, 200), RenderWorld::Blend(kRed, 128 / 255.f, kWhite),
+                      "the fifth over the fourth");
+}
+
 TEST(RenderSystemTest, CanvasesDrawBySortingOrderThenHierarchyAndMasksClip) {
     RenderWorld w;
     // Three overlapping canvases: the middle one in the hierarchy has the highest order.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/UiScene.h"
@@ -257,4 +260,102 @@ TEST(UiSceneTest, ATurningSpinnerOverALongListWorksOutOnlyItsOwnSubtree) {
     EXPECT_EQ(contentNodes, 1 + 20 * 3 + 2)
         << "content, its rows with label and icon, the plain object and its image";
     ExpectSameAsRebuilt(ui, "row and content moved");
+}
+
+// Made afresh or worked out again after a move, the lists read canvas groups by one rule: alphas multiply
+// down the tree and hits need every group to block them, but a group that ignores the ones above starts
+// again.
+TEST(UiSceneTest, CanvasGroupsFadeAndBlockHitsAlikeWhenListsAreMadeAndWhenWorkedOutAgain) {
+    struct Case {
+        const char* name;
+        bool outerBlocks, innerBlocks, innerIgnores;
+        float alpha;
+        bool hittable;
+    };
+    const Case cases[] = {
+        {"both block", true, true, false, 0.125f, true},
+        {"the outer one lets hits pass", false, true, false, 0.125f, false},
+        {"the inner one lets hits pass", true, false, false, 0.125f, false},
+        {"the inner one ignores the outer one", false, true, true, 0.25f, true},
+        {"the inner one ignores and lets hits pass", true, false, true, 0.25f, false},
+    };
+    for (const Case& c : cases) {
+        UiWorld w;
+        Canvas* canvas = MakeCanvas("Screen");
+        RectTransform* outer = MakeRect(&canvas->object(), "Outer", {0, 0}, {600, 600});
+        CanvasGroup* outerGroup = outer->object().AddComponent<CanvasGroup>();
+        outerGroup->SetAlpha(0.5f);
+        outerGroup->SetBlocksRaycasts(c.outerBlocks);
+        RectTransform* inner = MakeRect(&outer->object(), "Inner", {0, 0}, {400, 400});
+        CanvasGroup* innerGroup = inner->object().AddComponent<CanvasGroup>();
+        innerGroup->SetAlpha(0.25f);
+        innerGroup->SetBlocksRaycasts(c.innerBlocks);
+        innerGroup->SetIgnoreParentGroups(c.innerIgnores);
+        Image* image = MakeImage(&inner->object(), "Image", {0, 0}, {200, 200});
+        w.te.StepFrame();
+        UiSystem& ui = *UiSystem::Current();
+        auto expect = [&](const std::string& a_when) {
+            const UiScene& scene = ui.scene();
+            const auto it = std::find_if(scene.items().begin(), scene.items().end(),
+                                         [&](const UiDrawItem& a_item) { return a_item.graphic == image; });
+            ASSERT_NE(it, scene.items().end()) << c.name << a_when;
+            EXPECT_EQ(it->alpha, c.alpha) << c.name << a_when;
+            EXPECT_EQ(it->hittable, c.hittable) << c.name << a_when;
+        };
+        expect(", made");
+        const int64_t rebuilds = ui.scene().rebuilds();
+        outer->SetAnchoredPosition({30, 40});
+        w.te.StepFrame();
+        ASSERT_EQ(ui.scene().rebuilds(), rebuilds) << c.name << ": made afresh instead of worked out again";
+        expect(", worked out again after a move");
+    }
+}
+
+TEST(UiSceneTest, EveryGraphicOfAnObjectIsListedForDrawingAndHitsHoweverMany) {
+    UiWorld w;
+    Canvas* canvas = MakeCanvas("Screen");
+    Image* first = MakeImage(&canvas->object(), "Stack", {0, 0}, {200, 200});
+    std::vector<const Graphic*> stacked{first};
+    for (int i = 0; i < 5; ++i) stacked.push_back(first->object().AddComponent<Image>());
+    w.te.StepFrame();
+    UiSystem& ui = *UiSystem::Current();
+    std::vector<const Graphic*> listed;
+    for (const UiDrawItem& item : ui.scene().items())
+        if (&item.graphic->object() == &first->object()) listed.push_back(item.graphic);
+    EXPECT_EQ(listed, stacked) << "in the order of the components";
+    std::vector<RaycastResult> hits;
+    ui.scene().Raycast({540, 960}, hits);
+    ASSERT_EQ(hits.size(), stacked.size());
+    EXPECT_EQ(hits.front().graphic.Get(), stacked.back()) << "the last one is on top";
+}
+
+// A rectangle at a position that is not a number moves whenever it is read, so working out moved subtrees
+// would never empty the list: after the last round its moves are dropped, the log says so once, and what else
+// moved is worked out as before.
+TEST(UiSceneTest, MovesStillListedAfterTheLastRoundAreDroppedAndTheLogSaysSoOnce) {
+    Screen s;
+    UiSystem& ui = *UiSystem::Current();
+    ui.scene();
+    LogCapture log;
+    s.rows[2]->rectTransform().SetAnchoredPosition({std::numeric_limits<float>::quiet_NaN(), 0});
+    s.rows[5]->rectTransform().SetAnchoredPosition({40, 380});
+    for (int frame = 1; frame <= 3; ++frame) {
+        s.content->SetAnchoredPosition({0, 10.f * frame});  // the row is read again in every frame
+        s.te.StepFrame();
+        ui.scene();  // as drawing and hit tests do
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning, "still listed after 3 rounds were dropped"), 1);
+    EXPECT_EQ(log.Count("(first: Row2)"), 1);
+
+    UiScene fresh;
+    fresh.Rebuild(ui, ui.engine());
+    auto itemOf = [](const UiScene& a_scene, const Graphic* a_graphic) -> const UiDrawItem* {
+        for (const UiDrawItem& item : a_scene.items())
+            if (item.graphic == a_graphic) return &item;
+        return nullptr;
+    };
+    const UiDrawItem* kept = itemOf(ui.scene(), s.rows[5]);
+    const UiDrawItem* made = itemOf(fresh, s.rows[5]);
+    ASSERT_TRUE(kept && made);
+    EXPECT_TRUE(Same(kept->localToWorld, made->localToWorld));
 }
