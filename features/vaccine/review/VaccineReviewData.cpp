@@ -184,16 +184,6 @@ bool IsOwnLike(const HKeyValueDataNode& a_row, int a_nUserNo) {
     return false;
 }
 
-bool IsWebAddress(std::string_view a_strUrl) {
-    const auto starts = [&](std::string_view a_prefix) {
-        if (a_strUrl.size() <= a_prefix.size()) return false;
-        for (size_t i = 0; i < a_prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a_strUrl[i])) != a_prefix[i]) return false;
-        return true;
-    };
-    return starts("http://") || starts("https://");
-}
-
 HKeyValueData VaccinesByID() { return VaccineListByID("COVID_VACCINE"); }
 
 HKeyValueData VaccineListByID(const char* a_szList) {

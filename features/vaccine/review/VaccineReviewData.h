@@ -78,9 +78,6 @@ std::string PainLabelKey(int a_nPain);
 // is not a JSON array.
 bool IsOwnLike(const HKeyValueDataNode& a_row, int a_nUserNo);
 
-// Addresses from rows are loaded and opened only over the web.
-bool IsWebAddress(std::string_view a_strUrl);
-
 // The vaccine list of the "VACCINE" data set re-keyed by `ID`, and the name of an id in the current
 // language ("" for an id without a row).
 HKeyValueData VaccinesByID();

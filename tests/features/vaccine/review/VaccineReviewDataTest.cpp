@@ -120,17 +120,6 @@ TEST(VaccineReviewDataTest, OwnLikeReadsTextsAndNumbers) {
     }
 }
 
-TEST(VaccineReviewDataTest, OnlyWebAddressesAreUsable) {
-    struct Case {
-        const char* url;
-        bool web;
-    };
-    const Case cases[] = {{"http://h/a.png", true}, {"HTTPS://h/a.png", true}, {"file:///etc/passwd", false},
-                          {"/tmp/a.png", false},    {"http://", false},        {"", false},
-                          {"ftp://h/a", false}};
-    for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
-}
-
 TEST(VaccineReviewDataTest, SuccessReplyNeedsRcOne) {
     struct Case {
         const char* name;
