@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/core/model/AppData.h"
+#include "app/core/model/ServerValue.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 
@@ -122,7 +123,7 @@ std::string DeleteDataText(const std::string& a_strReviewId) {
 
 std::vector<Photo> PhotosOf(HKeyValueDataNode& a_row) {
     std::vector<Photo> photos;
-    const std::string text = Replaced(Text(a_row, "photo_data"), "null", "");
+    const std::string text = ServerValue(Text(a_row, "photo_data")).value_or("");
     if (text.empty()) return photos;
     HKeyValueDataNode* parsed = a_row.FindChild(kPhotoCache);
     if (!parsed) {

@@ -40,7 +40,7 @@ std::string IdOf(const HKeyValueDataNode& a_row);
 
 // "[" + each entry as {"url":..,"thumb":..} + "]", entries joined by ",".
 std::string PhotoListText(const std::vector<Photo>& a_photos);
-// The row's photos: none when `photo_data` (with every "null" removed) is empty or not a JSON array, or the
+// The row's photos: none when `photo_data` is empty, the text null or not a JSON array, or the
 // array has no entries. The parsed array is kept on the row as `photo_data_obj` and reused afterwards.
 std::vector<Photo> PhotosOf(HKeyValueDataNode& a_row);
 

@@ -88,6 +88,8 @@ TEST(VaccineReviewDataTest, PhotosOfReadsTheArrayOnceAndKeepsIt) {
         {"two entries",
          R"([{\"url\":\"http://h/1\",\"thumb\":\"http://h/1t\"},{\"url\":\"u2\",\"thumb\":\"\"}])",
          "(http://h/1 http://h/1t)(u2 )"},
+        {"an address holding null", R"([{\"url\":\"http://h/nullify.jpg\",\"thumb\":\"t\"}])",
+         "(http://h/nullify.jpg t)"},
     };
     for (const Case& c : cases) {
         const std::string member = c.photoData ? std::string(R"(,"photo_data":")") + c.photoData + "\"" : "";
