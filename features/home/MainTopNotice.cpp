@@ -15,6 +15,7 @@
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Url.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/UiSystem.h"
@@ -119,7 +120,7 @@ bool MainTopNotice::LayOutCell(ViewMain& a_view, int a_nCount, int a_nIndex, con
 
     if (image.rfind(kResource, 0) != 0) {
         const engine::Ref<ViewMain> view(&a_view);
-        if (!ScreenLink::IsWebAddress(image)) {
+        if (!engine::IsWebAddress(image)) {
             // No picture to fetch: a download that fails.
             m_log.WarnOnce("IMG " + image, "A top-notice picture is no web address: \"" + image + "\"");
             Show(a_view, "LayoutMainNotice", false);

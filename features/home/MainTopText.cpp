@@ -7,7 +7,6 @@
 #include "app/core/controller/AppManager.h"
 #include "app/core/model/AppValue.h"
 #include "app/core/server/ApiManager.h"
-#include "features/home/ScreenLink.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/text/HColor.h"
 #include "framework/core/text/Language.h"
@@ -15,6 +14,7 @@
 #include "framework/ui/widgets/HSpriteSelector.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SystemOpener.h"
+#include "platform/engine/Url.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
@@ -28,7 +28,7 @@ constexpr const char* kColour = "4279A4";
 void Clickable(engine::Button& a_button, const std::string& a_strLink) {
     a_button.onClick().RemoveAllListeners();
     // Only a web address goes to the system browser.
-    const bool open = ScreenLink::IsWebAddress(a_strLink);
+    const bool open = engine::IsWebAddress(a_strLink);
     a_button.SetInteractable(open);
     if (!open) return;
     a_button.onClick().AddListener([a_strLink] {

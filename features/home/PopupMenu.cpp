@@ -6,7 +6,6 @@
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/sync/DataSyncManager.h"
 #include "app/device/push/FirebaseManager.h"
-#include "features/home/ScreenLink.h"
 #include "framework/core/data/HParams.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
@@ -22,6 +21,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/SystemOpener.h"
 #include "platform/engine/Task.h"
+#include "platform/engine/Url.h"
 #include "platform/engine/ui/Button.h"
 
 namespace vesko {
@@ -242,7 +242,7 @@ void PopupMenu::OpenMemberMap(const char* a_szEvent, const char* a_szView) {
 }
 
 bool PopupMenu::OpenInBrowser(const std::string& a_strUrl, const char* a_szRow) {
-    if (!ScreenLink::IsWebAddress(a_strUrl)) {
+    if (!engine::IsWebAddress(a_strUrl)) {
         engine::Log::Warning(std::string("PopupMenu: ") + a_szRow +
                              " has no http or https address to open; nothing is opened");
         return false;

@@ -1,11 +1,11 @@
 #include "features/home/ScreenLink.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SystemOpener.h"
+#include "platform/engine/Url.h"
 
 namespace vesko {
 
@@ -13,13 +13,6 @@ namespace {
 
 bool StartsWith(std::string_view a_strText, std::string_view a_strPrefix) {
     return a_strText.substr(0, a_strPrefix.size()) == a_strPrefix;
-}
-
-bool StartsWithNoCase(std::string_view a_strText, std::string_view a_strPrefix) {
-    if (a_strText.size() < a_strPrefix.size()) return false;
-    for (size_t i = 0; i < a_strPrefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a_strText[i])) != a_strPrefix[i]) return false;
-    return true;
 }
 
 bool Refuse(std::string_view a_strLink) {
@@ -34,10 +27,6 @@ bool ScreenLink::IsScreenName(std::string_view a_strName) {
     return !a_strName.empty() && std::all_of(a_strName.begin(), a_strName.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     });
-}
-
-bool ScreenLink::IsWebAddress(std::string_view a_strAddress) {
-    return StartsWithNoCase(a_strAddress, "http://") || StartsWithNoCase(a_strAddress, "https://");
 }
 
 std::string ScreenLink::RemoveAll(std::string a_strText, std::string_view a_strPart) {
@@ -61,10 +50,10 @@ bool ScreenLink::Open(const std::string& a_strLink, HParams a_params) {
     }
     if (StartsWith(a_strLink, "webview:")) {
         const std::string address = RemoveAll(a_strLink, "webview:");
-        if (!IsWebAddress(address) || !nav) return Refuse(a_strLink);
+        if (!engine::IsWebAddress(address) || !nav) return Refuse(a_strLink);
         return nav->PushWebView(address, "", "", true, false) != nullptr;
     }
-    if (!IsWebAddress(a_strLink)) return Refuse(a_strLink);
+    if (!engine::IsWebAddress(a_strLink)) return Refuse(a_strLink);
     return engine::OpenURL(a_strLink);
 }
 

@@ -18,7 +18,6 @@ public:
     static bool Open(const std::string& a_strLink, HParams a_params = HParams());
 
     static bool IsScreenName(std::string_view a_strName);
-    static bool IsWebAddress(std::string_view a_strAddress);
     // a_strText without any occurrence of a_strPart.
     static std::string RemoveAll(std::string a_strText, std::string_view a_strPart);
 };

@@ -1,7 +1,6 @@
 #include "features/report/ViewReportShare.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -32,6 +31,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Url.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 
@@ -221,44 +221,14 @@ std::string ViewReportShare::ChildInfoJson(const HKeyValueDataNode* a_child) {
     return out + "}";
 }
 
-namespace {
-
-// "http" or "https" and the host (lower case, without port) of an address; none for another scheme, a user
-// part or an empty host.
-std::optional<std::pair<std::string, std::string>> SchemeAndHost(const std::string& a_strAddress) {
-    const size_t colon = a_strAddress.find("://");
-    if (colon == std::string::npos) return std::nullopt;
-    std::string scheme = a_strAddress.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char a_c) { return static_cast<char>(std::tolower(a_c)); });
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    const size_t start = colon + 3;
-    const size_t end = std::min(a_strAddress.find_first_of("/?#", start), a_strAddress.size());
-    std::string authority = a_strAddress.substr(start, end - start);
-    if (authority.find('@') != std::string::npos) return std::nullopt;
-    if (!authority.empty() && authority.front() == '[') {
-        const size_t close = authority.find(']');
-        if (close == std::string::npos) return std::nullopt;
-        authority = authority.substr(0, close + 1);
-    } else {
-        authority = authority.substr(0, authority.find(':'));
-    }
-    if (authority.empty()) return std::nullopt;
-    std::transform(authority.begin(), authority.end(), authority.begin(),
-                   [](unsigned char a_c) { return static_cast<char>(std::tolower(a_c)); });
-    return std::make_pair(std::move(scheme), std::move(authority));
-}
-
-}  // namespace
-
 bool ViewReportShare::IsFileServerAddress(const std::string& a_strAddress,
                                           const std::string& a_strFileServer) {
     if (a_strAddress.empty() || a_strAddress.size() > kMaxFileAddressLength) return false;
     for (const unsigned char c : a_strAddress)
         if (c <= ' ' || c == 0x7f) return false;
-    const auto address = SchemeAndHost(a_strAddress);
-    const auto server = SchemeAndHost(a_strFileServer);
-    return address && server && address->second == server->second;
+    const engine::Url address = engine::Url::Parse(a_strAddress);
+    const engine::Url server = engine::Url::Parse(a_strFileServer);
+    return !address.HasUserInfo() && !server.HasUserInfo() && address.SameOrigin(server);
 }
 
 std::optional<std::string> ViewReportShare::OldFileToDelete(const std::string& a_strAddress) {

@@ -69,9 +69,9 @@ public:
     static std::optional<std::string> OldFileToDelete(const std::string& a_strAddress);
     static std::optional<std::string> OldFileToDelete(const std::string& a_strAddress,
                                                       const std::string& a_strFileServer);
-    // An address the file server's upload reply may give a report: http or https, on the host of the file
-    // server's own address, at most kMaxFileAddressLength characters, without blanks, controls or a user
-    // part. Anything else is no upload.
+    // An address the file server's upload reply may give a report: on the scheme, host and port of the file
+    // server's own address (engine::Url::SameOrigin), at most kMaxFileAddressLength characters, without
+    // blanks, controls or a user part. Anything else is no upload.
     static bool IsFileServerAddress(const std::string& a_strAddress, const std::string& a_strFileServer);
     static constexpr size_t kMaxFileAddressLength = 2048;
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Url.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Button.h"
@@ -39,18 +39,6 @@ constexpr const char* kUrl = "url";
 constexpr const char* kFilePath = "FilePath";
 constexpr const char* kThumb = "thumb";
 constexpr const char* kFilePathThumb = "FilePath_Thumb";
-
-bool ContainsNoCase(std::string_view a_str, std::string_view a_part) {
-    if (a_part.size() > a_str.size()) return false;
-    for (size_t i = 0; i + a_part.size() <= a_str.size(); ++i) {
-        size_t j = 0;
-        while (j < a_part.size() && std::tolower(static_cast<unsigned char>(a_str[i + j])) ==
-                                        static_cast<unsigned char>(a_part[j]))
-            ++j;
-        if (j == a_part.size()) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -73,10 +61,6 @@ std::string PhotoAttachmentList::Addresses::Joined() const {
         joined += entries[i];
     }
     return joined;
-}
-
-bool PhotoAttachmentList::IsUrl(std::string_view a_strPath) {
-    return ContainsNoCase(a_strPath, "http://") || ContainsNoCase(a_strPath, "https://");
 }
 
 std::string PhotoAttachmentList::PhotoFileName(const DateTime& a_when) {
@@ -338,9 +322,9 @@ void PhotoAttachmentList::OnAddFileItem(engine::SpriteHandle a_sprPhoto, std::st
                                         bool a_bScrollTo, std::string a_strThumb) {
     const std::string key = std::to_string(m_nFileIdCur);
     ++m_nFileIdCur;
-    m_ltPhotoFiles[key][IsUrl(a_strFilePath) ? kUrl : kFilePath].SetValue(a_strFilePath);
+    m_ltPhotoFiles[key][engine::IsWebAddress(a_strFilePath) ? kUrl : kFilePath].SetValue(a_strFilePath);
     if (HasThumbnails())
-        m_ltPhotoFiles[key][IsUrl(a_strThumb) ? kThumb : kFilePathThumb].SetValue(a_strThumb);
+        m_ltPhotoFiles[key][engine::IsWebAddress(a_strThumb) ? kThumb : kFilePathThumb].SetValue(a_strThumb);
     const std::string shown = HasThumbnails() ? a_strThumb : a_strFilePath;
     Entry& entry = m_entries[key];
 
@@ -496,12 +480,12 @@ PhotoAttachmentList::UploadWithThumbsAsync() {
     for (const auto& [photo, thumb] : snapshot) {
         PhotoPair pair{photo, thumb};
         // Written out twice rather than looped: the compiler mishandles temporaries held across a co_await.
-        if (!photo.empty() && !IsUrl(photo)) {
+        if (!photo.empty() && !engine::IsWebAddress(photo)) {
             const std::string reply = co_await ApiManager::current().UploadFileAsync(photo, kUploadDir);
             if (!alive.Get()) co_return std::nullopt;
             pair.url = HString::ParsingXml(reply, "url", 0, -1, "").Str();
         }
-        if (!thumb.empty() && !IsUrl(thumb)) {
+        if (!thumb.empty() && !engine::IsWebAddress(thumb)) {
             const std::string reply = co_await ApiManager::current().UploadFileAsync(thumb, kUploadDir);
             if (!alive.Get()) co_return std::nullopt;
             pair.thumb = HString::ParsingXml(reply, "url", 0, -1, "").Str();

@@ -117,7 +117,6 @@ public:
     static std::shared_ptr<engine::Texture2D> Thumbnail(const std::shared_ptr<engine::Texture2D>& a_picture,
                                                         float a_fMaxLength = kThumbSize);
 
-    static bool IsUrl(std::string_view a_strPath);
     static std::string PhotoFileName(const DateTime& a_when);
     // PhotoFileName, with "_1", "_2", ... before ".jpg" while a photo of that name is in the image cache.
     static std::string FreePhotoFileName(const DateTime& a_when);

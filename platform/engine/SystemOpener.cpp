@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Url.h"
 
 extern char** environ;
 
@@ -38,14 +39,6 @@ std::string Command() {
     return o.command;
 }
 
-std::string Lower(std::string_view a_text) {
-    std::string out(a_text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 bool HasControl(std::string_view a_text) {
     return std::any_of(a_text.begin(), a_text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -53,27 +46,11 @@ bool HasControl(std::string_view a_text) {
     });
 }
 
-// The scheme in lower case, or "" when the text does not start with one.
-std::string SchemeOf(std::string_view a_url) {
-    const auto colon = a_url.find(':');
-    if (colon == std::string_view::npos || colon == 0) return {};
-    const std::string_view scheme = a_url.substr(0, colon);
-    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (!isAlpha(scheme[0])) return {};
-    const bool valid = std::all_of(scheme.begin(), scheme.end(), [&](char c) {
-        return isAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    });
-    return valid ? Lower(scheme) : std::string();
-}
-
-bool Acceptable(std::string_view a_url, const std::string& a_scheme) {
-    const std::string_view rest = a_url.substr(a_scheme.size() + 1);
-    if (a_scheme == "http" || a_scheme == "https") {
-        // A host must follow: "http:/x" and "https:///x" are not web addresses.
-        return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/';
-    }
-    if (a_scheme == "tel" || a_scheme == "mailto") return !rest.empty();
-    return false;
+// A web address with a host, or a telephone number or mail address with something after its scheme.
+bool Acceptable(std::string_view a_url, const Url& a_parsed) {
+    const std::string& scheme = a_parsed.Scheme();
+    if (scheme == "tel" || scheme == "mailto") return a_url.size() > scheme.size() + 1;
+    return a_parsed.IsWeb();
 }
 
 void Reap(pid_t a_pid) {
@@ -117,8 +94,9 @@ bool Spawn(std::string a_argument) {
 }  // namespace
 
 bool OpenURL(std::string_view a_url) {
-    const std::string scheme = SchemeOf(a_url);
-    if (HasControl(a_url) || scheme.empty() || !Acceptable(a_url, scheme)) {
+    const Url parsed = Url::Parse(a_url);
+    const std::string& scheme = parsed.Scheme();
+    if (HasControl(a_url) || !Acceptable(a_url, parsed)) {
         // The address itself may carry a token; the scheme is enough to see what was refused.
         Log::Error("SystemOpener: refused to open an address with scheme \"" +
                    (scheme.empty() ? "none" : scheme) + "\" (" + std::to_string(a_url.size()) +

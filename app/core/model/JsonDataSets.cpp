@@ -7,6 +7,7 @@
 #include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Url.h"
 
 namespace vesko {
 
@@ -59,7 +60,7 @@ engine::Task<std::optional<HKeyValueData>> JsonDataSets::Load(HKeyValueDataDic& 
             auto download = HKeyValueData::LoadJsonStringFromUrlAsync(url);
             data = co_await download;
         }
-    } else if (Contains(path, "http://") || Contains(path, "https://")) {
+    } else if (engine::IsWebAddress(path)) {
         auto download = HKeyValueData::LoadJsonStringFromUrlAsync(path);
         data = co_await download;
     }

@@ -6,6 +6,7 @@
 #include "app/core/diary/DBFever.h"
 #include "app/core/hooks/DeviceHooks.h"
 #include "app/core/model/AppData.h"
+#include "app/core/model/ServerValue.h"
 #include "app/core/settings/DataManager.h"
 #include "framework/core/data/HString.h"
 #include "platform/engine/FrameTask.h"
@@ -14,11 +15,6 @@
 namespace vesko {
 
 namespace {
-
-void RemoveEveryNull(std::string& a_strValue) {
-    for (size_t at = a_strValue.find("null"); at != std::string::npos; at = a_strValue.find("null", at))
-        a_strValue.erase(at, 4);
-}
 
 // Whether the diary holds a child or a record the server has not accepted yet. An open diary that cannot
 // answer counts as holding some, so that its stamp is never dropped on a guess.
@@ -56,10 +52,8 @@ void UserData::FromDataString(const std::string& a_strData) {
     if (HKeyValueDataNode* extra = FindChild("extra")) {
         for (int i = 0; i < extra->Count(); ++i) {
             const HKeyValueDataNode::Ptr member = (*extra)[i];
-            if (!member || !member->IsText() || member->Value().find("null") == std::string::npos) continue;
-            std::string value = member->Value();
-            RemoveEveryNull(value);
-            member->SetValue(std::move(value));
+            if (member && member->IsText() && !member->Value().empty() && !ServerValue(member->Value()))
+                member->SetValue("");
         }
     }
     UpdateParams();
@@ -71,7 +65,7 @@ std::string UserData::MemberText(const char* a_szKey) const {
 }
 
 void UserData::UpdateParams() {
-    UserNo = HString::ToAtoi(MemberText("_id"), 0);
+    UserNo = ServerUserNo(MemberText("_id")).value_or(0);
     UserID = MemberText("user_id");
     Email = MemberText("email");
     Type = HString::ToAtoi(MemberText("user_type"), 0);

@@ -27,10 +27,11 @@ public:
     // The same for the "_id" of a user object; none for a missing member or a node that is no object.
     static std::optional<int32_t> ServerUserNoOf(const HKeyValueDataNode* a_user);
 
-    // Merges a user object given as JSON, turns the text "null" inside "extra" values into "", and
-    // refreshes the typed copies.
+    // Merges a user object given as JSON, turns an "extra" value that is the text null (ServerValue) into
+    // "", and refreshes the typed copies.
     void FromDataString(const std::string& a_strData);
-    // Copies the typed fields from the tree; numbers that are missing or unreadable read as 0.
+    // Copies the typed fields from the tree (the user number by ServerUserNo); numbers that are missing or
+    // unreadable read as 0.
     void UpdateParams();
     // Signs the user out locally: cancels every reminder (then waits 200 ms for the native side), forgets
     // the user's diary stamp unless the open diary still holds unsent rows, forgets the user, puts an

@@ -15,6 +15,7 @@
 #include "framework/core/resources/HUtil.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Url.h"
 
 namespace vesko {
 
@@ -45,7 +46,7 @@ std::optional<std::string> PhotoInDataFolder(const std::string& a_strPath) {
 
 engine::Task<void> DataSyncManager::UploadPhotoAsync(HKeyValueDataNode::Ptr a_child) {
     const std::string photo = DataSyncRows::Member(*a_child, "url_baby_photo");
-    if (photo.empty() || photo.find("https://") != std::string::npos) co_return;
+    if (photo.empty() || engine::IsWebAddress(photo)) co_return;
     const std::optional<std::string> path = PhotoInDataFolder(photo);
     if (!path) {
         engine::Log::Warning(

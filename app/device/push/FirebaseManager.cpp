@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SystemOpener.h"
+#include "platform/engine/Url.h"
 
 namespace vesko {
 
@@ -37,20 +38,6 @@ std::string Member(const HKeyValueData& a_data, std::string_view a_key) {
 }
 
 bool SignedIn() { return AppData::current().user.UserNo > 0; }
-
-// A link goes only to a web page: the opener would also take "tel:" and "mailto:".
-bool IsWebAddress(const std::string& a_strUrl) {
-    const auto startsWith = [&](std::string_view a_prefix) {
-        if (a_strUrl.size() < a_prefix.size()) return false;
-        for (size_t i = 0; i < a_prefix.size(); ++i) {
-            char c = a_strUrl[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != a_prefix[i]) return false;
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
 
 // Characters, not bytes: a link of five Hangul syllables is still too short.
 size_t CharacterCount(const std::string& a_str) {
@@ -291,7 +278,8 @@ engine::FrameTask FirebaseManager::OpenMessageTask(HKeyValueData a_message) {
     while (!CouldPushMessageView) co_await engine::NextFrame{};
     const std::string url = Member(a_message, "url");
     if (CharacterCount(url) <= 5) co_return;
-    if (!IsWebAddress(url)) {
+    // A link goes only to a web page: the opener would also take "tel:" and "mailto:".
+    if (!engine::IsWebAddress(url)) {
         // The link itself stays out of the log: it came from outside.
         Log::Warning("FirebaseManager: a pushed link that is no web address was dropped");
         co_return;

@@ -5,6 +5,7 @@
 #include "features/maps/hospital/HospitalRow.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/storage/UriEscape.h"
+#include "platform/engine/Url.h"
 
 namespace vesko::hospital {
 
@@ -26,16 +27,6 @@ std::string CutBefore(std::string a_strText, char a_cStop) {
     const size_t at = a_strText.find(a_cStop);
     if (at != std::string::npos) a_strText.resize(at);
     return a_strText;
-}
-
-bool StartsWithNoCase(std::string_view a_strText, std::string_view a_strPrefix) {
-    if (a_strText.size() < a_strPrefix.size()) return false;
-    for (size_t i = 0; i < a_strPrefix.size(); ++i) {
-        char c = a_strText[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != a_strPrefix[i]) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -98,8 +89,7 @@ std::string DirectionsLink(std::string_view a_strBase, const HKeyValueDataNode& 
 std::vector<std::string> PhotoAddresses(const HKeyValueDataNode& a_row) {
     std::vector<std::string> addresses;
     for (std::string& entry : SplitComma(CleanField(a_row, "photoUrls")))
-        if (StartsWithNoCase(entry, "http://") || StartsWithNoCase(entry, "https://"))
-            addresses.push_back(std::move(entry));
+        if (engine::IsWebAddress(entry)) addresses.push_back(std::move(entry));
     return addresses;
 }
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/model/ServerValue.h"
 #include "features/maps/map/MapPosition.h"
-#include "framework/core/data/HString.h"
 #include "framework/core/data/KeyValueJsonWriter.h"
 #include "framework/core/resources/HUtil.h"
 
@@ -22,15 +22,8 @@ const std::array<Department, 25> kDepartments = {{
     {"D034", "구강악안면외과"},
 }};
 
-std::string WithoutNull(std::string_view a_strText) {
-    std::string text(a_strText);
-    HString::ReplaceAll(text, "null", "");
-    return text;
-}
-
 std::string CleanField(const HKeyValueDataNode& a_row, std::string_view a_strKey) {
-    const HKeyValueDataNode* member = a_row.FindChild(a_strKey);
-    return member ? WithoutNull(member->Value()) : "";
+    return ServerValue(a_row, a_strKey).value_or("");
 }
 
 bool IsFlag(const HKeyValueDataNode& a_row, std::string_view a_strKey) {

@@ -8,14 +8,12 @@
 #include "framework/core/data/HKeyValueData.h"
 #include "platform/phone/map/MapTypes.h"
 
-// The hospital row of the facility query and what the finders, the detail and the map read of it: "null"
-// removal, the exact-"Y" flags, the telephone-consultation level, the department table, the opening hours,
-// the query options and the distance text.
+// The hospital row of the facility query and what the finders, the detail and the map read of it: the
+// members' texts, the exact-"Y" flags, the telephone-consultation level, the department table, the opening
+// hours, the query options and the distance text.
 namespace vesko::hospital {
 
-// The text with every occurrence of "null" removed.
-std::string WithoutNull(std::string_view a_strText);
-// The member's text with "null" removed; "" for a missing member.
+// The member's ServerValue: "" for a missing member, an empty one or the text null.
 std::string CleanField(const HKeyValueDataNode& a_row, std::string_view a_strKey);
 // A flag counts only when its text is exactly "Y".
 bool IsFlag(const HKeyValueDataNode& a_row, std::string_view a_strKey);

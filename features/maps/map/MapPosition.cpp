@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/model/ServerValue.h"
 #include "framework/core/data/HString.h"
 
 namespace vesko::maps {
@@ -13,14 +14,6 @@ std::optional<double> Within(std::string_view a_strText, double a_dLimit) {
     const std::optional<double> value = HString::TryParseDouble(a_strText, false);
     if (!value || !std::isfinite(*value) || std::fabs(*value) > a_dLimit) return std::nullopt;
     return value;
-}
-
-std::optional<std::string> Member(const HKeyValueDataNode& a_row, std::string_view a_strKey) {
-    const HKeyValueDataNode* member = a_row.FindChild(a_strKey);
-    if (!member) return std::nullopt;
-    std::string text = member->Value();
-    HString::ReplaceAll(text, "null", "");
-    return text;
 }
 
 }  // namespace
@@ -34,8 +27,8 @@ std::optional<phone::LatLng> PositionOf(std::string_view a_strLat, std::string_v
 
 std::optional<phone::LatLng> RowPosition(const HKeyValueDataNode& a_row, std::string_view a_strLatKey,
                                          std::string_view a_strLngKey) {
-    const std::optional<std::string> lat = Member(a_row, a_strLatKey);
-    const std::optional<std::string> lng = Member(a_row, a_strLngKey);
+    const std::optional<std::string> lat = ServerValue(a_row, a_strLatKey);
+    const std::optional<std::string> lng = ServerValue(a_row, a_strLngKey);
     if (!lat || !lng) return std::nullopt;
     return PositionOf(*lat, *lng);
 }

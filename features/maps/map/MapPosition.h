@@ -13,8 +13,8 @@ namespace vesko::maps {
 // Both texts plain decimal numbers (no group separators), finite, the latitude within +-90 and the
 // longitude within +-180; none otherwise ("abc", "", "nan", "inf", 1e308, 91).
 std::optional<phone::LatLng> PositionOf(std::string_view a_strLat, std::string_view a_strLng);
-// The two members of a row by that rule, with "null" taken out of their texts as the servers write it into
-// empty values; none when a member is missing.
+// The two members of a row by that rule, read as ServerValue; none when a member is missing, empty or the
+// text null.
 std::optional<phone::LatLng> RowPosition(const HKeyValueDataNode& a_row, std::string_view a_strLatKey,
                                          std::string_view a_strLngKey);
 

@@ -48,7 +48,7 @@ std::optional<MapFrame::MarkerSpec> ViewRespHospitalMap::MarkerFor(HKeyValueData
     MarkerSpec spec;
     spec.position = *at;
     spec.title = resp::Field(a_row, "name");
-    spec.snippet = hospital::WithoutNull(resp::Field(a_row, "phone"));
+    spec.snippet = hospital::CleanField(a_row, "phone");
     spec.icon = phone::MarkerIcon::FromFile(kMarkerIcon);
     return spec;
 }

@@ -15,6 +15,7 @@
 #include "framework/ui/widgets/HSpriteSelector.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Url.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/LayoutElement.h"
@@ -45,7 +46,7 @@ HSpriteSelector* Selector(engine::Component* a_on) {
 }
 
 bool UsablePicture(const std::string& a_strUrl) {
-    return a_strUrl.size() > kMinAddress && IsWebAddress(a_strUrl);
+    return a_strUrl.size() > kMinAddress && engine::IsWebAddress(a_strUrl);
 }
 
 // Loads the address through the image cache and hands the picture to the image unless the card was filled

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/core/model/AppData.h"
+#include "app/core/model/ServerValue.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 
@@ -122,7 +123,7 @@ std::string DeleteDataText(const std::string& a_strReviewId) {
 
 std::vector<Photo> PhotosOf(HKeyValueDataNode& a_row) {
     std::vector<Photo> photos;
-    const std::string text = Replaced(Text(a_row, "photo_data"), "null", "");
+    const std::string text = ServerValue(Text(a_row, "photo_data")).value_or("");
     if (text.empty()) return photos;
     HKeyValueDataNode* parsed = a_row.FindChild(kPhotoCache);
     if (!parsed) {
@@ -182,16 +183,6 @@ bool IsOwnLike(const HKeyValueDataNode& a_row, int a_nUserNo) {
         if (HString::ToAtoi(element->Value(), a_nUserNo + 1) == a_nUserNo) return true;
     }
     return false;
-}
-
-bool IsWebAddress(std::string_view a_strUrl) {
-    const auto starts = [&](std::string_view a_prefix) {
-        if (a_strUrl.size() <= a_prefix.size()) return false;
-        for (size_t i = 0; i < a_prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a_strUrl[i])) != a_prefix[i]) return false;
-        return true;
-    };
-    return starts("http://") || starts("https://");
 }
 
 HKeyValueData VaccinesByID() { return VaccineListByID("COVID_VACCINE"); }

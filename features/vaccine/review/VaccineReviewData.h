@@ -40,7 +40,7 @@ std::string IdOf(const HKeyValueDataNode& a_row);
 
 // "[" + each entry as {"url":..,"thumb":..} + "]", entries joined by ",".
 std::string PhotoListText(const std::vector<Photo>& a_photos);
-// The row's photos: none when `photo_data` (with every "null" removed) is empty or not a JSON array, or the
+// The row's photos: none when `photo_data` is empty, the text null or not a JSON array, or the
 // array has no entries. The parsed array is kept on the row as `photo_data_obj` and reused afterwards.
 std::vector<Photo> PhotosOf(HKeyValueDataNode& a_row);
 
@@ -77,9 +77,6 @@ std::string PainLabelKey(int a_nPain);
 // Whether the user's number is among `like_data`'s elements (texts or numbers); false for "" or a text that
 // is not a JSON array.
 bool IsOwnLike(const HKeyValueDataNode& a_row, int a_nUserNo);
-
-// Addresses from rows are loaded and opened only over the web.
-bool IsWebAddress(std::string_view a_strUrl);
 
 // The vaccine list of the "VACCINE" data set re-keyed by `ID`, and the name of an id in the current
 // language ("" for an id without a row).

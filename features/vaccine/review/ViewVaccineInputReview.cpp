@@ -17,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Url.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -131,7 +132,7 @@ void ViewVaccineInputReview::TakePhotos() {
     for (const review::Photo& photo : review::PhotosOf(*m_dataCur)) {
         if (photo.thumb.size() <= kMinThumb) continue;
         // Server data never becomes a local file that would be read and uploaded.
-        if (!review::IsWebAddress(photo.url) || !review::IsWebAddress(photo.thumb)) {
+        if (!engine::IsWebAddress(photo.url) || !engine::IsWebAddress(photo.thumb)) {
             engine::Log::Warning("ViewVaccineInputReview: a photo entry that is not on the web, left out");
             continue;
         }

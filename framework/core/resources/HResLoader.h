@@ -99,8 +99,8 @@ public:
     static bool SaveTextToStorage(std::string_view a_strText, const std::string& a_strPath);
 
     // Downloads the address into the target path on a worker; true on success. While a download to a target
-    // runs, further requests for that target wait for it and share its outcome. Offline, an address with
-    // "http://" or "https://" answers false at once. A failed download leaves no partial file (and keeps a
+    // runs, further requests for that target wait for it and share its outcome. Offline, a web address
+    // (engine::IsWebAddress) answers false at once. A failed download leaves no partial file (and keeps a
     // file that was there before), and so does a body past http::BodyLimit(Download) decoded bytes.
     // Addresses are http or https: a "file:" address is copied only when the caller sets a_bAllowLocalFile
     // and the file lies inside the data or resources folder, else refused (false, logged). Before its first
@@ -133,9 +133,9 @@ public:
     static int TextureCacheCount();
     static void ResetTextureCacheForTests();
 
-    // A new sprite of the whole image, or none. An address with "http://" or "https://" in any letter case
-    // and the cache on goes through the memory cache, then the disk cache file, then a download into the
-    // disk cache (one transfer for any number of loads); other addresses are read directly every time.
+    // A new sprite of the whole image, or none. A web address (engine::IsWebAddress) with the cache on goes
+    // through the memory cache, then the disk cache file, then a download into the disk cache (one transfer
+    // for any number of loads); other addresses are read directly every time.
     // A disk cache file that does not decode is deleted, so the next load fetches it again.
     static engine::Task<engine::SpriteHandle> LoadSpriteAsync(std::string a_strUrl, bool a_bUseCache = true);
     // As LoadSpriteAsync with the cache on, except that a picture decoded from its disk cache file is not

@@ -17,6 +17,7 @@
 #include "framework/core/resources/TempFileSweep.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Url.h"
 
 namespace vesko {
 
@@ -106,9 +107,7 @@ size_t HResLoader::DownloadingCount() {
 
 engine::Task<bool> HResLoader::OnDownloadFileAsync(std::string a_strUrl, std::string a_strDownloadFilePath,
                                                    bool a_bAllowLocalFile) {
-    const bool network =
-        a_strUrl.find("http://") != std::string::npos || a_strUrl.find("https://") != std::string::npos;
-    if (network && !HUtil::IsConnectedInternet()) co_return false;
+    if (engine::IsWebAddress(a_strUrl) && !HUtil::IsConnectedInternet()) co_return false;
     // An address that came as data is a web address; a file one would copy a file of this device.
     std::optional<std::filesystem::path> localFile;
     if (IsFileAddress(a_strUrl)) {

@@ -19,6 +19,7 @@
 #include "framework/core/resources/TempFileSweep.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Url.h"
 #include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/render/SpriteRenderer.h"
 #include "platform/engine/ui/Image.h"
@@ -97,13 +98,6 @@ engine::Task<TextureReply> RequestTextureAsync(std::string a_strUrl) {
     co_return std::move(pending->reply);
 }
 
-bool IsWebAddress(std::string_view a_strUrl) {
-    std::string lower(a_strUrl);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("http://") != std::string::npos || lower.find("https://") != std::string::npos;
-}
-
 bool FileExists(const std::string& a_strPath) {
     std::error_code ec;
     return !a_strPath.empty() && std::filesystem::is_regular_file(a_strPath, ec);
@@ -142,7 +136,7 @@ void HResLoader::ResetTextureCacheForTests() { FileCache() = HParams(); }
 engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache,
                                                          bool a_bKeepInMemory) {
     if (a_strUrl.empty()) co_return nullptr;
-    if (!a_bUseCache || !IsWebAddress(a_strUrl)) {
+    if (!a_bUseCache || !engine::IsWebAddress(a_strUrl)) {
         auto loading = OnLoadTextureAsync(std::move(a_strUrl));
         co_return co_await std::move(loading);
     }

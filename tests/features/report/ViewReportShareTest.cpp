@@ -52,13 +52,14 @@ protected:
 };
 
 TEST(ReportShareRules, TheOldFileIsDeletedOnlyWhenItsAddressNamesAFileOfTheFileServer) {
-    constexpr const char* kServer = "http://127.0.0.1:8080/file/";
+    constexpr const char* kServer = "http://127.0.0.1:9/file/";
     const struct {
         const char* address;
         std::optional<std::string> asked;
     } cases[] = {
         {"http://127.0.0.1:9/Files/Exported/export_1.dat", "./Files/Exported/export_1.dat"},
-        {"https://127.0.0.1/app/Files/Exported/a..b.dat", "./Files/Exported/a..b.dat"},
+        {"http://127.0.0.1:9/app/Files/Exported/a..b.dat", "./Files/Exported/a..b.dat"},
+        {"http://127.0.0.1:8080/Files/Exported/export_1.dat", std::nullopt},   // another port
         {"https://files.example.com/app/Files/Exported/a.dat", std::nullopt},  // another host
         {"javascript:alert(1)//Files/Exported/a.dat", std::nullopt},
         {"/Files/Exported/x.dat", std::nullopt},  // "/Files/" at the very start
@@ -76,31 +77,39 @@ TEST(ReportShareRules, TheOldFileIsDeletedOnlyWhenItsAddressNamesAFileOfTheFileS
         << "without a file server nothing is one of its files";
 }
 
-TEST(ReportShareRules, AnUploadedFilesAddressIsHttpOnTheFileServersHost) {
-    constexpr const char* kServer = "https://Files.Example.com:8443/file/";
+TEST(ReportShareRules, AnUploadedFilesAddressIsOnTheFileServersSchemeHostAndPort) {
+    constexpr const char* kServer = "https://Files.Example.com/file/";
+    const std::string kFiles = "https://files.example.com/Files/";
+    const size_t kMax = ViewReportShare::kMaxFileAddressLength;
     const struct {
         std::string address;
         bool accepted;
     } cases[] = {
         {"https://files.example.com/Files/Exported/export_1.dat", true},
-        {"http://FILES.example.com:81/Files/Exported/export_1.dat", true},
+        {"HTTPS://FILES.example.com:443/Files/Exported/export_1.dat", true},
+        {"http://FILES.example.com:81/Files/Exported/export_1.dat", false},     // another scheme and port
+        {"http://files.example.com/Files/Exported/export_1.dat", false},        // another scheme
+        {"https://files.example.com:8443/Files/Exported/export_1.dat", false},  // another port
+        {"https://files.example.com:99999/Files/Exported/export_1.dat", false},
         {"javascript:alert(1)", false},
         {"data:text/html,<b>x</b>", false},
         {"ftp://files.example.com/Files/x.dat", false},
         {"https://other.example.com/Files/Exported/export_1.dat", false},
         {"https://files.example.com.evil.example/Files/x.dat", false},
         {"https://files.example.com@evil.example/Files/x.dat", false},
+        {"https://u@files.example.com/Files/x.dat", false},
         {"https://files.example.com/Files/a b.dat", false},
         {"https://files.example.com/Files/a\nb.dat", false},
         {"https:///Files/x.dat", false},
         {"/Files/Exported/x.dat", false},
         {"", false},
-        {"https://files.example.com/Files/" + std::string(ViewReportShare::kMaxFileAddressLength, 'a'),
-         false},
+        {kFiles + std::string(kMax - kFiles.size(), 'a'), true},
+        {kFiles + std::string(kMax + 1 - kFiles.size(), 'a'), false},
+        {kFiles + std::string(kMax, 'a'), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ViewReportShare::IsFileServerAddress(c.address, kServer), c.accepted)
-            << c.address.substr(0, 80);
+            << c.address.substr(0, 80) << " (" << c.address.size() << " characters)";
 }
 
 TEST(ReportShareRules, TheChildInfoHoldsNameBirthdayAndPhotoAsTexts) {

@@ -1,7 +1,8 @@
 #include "platform/engine/ui/web/WebAddress.h"
 
-#include <cctype>
 #include <vector>
+
+#include "platform/engine/Url.h"
 
 namespace vesko::engine {
 
@@ -16,12 +17,6 @@ struct Parts {
     std::string query;
 };
 
-bool IsSchemeChar(char c, bool a_bFirst) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalpha(u)) return true;
-    return !a_bFirst && (std::isdigit(u) || c == '+' || c == '-' || c == '.');
-}
-
 // The text without tabs and line breaks, trimmed of spaces and control characters at both ends.
 std::string Cleaned(std::string_view a_text) {
     std::string out;
@@ -34,30 +29,9 @@ std::string Cleaned(std::string_view a_text) {
     return out.substr(first, last - first);
 }
 
-// Splits an address without fragment into its parts (RFC 3986, appendix B).
 Parts Split(std::string_view a_text) {
-    Parts p;
-    size_t i = 0;
-    while (i < a_text.size() && IsSchemeChar(a_text[i], i == 0)) ++i;
-    if (i > 0 && i < a_text.size() && a_text[i] == ':') {
-        for (size_t k = 0; k < i; ++k)
-            p.scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(a_text[k])));
-        a_text.remove_prefix(i + 1);
-    }
-    if (a_text.substr(0, 2) == "//") {
-        a_text.remove_prefix(2);
-        const size_t end = a_text.find_first_of("/?");
-        p.hasAuthority = true;
-        p.authority = std::string(a_text.substr(0, end));
-        a_text = end == std::string_view::npos ? std::string_view{} : a_text.substr(end);
-    }
-    const size_t q = a_text.find('?');
-    p.path = std::string(a_text.substr(0, q));
-    if (q != std::string_view::npos) {
-        p.hasQuery = true;
-        p.query = std::string(a_text.substr(q + 1));
-    }
-    return p;
+    const Url url = Url::Parse(a_text);
+    return Parts{url.Scheme(), url.HasAuthority(), url.Authority(), url.Path(), url.HasQuery(), url.Query()};
 }
 
 // RFC 3986 5.2.4: "." and ".." segments removed; ".." never climbs above the root.
@@ -92,11 +66,8 @@ std::string RemoveDotSegments(const std::string& a_path) {
 
 bool IsWebScheme(const std::string& a_scheme) { return a_scheme == "http" || a_scheme == "https"; }
 
-// An authority a request can go to: a host, no spaces or control characters.
-bool UsableAuthority(const std::string& a_authority) {
-    const size_t at = a_authority.rfind('@');
-    const std::string host = a_authority.substr(at == std::string::npos ? 0 : at + 1);
-    if (host.empty() || host[0] == ':') return false;
+// No spaces, control characters or backslashes, which a request line or a host lookup would read otherwise.
+bool PlainAuthority(const std::string& a_authority) {
     for (char c : a_authority)
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '\\') return false;
     return true;
@@ -171,7 +142,8 @@ WebTarget ResolveWebAddress(std::string_view a_strBase, std::string_view a_strRe
         }
     }
     if (!out.hasAuthority && !r.scheme.empty()) return Refused("an address without a host");
-    if (!UsableAuthority(out.authority)) return Refused("an address without a usable host");
+    if (!PlainAuthority(out.authority) || !Url::Parse(Join(out)).IsWeb())
+        return Refused("an address without a usable host");
     // Pages write spaces in file names; the request line cannot carry them.
     for (std::string* part : {&out.path, &out.query})
         for (size_t i = part->find(' '); i != std::string::npos; i = part->find(' ', i + 3))

@@ -65,7 +65,7 @@ TEST_F(UserDataTest, AUserObjectFillsTheTypedCopies) {
     EXPECT_EQ(user.Type, 1);
     EXPECT_EQ(user.SessionKey, "s-1");
     EXPECT_EQ(user["extra"]["hospital_fav"].Value(), "") << "the text null becomes empty";
-    EXPECT_EQ(user["extra"]["note"].Value(), "ab") << "every null is removed";
+    EXPECT_EQ(user["extra"]["note"].Value(), "anullbnull") << "any other text is kept as it stands";
     EXPECT_EQ(user["extra"]["hospital_fav_date"].Value(), "2026-01-01 10:00:00");
 
     user.FromDataString(R"({"SessionKey":"s-2","extra":{"hospital_fav":null}})");
@@ -78,6 +78,26 @@ TEST_F(UserDataTest, AUserObjectFillsTheTypedCopies) {
     EXPECT_EQ(user.Type, 0);
     user.FromDataString("not json");
     EXPECT_EQ(user.UserID, "mom") << "a broken text changes nothing";
+}
+
+// The user number is read as a sign-in reads it (ServerUserNo): a sign, a blank or a non-positive number
+// gives none, where the rows " 12", "12 ", "+12" and "-12" read as numbers before.
+TEST_F(UserDataTest, TheUserNumberIsReadByTheServersRule) {
+    const struct {
+        const char* id;
+        int32_t userNo;
+    } cases[] = {
+        {"12", 12}, {"2147483647", 2147483647},
+        {" 12", 0}, {"12 ", 0},
+        {"+12", 0}, {"-12", 0},
+        {"0", 0},   {"12abc", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        UserData user;
+        user.FromDataString(std::string(R"({"_id":")") + c.id + R"("})");
+        EXPECT_EQ(user.UserNo, c.userNo) << '"' << c.id << '"';
+    }
 }
 
 TEST_F(UserDataTest, SignOutCancelsWaitsAndForgetsTheUser) {

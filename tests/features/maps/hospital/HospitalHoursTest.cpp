@@ -32,7 +32,7 @@ TEST(HospitalHoursTest, ClockLinesOfTheHospitalDetail) {
         {"four characters", "0830", "2400", "월요일 | 08:30 ~ 24:00"},
         {"closing time only", "", "1300", "월요일 | 13:00"},
         {"opening time only", "1000", "null", "월요일 | 10:00"},
-        {"\"null\" removed before the test", "9null00", "18null00", "월요일 | 09:00 ~ 18:00"},
+        {"a text holding null is shown as received", "9null00", "18null00", "월요일 | 9n:ul ~ 18:nu"},
         {"shorter than three characters is no time", "90", "1800", "월요일 | 18:00"},
         {"not digits are shown as received", "abcd", "", "월요일 | ab:cd"},
     };

@@ -45,7 +45,7 @@ TEST(HospitalRowTest, OptionsOfEachTabFilterAndSort) {
             << c.name;
 }
 
-TEST(HospitalRowTest, FlagsAreExactYAndNullIsRemovedWhereRead) {
+TEST(HospitalRowTest, FlagsAreExactYAndTheTextNullIsNoValue) {
     auto row = RowOf(
         R"({"flagCheck":"Y","flagCol":"y","flagDrive":"Yes","flagTel":"3","wgs84Lat":"null","wgs84Lon":"126.9",)"
         R"("dutyTime1s":"900","dutyTime1c":"1800","dutyTime2s":"null","dutyTime3s":"12","memo":"anullb"})");
@@ -55,7 +55,7 @@ TEST(HospitalRowTest, FlagsAreExactYAndNullIsRemovedWhereRead) {
     EXPECT_FALSE(hospital::IsFlag(*row, "flagResv")) << "missing";
     EXPECT_EQ(hospital::Latitude(*row), 0) << "\"null\" reads as no position";
     EXPECT_EQ(hospital::Longitude(*row), 0) << "one number alone places nothing";
-    EXPECT_EQ(hospital::CleanField(*row, "memo"), "ab");
+    EXPECT_EQ(hospital::CleanField(*row, "memo"), "anullb") << "any other text as it stands";
     EXPECT_EQ(hospital::OpeningTime(*row, 1), "0900") << "three characters get the leading zero";
     EXPECT_EQ(hospital::ClosingTime(*row, 1), "1800");
     EXPECT_EQ(hospital::OpeningTime(*row, 2), "") << "\"null\"";

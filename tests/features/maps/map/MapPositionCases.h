@@ -19,8 +19,8 @@ inline const std::vector<MapPositionCase>& MapPositionCases() {
         {"-33.8688", "151.2093", true},
         {"90", "180", true},
         {"-90", "-180", true},
-        {"37.5null", "127null", true},  // "null" is taken out as elsewhere
-                                        // in the row
+        {"37.5null", "127null", false},  // a number holding "null" is no number
+        {"37.5", "null", false},
         {"abc", "126.978", false},
         {"37.5665", "abc", false},
         {"", "126.978", false},

@@ -30,8 +30,7 @@ TEST(MapPositionTest, OnlyFiniteNumbersOnTheGlobePlaceARowOrGiveItADistance) {
     constexpr double kHereLat = 37.529808, kHereLng = 126.96474;
     for (const test::MapPositionCase& c : test::MapPositionCases()) {
         SCOPED_TRACE(std::string(c.lat) + " / " + c.lng);
-        EXPECT_EQ(maps::PositionOf(c.lat, c.lng).has_value(),
-                  c.places && !std::string(c.lat).ends_with("null"));
+        EXPECT_EQ(maps::PositionOf(c.lat, c.lng).has_value(), c.places);
 
         const auto hospitalRow = Row("wgs84Lat", c.lat, "wgs84Lon", c.lng);
         EXPECT_EQ(maps::RowPosition(*hospitalRow, "wgs84Lat", "wgs84Lon").has_value(), c.places);

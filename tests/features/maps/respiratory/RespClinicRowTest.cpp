@@ -71,7 +71,7 @@ TEST(RespClinicRowTest, APositionNeedsTwoNumbers) {
         {"north", "127", false, 0, 0},
         {"37.5x", "127", false, 0, 0},
         {"nan", "127", false, 0, 0},
-        {"37.5null", "127null", true, 37.5, 127},
+        {"37.5null", "127null", false, 0, 0},  // no number, where "null" was taken out before
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lat) + " / " + c.lng);

@@ -156,7 +156,7 @@ TEST_F(ViewRespHospitalMapTest, RowsAreKeptByIdAndOnlyThoseWithAPositionGetMarke
     const std::string reply =
         R"(<response>{"rc":"1","data":[)"
         R"({"id":"A","name":"첫째","latitude":"37.5352","longitude":"126.9647","phone":"02-9"},)"
-        R"({"id":"A","name":"둘째 같은 id","latitude":"37.5352","longitude":"126.9647","phone":"02-1null"},)"
+        R"({"id":"A","name":"둘째 같은 id","latitude":"37.5352","longitude":"126.9647","phone":"null"},)"
         R"({"name":"id 없음","latitude":"37.5352","longitude":"126.9647","phone":""},)"
         R"({"id":"N","name":"위치 null","latitude":"null","longitude":"126.9647","phone":""},)"
         R"({"id":"X","name":"위치 글자","latitude":"north","longitude":"126.9647","phone":""})"
@@ -172,7 +172,7 @@ TEST_F(ViewRespHospitalMapTest, RowsAreKeptByIdAndOnlyThoseWithAPositionGetMarke
         << "taken from the last to the first";
     auto markers = Markers(view);
     ASSERT_EQ(markers.size(), 1u) << "no marker without a position";
-    EXPECT_EQ(markers[0].snippet, "02-1") << "the phone without null";
+    EXPECT_EQ(markers[0].snippet, "") << "the text null is no phone";
     EXPECT_NEAR(markers[0].position.lat, static_cast<float>(37.5352), 1e-9) << "single precision";
     EXPECT_EQ(view->m_dataMarker.at(markers[0].id), view->m_data.GetChild("A"));
     for (const char* id : {"A", "N", "X"})

@@ -88,6 +88,8 @@ TEST(VaccineReviewDataTest, PhotosOfReadsTheArrayOnceAndKeepsIt) {
         {"two entries",
          R"([{\"url\":\"http://h/1\",\"thumb\":\"http://h/1t\"},{\"url\":\"u2\",\"thumb\":\"\"}])",
          "(http://h/1 http://h/1t)(u2 )"},
+        {"an address holding null", R"([{\"url\":\"http://h/nullify.jpg\",\"thumb\":\"t\"}])",
+         "(http://h/nullify.jpg t)"},
     };
     for (const Case& c : cases) {
         const std::string member = c.photoData ? std::string(R"(,"photo_data":")") + c.photoData + "\"" : "";
@@ -118,17 +120,6 @@ TEST(VaccineReviewDataTest, OwnLikeReadsTextsAndNumbers) {
         RowPtr row = RowOf(std::string(R"({"like_data":")") + c.likeData + "\"}");
         EXPECT_EQ(IsOwnLike(*row, 12), c.own) << c.likeData;
     }
-}
-
-TEST(VaccineReviewDataTest, OnlyWebAddressesAreUsable) {
-    struct Case {
-        const char* url;
-        bool web;
-    };
-    const Case cases[] = {{"http://h/a.png", true}, {"HTTPS://h/a.png", true}, {"file:///etc/passwd", false},
-                          {"/tmp/a.png", false},    {"http://", false},        {"", false},
-                          {"ftp://h/a", false}};
-    for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
 }
 
 TEST(VaccineReviewDataTest, SuccessReplyNeedsRcOne) {

@@ -112,7 +112,7 @@ TEST(HResLoaderDownloadTest, FailuresLeaveNoPartialFileAndKeepAnOlderOne) {
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
-TEST(HResLoaderDownloadTest, OfflineRuleLooksAtLowerCaseWebSchemesOnly) {
+TEST(HResLoaderDownloadTest, OfflineRuleLooksAtWebAddressesInAnyLetterCase) {
     NetworkWorld world;
     world.server.Reply("/f", {200, "fetched"});
     world.fake().offline.OFFLINE_MODE = true;
@@ -131,13 +131,14 @@ TEST(HResLoaderDownloadTest, OfflineRuleLooksAtLowerCaseWebSchemesOnly) {
     std::string upper = world.server.Url("/f");
     upper.replace(0, 4, "HTTP");
     auto capitals = StartTask(HResLoader::OnDownloadFileAsync(upper, Target(world, "upper.txt")));
+    EXPECT_TRUE(capitals->done) << "a scheme in capitals is a web address too";
+    EXPECT_FALSE(capitals->value);
     auto file =
         StartTask(HResLoader::OnDownloadFileAsync("file://" + local, Target(world, "file.txt"), true));
-    ASSERT_TRUE(world.StepUntil([&] { return capitals->done && file->done; }));
-    EXPECT_TRUE(capitals->value) << "a scheme in capitals is not caught by the offline rule";
-    EXPECT_TRUE(file->value);
+    ASSERT_TRUE(world.StepUntil([&] { return file->done; }));
+    EXPECT_TRUE(file->value) << "a file address is no web address";
     EXPECT_EQ(TempDir::Read(Target(world, "file.txt")), "from disk");
-    EXPECT_EQ(world.server.RequestCount(), 1u);
+    EXPECT_EQ(world.server.RequestCount(), 0u);
 }
 
 TEST(HResLoaderDownloadTest, DownloadToHomeCacheAnswersTheCachePath) {

@@ -37,6 +37,8 @@ TEST(WebAddressTest, OnlyHttpAndHttpsAreFetchedAndRelativeAddressesNeedAWebBase)
         {"file:///data/page.html", "x.png", Kind::Refused, ""},
         {"http://h.test/p", "http:///nohost", Kind::Refused, ""},
         {"http://h.test/p", "http://bad host/", Kind::Refused, ""},
+        {"http://h.test/p", "http://h.test:99999/x", Kind::Refused, ""},
+        {"http://h.test:port/p", "x.png", Kind::Refused, ""},
         {"http://h.test/p",
          "http://h.test/a\x01"
          "b",
