@@ -454,6 +454,31 @@ TEST_F(ViewReportHTest, AWithdrawnShareLeavesBothListsAfterTheNextRefresh) {
     EXPECT_EQ(viewer().reports()[0]->Key(), "80");
 }
 
+TEST_F(ViewReportHTest, OnlyARefreshThatFetchedMovesTheLastRefreshedTime) {
+    Open({});
+    engine::Text* time = viewer().Texts["TextRefreshTime"];
+    ASSERT_NE(time, nullptr);
+    const std::string stamp = Language::GetString("text_refresh_time") + " : ";
+    time->SetText("earlier");
+    // 0: the server refuses the download (rc 0); 1: it answers.
+    for (const int status : {0, 1}) {
+        if (status == 0)
+            server.Override("GetHospitalShare_V2",
+                            ScriptedReply{.body = R"(<response>{"rc":"0"}</response>)"});
+        else
+            server.ClearOverride("GetHospitalShare_V2");
+        const size_t calls = server.Calls("GetHospitalShare_V2").size();
+        world->ui().Key(engine::KeyCode::F5);
+        ASSERT_TRUE(world->process.StepUntil(
+            [&] { return server.Calls("GetHospitalShare_V2").size() == calls + 1; }));
+        ASSERT_TRUE(world->Idle());
+        if (status == 0)
+            EXPECT_EQ(time->text(), "earlier") << "nothing was fetched";
+        else
+            EXPECT_EQ(time->text().rfind(stamp, 0), 0u) << time->text();
+    }
+}
+
 TEST_F(ViewReportHTest, ChildAThenChildBAtOnceShowsOnlyBsReports) {
     std::vector<ShareRow> rows;
     for (int i = 0; i < 120; ++i)
