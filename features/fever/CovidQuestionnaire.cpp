@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/Log.h"

@@ -4,10 +4,10 @@
 #include <optional>
 #include <utility>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataCache.h"
 #include "app/core/model/NumberText.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"

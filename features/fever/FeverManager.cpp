@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/device/native/AlarmManager.h"
 #include "features/fever/DiagnosisManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/ViewInputTempText.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

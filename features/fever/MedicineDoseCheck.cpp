@@ -1,8 +1,8 @@
 #include "features/fever/MedicineDoseCheck.h"
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppDataCache.h"
 #include "app/core/model/AppDataFunc.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 
 namespace vesko {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

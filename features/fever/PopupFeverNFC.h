@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/core/pickers/TempWheelPicker.h"
 #include "app/device/nfc/NFCReceivers.h"
-#include "features/fever/TempWheelPicker.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/ui/screens/ScreenScript.h"
 #include "platform/engine/Ref.h"

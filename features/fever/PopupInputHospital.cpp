@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "features/fever/DiagnosisQuery.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/widgets/HDicMark.h"

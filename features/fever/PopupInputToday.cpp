@@ -1,6 +1,6 @@
 #include "features/fever/PopupInputToday.h"
 
-#include "features/fever/DiagnosisQuery.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"
 #include "platform/engine/Registry.h"

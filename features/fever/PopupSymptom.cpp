@@ -1,7 +1,7 @@
 #include "features/fever/PopupSymptom.h"
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/device/push/FirebaseManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/lists/HScrollItem.h"

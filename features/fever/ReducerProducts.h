@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HString.h"
 #include "platform/engine/Log.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppDataFunc.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 
 namespace vesko {

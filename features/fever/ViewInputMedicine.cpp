@@ -4,12 +4,12 @@
 #include <cctype>
 #include <utility>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/model/NumberText.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/push/FirebaseManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/PopupSelectTablet.h"
 #include "features/fever/ReducerProducts.h"
 #include "framework/core/data/HString.h"

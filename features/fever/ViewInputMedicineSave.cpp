@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/model/NumberText.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/native/AlarmManager.h"
 #include "features/fever/DiagnosisManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/DoseQuestions.h"
 #include "features/fever/MedicineDoseCheck.h"
 #include "features/fever/ViewInputMedicine.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/model/NumberText.h"
@@ -15,7 +16,6 @@
 #include "app/device/native/NativeManager.h"
 #include "app/device/nfc/NFCManager.h"
 #include "app/device/push/FirebaseManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "features/fever/MainScreenHook.h"
 #include "features/fever/PhoneSettingsCheck.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/pickers/TempWheelPicker.h"
 #include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/CovidQuestionnaire.h"
-#include "features/fever/TempWheelPicker.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueDataNode.h"
 #include "framework/ui/pickers/PopupPicker.h"

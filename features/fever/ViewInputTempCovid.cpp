@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "features/fever/CovidQuestionnaire.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/ViewInputTemp.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

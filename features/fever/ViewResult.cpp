@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/native/AlarmManager.h"
 #include "app/device/push/FirebaseManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/dispatch/HProcManager.h"

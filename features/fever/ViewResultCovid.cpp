@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/native/AlarmManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/ViewResult.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -1,9 +1,9 @@
 #include "features/fever/ViewSymptomMgt.h"
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/push/FirebaseManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

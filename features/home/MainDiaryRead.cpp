@@ -6,9 +6,9 @@
 #include <set>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "platform/engine/Log.h"
 

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/model/ScreenText.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/home/MainDiaryRead.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"

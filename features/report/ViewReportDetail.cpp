@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/sync/DataSyncManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/home/timeline/DateHeaders.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"

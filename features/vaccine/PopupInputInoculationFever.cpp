@@ -1,8 +1,8 @@
 #include "features/vaccine/PopupInputInoculationFever.h"
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/device/nfc/NFCManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"
 #include "platform/engine/Registry.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/core/pickers/TempWheelPicker.h"
 #include "features/fever/NotePopup.h"
-#include "features/fever/TempWheelPicker.h"
 
 namespace vesko {
 

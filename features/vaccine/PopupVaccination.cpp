@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/native/AlarmManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Locale.h"

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/ScreenText.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/vaccine/ReactionRecord.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -3,11 +3,11 @@
 #include <optional>
 #include <utility>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/native/AlarmManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/MainScreenHook.h"
 #include "features/fever/NoteText.h"
 #include "features/fever/PhoneSettingsCheck.h"

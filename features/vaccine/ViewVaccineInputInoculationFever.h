@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/core/pickers/TempWheelPicker.h"
 #include "app/device/nfc/NFCReceivers.h"
-#include "features/fever/TempWheelPicker.h"
 #include "features/vaccine/DiaryEditor.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueDataNode.h"

@@ -1,12 +1,12 @@
 // The save of the post-vaccination temperature entry and the warnings after it.
 #include <string>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/server/ApiManager.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/push/FirebaseManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "features/fever/ViewInputTempText.h"
 #include "features/vaccine/ViewVaccineInputInoculationFever.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "features/fever/DiagnosisQuery.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "features/vaccine/ReactionRecord.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"

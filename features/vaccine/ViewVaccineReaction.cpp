@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/ScreenText.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/vaccine/ReactionRecord.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/settings/DataManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/home/chart/ChartFever.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Colors.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppDataFunc.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/text/Language.h"
 

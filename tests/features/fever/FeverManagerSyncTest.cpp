@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "features/fever/ViewResult.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "features/fever/DiagnosisManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/ui/navigation/Navigation.h"

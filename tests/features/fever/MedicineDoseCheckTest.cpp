@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/NumberText.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/MedicineDoseCheck.h"
 #include "tests/features/fever/DiagnosisFixture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/device/push/FirebaseManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/core/text/Arrays.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/pickers/TempWheelPicker.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/nfc/NFCManager.h"
 #include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/PopupFeverNFC.h"
-#include "features/fever/TempWheelPicker.h"
 #include "framework/core/data/HParams.h"
 #include "framework/ui/animation/HAnimation.h"
 #include "framework/ui/navigation/Navigation.h"

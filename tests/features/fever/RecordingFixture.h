@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/device/native/NativeManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/FeverManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/pickers/TempWheelPicker.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/MainScreenHook.h"
-#include "features/fever/TempWheelPicker.h"
 #include "features/fever/ViewInputTemp.h"
 #include "features/fever/ViewInputTempText.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/core/diary/DBFever.h"
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/push/FirebaseManager.h"
-#include "features/fever/DiagnosisQuery.h"
 #include "features/fever/ViewResult.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/ui/navigation/Navigation.h"

@@ -11,7 +11,7 @@
 #include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
-#include "tests/features/maps/MapPositionCases.h"
+#include "tests/features/maps/map/MapPositionCases.h"
 #include "tests/features/report/ReportShareWorld.h"
 
 using namespace vesko;
