@@ -35,9 +35,11 @@ void AccountScreen::AlertText(const std::string& a_strText) {
         nav->PushPopupAlert(a_strText, {}, "", Language::GetString("BTN_OK"));
 }
 
-void AccountScreen::AlertUnknownError() {
+void AccountScreen::AlertUnknownError(const std::string& a_strReply) {
     Navigation* nav = Navigation::current();
     if (!nav) return;
+    if (LoginReply::Read(a_strReply).noAnswer) return Alert("server_unreachable");
+    if (Language::GetString("URL_CAFE_ERROR").empty()) return Alert("COMMON_ERROR_ALERT_ERROR");
     nav->PushPopupAlert(
         Language::GetString("unknown_error"),
         [](PopupAlert::ResultCode a_code, const HParams&) {

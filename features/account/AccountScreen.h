@@ -31,8 +31,10 @@ public:
     static void Alert(const std::string& a_strKey);
     // Any other text with "BTN_OK".
     static void AlertText(const std::string& a_strText);
-    // "unknown_error" with "BTN_YES" (the address in "URL_CAFE_ERROR" in the system browser) and "BTN_NO".
-    static void AlertUnknownError();
+    // After an answer none of the screen's cases took: a server that gave none cannot be reached (and a guest
+    // needs none); another answer offers the help page when the tables name one: "unknown_error" with
+    // "BTN_YES" (the address in "URL_CAFE_ERROR" in the system browser) and "BTN_NO".
+    static void AlertUnknownError(const std::string& a_strReply);
     // The reply's JSON object (inside its "response" element when it has one); empty for anything else.
     static HKeyValueData ReadReply(const std::string& a_strReply);
     // Its "rc", 0 when missing or not a number.

@@ -2,12 +2,13 @@
 
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/net/NoAnswer.h"
 
 namespace vesko {
 
 LoginReply LoginReply::Read(const std::string& a_strText) {
     LoginReply reply;
-    reply.noAnswer = a_strText.empty() || a_strText.rfind("Error :", 0) == 0;
+    reply.noAnswer = IsNoAnswer(a_strText);
     if (reply.noAnswer) return reply;
     HKeyValueData tree = HKeyValueData::FromJsonString(Unwrapped(a_strText));
     if (const HKeyValueDataNode* rc = tree.FindChild("rc")) {

@@ -63,7 +63,7 @@ void ViewChangeToRegularMemeber::OnReply(const std::string& a_strReply, const st
             return;
         }
         default:
-            return AlertUnknownError();
+            return AlertUnknownError(a_strReply);
     }
 }
 

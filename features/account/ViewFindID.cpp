@@ -35,7 +35,7 @@ void ViewFindID::OnReply(const std::string& a_strReply) {
         case 1:
             return AlertText(FoundText(Language::GetString("result_find_id_find"), Member(reply, "user_id")));
         default:
-            return AlertUnknownError();
+            return AlertUnknownError(a_strReply);
     }
 }
 

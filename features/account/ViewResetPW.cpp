@@ -46,7 +46,7 @@ void ViewResetPW::OnReply(const std::string& a_strReply, const std::string& a_st
         case 1:
             return AlertText(SentText(Language::GetString("success_reset_pass"), a_strAddress));
         default:
-            return AlertUnknownError();
+            return AlertUnknownError(a_strReply);
     }
 }
 

@@ -57,13 +57,15 @@ void ViewSettingUserInfo::SetMode(int a_nMode) {
     engine::InputField* email = Field("InputField_Email");
     engine::Button* domain = Buttons["BtnEmailCompany"];
     const bool editing = a_nMode != kView;
-    // A guest has no address or password to change: the screen offers becoming a member instead.
+    // A guest has no address or password to change: the screen offers becoming a member instead. Before a
+    // sign-in there is no account to change at all.
+    const bool signedIn = AppData::current().user.UserNo != 0;
     const bool guest = AppData::current().user.Type != 0;
-    ShowButton("BtnModifyEmail", !editing && !guest);
-    ShowButton("BtnModifyPW", !editing && !guest);
+    ShowButton("BtnModifyEmail", !editing && signedIn && !guest);
+    ShowButton("BtnModifyPW", !editing && signedIn && !guest);
     ShowButton("BtnModifyCancel", editing);
     ShowButton("BtnModifyConfirm", editing);
-    ShowButton("BtnChangeToMember", !editing && guest);
+    ShowButton("BtnChangeToMember", !editing && signedIn && guest);
     switch (a_nMode) {
         case kView: {
             if (engine::InputField* id = m_ifID.Get()) id->SetInteractable(false);
@@ -73,7 +75,7 @@ void ViewSettingUserInfo::SetMode(int a_nMode) {
             // A guest's ID is an internal name, never one the user chose.
             if (engine::InputField* id = m_ifID.Get())
                 id->SetText(user.Type == 0 ? user.UserID : Language::GetString("account_guest_id"));
-            ShowMark("Line02", user.Type == 0);
+            ShowMark("Line02", user.Type == 0 && signedIn);
             if (user.Type == 0) {
                 const auto [local, host] = SplitAddress(user.Email);
                 m_email.SetLocalPart(local);

@@ -91,7 +91,7 @@ void ViewSignUp::OnReply(const std::string& a_strReply, const std::string& a_str
             if (const auto* cb = a_params.TryGet<HRunnable::Func>("cbGoToMain"); cb && *cb) (*cb)();
             return;
         default:
-            return AlertUnknownError();
+            return AlertUnknownError(a_strReply);
     }
 }
 

@@ -69,7 +69,7 @@ void ViewSignUpGuest::OnReply(const std::string& a_strReply, const HParams& a_pa
             GoToMain(a_params);
             return;
         default:
-            return AlertUnknownError();
+            return AlertUnknownError(a_strReply);
     }
 }
 

@@ -144,10 +144,11 @@ engine::Task<void> ViewReportH::RefreshServerData() {
     const engine::Ref<ViewReportH> self(this);
     if (Navigation* nav = Navigation::current()) nav->ShowPopupLoading("", 10.0f);
     auto download = DataSyncManagerH::current().GetHospitalShareAsync();
-    co_await download;
+    const bool fetched = co_await download;
     ViewReportH* v = self.Get();
     if (!v) co_return;
-    if (engine::Text* text = v->Texts["TextRefreshTime"])
+    // The time says when the lists last matched the server: a failed download leaves the earlier one.
+    if (engine::Text* text = v->Texts["TextRefreshTime"]; text && fetched)
         text->SetText(Language::GetString("text_refresh_time") + " : " +
                       HString::ToDateTimeToA(HTime::Now()));
     if (Navigation* nav = Navigation::current()) nav->HidePopupLoading();

@@ -103,6 +103,8 @@ void PopupInputHospital::InitView() {
     SetActive("SymptomStartTimeType02", !ko);
     SetActive("VaccSelectType02", !ko);
     if (!m_dataCur) {
+        // The drop-down says what it asks for until a diagnosis is chosen.
+        SetText("TextDiagnosis", Text("txt_select"));
         ShowModeButtons(true);
         InputEnable(true);
         return;
@@ -136,7 +138,7 @@ void PopupInputHospital::InitView() {
     }
     SetText("TextDiagnosis", m_nSelDiagnosisType > 0
                                  ? NoteText::Label("diagnosis_" + std::to_string(m_nSelDiagnosisType))
-                                 : "");
+                                 : Text("txt_select"));
     SetMemo(Field(row, "memo"));
     InputEnable(false);
 }

@@ -26,6 +26,8 @@ void PopupInputToday::OnInit() {
 
 void PopupInputToday::InitView() {
     if (!m_dataCur) {
+        // The drop-down says what it asks for until a kind is chosen.
+        SetText("TextWhat", Text("txt_select"));
         ShowModeButtons(true);
         InputEnable(true);
         return;
@@ -33,7 +35,8 @@ void PopupInputToday::InitView() {
     m_nSelMemoType = HString::ToAtoi(DiagnosisQuery::Member(*m_dataCur, "data_2"), -1);
     if (const auto date = HString::TryParseDateTime(DiagnosisQuery::Member(*m_dataCur, "date")))
         m_dateInputDateTime = *date;
-    SetText("TextWhat", m_nSelMemoType > 0 ? NoteText::Label("memo_" + std::to_string(m_nSelMemoType)) : "");
+    SetText("TextWhat", m_nSelMemoType > 0 ? NoteText::Label("memo_" + std::to_string(m_nSelMemoType))
+                                           : Text("txt_select"));
     SetMemo(DiagnosisQuery::Member(*m_dataCur, "memo"));
     InputEnable(false);
 }

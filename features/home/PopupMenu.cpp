@@ -100,6 +100,8 @@ void PopupMenu::WireRows() {
 }
 
 void PopupMenu::ApplyRowVisibility() {
+    // Nobody to sign out before a sign-in (the menu opened over the login screen).
+    SetRowActive("BtnLogout", m_appData->user.UserNo != 0);
     if (Locale::current() == "kr") {
         SetRowActive("BtnMenu11", true);
         SetRowActive("BtnMenu13", true);

@@ -34,7 +34,9 @@ void ReportHeader::Bind(HDicMap<engine::Text>& a_texts) {
 }
 
 void ReportHeader::ShowPeriod(const std::string& a_strFirst, const std::string& a_strLast) const {
-    SetText(m_textReportPeriod, a_strFirst + " ~ " + a_strLast);
+    // Without a report (a screen opened without one) there is no period, not a lone "~".
+    SetText(m_textReportPeriod,
+            a_strFirst.empty() && a_strLast.empty() ? "" : a_strFirst + " ~ " + a_strLast);
 }
 
 void ReportHeader::Show(const HKeyValueDataNode& a_child, int a_nUnitWeight, const DateTime& a_dtNow) const {

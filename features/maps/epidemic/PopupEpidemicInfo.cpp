@@ -5,6 +5,7 @@
 #include "app/core/model/AppData.h"
 #include "features/maps/epidemic/EpidemicRates.h"
 #include "framework/core/text/Language.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
@@ -38,6 +39,9 @@ void PopupEpidemicInfo::OnInit() {
 
 void PopupEpidemicInfo::UpdateView() {
     HKeyValueData::NodePtr row = m_dzData[m_nCurIndex];
+    phone::Chart* shown = m_graphChart.Get();
+    // Without a disease to show, the empty chart says so instead of standing as bare axes.
+    if (shown) ListStateMessage::Loaded(&shown->object(), row ? 1 : 0);
     if (!row) return;
     auto set = [this](const char* a_szName, const std::string& a_strText) {
         if (engine::Text* text = Texts[a_szName]) text->SetText(a_strText);

@@ -7,10 +7,12 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/dispatch/HGameObject.h"
 #include "framework/core/net/HApiManager.h"
+#include "framework/core/net/NoAnswer.h"
 #include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/UiHooks.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
@@ -44,10 +46,16 @@ void OnReply(const engine::Ref<HGameObject>& a_owner, const engine::Ref<HScrollR
     Navigation* nav = Navigation::current();
     // The alert must not leave the loading popup behind it once it is answered.
     if (nav) nav->HidePopupLoading();
+    HScrollRect* list = a_list.Get();
+    engine::Object* listObject = list ? &list->object() : nullptr;
     if (rc == 1) {
-        FillRows(a_list.Get(), UiHooks::Get()->ServerCache(ServerCacheList::kCacheName).Count());
+        const int count = UiHooks::Get()->ServerCache(ServerCacheList::kCacheName).Count();
+        FillRows(list, count);
+        ListStateMessage::Loaded(listObject, count);
         return;
     }
+    // No answer reads as every other list reads it: in place of the rows, not as an error of the server's.
+    if (IsNoAnswer(a_strReply)) return ListStateMessage::Failed(listObject, 0);
     if (nav) nav->PushPopupAlert(Language::GetString(ServerCacheList::AlertKey(rc)), {}, "", "OK", "");
 }
 

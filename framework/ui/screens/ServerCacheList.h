@@ -19,7 +19,7 @@ class RectTransform;
 // The road of the ready-made list screens and popups to their rows. The list lives in the application's
 // server cache under kCacheName, one child per entry keyed by its "DataNo", for the whole run: a list that
 // is cached already shows at once; an empty one is asked of the server (the configured "API_URL") behind
-// the loading popup. Main thread only.
+// the loading popup. An empty list, and a request that got no answer, say so over the list. Main thread only.
 class ServerCacheList {
 public:
     static constexpr const char* kCacheName = "cacheName";
@@ -32,7 +32,7 @@ public:
     // Reads a server reply: on "rc" 1 the cache is emptied and refilled from the reply's "listItem"
     // elements. Answers the "rc" (0 when missing or empty).
     static int ReadReply(const std::string& a_strReply);
-    // The text key of the alert that answers a result code other than 1.
+    // The text key of the alert that answers a result code other than 1 from a server that answered.
     static const char* AlertKey(int a_nRc);
 };
 

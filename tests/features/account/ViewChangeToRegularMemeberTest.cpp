@@ -157,8 +157,8 @@ TEST(ViewChangeToRegularMemeberTest, TheGuestBecomesAMemberUnderItsNumberAndOnly
     };
     const Row rows[] = {
         {"its own session", [](AppServer&) {}, nullptr, "join_success", true},
-        {"another session", [](AppServer&) {}, "sess-1", "unknown_error", false},
-        {"no session", [](AppServer&) {}, "", "unknown_error", false},
+        {"another session", [](AppServer&) {}, "sess-1", "COMMON_ERROR_ALERT_ERROR", false},
+        {"no session", [](AppServer&) {}, "", "COMMON_ERROR_ALERT_ERROR", false},
         {"ID taken",
          [](AppServer& a_s) {
              a_s.AddLoginUser(
@@ -178,7 +178,7 @@ TEST(ViewChangeToRegularMemeberTest, TheGuestBecomesAMemberUnderItsNumberAndOnly
          [](AppServer& a_s) {
              a_s.Override("ChangeToRegularMemeber_V2", test::ScriptedReply{.status = 200, .body = ""});
          },
-         nullptr, "unknown_error", false},
+         nullptr, "server_unreachable", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -72,8 +72,8 @@ TEST(ViewFindIDTest, TheFoundIDReplacesItsMarkerAndOtherAnswersAreNamed) {
     const Row rows[] = {
         {"found", R"(<response>{"rc":"1","user_id":"mina"}</response>)", "Your ID is mina.", nullptr},
         {"not found", R"(<response>{"rc":"-1"}</response>)", nullptr, "result_find_id_not_match"},
-        {"refused", R"(<response>{"rc":"0"}</response>)", nullptr, "unknown_error"},
-        {"no answer", "", nullptr, "unknown_error"},
+        {"refused", R"(<response>{"rc":"0"}</response>)", nullptr, "COMMON_ERROR_ALERT_ERROR"},
+        {"no answer", "", nullptr, "server_unreachable"},
     };
     AccountWorld w;
     DataManager::SetEncryptedString("LAST_LOGIN_ID", "before");

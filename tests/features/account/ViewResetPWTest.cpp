@@ -82,8 +82,8 @@ TEST(ViewResetPWTest, TheLoadingPopupIsDownBeforeEachAnswerAndTheAddressFillsThe
         {"mailed", R"(<response>{"rc":"1"}</response>)", "success_reset_pass"},
         {"the mail failed", R"(<response>{"rc":"-2"}</response>)", "fail_sand_email"},
         {"no such account", R"(<response>{"rc":"-1"}</response>)", "not_serch_acount_id_email"},
-        {"refused", R"(<response>{"rc":"0"}</response>)", "unknown_error"},
-        {"no answer", "", "unknown_error"},
+        {"refused", R"(<response>{"rc":"0"}</response>)", "COMMON_ERROR_ALERT_ERROR"},
+        {"no answer", "", "server_unreachable"},
     };
     AccountWorld w;
     for (const Row& row : rows) {

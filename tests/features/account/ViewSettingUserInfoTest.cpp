@@ -9,9 +9,12 @@
 #include "app/core/settings/DataManager.h"
 #include "features/account/ViewSettingUserInfo.h"
 #include "framework/core/text/Language.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/screens/HView.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "tests/features/account/SettingsWorld.h"
+#include "tests/support/app/AppWorld.h"
 
 using namespace vesko;
 
@@ -288,3 +291,20 @@ TEST(ViewSettingUserInfoTest, AnAddressWithoutAtShowsWhollyInTheFieldWithAnEmpty
 }
 
 }  // namespace
+
+// Opened by name before anybody has signed in: no account, so nothing to change and nobody to convert.
+TEST(ViewSettingUserInfoTest, SignedOutItOffersNoChangeOfAnAccount) {
+    DataManager::SetInt("SKIP_INTRO", 1);
+    test::AppWorld world;
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewLogin"); }));
+    ASSERT_EQ(AppData::current().user.UserNo, 0);
+    Navigation::current()->PopPopupAll(true);
+    ASSERT_TRUE(Navigation::current()->PushView("ViewSettingUserInfo"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewSettingUserInfo"; }));
+    world.StepFrames(2);
+    auto* screen = Navigation::current()->GetCurView()->object().GetComponent<ViewSettingUserInfo>();
+    ASSERT_NE(screen, nullptr);
+    for (const char* part : {"Line02", "BtnModifyEmail", "BtnModifyPW", "BtnChangeToMember"})
+        EXPECT_FALSE(SettingsWorld::Shown(*screen, part)) << part;
+}

@@ -116,9 +116,9 @@ TEST(ViewSignUpGuestTest, OnlineTheServersGuestIsStoredWithoutAnAlertAndRefusals
         {"a guest", R"(<response>{"rc":"1","guest_id":"guest_77","guest_pw":"cred-77"}</response>)", nullptr},
         {"e-mail taken", R"(<response>{"rc":"-2"}</response>)", "email_overlap"},
         {"ID taken", R"(<response>{"rc":"-1"}</response>)", "id_overlap"},
-        {"refused", R"(<response>{"rc":"0"}</response>)", "unknown_error"},
-        {"no answer", "", "unknown_error"},
-        {"not JSON", "rc=1", "unknown_error"},
+        {"refused", R"(<response>{"rc":"0"}</response>)", "COMMON_ERROR_ALERT_ERROR"},
+        {"no answer", "", "server_unreachable"},
+        {"not JSON", "rc=1", "COMMON_ERROR_ALERT_ERROR"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

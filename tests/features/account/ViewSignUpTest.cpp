@@ -156,9 +156,9 @@ TEST(ViewSignUpTest, TheRepliesAreReadAndOnlyRegistrationStoresAndCallsBack) {
         {"e-mail taken", R"(<response>{"rc":"-2"}</response>)", "email_overlap", false},
         {"ID taken", R"(<response>{"rc":"-1"}</response>)", "id_overlap", false},
         {"registered", R"(<response>{"rc":"1","pass":"tok-new"}</response>)", "join_success", true},
-        {"refused", R"(<response>{"rc":"0"}</response>)", "unknown_error", false},
-        {"no answer", "", "unknown_error", false},
-        {"not JSON", "<html>busy</html>", "unknown_error", false},
+        {"refused", R"(<response>{"rc":"0"}</response>)", "COMMON_ERROR_ALERT_ERROR", false},
+        {"no answer", "", "server_unreachable", false},
+        {"not JSON", "<html>busy</html>", "COMMON_ERROR_ALERT_ERROR", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -197,12 +197,6 @@ TEST(ViewSignUpTest, TheRepliesAreReadAndOnlyRegistrationStoresAndCallsBack) {
         EXPECT_EQ(alertFirst, row.stored) << "the welcome shown before the callback";
         EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), row.stored ? "newmom" : "");
         EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_PW"), row.stored ? "tok-new" : "");
-        if (std::string(row.key) == "unknown_error") {
-            w.AnswerAlert(PopupAlert::ResultCode::OK);
-            // The system opener records the address from a process of its own.
-            ASSERT_TRUE(w.world.StepUntil([&] { return !w.world.Opened().empty(); }));
-            EXPECT_EQ(w.world.Opened().back(), Language::GetString("URL_CAFE_ERROR"));
-        }
     }
 }
 

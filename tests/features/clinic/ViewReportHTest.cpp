@@ -454,6 +454,38 @@ TEST_F(ViewReportHTest, AWithdrawnShareLeavesBothListsAfterTheNextRefresh) {
     EXPECT_EQ(viewer().reports()[0]->Key(), "80");
 }
 
+// A desktop program for clinics has no store to be rated in: the clinic's stack holds no quit popup with
+// its review offer.
+TEST_F(ViewReportHTest, TheClinicHasNoQuitPopupWithAStoreReview) {
+    Open({});
+    EXPECT_EQ(Navigation::current()->PushPopup("PopupQuit", HParams(), true), nullptr);
+}
+
+TEST_F(ViewReportHTest, OnlyARefreshThatFetchedMovesTheLastRefreshedTime) {
+    Open({});
+    engine::Text* time = viewer().Texts["TextRefreshTime"];
+    ASSERT_NE(time, nullptr);
+    const std::string stamp = Language::GetString("text_refresh_time") + " : ";
+    time->SetText("earlier");
+    // 0: the server refuses the download (rc 0); 1: it answers.
+    for (const int status : {0, 1}) {
+        if (status == 0)
+            server.Override("GetHospitalShare_V2",
+                            ScriptedReply{.body = R"(<response>{"rc":"0"}</response>)"});
+        else
+            server.ClearOverride("GetHospitalShare_V2");
+        const size_t calls = server.Calls("GetHospitalShare_V2").size();
+        world->ui().Key(engine::KeyCode::F5);
+        ASSERT_TRUE(world->process.StepUntil(
+            [&] { return server.Calls("GetHospitalShare_V2").size() == calls + 1; }));
+        ASSERT_TRUE(world->Idle());
+        if (status == 0)
+            EXPECT_EQ(time->text(), "earlier") << "nothing was fetched";
+        else
+            EXPECT_EQ(time->text().rfind(stamp, 0), 0u) << time->text();
+    }
+}
+
 TEST_F(ViewReportHTest, ChildAThenChildBAtOnceShowsOnlyBsReports) {
     std::vector<ShareRow> rows;
     for (int i = 0; i < 120; ++i)
@@ -659,6 +691,14 @@ TEST_F(ViewReportHTest, TheCaptureWritesTheWholePaneAtHalfSizeToTheDesktop) {
     HString::ReplaceAll(saved, "[filename]", path.filename().string());
     EXPECT_TRUE(world->process.StepUntil([&] { return ClinicViewerWorld::ToastText() == saved; }))
         << ClinicViewerWorld::ToastText();
+    if (UIToast* toast = UIToast::current(); toast && toast->TextMessage) {
+        // The name stands on a line of its own and is never broken inside its date.
+        world->process.StepFrame();
+        const engine::Text& text = *toast->TextMessage;
+        EXPECT_NE(text.text().find("\n" + path.filename().string()), std::string::npos) << text.text();
+        EXPECT_LE(text.preferredWidth(),
+                  text.object().GetComponent<engine::RectTransform>()->rect().width + 0.5f);
+    }
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::shared_ptr<engine::Texture2D> texture = engine::Texture2D::Create(2, 2);

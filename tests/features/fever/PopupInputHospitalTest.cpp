@@ -105,7 +105,7 @@ TEST_F(PopupInputHospitalTest, FieldsThatDoNotParseShowNothingAndAreNotSavedUnco
     CloseTopPopup();
     popup = OpenVisit(Note(R"("data_1":"3","data_2":"flu")"));
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(TextOf(*popup, "TextDiagnosis"), "");
+    EXPECT_EQ(TextOf(*popup, "TextDiagnosis"), "ko select") << "the empty drop-down says what it asks for";
     Press(*popup, "BtnModify");
     Press(*popup, "BtnSave");
     EXPECT_EQ(TopMessage(), "ko choose a diagnosis");

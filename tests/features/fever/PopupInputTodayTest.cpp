@@ -28,6 +28,7 @@ protected:
 TEST_F(PopupInputTodayTest, TheKindListNeverOffersTheFirstItem) {
     PopupInputToday* popup = OpenToday();
     ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(TextOf(*popup, "TextWhat"), "ko select") << "the empty drop-down says what it asks for";
     Press(*popup, "BtnWhat");
     EXPECT_EQ(PickerLabels(), (std::vector<std::string>{"ko meal", "ko sleep", "ko bath"}));
     PickLabels({"ko sleep"});
@@ -134,7 +135,7 @@ TEST_F(PopupInputTodayTest, CancellingModifyRestoresTheTextOnly) {
 TEST_F(PopupInputTodayTest, AStoredKindThatDoesNotParseShowsNoLabel) {
     PopupInputToday* popup = OpenToday(Note(R"("data_1":"4","data_2":"meal")"));
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(TextOf(*popup, "TextWhat"), "");
+    EXPECT_EQ(TextOf(*popup, "TextWhat"), "ko select");
     Press(*popup, "BtnModify");
     Press(*popup, "BtnSave");
     EXPECT_EQ(TopMessage(), "ko choose a kind") << "only a kind the parent confirms is saved";

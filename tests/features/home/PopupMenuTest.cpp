@@ -477,3 +477,18 @@ TEST(PopupMenuTest, TheBadgesShowTheNewNoticeAtOpening) {
 }
 
 }  // namespace
+
+// Opened over the login screen before anybody has signed in, the menu offers no sign-out.
+TEST(PopupMenuTest, SignedOutTheMenuOffersNoSignOut) {
+    DataManager::SetInt("SKIP_INTRO", 1);
+    test::AppWorld world;
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewLogin"); }));
+    ASSERT_EQ(AppData::current().user.UserNo, 0);
+    Navigation::current()->PopPopupAll(true);
+    ASSERT_NE(Navigation::current()->PushPopup("PopupMenu", HParams(), true), nullptr);
+    ASSERT_TRUE(world.StepUntil([] { return PopupMenu::current() && PopupMenu::current()->isOpen(); }));
+    engine::Button* logout = PopupMenu::current()->Buttons["BtnLogout"];
+    ASSERT_NE(logout, nullptr);
+    EXPECT_FALSE(logout->object().activeInHierarchy());
+}

@@ -202,6 +202,14 @@ TEST_F(ViewReportDetailTest, AReportWithoutReadableDaysShowsAnEmptyPeriod) {
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; }));
 }
 
+TEST_F(ViewReportDetailTest, OpenedWithoutAReportItShowsNoPeriod) {
+    nav().PushView("ViewReportDetail");
+    ViewReportDetail* view = AwaitDetail();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(DetailTextOf(*view, "TextReportPeriod"), "") << "not a lone \"~\"";
+    EXPECT_EQ(view->m_dataList.Count(), 0);
+}
+
 TEST_F(ViewReportDetailTest, OutsideKoreaTheShareLineHidesButTheShareCanStillBeWithdrawn) {
     SeedReport("5001", "Shared", Day(2), Day(1), "H1,H2", "North,South");
     SeedReport("5002", "Alone", Day(2), Day(1));

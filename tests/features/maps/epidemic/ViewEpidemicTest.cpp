@@ -124,6 +124,29 @@ TEST_F(ViewEpidemicTest, APreviousWeekWithoutCasesKeepsTheModeZeroRowsAndThePopu
     EXPECT_DOUBLE_EQ(series->points[3].y, 75);
 }
 
+// Opened by name without a disease, the popup's chart says there is nothing to show; a disease's chart does
+// not.
+TEST_F(ViewEpidemicTest, ThePopupWithoutADiseaseSaysItsChartIsEmpty) {
+    nav->PushPopup("PopupEpidemicInfo", HParams(), true);
+    ui.StepFrames(4);
+    PopupEpidemicInfo* popup = PopupEpidemicInfo::current();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->m_graphChart.Get());
+    EXPECT_EQ(ListStateMessage::StateOf(&popup->m_graphChart->object()), ListStateMessage::State::Empty);
+    nav->PopPopupAll(true);
+    ui.StepFrames(2);
+
+    Reply(R"({"rc": 1, "data": [{"dzNum": 1, "weekago_1": 3, "weekago_2": 1, "weekago_3": 2}]})");
+    ViewEpidemic* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Rows(view).size(), 1u);
+    ASSERT_TRUE(ui.Tap(*Rows(view)[0]));
+    ui.StepFrames(4);
+    popup = PopupEpidemicInfo::current();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(ListStateMessage::StateOf(&popup->m_graphChart->object()), ListStateMessage::State::Hidden);
+}
+
 TEST_F(ViewEpidemicTest, RepliesThatHoldNoRankingLeaveTheListEmpty) {
     using State = ListStateMessage::State;
     struct Case {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/Log.h"
@@ -188,6 +190,30 @@ TEST(LanguageResourcesTest, EveryPackagedTableHoldsTheFrameworksKeys) {
                   "COMMON_ERROR_ALERT_99", "COMMON_ERROR_ALERT_ERROR", "fever_guide", "fever_guide_OVER12"})
                 EXPECT_NE(Language::GetString(key), "") << key << " in " << type << "_" << locale;
             EXPECT_EQ(log.Count(vesko::engine::LogLevel::Warning), 0) << "no duplicate keys";
+        }
+    }
+    Language::ResetForTests();
+}
+
+TEST(LanguageResourcesTest, OneAnswerOrActionReadsTheSameUnderEveryKey) {
+    ScopedFixtureTexts texts(vesko::test::TestEngine::SourceFolder() / "resources");
+    ScopedAppHooks hooks;
+    Config::Init();
+    // Each group names one thing on different screens: a dialog's "No" beside a question's, and the guest's
+    // one way to become a member.
+    const std::vector<std::vector<const char*>> groups = {
+        {"BTN_NO", "no"},
+        {"change_member_title", "setting_change_member", "guest_popup1_title", "guest_popup_btn2"},
+    };
+    for (int type : {0, 1}) {
+        for (const char* locale : {"kr", "us"}) {
+            Language::ResetForTests();
+            Language::SetLANGUAGE_TYPE(type);
+            Language::SetLocale(locale);
+            for (const auto& group : groups)
+                for (const char* key : group)
+                    EXPECT_EQ(Language::GetString(key), Language::GetString(group.front()))
+                        << key << " in " << type << "_" << locale;
         }
     }
     Language::ResetForTests();

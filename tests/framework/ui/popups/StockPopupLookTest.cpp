@@ -132,6 +132,37 @@ TEST(StockPopupLookTest, TheLoadingSpinnerTurns) {
     }
 }
 
+// Once its delay has passed, the loading popup's close is the shared cross on a finger-sized target, below
+// the panel it belongs to and clear of the top bar of the screen it covers, in both layouts.
+TEST(StockPopupLookTest, TheLoadingCloseIsTheCrossBelowItsPanel) {
+    PackagedNavWorld w;
+    for (const char* message : {"Wait", ""}) {
+        SCOPED_TRACE(*message ? "with a message" : "without one");
+        w.nav->ShowPopupLoading(message, 1.0f);
+        w.de.te().StepSeconds(1.2);
+        vesko::PopupLoading* loading = vesko::PopupLoading::current();
+        ASSERT_TRUE(loading && loading->IsShowing());
+        Object* close = loading->object().Find("Canvas/Body/BtnClose");
+        ASSERT_TRUE(close && close->activeInHierarchy());
+        const auto* icon =
+            close->FindChild("Icon") ? close->FindChild("Icon")->GetComponent<Image>() : nullptr;
+        ASSERT_TRUE(icon) << "a drawn cross";
+        EXPECT_EQ(close->GetComponentInChildren<Text>(), nullptr) << "not a letter";
+        EXPECT_FLOAT_EQ(ScreenBoxOf(icon->object()).width(), 44);
+        const ScreenBox box = ScreenBoxOf(*close);
+        EXPECT_GE(box.width(), kMinTouch);
+        EXPECT_GE(box.height(), kMinTouch);
+        const ScreenBox panel = ScreenBoxOf(
+            *loading->object().Find(std::string("Canvas/Body/") + (*message ? "Popup01" : "Popup02")));
+        EXPECT_LE(box.top, panel.bottom) << "below the panel";
+        EXPECT_LT(box.top, 1920 - 400) << "clear of the screen's top bar";
+        EXPECT_GE(Contrast(icon->color(), close->GetComponent<Image>()->color()), 3.f);
+        EXPECT_TRUE(w.Reachable(*close));
+        w.nav->HidePopupLoading();
+        w.StepFrame();
+    }
+}
+
 // The packaged alerts hold no icon pictures: the stacked alert (whose bag reads icon 0) and the second alert
 // asked for icon 0 show no icon slot, and the title starts at the top of the panel.
 TEST(StockPopupLookTest, NoIconSlotWithoutAnIcon) {

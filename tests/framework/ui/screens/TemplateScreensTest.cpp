@@ -8,6 +8,7 @@
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
+#include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/popups/PopupDefault.h"
 #include "framework/ui/popups/PopupDefaultWithScrollList.h"
@@ -22,6 +23,7 @@
 using namespace vesko::test::ui;
 using vesko::HKeyValueData;
 using vesko::HParams;
+using vesko::ListStateMessage;
 using vesko::ServerCacheList;
 using vesko::test::ScriptedReply;
 
@@ -274,6 +276,9 @@ TEST(TemplateScreensTest, AnEmptyCacheIsFilledFromTheServerBehindTheLoadingPopup
                 EXPECT_EQ(Cache()[c.keys[i]]["Title"].Value(), c.titles[i]) << p.name << ", " << c.what;
             EXPECT_EQ(ListOf(view)->ItemList().size(), c.keys.size()) << p.name << ", " << c.what;
             EXPECT_EQ(w.AlertMessage(), "") << p.name << ", " << c.what;
+            EXPECT_EQ(ListStateMessage::StateOf(&ListOf(view)->object()),
+                      c.keys.empty() ? ListStateMessage::State::Empty : ListStateMessage::State::Hidden)
+                << p.name << ", " << c.what << ": an empty list says so";
         }
     }
 }
@@ -291,8 +296,6 @@ TEST(TemplateScreensTest, AFailedListRequestHidesTheLoadingPopupAndShowsItsAlert
          {200, "<response><rc>0</rc><listItem><DataNo>1</DataNo></listItem></response>"},
          "COMMON_ERROR_ALERT_ERROR"},
         {"no rc", {200, "<response></response>"}, "COMMON_ERROR_ALERT_ERROR"},
-        {"server error", {500, "down"}, "COMMON_ERROR_ALERT_ERROR"},
-        {"empty reply", {200, ""}, "COMMON_ERROR_ALERT_ERROR"},
     };
     for (const ListPattern& p : kListPatterns) {
         for (const Case& c : cases) {
@@ -309,6 +312,27 @@ TEST(TemplateScreensTest, AFailedListRequestHidesTheLoadingPopupAndShowsItsAlert
             EXPECT_FALSE(w.LoadingShown()) << p.name << ", " << c.what << ": not left behind the alert";
             EXPECT_EQ(Cache().Count(), 0) << p.name << ", " << c.what;
             EXPECT_EQ(ListOf(view)->ItemList().size(), 0u) << p.name << ", " << c.what;
+        }
+    }
+}
+
+// Without an answer the list says it is not connected, as every list does, and no alert comes.
+TEST(TemplateScreensTest, AListRequestWithoutAnAnswerSaysSoOverTheList) {
+    const std::pair<const char*, ScriptedReply> cases[] = {{"server error", {500, "down"}},
+                                                           {"empty reply", {200, ""}}};
+    for (const ListPattern& p : kListPatterns) {
+        for (const auto& [what, reply] : cases) {
+            TemplateScreenWorld w;
+            w.server.Reply("/api", reply);
+            vesko::HView* view = w.Open(p.name, p.popup);
+            const vesko::engine::Object* list = &ListOf(view)->object();
+            ASSERT_TRUE(w.de.StepUntil([&] {
+                return ListStateMessage::StateOf(list) == ListStateMessage::State::Offline;
+            })) << p.name
+                << ", " << what;
+            EXPECT_EQ(w.AlertMessage(), "") << p.name << ", " << what;
+            EXPECT_FALSE(w.LoadingShown()) << p.name << ", " << what;
+            EXPECT_EQ(ListOf(view)->ItemList().size(), 0u) << p.name << ", " << what;
         }
     }
 }
