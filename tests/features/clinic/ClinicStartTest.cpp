@@ -341,7 +341,8 @@ TEST_F(ClinicStartTest, TheUntouchedPlaceholderStandsForTheCredentialAndARefusal
 TEST_F(ClinicStartTest, ASignInAskedForGoesOutAfterAFailedLaunchAndAQuietOneGivesTheButtonBack) {
     {
         SCOPED_TRACE("the failed launch switched the offline mode on");
-        loopback.Reply("/node/app/launch", ScriptedReply{.status = 500});
+        // Cut off midway: no reply (a server that answers 500 is there and switches nothing).
+        loopback.Reply("/node/app/launch", ScriptedReply{.body = std::string(4096, 'x'), .drop = true});
         ClinicRun run(data.Path(), server);
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(run.StepUntilView("ViewLoginH"));
