@@ -65,7 +65,9 @@ std::string UserData::MemberText(const char* a_szKey) const {
 }
 
 void UserData::UpdateParams() {
-    UserNo = ServerUserNo(MemberText("_id")).value_or(0);
+    // The local guest is user -1; any other number is one a server gave.
+    const std::string id = MemberText("_id");
+    UserNo = id == "-1" ? -1 : ServerUserNo(id).value_or(0);
     UserID = MemberText("user_id");
     Email = MemberText("email");
     Type = HString::ToAtoi(MemberText("user_type"), 0);

@@ -30,8 +30,8 @@ public:
     // Merges a user object given as JSON, turns an "extra" value that is the text null (ServerValue) into
     // "", and refreshes the typed copies.
     void FromDataString(const std::string& a_strData);
-    // Copies the typed fields from the tree (the user number by ServerUserNo); numbers that are missing or
-    // unreadable read as 0.
+    // Copies the typed fields from the tree (the user number by ServerUserNo, or -1 for the local guest);
+    // numbers that are missing or unreadable read as 0.
     void UpdateParams();
     // Signs the user out locally: cancels every reminder (then waits 200 ms for the native side), forgets
     // the user's diary stamp unless the open diary still holds unsent rows, forgets the user, puts an

@@ -80,8 +80,8 @@ TEST_F(UserDataTest, AUserObjectFillsTheTypedCopies) {
     EXPECT_EQ(user.UserID, "mom") << "a broken text changes nothing";
 }
 
-// The user number is read as a sign-in reads it (ServerUserNo): a sign, a blank or a non-positive number
-// gives none, where the rows " 12", "12 ", "+12" and "-12" read as numbers before.
+// The user number is read as a sign-in reads it (ServerUserNo), the local guest's -1 aside: a sign, a blank
+// or another non-positive number gives none, where " 12", "12 ", "+12" and "-12" read as numbers before.
 TEST_F(UserDataTest, TheUserNumberIsReadByTheServersRule) {
     const struct {
         const char* id;
@@ -91,7 +91,7 @@ TEST_F(UserDataTest, TheUserNumberIsReadByTheServersRule) {
         {" 12", 0}, {"12 ", 0},
         {"+12", 0}, {"-12", 0},
         {"0", 0},   {"12abc", 0},
-        {"", 0},
+        {"", 0},    {"-1", -1},  // the local guest
     };
     for (const auto& c : cases) {
         UserData user;

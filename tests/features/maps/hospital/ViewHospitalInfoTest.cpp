@@ -311,7 +311,7 @@ TEST_F(ViewHospitalInfoTest, PhotosLoadFromTheWebOnlyAtTheAreasWidth) {
     HospitalDetail* detail =
         OpenDetail("ViewHospitalInfo",
                    RowOf(With(BaseRow(), {{"photoUrls", missing + ",abcd,file://" + local.string() + "," +
-                                                            local.string() + "," + good + "null"}})));
+                                                            local.string() + "," + good + ",null"}})));
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(PartShown(detail, "TextPhotoArea"));
     EXPECT_TRUE(PartShown(detail, "PhotoArea"));

@@ -77,7 +77,7 @@ protected:
                               {"dutyName", "약국 " + a_strId},
                               {"dutyAddr", "서울시 " + a_strId},
                               {"dutyTel1", "02-123-4567"},
-                              {"dutyInf", "null주차 가능"},
+                              {"dutyInf", "주차 가능"},
                               {"wgs84Lat", std::to_string(a_at.lat)},
                               {"wgs84Lon", std::to_string(a_at.lng)}};
         for (auto& [key, value] : a_hours) row[key] = value;
