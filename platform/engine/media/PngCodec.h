@@ -11,7 +11,9 @@ namespace vesko::engine {
 
 // PNG through libpng. Decoding gives RGBA32 for images with any transparency (alpha channel, tRNS), RGB24
 // for opaque colour and palette images and R8 for opaque grey; 16-bit channels are scaled to 8 bits.
-// Encoding follows the texture's format: RGBA, RGB, grey, and grey with alpha for Alpha8. Thread-safe.
+// Text chunks are dropped unread, and a chunk longer than the bytes that follow it is refused before libpng
+// allocates for it. Encoding follows the texture's format: RGBA, RGB, grey, and grey with alpha for Alpha8.
+// Thread-safe.
 class PngCodec {
 public:
     static bool HasSignature(std::span<const uint8_t> a_bytes);
