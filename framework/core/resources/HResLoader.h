@@ -139,8 +139,10 @@ public:
     // A disk cache file that does not decode is deleted, so the next load fetches it again.
     static engine::Task<engine::SpriteHandle> LoadSpriteAsync(std::string a_strUrl, bool a_bUseCache = true);
     // As LoadSpriteAsync with the cache on, except that a picture decoded from its disk cache file is not
-    // added to the memory cache: for pictures their user keeps at a smaller size (a web page's).
-    static engine::Task<engine::SpriteHandle> LoadSpriteNotKeptAsync(std::string a_strUrl);
+    // added to the memory cache: for pictures their user keeps at a smaller size (a web page's). A picture
+    // whose header declares more than a_nMaxPixels is refused before it is decoded, and its file is kept.
+    static engine::Task<engine::SpriteHandle> LoadSpriteNotKeptAsync(std::string a_strUrl,
+                                                                     int64_t a_nMaxPixels);
     // At the dispatcher's next pass: loads and hands the sprite (or none) over. Without a callback nothing
     // is loaded; an image widget or sprite renderer that is gone by then is left alone, one that is there
     // shows the result (none clears it).
@@ -219,8 +221,10 @@ public:
 
 private:
     // The image of an address through the caches, as LoadSpriteAsync finds it.
+    // With a_nMaxPixels above 0 a disk cache file whose header declares more pixels is not decoded.
     static engine::Task<Texture> LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache,
-                                                        bool a_bKeepInMemory = true);
+                                                        bool a_bKeepInMemory = true,
+                                                        int64_t a_nMaxPixels = 0);
 };
 
 }  // namespace vesko

@@ -6,8 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "framework/core/data/HParams.h"
 #include "framework/core/dispatch/CallGuarded.h"
@@ -39,19 +42,37 @@ struct TextureReply {
 
 bool HasScheme(std::string_view a_strUrl) { return a_strUrl.find("://") != std::string_view::npos; }
 
+// A picture whose header declares more than a_nMaxPixels (above 0) is refused before it is decoded. It is
+// not broken, so it is no "undecodable" reply.
+TextureReply DecodeWithin(std::span<const uint8_t> a_bytes, int64_t a_nMaxPixels) {
+    TextureReply reply;
+    if (a_nMaxPixels > 0) {
+        const auto size = engine::ImageCodec::DeclaredSize(a_bytes);
+        if (size && size->first * size->second > a_nMaxPixels) {
+            reply.error = "The picture of " + std::to_string(size->first) + " x " +
+                          std::to_string(size->second) + " is more than the " + std::to_string(a_nMaxPixels) +
+                          " pixels left for it";
+            return reply;
+        }
+    }
+    reply.texture = engine::ImageCodec::Decode(a_bytes);
+    reply.undecodable = !reply.texture;
+    return reply;
+}
+
 // Blocking: runs on a worker. Addresses with a scheme go through libcurl (http and https, the decoded body
 // capped at a_nLimit bytes); anything else is a path on this device, read directly.
-TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit) {
+TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit, int64_t a_nMaxPixels) {
     TextureReply reply;
     if (!HasScheme(a_strUrl)) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(a_strUrl, ec)) {
+        std::optional<std::vector<uint8_t>> bytes;
+        if (std::filesystem::is_regular_file(a_strUrl, ec)) bytes = engine::ImageCodec::ReadFile(a_strUrl);
+        if (!bytes) {
             reply.error = "Cannot read file";
             return reply;
         }
-        reply.texture = engine::ImageCodec::DecodeFile(a_strUrl);
-        reply.undecodable = !reply.texture;
-        return reply;
+        return DecodeWithin(*bytes, a_nMaxPixels);
     }
     char error[CURL_ERROR_SIZE];
     http::EasyHandle handle = http::MakeEasy(http::Purpose::Download, error);
@@ -71,25 +92,24 @@ TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit) {
         reply.error = sink.ErrorText(code, error);
         return reply;
     }
-    reply.texture = engine::ImageCodec::Decode(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-    reply.undecodable = !reply.texture;
-    return reply;
+    return DecodeWithin(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()),
+                        a_nMaxPixels);
 }
 
 // The texture request: the work runs on a worker while the main thread tests a flag once per frame.
-engine::Task<TextureReply> RequestTextureAsync(std::string a_strUrl) {
+engine::Task<TextureReply> RequestTextureAsync(std::string a_strUrl, int64_t a_nMaxPixels = 0) {
     struct Pending {
         std::atomic<bool> done{false};
         TextureReply reply;
     };
     auto pending = std::make_shared<Pending>();
-    HProcManager::RunInThread([pending, url = a_strUrl, limit = http::BodyLimit(http::Purpose::Download)] {
-        if (!detail::CallGuarded("HResLoader texture request",
-                                 [&] { pending->reply = FetchAndDecode(url, limit); }))
-            pending->reply = TextureReply{nullptr, "The request failed", false};
-        pending->done.store(true, std::memory_order_release);
-    });
+    HProcManager::RunInThread(
+        [pending, url = a_strUrl, limit = http::BodyLimit(http::Purpose::Download), a_nMaxPixels] {
+            if (!detail::CallGuarded("HResLoader texture request",
+                                     [&] { pending->reply = FetchAndDecode(url, limit, a_nMaxPixels); }))
+                pending->reply = TextureReply{nullptr, "The request failed", false};
+            pending->done.store(true, std::memory_order_release);
+        });
     auto wait = engine::WaitFlag(pending->done);
     co_await wait;
     if (!pending->reply.error.empty())
@@ -140,7 +160,7 @@ int HResLoader::TextureCacheCount() { return FileCache().Count(); }
 void HResLoader::ResetTextureCacheForTests() { FileCache() = HParams(); }
 
 engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache,
-                                                         bool a_bKeepInMemory) {
+                                                         bool a_bKeepInMemory, int64_t a_nMaxPixels) {
     if (a_strUrl.empty()) co_return nullptr;
     if (!a_bUseCache || !IsWebAddress(a_strUrl)) {
         auto loading = OnLoadTextureAsync(std::move(a_strUrl));
@@ -167,7 +187,7 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
                 Log::Exception("HResLoader: moving " + tmpPath + " to " + cachePath + ": " + ec.message());
         }
     }
-    auto request = RequestTextureAsync(cachePath);
+    auto request = RequestTextureAsync(cachePath, a_nMaxPixels);
     TextureReply reply = co_await std::move(request);
     if (!reply.texture) {
         // Kept, a broken reply would stand for the image on every later load.
@@ -192,8 +212,10 @@ engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteAsync(std::string a_str
     co_return texture ? HUtil::Texture2DToSprite(texture) : nullptr;
 }
 
-engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteNotKeptAsync(std::string a_strUrl) {
-    auto loading = LoadCachedTextureAsync(std::move(a_strUrl), true, false);
+engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteNotKeptAsync(std::string a_strUrl,
+                                                                      int64_t a_nMaxPixels) {
+    auto loading =
+        LoadCachedTextureAsync(std::move(a_strUrl), true, false, std::max<int64_t>(a_nMaxPixels, 1));
     Texture texture = co_await std::move(loading);
     co_return texture ? HUtil::Texture2DToSprite(texture) : nullptr;
 }

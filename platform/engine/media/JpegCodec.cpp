@@ -95,6 +95,17 @@ int JpegCodec::QualityToInt(float a_fQuality) {
     return static_cast<int>(std::lround(std::clamp(a_fQuality, 1.f, 100.f)));
 }
 
+std::optional<std::pair<int64_t, int64_t>> JpegCodec::DeclaredSize(std::span<const uint8_t> a_bytes) {
+    tjhandle h = Decompressor();
+    int w = 0, ht = 0, subsamp = 0, colorspace = 0;
+    if (!h || a_bytes.empty() ||
+        (tjDecompressHeader3(h, a_bytes.data(), static_cast<unsigned long>(a_bytes.size()), &w, &ht, &subsamp,
+                             &colorspace) != 0 &&
+         tjGetErrorCode(h) == TJERR_FATAL))
+        return std::nullopt;
+    return std::pair<int64_t, int64_t>{w, ht};
+}
+
 std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes) {
     if (a_bytes.empty()) {
         Log::Error("JPEG decode failed: no data");

@@ -139,6 +139,13 @@ bool PngCodec::HasSignature(std::span<const uint8_t> a_bytes) {
            std::memcmp(a_bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
+std::optional<std::pair<int64_t, int64_t>> PngCodec::DeclaredSize(std::span<const uint8_t> a_bytes) {
+    // The signature, then the header chunk's length and type, then its width and height.
+    if (!HasSignature(a_bytes) || a_bytes.size() < 24 || !IsChunk(a_bytes.data() + 12, "IHDR"))
+        return std::nullopt;
+    return std::pair<int64_t, int64_t>{ReadBe32(a_bytes.data() + 16), ReadBe32(a_bytes.data() + 20)};
+}
+
 std::shared_ptr<Texture2D> PngCodec::Decode(std::span<const uint8_t> a_bytes) {
     if (a_bytes.empty()) {
         Log::Error("PNG decode failed: no data");

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/media/Texture2D.h"
@@ -18,6 +20,8 @@ class PngCodec {
 public:
     static bool HasSignature(std::span<const uint8_t> a_bytes);
     static std::shared_ptr<Texture2D> Decode(std::span<const uint8_t> a_bytes);
+    // The header's width and height; none without a whole header.
+    static std::optional<std::pair<int64_t, int64_t>> DeclaredSize(std::span<const uint8_t> a_bytes);
     // zlib level 0..9 (clamped). Empty on failure.
     static std::vector<uint8_t> Encode(const Texture2D& a_texture, int a_nCompressionLevel = 6);
 };

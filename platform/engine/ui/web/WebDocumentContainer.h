@@ -2,6 +2,7 @@
 
 #include <litehtml/html.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,6 +84,8 @@ public:
     size_t imageCount() const { return m_images.size(); }
     // The pixels of every picture as kept now; for tests.
     int64_t keptPicturePixels() const;
+    // What the pixel budget has left for more pictures.
+    int64_t picturePixelsLeft() const { return std::max<int64_t>(0, kMaxPicturePixels - m_nPicturePixels); }
     std::pair<int, int> keptPictureSize(const std::string& a_strUrl) const;
     // Device pixels to a page pixel in the drawing that follows; pictures are kept at their shown size in
     // these.

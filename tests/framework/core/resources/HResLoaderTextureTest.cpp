@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -392,4 +393,38 @@ TEST(HResLoaderTextureTest, TextureDownloadsLoadWhatThePathHolds) {
     ASSERT_TRUE(w.StepUntil([&] { return calls == 1 && Exists((w.folder / "quiet.png").string()); }));
     ASSERT_TRUE(last);
     EXPECT_EQ(last->width(), 4);
+}
+
+// A web page's picture whose header declares more pixels than the page has left is refused before it is
+// decoded; its cache file is no broken image and stays for a page with room for it.
+TEST(HResLoaderTextureTest, APictureOverThePixelsLeftIsRefusedByItsHeaderAndItsFileKept) {
+    ImageWorld w;
+    w.server.Reply("/big.png", ImageReply(PngBytes(30, 20)));
+    w.server.Reply("/big.jpg", ImageReply(JpegBytes(32, 16)));
+    struct Case {
+        const char* path;
+        int w, h;
+    };
+    for (const Case& c : {Case{"/big.png", 30, 20}, Case{"/big.jpg", 32, 16}}) {
+        SCOPED_TRACE(c.path);
+        const std::string url = w.server.Url(c.path);
+        const int64_t pixels = int64_t{c.w} * c.h;
+        for (int64_t left : {pixels - 1, int64_t{0}}) {
+            LogCapture log;
+            auto run = StartTask(HResLoader::LoadSpriteNotKeptAsync(url, left));
+            ASSERT_TRUE(w.StepUntilDone(run));
+            EXPECT_FALSE(run->value) << left;
+            EXPECT_EQ(log.Count(LogLevel::Error,
+                                std::to_string(c.w) + " x " + std::to_string(c.h) + " is more than the " +
+                                    std::to_string(std::max<int64_t>(left, 1)) + " pixels left"),
+                      1)
+                << left;
+            EXPECT_TRUE(Exists(HResLoader::GetHomeCachePath(url))) << "kept";
+        }
+        auto run = StartTask(HResLoader::LoadSpriteNotKeptAsync(url, pixels));
+        ASSERT_TRUE(w.StepUntilDone(run));
+        ASSERT_TRUE(run->value);
+        EXPECT_EQ(run->value->width, c.w);
+    }
+    EXPECT_EQ(w.server.RequestCount(), 2u) << "each downloaded once";
 }
