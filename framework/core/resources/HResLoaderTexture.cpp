@@ -38,16 +38,18 @@ struct TextureReply {
     Texture texture;
     std::string error;         // the request failed: transport, HTTP status or an unreadable file
     bool undecodable = false;  // a body came, but it is no PNG or JPEG image
+    int width = 0;             // the image's own size, which a scaled decode gives less of; 0: the texture's
+    int height = 0;
 };
 
 bool HasScheme(std::string_view a_strUrl) { return a_strUrl.find("://") != std::string_view::npos; }
 
 // A picture whose header declares more than a_nMaxPixels (above 0) is refused before it is decoded. It is
 // not broken, so it is no "undecodable" reply.
-TextureReply DecodeWithin(std::span<const uint8_t> a_bytes, int64_t a_nMaxPixels) {
+TextureReply DecodeWithin(std::span<const uint8_t> a_bytes, int64_t a_nMaxPixels, int a_nFitWidth) {
     TextureReply reply;
+    const auto size = engine::ImageCodec::DeclaredSize(a_bytes);
     if (a_nMaxPixels > 0) {
-        const auto size = engine::ImageCodec::DeclaredSize(a_bytes);
         if (size && size->first * size->second > a_nMaxPixels) {
             reply.error = "The picture of " + std::to_string(size->first) + " x " +
                           std::to_string(size->second) + " is more than the " + std::to_string(a_nMaxPixels) +
@@ -55,14 +57,19 @@ TextureReply DecodeWithin(std::span<const uint8_t> a_bytes, int64_t a_nMaxPixels
             return reply;
         }
     }
-    reply.texture = engine::ImageCodec::Decode(a_bytes);
+    reply.texture = engine::ImageCodec::Decode(a_bytes, a_nFitWidth);
     reply.undecodable = !reply.texture;
+    if (reply.texture && size) {
+        reply.width = static_cast<int>(size->first);
+        reply.height = static_cast<int>(size->second);
+    }
     return reply;
 }
 
 // Blocking: runs on a worker. Addresses with a scheme go through libcurl (http and https, the decoded body
 // capped at a_nLimit bytes); anything else is a path on this device, read directly.
-TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit, int64_t a_nMaxPixels) {
+TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit, int64_t a_nMaxPixels,
+                            int a_nFitWidth) {
     TextureReply reply;
     if (!HasScheme(a_strUrl)) {
         std::error_code ec;
@@ -72,7 +79,7 @@ TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit, int64
             reply.error = "Cannot read file";
             return reply;
         }
-        return DecodeWithin(*bytes, a_nMaxPixels);
+        return DecodeWithin(*bytes, a_nMaxPixels, a_nFitWidth);
     }
     char error[CURL_ERROR_SIZE];
     http::EasyHandle handle = http::MakeEasy(http::Purpose::Download, error);
@@ -93,23 +100,25 @@ TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit, int64
         return reply;
     }
     return DecodeWithin(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()),
-                        a_nMaxPixels);
+                        a_nMaxPixels, a_nFitWidth);
 }
 
 // The texture request: the work runs on a worker while the main thread tests a flag once per frame.
-engine::Task<TextureReply> RequestTextureAsync(std::string a_strUrl, int64_t a_nMaxPixels = 0) {
+engine::Task<TextureReply> RequestTextureAsync(std::string a_strUrl, int64_t a_nMaxPixels = 0,
+                                               int a_nFitWidth = 0) {
     struct Pending {
         std::atomic<bool> done{false};
         TextureReply reply;
     };
     auto pending = std::make_shared<Pending>();
-    HProcManager::RunInThread(
-        [pending, url = a_strUrl, limit = http::BodyLimit(http::Purpose::Download), a_nMaxPixels] {
-            if (!detail::CallGuarded("HResLoader texture request",
-                                     [&] { pending->reply = FetchAndDecode(url, limit, a_nMaxPixels); }))
-                pending->reply = TextureReply{nullptr, "The request failed", false};
-            pending->done.store(true, std::memory_order_release);
-        });
+    HProcManager::RunInThread([pending, url = a_strUrl, limit = http::BodyLimit(http::Purpose::Download),
+                               a_nMaxPixels, a_nFitWidth] {
+        if (!detail::CallGuarded("HResLoader texture request", [&] {
+                pending->reply = FetchAndDecode(url, limit, a_nMaxPixels, a_nFitWidth);
+            }))
+            pending->reply = TextureReply{nullptr, "The request failed", false};
+        pending->done.store(true, std::memory_order_release);
+    });
     auto wait = engine::WaitFlag(pending->done);
     co_await wait;
     if (!pending->reply.error.empty())
@@ -160,7 +169,9 @@ int HResLoader::TextureCacheCount() { return FileCache().Count(); }
 void HResLoader::ResetTextureCacheForTests() { FileCache() = HParams(); }
 
 engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache,
-                                                         bool a_bKeepInMemory, int64_t a_nMaxPixels) {
+                                                         bool a_bKeepInMemory, int64_t a_nMaxPixels,
+                                                         int a_nFitWidth,
+                                                         std::shared_ptr<std::pair<int, int>> a_ownSize) {
     if (a_strUrl.empty()) co_return nullptr;
     if (!a_bUseCache || !IsWebAddress(a_strUrl)) {
         auto loading = OnLoadTextureAsync(std::move(a_strUrl));
@@ -187,7 +198,7 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
                 Log::Exception("HResLoader: moving " + tmpPath + " to " + cachePath + ": " + ec.message());
         }
     }
-    auto request = RequestTextureAsync(cachePath, a_nMaxPixels);
+    auto request = RequestTextureAsync(cachePath, a_nMaxPixels, a_nFitWidth);
     TextureReply reply = co_await std::move(request);
     if (!reply.texture) {
         // Kept, a broken reply would stand for the image on every later load.
@@ -199,7 +210,9 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
         }
         co_return nullptr;
     }
-    if (a_bKeepInMemory) AddTextureToCache(cachePath, reply.texture);
+    if (a_ownSize && reply.width > 0) *a_ownSize = {reply.width, reply.height};
+    // A scaled one is not the whole picture other users of the cache expect.
+    if (a_bKeepInMemory && a_nFitWidth == 0) AddTextureToCache(cachePath, reply.texture);
     if (DEBUG_MODE)
         Log::Info((fromDisk ? "image cache loaded from disk => " : "image cache saved => ") +
                   http::AddressForLog(a_strUrl) + " / " + cachePath);
@@ -213,11 +226,17 @@ engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteAsync(std::string a_str
 }
 
 engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteNotKeptAsync(std::string a_strUrl,
-                                                                      int64_t a_nMaxPixels) {
-    auto loading =
-        LoadCachedTextureAsync(std::move(a_strUrl), true, false, std::max<int64_t>(a_nMaxPixels, 1));
+                                                                      int64_t a_nMaxPixels, int a_nFitWidth) {
+    auto own = std::make_shared<std::pair<int, int>>(0, 0);
+    auto loading = LoadCachedTextureAsync(std::move(a_strUrl), true, false,
+                                          std::max<int64_t>(a_nMaxPixels, 1), a_nFitWidth, own);
     Texture texture = co_await std::move(loading);
-    co_return texture ? HUtil::Texture2DToSprite(texture) : nullptr;
+    engine::SpriteHandle sprite = texture ? HUtil::Texture2DToSprite(texture) : nullptr;
+    if (!sprite || own->first <= sprite->width) co_return sprite;
+    auto sized = std::make_shared<engine::Sprite>(*sprite);
+    sized->width = own->first;
+    sized->height = own->second;
+    co_return sized;
 }
 
 void HResLoader::LoadSprite(std::string a_strUrl, SpriteCallback a_cb, bool a_bUseCache) {

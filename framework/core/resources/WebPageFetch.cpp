@@ -97,7 +97,8 @@ void InstallWebViewHooks() {
         // Through the disk cache only: the memory cache would hold each picture whole long after the page
         // keeps it at its shown size.
         [](std::string a_strUrl, engine::WebPictureLimit a_limit) {
-            return HResLoader::LoadSpriteNotKeptAsync(std::move(a_strUrl), a_limit.maxPixels);
+            return HResLoader::LoadSpriteNotKeptAsync(std::move(a_strUrl), a_limit.maxPixels,
+                                                      a_limit.fitWidth);
         });
     engine::WebView::SetLanguageSource([] { return Language::current(); });
 }

@@ -37,9 +37,11 @@ bool ImageCodec::CheckDeclaredSize(const char* a_pCodec, uint64_t a_nWidth, uint
     return true;
 }
 
-std::shared_ptr<Texture2D> ImageCodec::Decode(std::span<const uint8_t> a_bytes) {
+std::shared_ptr<Texture2D> ImageCodec::Decode(std::span<const uint8_t> a_bytes) { return Decode(a_bytes, 0); }
+
+std::shared_ptr<Texture2D> ImageCodec::Decode(std::span<const uint8_t> a_bytes, int a_nFitWidth) {
     if (PngCodec::HasSignature(a_bytes)) return PngCodec::Decode(a_bytes);
-    if (JpegCodec::HasSignature(a_bytes)) return JpegCodec::Decode(a_bytes);
+    if (JpegCodec::HasSignature(a_bytes)) return JpegCodec::Decode(a_bytes, a_nFitWidth, 0);
     Log::Error(a_bytes.empty() ? "image decode failed: no data"
                                : "image decode failed: neither PNG nor JPEG data (" +
                                      std::to_string(a_bytes.size()) + " bytes)");

@@ -26,6 +26,8 @@ public:
 
     // None, with a log line, for anything that is not a whole PNG or JPEG image.
     static std::shared_ptr<Texture2D> Decode(std::span<const uint8_t> a_bytes);
+    // The same, a JPEG scaled down towards a_nFitWidth (JpegCodec::Decode); a PNG whole.
+    static std::shared_ptr<Texture2D> Decode(std::span<const uint8_t> a_bytes, int a_nFitWidth);
     static std::shared_ptr<Texture2D> DecodeFile(const std::filesystem::path& a_path);
     // The file's bytes; none, with a log line, when it cannot be read or is too large for an image.
     static std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& a_path);

@@ -78,8 +78,11 @@ public:
     const std::vector<std::string>& missingStyleSheets() const { return m_missingSheets; }
     void ClearMissingStyleSheets() { m_missingSheets.clear(); }
 
-    // Pictures by absolute address: none marks one that could not be had (drawn as nothing).
-    void SetImage(const std::string& a_strUrl, const std::shared_ptr<const PixelData>& a_pixels);
+    // Pictures by absolute address: none marks one that could not be had (drawn as nothing). The page lays
+    // a picture out at its own size (a_nWidth x a_nHeight; 0: its pixels'), which may be larger than its
+    // pixels when it was decoded scaled down.
+    void SetImage(const std::string& a_strUrl, const std::shared_ptr<const PixelData>& a_pixels,
+                  int a_nWidth = 0, int a_nHeight = 0);
     bool HasImage(const std::string& a_strUrl) const;
     size_t imageCount() const { return m_images.size(); }
     // The pixels of every picture as kept now; for tests.

@@ -410,12 +410,16 @@ void WebView::AskPictures(const std::shared_ptr<Life>& a_life, uint64_t a_nGener
 Task<void> WebView::ImageAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration,
                                std::shared_ptr<PictureQueue> a_queue, std::string a_strUrl) {
     WebPictureLimit limit;
-    if (WebView* v = a_life->view; v && v->m_container) limit.maxPixels = v->m_container->picturePixelsLeft();
+    if (WebView* v = a_life->view; v && v->m_container) {
+        limit.maxPixels = v->m_container->picturePixelsLeft();
+        limit.fitWidth = static_cast<int>(std::ceil(v->PageBoxOnScreen().width));
+    }
     SpriteHandle sprite = co_await ImageSource()(a_strUrl, limit);
     --a_queue->asked;
     WebView* v = a_life->view;
     if (v && v->Current(a_nGeneration) && v->m_container) {
-        v->m_container->SetImage(a_strUrl, sprite ? sprite->pixels : nullptr);
+        v->m_container->SetImage(a_strUrl, sprite ? sprite->pixels : nullptr, sprite ? sprite->width : 0,
+                                 sprite ? sprite->height : 0);
         // A picture changes the boxes around it: the next frame lays the page out again and draws it, once
         // for all the pictures that came by then.
         v->m_bRelayout = true;

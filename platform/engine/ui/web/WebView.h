@@ -38,8 +38,11 @@ struct WebPageReply {
 using WebPageFetcher = std::function<Task<WebPageReply>(std::string a_strUrl, size_t a_nLimitBytes)>;
 // What a picture may cost the page: the pixels its budget has left. The source compares them with the size
 // the picture's header declares and answers none, without decoding it, for a larger one.
+// A JPEG may be decoded scaled down towards fitWidth (the page's width): the sprite's size stays the
+// picture's own, its pixels are what was decoded.
 struct WebPictureLimit {
     int64_t maxPixels = 0;
+    int fitWidth = 0;
 };
 // A picture by http(s) address; none when it cannot be had.
 using WebImageSource = std::function<Task<SpriteHandle>(std::string a_strUrl, WebPictureLimit a_limit)>;

@@ -8,6 +8,7 @@
 #include "framework/core/resources/HResLoader.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/render/SpriteRenderer.h"
 #include "platform/engine/ui/Image.h"
 #include "tests/framework/core/resources/ImageTestUtil.h"
@@ -427,4 +428,23 @@ TEST(HResLoaderTextureTest, APictureOverThePixelsLeftIsRefusedByItsHeaderAndItsF
         EXPECT_EQ(run->value->width, c.w);
     }
     EXPECT_EQ(w.server.RequestCount(), 2u) << "each downloaded once";
+}
+
+// A web page's JPEG is decoded scaled down towards the page's width; the sprite keeps the picture's own size.
+TEST(HResLoaderTextureTest, AWebPicturesJpegIsDecodedScaledAndKeepsItsOwnSize) {
+    ImageWorld w;
+    w.server.Reply("/wide.jpg", ImageReply(JpegBytes(64, 32)));
+    w.server.Reply("/wide.png", ImageReply(PngBytes(64, 32)));
+    const int64_t all = engine::ImageCodec::kMaxDecodePixels;
+    for (const char* path : {"/wide.jpg", "/wide.png"}) {
+        SCOPED_TRACE(path);
+        const bool jpeg = std::string(path).ends_with(".jpg");
+        auto run = StartTask(HResLoader::LoadSpriteNotKeptAsync(w.server.Url(path), all, 16));
+        ASSERT_TRUE(w.StepUntilDone(run));
+        ASSERT_TRUE(run->value);
+        ASSERT_TRUE(run->value->pixels);
+        EXPECT_EQ(std::pair(run->value->width, run->value->height), std::pair(64, 32));
+        EXPECT_EQ(run->value->pixels->width, jpeg ? 16 : 64);
+        EXPECT_EQ(run->value->pixels->height, jpeg ? 8 : 32);
+    }
 }

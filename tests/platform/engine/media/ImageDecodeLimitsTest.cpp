@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -270,4 +271,26 @@ TEST(ImageDecodeLimitsTest, PngTextChunksAreSkippedUnread) {
     EXPECT_EQ(back->GetPixels32(), t->GetPixels32());
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// A JPEG asked for at a smaller width is decoded at the smallest of the decoder's scales that still covers
+// it, never enlarged.
+TEST(ImageDecodeLimitsTest, JpegsDecodeScaledTowardsTheWidthAskedFor) {
+    const Bytes jpg = PhotoJpeg(800, 400);
+    struct Case {
+        int fit;
+        int w, h;
+    };
+    for (const Case& c : {Case{0, 800, 400}, Case{190, 200, 100}, Case{200, 200, 100}, Case{201, 300, 150},
+                          Case{100, 100, 50}, Case{1, 100, 50}, Case{900, 800, 400}}) {
+        LogCapture log;
+        const auto t = ImageCodec::Decode(jpg, c.fit);
+        ASSERT_TRUE(t) << c.fit;
+        EXPECT_EQ(std::pair(t->width(), t->height()), std::pair(c.w, c.h)) << c.fit;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << c.fit;
+    }
+    const auto png =
+        ImageCodec::Decode(PngCodec::Encode(*Texture2D::Create(64, 32, TextureFormat::RGB24)), 8);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width(), 64) << "a PNG is decoded whole";
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/web/WebDocumentContainer.h"
@@ -146,4 +148,20 @@ TEST(WebViewPictureTest, PicturesAreAskedAFewAtATimeWithTheBudgetLeft) {
               WebDocumentContainer::kMaxPicturePixels - 2048 * 2048)
         << "one taken";
     EXPECT_EQ(w.pictureLimits.back(), 0) << "the budget spent";
+}
+
+// A picture decoded scaled down comes with its own size, which the page lays it out at.
+TEST(WebViewPictureTest, APictureDecodedSmallerIsLaidOutAtItsOwnSize) {
+    WebWorld w;
+    auto scaled = std::make_shared<Sprite>(*WebWorld::Solid(kRed, 10, 5));
+    scaled->width = 40;
+    scaled->height = 20;
+    w.pictures[Url(0)] = scaled;
+    w.Show("<body style='margin:0'><img src='p0.png'></body>", "http://pages.test/");
+    w.Settle();
+    ASSERT_EQ(w.pictureLimits.size(), 1u);
+    EXPECT_EQ(w.pictureLimits[0], WebDocumentContainer::kMaxPicturePixels);
+    EXPECT_EQ(w.view->keptPictureSize(Url(0)), (std::pair{10, 5})) << "its pixels";
+    EXPECT_PIXEL_NEAR(w.AtFromTop(37, 17), kRed, "drawn over its own size");
+    EXPECT_PIXEL_NEAR(w.AtFromTop(45, 25), kWhite, "and no further");
 }
