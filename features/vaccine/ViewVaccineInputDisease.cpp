@@ -34,6 +34,7 @@ namespace {
 
 constexpr const char* kOriginLabel = "OriginLabel";
 constexpr const char* kIDs = "IDs";
+constexpr const char* kPlainLabel = "PlainLabel";  // the item's first label came from the server's list
 
 std::string Text(std::string_view a_strKey) { return Language::GetString(a_strKey); }
 
@@ -53,6 +54,16 @@ std::string NameField() {
 std::string LabelOf(const HKeyValueDataNode& a_row) {
     if (const HKeyValueDataNode* name = a_row.FindChild(NameField())) return name->Value();
     return Member(a_row, "NAME_EN");
+}
+
+// What the user chose or typed on the item, or its first label again for nothing; data shows as typed.
+void ShowLabel(ToggleButton& a_item, const std::string& a_strData) {
+    if (!a_strData.empty())
+        a_item.SetPlainText(a_strData);
+    else if (const bool* plain = a_item.Extra.TryGet<bool>(kPlainLabel); plain && *plain)
+        a_item.SetPlainText(a_item.Extra.GetString(kOriginLabel).value_or(""));
+    else
+        a_item.SetText(a_item.Extra.GetString(kOriginLabel).value_or(""));
 }
 
 std::string DayText(const DateTime& a_dt) {
@@ -193,8 +204,10 @@ void ViewVaccineInputDisease::InitLayout() {
         for (int i = 0; i < labels->Count(); ++i) {
             const HKeyValueDataNode::Ptr row = (*labels)[i];
             if (!row) continue;
-            if (ToggleButton* item = ToggleButtons[ItemName(HString::ToAtoi(Member(*row, "ID"), -1))])
-                item->SetText(LabelOf(*row));
+            if (ToggleButton* item = ToggleButtons[ItemName(HString::ToAtoi(Member(*row, "ID"), -1))]) {
+                item->SetPlainText(LabelOf(*row));
+                item->Extra.SetBool(kPlainLabel, true);
+            }
         }
     }
     for (int n : kDiseaseItems) {
@@ -297,14 +310,13 @@ void ViewVaccineInputDisease::ApplyPage2(const Page2& a_page) {
         const input_disease::Item& stored = a_page[n];
         item->SetOn(stored.on);
         if (!stored.on) continue;
-        const std::string origin = item->Extra.GetString(kOriginLabel).value_or("");
         switch (KindOf(n)) {
             case ItemKind::DiseaseList:
                 ShowDisease(n, stored.extra);
                 break;
             case ItemKind::FreeText:
             case ItemKind::Date:
-                item->SetText(stored.extra.empty() ? origin : stored.extra);
+                ShowLabel(*item, stored.extra);
                 break;
             case ItemKind::Plain:
                 break;
@@ -644,8 +656,10 @@ void ViewVaccineInputDisease::ShowOccCategory(const std::string& a_strIDs) {
     HDicMark* mark = Mark("TextSelectP1Q8");
     if (!mark) return;
     mark->Params.SetString(kIDs, a_strIDs);
-    SetText("TextSelectP1Q8", a_strIDs.empty() ? mark->Params.GetString(kOriginLabel).value_or("")
-                                               : OccCategoryIDtoName(a_strIDs));
+    if (a_strIDs.empty())
+        SetText("TextSelectP1Q8", mark->Params.GetString(kOriginLabel).value_or(""));
+    else
+        SetPlainText("TextSelectP1Q8", OccCategoryIDtoName(a_strIDs));
     if (HColorSelector* colour = mark->hColorSelector()) colour->Select(a_strIDs.empty() ? 0 : 1);
 }
 
@@ -668,8 +682,10 @@ void ViewVaccineInputDisease::ShowDisease(int a_nItem, const std::string& a_strI
     ToggleButton* item = Item(a_nItem);
     if (!item) return;
     item->Extra.SetString(kIDs, a_strIDs);
-    item->SetText(a_strIDs.empty() ? item->Extra.GetString(kOriginLabel).value_or("")
-                                   : DiseaseIDtoName(a_nItem, a_strIDs));
+    if (a_strIDs.empty())
+        ShowLabel(*item, "");
+    else
+        item->SetPlainText(DiseaseIDtoName(a_nItem, a_strIDs));
 }
 
 // --- free texts ------------------------------------------------------------------------------------------
@@ -682,12 +698,12 @@ void ViewVaccineInputDisease::OnBtnFreeText(int a_nButtonIndex) {
     const std::string origin = item->Extra.GetString(kOriginLabel).value_or("");
     const engine::Ref<ToggleButton> ref(item);
     nav->PushPopupInputText2(
-        [ref, origin](PopupInputText::ResultCode a_code, std::vector<std::string> a_texts, const HParams&) {
+        [ref](PopupInputText::ResultCode a_code, std::vector<std::string> a_texts, const HParams&) {
             ToggleButton* i = ref.Get();
             if (!i || a_code != PopupInputText::ResultCode::OK || a_texts.empty()) return;
             const std::string cleaned = CleanListText(a_texts[0]);
             i->SetButtonOn(!cleaned.empty());
-            i->SetText(cleaned.empty() ? origin : cleaned);
+            ShowLabel(*i, cleaned);
         },
         Text("VIEW_INPUTCT_POPUP_TITLE_P2_" + n + "_CODE"), "", 1,
         {Text("VIEW_INPUTCT_ERR_P2_" + n + "_CODE")}, {Remove(item->GetText(), origin)}, Text("BTN_OK"),
@@ -725,6 +741,10 @@ void ViewVaccineInputDisease::SetActive(const char* a_szName, bool a_bActive) {
 
 void ViewVaccineInputDisease::SetText(const char* a_szName, const std::string& a_strText) {
     if (engine::Text* t = Texts[a_szName]) t->SetText(a_strText);
+}
+
+void ViewVaccineInputDisease::SetPlainText(const char* a_szName, const std::string& a_strText) {
+    if (engine::Text* t = Texts[a_szName]) t->SetPlainText(a_strText);
 }
 
 std::string ViewVaccineInputDisease::TextOf(const char* a_szName) {

@@ -114,6 +114,7 @@ private:
     engine::Object* Find(const char* a_szName);
     void SetActive(const char* a_szName, bool a_bActive);
     void SetText(const char* a_szName, const std::string& a_strText);
+    void SetPlainText(const char* a_szName, const std::string& a_strText);
     std::string TextOf(const char* a_szName);
     std::string FieldText(const char* a_szName);
     void SetFieldText(const char* a_szName, const std::string& a_strText);

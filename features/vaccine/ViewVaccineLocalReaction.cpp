@@ -98,7 +98,10 @@ void ViewVaccineLocalReaction::SetOther(bool a_bOn, const std::string& a_strText
     ToggleButton* other = OtherToggle();
     if (!other) return;
     const std::string label = Language::GetString(kOtherLabel);
-    other->SetText(a_strText.empty() ? label : label + ": " + a_strText);
+    if (a_strText.empty())
+        other->SetText(label);
+    else
+        other->SetPlainText(label + ": " + a_strText);
     if (HDicMark* mark = DicMarks[kOtherToggle]) mark->Params.SetString("Text", a_strText);
     if (other->On() != a_bOn) other->SetButtonOn(a_bOn);
 }

@@ -99,7 +99,7 @@ std::optional<LatLng> ViewMapDust::FillWidget(engine::Object& a_widget, HKeyValu
     const HKeyValueDataNode* aqi = a_row.FindChild("aqi");
     const std::string text = aqi ? aqi->Value() : "";
     marker->MarkerIndex = MarkerDust::BandOf(text);
-    if (marker->Title) marker->Title->SetText(text);
+    if (marker->Title) marker->Title->SetPlainText(text);
     marker->latLng = *at;
     marker->UpdateItem();
     return at;

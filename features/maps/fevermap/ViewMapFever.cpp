@@ -177,8 +177,8 @@ std::optional<LatLng> ViewMapFever::FillWidget(engine::Object& a_widget, HKeyVal
     if (const std::optional<int> band =
             MarkerFever::BandOf(HString::TryParseDouble(average, false).value_or(0)))
         marker->Select(*band);
-    if (marker->Title) marker->Title->SetText(Member(a_row, "loc_nm_2"));
-    if (marker->Fever) marker->Fever->SetText(average);
+    if (marker->Title) marker->Title->SetPlainText(Member(a_row, "loc_nm_2"));
+    if (marker->Fever) marker->Fever->SetPlainText(average);
     marker->latLng = *at;
     return at;
 }

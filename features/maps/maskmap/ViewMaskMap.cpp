@@ -79,7 +79,10 @@ void ViewMaskMap::UpdateView() {
     HDicMark* mark = DicMarks["Mask5Info"];
     engine::Text* text = mark ? mark->object().GetComponent<engine::Text>() : nullptr;
     if (!text) return;
-    text->SetText(custom.empty() ? maskmap::RuleLine(pharmacy::Weekday(HTime::Now())) : custom);
+    if (custom.empty())
+        text->SetText(maskmap::RuleLine(pharmacy::Weekday(HTime::Now())));
+    else
+        text->SetPlainText(custom);
 }
 
 void ViewMaskMap::OnBtnInfo() {

@@ -25,8 +25,8 @@ void ViewRespHospitalMap::OnStarted() {
 
 void ViewRespHospitalMap::SelectItem(const HKeyValueDataNode& a_row) {
     const AppManager::Position here = AppManager::PositionOrDefault();
-    if (engine::Text* text = Texts["TextHospitalName"]) text->SetText(resp::Field(a_row, "name"));
-    if (engine::Text* text = Texts["TextAddress"]) text->SetText(resp::Field(a_row, "address"));
+    if (engine::Text* text = Texts["TextHospitalName"]) text->SetPlainText(resp::Field(a_row, "name"));
+    if (engine::Text* text = Texts["TextAddress"]) text->SetPlainText(resp::Field(a_row, "address"));
     if (engine::Text* text = Texts["TextDistance"])
         text->SetText(resp::DistanceText(here.latitude, here.longitude, a_row));
 }

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Task.h"
@@ -139,8 +141,12 @@ public:
     // A disk cache file that does not decode is deleted, so the next load fetches it again.
     static engine::Task<engine::SpriteHandle> LoadSpriteAsync(std::string a_strUrl, bool a_bUseCache = true);
     // As LoadSpriteAsync with the cache on, except that a picture decoded from its disk cache file is not
-    // added to the memory cache: for pictures their user keeps at a smaller size (a web page's).
-    static engine::Task<engine::SpriteHandle> LoadSpriteNotKeptAsync(std::string a_strUrl);
+    // added to the memory cache: for pictures their user keeps at a smaller size (a web page's). A picture
+    // whose header declares more than a_nMaxPixels is refused before it is decoded, and its file is kept. A
+    // JPEG is decoded scaled down towards a_nFitWidth (0: whole); the sprite keeps the picture's own size.
+    static engine::Task<engine::SpriteHandle> LoadSpriteNotKeptAsync(std::string a_strUrl,
+                                                                     int64_t a_nMaxPixels,
+                                                                     int a_nFitWidth = 0);
     // At the dispatcher's next pass: loads and hands the sprite (or none) over. Without a callback nothing
     // is loaded; an image widget or sprite renderer that is gone by then is left alone, one that is there
     // shows the result (none clears it).
@@ -219,8 +225,12 @@ public:
 
 private:
     // The image of an address through the caches, as LoadSpriteAsync finds it.
-    static engine::Task<Texture> LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache,
-                                                        bool a_bKeepInMemory = true);
+    // With a_nMaxPixels above 0 a disk cache file whose header declares more pixels is not decoded; with
+    // a_nFitWidth above 0 a JPEG one is decoded scaled down towards it, and a_ownSize receives the file's
+    // size.
+    static engine::Task<Texture> LoadCachedTextureAsync(
+        std::string a_strUrl, bool a_bUseCache, bool a_bKeepInMemory = true, int64_t a_nMaxPixels = 0,
+        int a_nFitWidth = 0, std::shared_ptr<std::pair<int, int>> a_ownSize = nullptr);
 };
 
 }  // namespace vesko

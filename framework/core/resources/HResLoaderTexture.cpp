@@ -6,8 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "framework/core/data/HParams.h"
 #include "framework/core/dispatch/CallGuarded.h"
@@ -36,23 +39,48 @@ struct TextureReply {
     Texture texture;
     std::string error;         // the request failed: transport, HTTP status or an unreadable file
     bool undecodable = false;  // a body came, but it is no PNG or JPEG image
+    int width = 0;             // the image's own size, which a scaled decode gives less of; 0: the texture's
+    int height = 0;
 };
 
 bool HasScheme(std::string_view a_strUrl) { return a_strUrl.find("://") != std::string_view::npos; }
 
+// A picture whose header declares more than a_nMaxPixels (above 0) is refused before it is decoded. It is
+// not broken, so it is no "undecodable" reply.
+TextureReply DecodeWithin(std::span<const uint8_t> a_bytes, int64_t a_nMaxPixels, int a_nFitWidth) {
+    TextureReply reply;
+    const auto size = engine::ImageCodec::DeclaredSize(a_bytes);
+    if (a_nMaxPixels > 0) {
+        if (size && size->first * size->second > a_nMaxPixels) {
+            reply.error = "The picture of " + std::to_string(size->first) + " x " +
+                          std::to_string(size->second) + " is more than the " + std::to_string(a_nMaxPixels) +
+                          " pixels left for it";
+            return reply;
+        }
+    }
+    reply.texture = engine::ImageCodec::Decode(a_bytes, a_nFitWidth);
+    reply.undecodable = !reply.texture;
+    if (reply.texture && size) {
+        reply.width = static_cast<int>(size->first);
+        reply.height = static_cast<int>(size->second);
+    }
+    return reply;
+}
+
 // Blocking: runs on a worker. Addresses with a scheme go through libcurl (http and https, the decoded body
 // capped at a_nLimit bytes); anything else is a path on this device, read directly.
-TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit) {
+TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit, int64_t a_nMaxPixels,
+                            int a_nFitWidth) {
     TextureReply reply;
     if (!HasScheme(a_strUrl)) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(a_strUrl, ec)) {
+        std::optional<std::vector<uint8_t>> bytes;
+        if (std::filesystem::is_regular_file(a_strUrl, ec)) bytes = engine::ImageCodec::ReadFile(a_strUrl);
+        if (!bytes) {
             reply.error = "Cannot read file";
             return reply;
         }
-        reply.texture = engine::ImageCodec::DecodeFile(a_strUrl);
-        reply.undecodable = !reply.texture;
-        return reply;
+        return DecodeWithin(*bytes, a_nMaxPixels, a_nFitWidth);
     }
     char error[CURL_ERROR_SIZE];
     http::EasyHandle handle = http::MakeEasy(http::Purpose::Download, error);
@@ -72,22 +100,23 @@ TextureReply FetchAndDecode(const std::string& a_strUrl, int64_t a_nLimit) {
         reply.error = sink.ErrorText(code, error);
         return reply;
     }
-    reply.texture = engine::ImageCodec::Decode(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-    reply.undecodable = !reply.texture;
-    return reply;
+    return DecodeWithin(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()),
+                        a_nMaxPixels, a_nFitWidth);
 }
 
 // The texture request: the work runs on a worker while the main thread tests a flag once per frame.
-engine::Task<TextureReply> RequestTextureAsync(std::string a_strUrl) {
+engine::Task<TextureReply> RequestTextureAsync(std::string a_strUrl, int64_t a_nMaxPixels = 0,
+                                               int a_nFitWidth = 0) {
     struct Pending {
         std::atomic<bool> done{false};
         TextureReply reply;
     };
     auto pending = std::make_shared<Pending>();
-    HProcManager::RunInThread([pending, url = a_strUrl, limit = http::BodyLimit(http::Purpose::Download)] {
-        if (!detail::CallGuarded("HResLoader texture request",
-                                 [&] { pending->reply = FetchAndDecode(url, limit); }))
+    HProcManager::RunInThread([pending, url = a_strUrl, limit = http::BodyLimit(http::Purpose::Download),
+                               a_nMaxPixels, a_nFitWidth] {
+        if (!detail::CallGuarded("HResLoader texture request", [&] {
+                pending->reply = FetchAndDecode(url, limit, a_nMaxPixels, a_nFitWidth);
+            }))
             pending->reply = TextureReply{nullptr, "The request failed", false};
         pending->done.store(true, std::memory_order_release);
     });
@@ -134,7 +163,9 @@ int HResLoader::TextureCacheCount() { return FileCache().Count(); }
 void HResLoader::ResetTextureCacheForTests() { FileCache() = HParams(); }
 
 engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, bool a_bUseCache,
-                                                         bool a_bKeepInMemory) {
+                                                         bool a_bKeepInMemory, int64_t a_nMaxPixels,
+                                                         int a_nFitWidth,
+                                                         std::shared_ptr<std::pair<int, int>> a_ownSize) {
     if (a_strUrl.empty()) co_return nullptr;
     if (!a_bUseCache || !engine::IsWebAddress(a_strUrl)) {
         auto loading = OnLoadTextureAsync(std::move(a_strUrl));
@@ -161,7 +192,7 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
                 Log::Exception("HResLoader: moving " + tmpPath + " to " + cachePath + ": " + ec.message());
         }
     }
-    auto request = RequestTextureAsync(cachePath);
+    auto request = RequestTextureAsync(cachePath, a_nMaxPixels, a_nFitWidth);
     TextureReply reply = co_await std::move(request);
     if (!reply.texture) {
         // Kept, a broken reply would stand for the image on every later load.
@@ -173,7 +204,9 @@ engine::Task<Texture> HResLoader::LoadCachedTextureAsync(std::string a_strUrl, b
         }
         co_return nullptr;
     }
-    if (a_bKeepInMemory) AddTextureToCache(cachePath, reply.texture);
+    if (a_ownSize && reply.width > 0) *a_ownSize = {reply.width, reply.height};
+    // A scaled one is not the whole picture other users of the cache expect.
+    if (a_bKeepInMemory && a_nFitWidth == 0) AddTextureToCache(cachePath, reply.texture);
     if (DEBUG_MODE)
         Log::Info((fromDisk ? "image cache loaded from disk => " : "image cache saved => ") +
                   http::AddressForLog(a_strUrl) + " / " + cachePath);
@@ -186,10 +219,18 @@ engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteAsync(std::string a_str
     co_return texture ? HUtil::Texture2DToSprite(texture) : nullptr;
 }
 
-engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteNotKeptAsync(std::string a_strUrl) {
-    auto loading = LoadCachedTextureAsync(std::move(a_strUrl), true, false);
+engine::Task<engine::SpriteHandle> HResLoader::LoadSpriteNotKeptAsync(std::string a_strUrl,
+                                                                      int64_t a_nMaxPixels, int a_nFitWidth) {
+    auto own = std::make_shared<std::pair<int, int>>(0, 0);
+    auto loading = LoadCachedTextureAsync(std::move(a_strUrl), true, false,
+                                          std::max<int64_t>(a_nMaxPixels, 1), a_nFitWidth, own);
     Texture texture = co_await std::move(loading);
-    co_return texture ? HUtil::Texture2DToSprite(texture) : nullptr;
+    engine::SpriteHandle sprite = texture ? HUtil::Texture2DToSprite(texture) : nullptr;
+    if (!sprite || own->first <= sprite->width) co_return sprite;
+    auto sized = std::make_shared<engine::Sprite>(*sprite);
+    sized->width = own->first;
+    sized->height = own->second;
+    co_return sized;
 }
 
 void HResLoader::LoadSprite(std::string a_strUrl, SpriteCallback a_cb, bool a_bUseCache) {

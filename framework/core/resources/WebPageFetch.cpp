@@ -96,7 +96,10 @@ void InstallWebViewHooks() {
     engine::WebView::SetImageSource(
         // Through the disk cache only: the memory cache would hold each picture whole long after the page
         // keeps it at its shown size.
-        [](std::string a_strUrl) { return HResLoader::LoadSpriteNotKeptAsync(std::move(a_strUrl)); });
+        [](std::string a_strUrl, engine::WebPictureLimit a_limit) {
+            return HResLoader::LoadSpriteNotKeptAsync(std::move(a_strUrl), a_limit.maxPixels,
+                                                      a_limit.fitWidth);
+        });
     engine::WebView::SetLanguageSource([] { return Language::current(); });
 }
 

@@ -123,6 +123,12 @@ void ToggleButton::SetText(const std::string& a_strText) {
     if (engine::Text* t = m_textOff.Get()) t->SetText(a_strText);
 }
 
+void ToggleButton::SetPlainText(const std::string& a_strText) {
+    FindFaces();
+    if (engine::Text* t = m_textOn.Get()) t->SetPlainText(a_strText);
+    if (engine::Text* t = m_textOff.Get()) t->SetPlainText(a_strText);
+}
+
 std::string ToggleButton::GetText() {
     FindFaces();
     engine::Text* t = m_textOn.Get();

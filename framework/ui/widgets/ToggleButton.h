@@ -65,6 +65,8 @@ public:
     bool GetInteractable() const { return m_bInteractable; }
     bool interactable() const { return m_bInteractable; }
     void SetText(const std::string& a_strText);
+    // Data (what the user typed, server names) on both faces: shown as typed (Text::SetPlainText).
+    void SetPlainText(const std::string& a_strText);
     // The on label's text; "" without one.
     std::string GetText();
 

@@ -37,34 +37,47 @@ bool ImageCodec::CheckDeclaredSize(const char* a_pCodec, uint64_t a_nWidth, uint
     return true;
 }
 
-std::shared_ptr<Texture2D> ImageCodec::Decode(std::span<const uint8_t> a_bytes) {
+std::shared_ptr<Texture2D> ImageCodec::Decode(std::span<const uint8_t> a_bytes) { return Decode(a_bytes, 0); }
+
+std::shared_ptr<Texture2D> ImageCodec::Decode(std::span<const uint8_t> a_bytes, int a_nFitWidth) {
     if (PngCodec::HasSignature(a_bytes)) return PngCodec::Decode(a_bytes);
-    if (JpegCodec::HasSignature(a_bytes)) return JpegCodec::Decode(a_bytes);
+    if (JpegCodec::HasSignature(a_bytes)) return JpegCodec::Decode(a_bytes, a_nFitWidth, 0);
     Log::Error(a_bytes.empty() ? "image decode failed: no data"
                                : "image decode failed: neither PNG nor JPEG data (" +
                                      std::to_string(a_bytes.size()) + " bytes)");
     return nullptr;
 }
 
+std::optional<std::pair<int64_t, int64_t>> ImageCodec::DeclaredSize(std::span<const uint8_t> a_bytes) {
+    if (PngCodec::HasSignature(a_bytes)) return PngCodec::DeclaredSize(a_bytes);
+    if (JpegCodec::HasSignature(a_bytes)) return JpegCodec::DeclaredSize(a_bytes);
+    return std::nullopt;
+}
+
 std::shared_ptr<Texture2D> ImageCodec::DecodeFile(const std::filesystem::path& a_path) {
+    const std::optional<std::vector<uint8_t>> bytes = ReadFile(a_path);
+    return bytes ? Decode(*bytes) : nullptr;
+}
+
+std::optional<std::vector<uint8_t>> ImageCodec::ReadFile(const std::filesystem::path& a_path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(a_path, ec);
     if (ec) {
         Log::Error("image decode failed: cannot read " + a_path.string() + ": " + ec.message());
-        return nullptr;
+        return std::nullopt;
     }
     if (size > kMaxFileBytes) {
         Log::Error("image decode failed: " + a_path.string() + " is too large (" + std::to_string(size) +
                    " bytes)");
-        return nullptr;
+        return std::nullopt;
     }
     std::ifstream in(a_path, std::ios::binary);
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         Log::Error("image decode failed: cannot read " + a_path.string());
-        return nullptr;
+        return std::nullopt;
     }
-    return Decode(bytes);
+    return bytes;
 }
 
 }  // namespace vesko::engine

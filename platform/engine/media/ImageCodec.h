@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/media/Texture2D.h"
 
@@ -23,7 +26,14 @@ public:
 
     // None, with a log line, for anything that is not a whole PNG or JPEG image.
     static std::shared_ptr<Texture2D> Decode(std::span<const uint8_t> a_bytes);
+    // The same, a JPEG scaled down towards a_nFitWidth (JpegCodec::Decode); a PNG whole.
+    static std::shared_ptr<Texture2D> Decode(std::span<const uint8_t> a_bytes, int a_nFitWidth);
     static std::shared_ptr<Texture2D> DecodeFile(const std::filesystem::path& a_path);
+    // The file's bytes; none, with a log line, when it cannot be read or is too large for an image.
+    static std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& a_path);
+    // The width and height the image's header declares, read without decoding; none for anything that
+    // is no PNG or JPEG header.
+    static std::optional<std::pair<int64_t, int64_t>> DeclaredSize(std::span<const uint8_t> a_bytes);
 };
 
 }  // namespace vesko::engine

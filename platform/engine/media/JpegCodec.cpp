@@ -95,7 +95,23 @@ int JpegCodec::QualityToInt(float a_fQuality) {
     return static_cast<int>(std::lround(std::clamp(a_fQuality, 1.f, 100.f)));
 }
 
+std::optional<std::pair<int64_t, int64_t>> JpegCodec::DeclaredSize(std::span<const uint8_t> a_bytes) {
+    tjhandle h = Decompressor();
+    int w = 0, ht = 0, subsamp = 0, colorspace = 0;
+    if (!h || a_bytes.empty() ||
+        (tjDecompressHeader3(h, a_bytes.data(), static_cast<unsigned long>(a_bytes.size()), &w, &ht, &subsamp,
+                             &colorspace) != 0 &&
+         tjGetErrorCode(h) == TJERR_FATAL))
+        return std::nullopt;
+    return std::pair<int64_t, int64_t>{w, ht};
+}
+
 std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes) {
+    return Decode(a_bytes, 0, 0);
+}
+
+std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes, int a_nFitWidth,
+                                             int a_nFitHeight) {
     if (a_bytes.empty()) {
         Log::Error("JPEG decode failed: no data");
         return nullptr;
@@ -153,11 +169,23 @@ std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const uint8_t> a_bytes) {
                    std::to_string(ht));
         return nullptr;
     }
+    int sw = w, sh = ht;
+    if (a_nFitWidth > 0 || a_nFitHeight > 0) {
+        int count = 0;
+        const tjscalingfactor* factors = tjGetScalingFactors(&count);
+        for (int i = 0; factors && i < count; ++i) {
+            const tjscalingfactor f = factors[i];
+            if (f.num > f.denom) continue;
+            const int fw = TJSCALED(w, f), fh = TJSCALED(ht, f);
+            if (fw < a_nFitWidth || fh < a_nFitHeight) continue;
+            if (int64_t{fw} * fh < int64_t{sw} * sh) sw = fw, sh = fh;
+        }
+    }
     const bool bGrey = colorspace == TJCS_GRAY;
-    auto texture = Texture2D::Create(w, ht, bGrey ? TextureFormat::R8 : TextureFormat::RGB24);
+    auto texture = Texture2D::Create(sw, sh, bGrey ? TextureFormat::R8 : TextureFormat::RGB24);
     if (!texture) return nullptr;
     if (failed(tjDecompress2(h, a_bytes.data(), static_cast<unsigned long>(a_bytes.size()),
-                             texture->rawData().data(), w, 0, ht, bGrey ? TJPF_GRAY : TJPF_RGB,
+                             texture->rawData().data(), sw, 0, sh, bGrey ? TJPF_GRAY : TJPF_RGB,
                              TJFLAG_BOTTOMUP)))
         return nullptr;
     if (!warning.empty()) Log::Warning("JPEG decode: " + warning);

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -46,6 +47,56 @@ void OnWriteData(png_structp a_png, png_bytep a_data, png_size_t a_nLength) {
 
 void OnFlush(png_structp) {}
 
+uint32_t ReadBe32(const uint8_t* a_p) {
+    return uint32_t{a_p[0]} << 24 | uint32_t{a_p[1]} << 16 | uint32_t{a_p[2]} << 8 | a_p[3];
+}
+
+bool IsChunk(const uint8_t* a_pType, const char* a_pName) { return std::memcmp(a_pType, a_pName, 4) == 0; }
+
+// Text and suggested-palette chunks: nothing here reads them, and libpng allocates what their header
+// declares before it reads them, and inflates the compressed ones.
+bool IsSkippedChunk(const uint8_t* a_pType) {
+    return IsChunk(a_pType, "tEXt") || IsChunk(a_pType, "zTXt") || IsChunk(a_pType, "iTXt") ||
+           IsChunk(a_pType, "sPLT");
+}
+
+std::string ChunkName(const uint8_t* a_pType) {
+    std::string name;
+    for (int i = 0; i < 4; ++i) name += std::isalpha(a_pType[i]) ? static_cast<char>(a_pType[i]) : '?';
+    return name;
+}
+
+// Walks the chunks up to IEND before libpng sees them: a chunk that declares more bytes than follow it is
+// refused here, before anything is allocated for it. A file with skipped chunks is copied into a_rKept
+// without them; a_rKept stays empty when there is nothing to drop.
+bool ScanChunks(std::span<const uint8_t> a_bytes, std::vector<uint8_t>& a_rKept) {
+    size_t pos = sizeof kSignature;
+    size_t keptUpTo = 0;  // the bytes before this are in a_rKept once a chunk is dropped
+    bool dropped = false;
+    while (a_bytes.size() - pos >= 8) {
+        const uint8_t* type = a_bytes.data() + pos + 4;
+        const uint64_t length = ReadBe32(a_bytes.data() + pos);
+        const uint64_t follow = a_bytes.size() - pos - 8;
+        if (length + 4 > follow) {
+            Log::Error("PNG decode failed: chunk " + ChunkName(type) + " declares " + std::to_string(length) +
+                       " bytes, and " + std::to_string(follow) + " follow it");
+            return false;
+        }
+        const size_t end = pos + 12 + static_cast<size_t>(length);
+        if (IsSkippedChunk(type)) {
+            if (!dropped) a_rKept.reserve(a_bytes.size());
+            a_rKept.insert(a_rKept.end(), a_bytes.begin() + static_cast<long>(keptUpTo),
+                           a_bytes.begin() + static_cast<long>(pos));
+            keptUpTo = end;
+            dropped = true;
+        }
+        pos = end;
+        if (IsChunk(type, "IEND")) break;
+    }
+    if (dropped) a_rKept.insert(a_rKept.end(), a_bytes.begin() + static_cast<long>(keptUpTo), a_bytes.end());
+    return true;
+}
+
 // Rows top first. Locals set before setjmp are not changed after it, so they survive the longjmp.
 bool WriteRows(WriteState& a_state, png_bytep* a_rows, png_uint_32 a_nWidth, png_uint_32 a_nHeight,
                int a_nColorType, int a_nLevel) {
@@ -88,15 +139,25 @@ bool PngCodec::HasSignature(std::span<const uint8_t> a_bytes) {
            std::memcmp(a_bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
+std::optional<std::pair<int64_t, int64_t>> PngCodec::DeclaredSize(std::span<const uint8_t> a_bytes) {
+    // The signature, then the header chunk's length and type, then its width and height.
+    if (!HasSignature(a_bytes) || a_bytes.size() < 24 || !IsChunk(a_bytes.data() + 12, "IHDR"))
+        return std::nullopt;
+    return std::pair<int64_t, int64_t>{ReadBe32(a_bytes.data() + 16), ReadBe32(a_bytes.data() + 20)};
+}
+
 std::shared_ptr<Texture2D> PngCodec::Decode(std::span<const uint8_t> a_bytes) {
     if (a_bytes.empty()) {
         Log::Error("PNG decode failed: no data");
         return nullptr;
     }
+    std::vector<uint8_t> kept;
+    if (HasSignature(a_bytes) && !ScanChunks(a_bytes, kept)) return nullptr;
+    const std::span<const uint8_t> bytes = kept.empty() ? a_bytes : std::span<const uint8_t>(kept);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, a_bytes.data(), a_bytes.size())) {
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         Log::Error(std::string("PNG decode failed: ") + image.message);
         png_image_free(&image);
         return nullptr;
@@ -108,10 +169,9 @@ std::shared_ptr<Texture2D> PngCodec::Decode(std::span<const uint8_t> a_bytes) {
     // Deflate packs at most 1032 bytes into one, and a row holds a filter byte and at least a bit a pixel:
     // a file smaller than that bound is cut short, and is refused before its pixels are allocated.
     const uint64_t leastRawBytes = uint64_t{image.height} + (uint64_t{image.width} * image.height + 7) / 8;
-    if (uint64_t{a_bytes.size()} * kMaxDeflateRatio < leastRawBytes) {
-        Log::Error("PNG decode failed: " + std::to_string(a_bytes.size()) +
-                   " bytes cannot hold an image of " + std::to_string(image.width) + " x " +
-                   std::to_string(image.height));
+    if (uint64_t{bytes.size()} * kMaxDeflateRatio < leastRawBytes) {
+        Log::Error("PNG decode failed: " + std::to_string(bytes.size()) + " bytes cannot hold an image of " +
+                   std::to_string(image.width) + " x " + std::to_string(image.height));
         png_image_free(&image);
         return nullptr;
     }

@@ -16,6 +16,7 @@
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/vaccine/VaccineFixture.h"
+#include "tests/support/HostileText.h"
 
 using namespace vesko;
 
@@ -643,3 +644,44 @@ TEST_F(ViewVaccineInputDiseaseTest, EnglishMovesFourItemsIntoRowsOfTheirOwn) {
 }
 
 }  // namespace
+
+// The server's item labels, disease names and job names, and what the user types, show as typed.
+TEST_F(ViewVaccineInputDiseaseTest, ServerNamesAndTypedAnswersShowAsTyped) {
+    const std::vector<std::string>& hostile = test::HostileTexts();
+    model().Data.Set("MAIN",
+                     HKeyValueData::FromJsonString(R"({"UNDERLYING_DISEASE_LIST_CT":[{"ID":"8","NAME_KO":")" +
+                                                   hostile[0] + R"("},{"ID":"15","NAME_KO":")" + hostile[1] +
+                                                   R"("}],"DISEASE_LIST_8_CT":[{"ID":"1","NAME_KO":")" +
+                                                   hostile[2] + R"("}]})"));
+    model().Data["VACCINE"].SetChild(
+        "OCCUPATIONAL_CATEGORY",
+        HKeyValueData::FromJsonString(R"({"l":[{"ID":"1","NAME_KO":")" + hostile[0] + R"("}]})")
+            .GetChild("l"));
+    ViewVaccineInputDisease* view = Open();
+    ASSERT_NE(view, nullptr);
+    PickCategory(*view, "1");
+    EXPECT_TRUE(test::ShowsAsTyped(view->Texts["TextSelectP1Q8"], hostile[0])) << "a job name";
+    CloseView(view);
+    view = Open(HParams::Create().SetInt("PageIndex", 2));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(test::ShowsAsTypedUnder(&view->Item(8)->object(), hostile[0])) << "a label";
+    EXPECT_TRUE(test::ShowsAsTypedUnder(&view->Item(15)->object(), hostile[1])) << "a label";
+    PressItem(*view, 8);
+    Pick({"1"});
+    EXPECT_TRUE(test::ShowsAsTypedUnder(&view->Item(8)->object(), hostile[2])) << "a disease name";
+
+    // Typed, then cleared: the server's label comes back as typed too.
+    for (const char* typed : {"<b><i>x</i></b>", ":|,"}) {
+        SCOPED_TRACE(typed);
+        PressItem(*view, 15);
+        PopupInputText* input = TopPopup() ? TopPopup()->GetComponent<PopupInputText>() : nullptr;
+        ASSERT_NE(input, nullptr);
+        world.engine.StepPasses(3);
+        ASSERT_FALSE(input->m_inputFields.empty());
+        input->m_inputFields[0]->SetText(typed);
+        input->OnBtnOK();
+        world.engine.StepPasses(3);
+        EXPECT_TRUE(test::ShowsAsTypedUnder(&view->Item(15)->object(),
+                                            std::string(typed) == ":|," ? hostile[1] : typed));
+    }
+}

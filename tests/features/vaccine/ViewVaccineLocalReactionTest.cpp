@@ -9,6 +9,7 @@
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
 #include "tests/features/vaccine/ReactionDiaryWorld.h"
+#include "tests/support/HostileText.h"
 
 using namespace vesko;
 
@@ -180,3 +181,16 @@ TEST_F(ViewVaccineLocalReactionTest, DeletingAsksAndNoKeepsTheEntry) {
 }
 
 }  // namespace
+
+// What is typed as the other reaction shows as typed on the toggle's faces, whatever tags it holds.
+TEST_F(ViewVaccineLocalReactionTest, TheTypedOtherReactionShowsAsTyped) {
+    Start();
+    ViewVaccineLocalReaction* view = OpenNew();
+    ASSERT_NE(view, nullptr);
+    for (const std::string& hostile : test::HostileTexts()) {
+        SCOPED_TRACE(hostile);
+        AnswerOther(*view, hostile);
+        EXPECT_EQ(view->OtherText(), hostile);
+        EXPECT_TRUE(test::ShowsAsTypedUnder(&view->ToggleButtons["BtnSelTG1-999"]->object(), hostile));
+    }
+}

@@ -340,7 +340,8 @@ void WebDocumentContainer::load_image(const litehtml::tchar_t* src, const liteht
 }
 
 void WebDocumentContainer::SetImage(const std::string& a_strUrl,
-                                    const std::shared_ptr<const PixelData>& a_pixels) {
+                                    const std::shared_ptr<const PixelData>& a_pixels, int a_nWidth,
+                                    int a_nHeight) {
     WebPicture& picture = m_images[a_strUrl];
     picture.Clear();
     picture.ready = true;
@@ -358,6 +359,10 @@ void WebDocumentContainer::SetImage(const std::string& a_strUrl,
     if (!picture.Take(*a_pixels)) {
         LogOnce("picture " + a_strUrl, "a picture could not be shown: " + WebAddressForLog(a_strUrl));
         return;
+    }
+    if (a_nWidth > 0 && a_nHeight > 0) {
+        picture.width = a_nWidth;
+        picture.height = a_nHeight;
     }
     m_nPicturePixels += pixels;
     // Kept whole until the page has been laid out with it and its shown size is known (FitPictures).

@@ -2,6 +2,7 @@
 
 #include <litehtml/html.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,12 +78,17 @@ public:
     const std::vector<std::string>& missingStyleSheets() const { return m_missingSheets; }
     void ClearMissingStyleSheets() { m_missingSheets.clear(); }
 
-    // Pictures by absolute address: none marks one that could not be had (drawn as nothing).
-    void SetImage(const std::string& a_strUrl, const std::shared_ptr<const PixelData>& a_pixels);
+    // Pictures by absolute address: none marks one that could not be had (drawn as nothing). The page lays
+    // a picture out at its own size (a_nWidth x a_nHeight; 0: its pixels'), which may be larger than its
+    // pixels when it was decoded scaled down.
+    void SetImage(const std::string& a_strUrl, const std::shared_ptr<const PixelData>& a_pixels,
+                  int a_nWidth = 0, int a_nHeight = 0);
     bool HasImage(const std::string& a_strUrl) const;
     size_t imageCount() const { return m_images.size(); }
     // The pixels of every picture as kept now; for tests.
     int64_t keptPicturePixels() const;
+    // What the pixel budget has left for more pictures.
+    int64_t picturePixelsLeft() const { return std::max<int64_t>(0, kMaxPicturePixels - m_nPicturePixels); }
     std::pair<int, int> keptPictureSize(const std::string& a_strUrl) const;
     // Device pixels to a page pixel in the drawing that follows; pictures are kept at their shown size in
     // these.

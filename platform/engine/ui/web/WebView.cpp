@@ -216,8 +216,11 @@ Task<void> WebView::LoadAsync(std::shared_ptr<Life> a_life, uint64_t a_nGenerati
         v->m_refused.clear();
         WebDocumentContainer::Hooks hooks;
         WebView* view = v;
-        hooks.requestImage = [a_life, a_nGeneration](const std::string& a_strUrl) {
-            if (ImageSource()) Spawn(ImageAsync(a_life, a_nGeneration, a_strUrl));
+        hooks.requestImage = [a_life, a_nGeneration,
+                              queue = std::make_shared<PictureQueue>()](const std::string& a_strUrl) {
+            if (!ImageSource()) return;
+            queue->waiting.push_back(a_strUrl);
+            AskPictures(a_life, a_nGeneration, queue);
         };
         hooks.refused = [view](const std::string& a_strWhat, const std::string& a_strRef,
                                const WebTarget& a_t) { view->Refuse(a_strWhat, a_strRef, a_t); };
@@ -387,14 +390,41 @@ void WebView::FailLoad(bool a_bHttp, const std::string& a_strText) {
     Call(a_bHttp ? m_onHttpError : m_onError, a_strText);
 }
 
-Task<void> WebView::ImageAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration, std::string a_strUrl) {
-    SpriteHandle sprite = co_await ImageSource()(a_strUrl);
+// A few at a time, so that each is asked for with the budget the ones before it left, and the pictures of
+// a page are never all downloaded and decoded at once.
+void WebView::AskPictures(const std::shared_ptr<Life>& a_life, uint64_t a_nGeneration,
+                          const std::shared_ptr<PictureQueue>& a_queue) {
+    while (a_queue->asked < kPicturesAtOnce && !a_queue->waiting.empty()) {
+        WebView* v = a_life->view;
+        if (!v || !v->Current(a_nGeneration) || !ImageSource()) {
+            a_queue->waiting.clear();
+            return;
+        }
+        std::string url = std::move(a_queue->waiting.front());
+        a_queue->waiting.pop_front();
+        ++a_queue->asked;
+        Spawn(ImageAsync(a_life, a_nGeneration, a_queue, std::move(url)));
+    }
+}
+
+Task<void> WebView::ImageAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration,
+                               std::shared_ptr<PictureQueue> a_queue, std::string a_strUrl) {
+    WebPictureLimit limit;
+    if (WebView* v = a_life->view; v && v->m_container) {
+        limit.maxPixels = v->m_container->picturePixelsLeft();
+        limit.fitWidth = static_cast<int>(std::ceil(v->PageBoxOnScreen().width));
+    }
+    SpriteHandle sprite = co_await ImageSource()(a_strUrl, limit);
+    --a_queue->asked;
     WebView* v = a_life->view;
-    if (!v || !v->Current(a_nGeneration) || !v->m_container) co_return;
-    v->m_container->SetImage(a_strUrl, sprite ? sprite->pixels : nullptr);
-    // A picture changes the boxes around it: the next frame lays the page out again and draws it, once for
-    // all the pictures that came by then.
-    v->m_bRelayout = true;
+    if (v && v->Current(a_nGeneration) && v->m_container) {
+        v->m_container->SetImage(a_strUrl, sprite ? sprite->pixels : nullptr, sprite ? sprite->width : 0,
+                                 sprite ? sprite->height : 0);
+        // A picture changes the boxes around it: the next frame lays the page out again and draws it, once
+        // for all the pictures that came by then.
+        v->m_bRelayout = true;
+    }
+    AskPictures(a_life, a_nGeneration, a_queue);
 }
 
 void WebView::Refuse(const std::string& a_strWhat, const std::string& a_strRef, const WebTarget& a_target) {

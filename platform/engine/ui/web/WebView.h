@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -35,8 +36,16 @@ struct WebPageReply {
 };
 // Fetches an http(s) address off the main thread, at most a_nLimitBytes of body.
 using WebPageFetcher = std::function<Task<WebPageReply>(std::string a_strUrl, size_t a_nLimitBytes)>;
+// What a picture may cost the page: the pixels its budget has left. The source compares them with the size
+// the picture's header declares and answers none, without decoding it, for a larger one.
+// A JPEG may be decoded scaled down towards fitWidth (the page's width): the sprite's size stays the
+// picture's own, its pixels are what was decoded.
+struct WebPictureLimit {
+    int64_t maxPixels = 0;
+    int fitWidth = 0;
+};
 // A picture by http(s) address; none when it cannot be had.
-using WebImageSource = std::function<Task<SpriteHandle>(std::string a_strUrl)>;
+using WebImageSource = std::function<Task<SpriteHandle>(std::string a_strUrl, WebPictureLimit a_limit)>;
 
 // What lies under a point of the page, for tests.
 struct WebElementInfo {
@@ -65,6 +74,8 @@ class WebView : public PaintedGraphic,
 public:
     using PageCallback = std::function<void(const std::string& a_strText)>;
     static constexpr float kWheelStep = 60;
+    // Pictures of a page asked for at a time; the rest wait their turn.
+    static constexpr int kPicturesAtOnce = 4;
 
     static void SetPageFetcher(WebPageFetcher a_fetcher);
     static void SetImageSource(WebImageSource a_source);
@@ -136,10 +147,18 @@ private:
         WebView* view = nullptr;
     };
     struct Parse;
+    // A page's pictures waiting to be asked for, and how many are being fetched.
+    struct PictureQueue {
+        std::deque<std::string> waiting;
+        int asked = 0;
+    };
 
     void Navigate(Entry a_entry, bool a_bAddToHistory);
     static Task<void> LoadAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration, Entry a_entry);
-    static Task<void> ImageAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration, std::string a_strUrl);
+    static void AskPictures(const std::shared_ptr<Life>& a_life, uint64_t a_nGeneration,
+                            const std::shared_ptr<PictureQueue>& a_queue);
+    static Task<void> ImageAsync(std::shared_ptr<Life> a_life, uint64_t a_nGeneration,
+                                 std::shared_ptr<PictureQueue> a_queue, std::string a_strUrl);
     bool Current(uint64_t a_nGeneration) const { return m_nGeneration == a_nGeneration; }
     // Makes the page from its text with the style sheets the container holds. A large page is made and laid
     // out for the view's box on a worker, which holds the container meanwhile (the view shows nothing then,

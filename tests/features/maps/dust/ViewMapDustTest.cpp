@@ -16,6 +16,7 @@
 #include "platform/engine/render/ReadPixels.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/maps/captured/CapturedMapFixture.h"
+#include "tests/support/HostileText.h"
 
 using namespace vesko;
 using vesko::test::AirQualityFake;
@@ -228,4 +229,16 @@ TEST_F(ViewMapDustTest, ATapAsksForTheReadingsOnceAndPutsThemIntoTheWindow) {
     EXPECT_EQ(marker(kDefault.lat - 0.02).title, "");
     ASSERT_TRUE(phone::MapViewProbe::TapMarker(*view->_map, other));
     ASSERT_TRUE(world.StepUntil([&] { return FeedQueries().size() == 3u; }));
+}
+
+// A station's reading is the server's: on its marker it shows as typed, whatever tags it holds.
+TEST_F(ViewMapDustTest, TheMarkersShowTheServersReadingsAsTyped) {
+    std::vector<test::AirQualityFake::Station> stations = Grid(kDefault, 3);
+    for (size_t i = 0; i < stations.size(); ++i) stations[i].aqi = test::HostileTexts()[i];
+    air.SetStations(stations);
+    ViewMapDust* view = OpenDust();
+    ASSERT_NE(view, nullptr);
+    ui.StepFrames(2);
+    for (const std::string& hostile : test::HostileTexts())
+        EXPECT_TRUE(test::ShowsAsTypedUnder(&view->object(), hostile)) << hostile;
 }

@@ -10,6 +10,7 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
 #include "tests/features/maps/captured/CapturedMapFixture.h"
+#include "tests/support/HostileText.h"
 
 using namespace vesko;
 using vesko::test::CapturedMapFixture;
@@ -146,4 +147,18 @@ TEST_F(ViewMapFeverTest, ARegionOnTheBorderOfTheVisibleRegionIsDrawn) {
     view->StartMarkerPass();
     ASSERT_TRUE(world.StepUntil([&] { return Settled(view); }));
     EXPECT_EQ(Titles(view), (std::set<std::string>{"SW", "NE"}));
+}
+
+// A region's name is the server's: on the marker it shows as typed, whatever tags it holds. (A row whose
+// average is no number is dropped, so only the name can carry tags.)
+TEST_F(ViewMapFeverTest, TheMarkersShowTheServersTextsAsTyped) {
+    std::vector<std::string> rows;
+    int i = 0;
+    for (const std::string& hostile : test::HostileTexts())
+        rows.push_back(Region(hostile, kDefault.lat + 0.005 * i++, kDefault.lng, "37.0"));
+    Answer(Reply(rows));
+    ViewMapFever* view = OpenFever();
+    ASSERT_NE(view, nullptr);
+    for (const std::string& hostile : test::HostileTexts())
+        EXPECT_TRUE(test::ShowsAsTypedUnder(&view->object(), hostile)) << hostile;
 }

@@ -11,11 +11,13 @@
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/screens/ViewWeb.h"
+#include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/features/maps/captured/CapturedMapFixture.h"
+#include "tests/support/HostileText.h"
 
 using namespace vesko;
 using vesko::test::MaskStockFake;
@@ -370,4 +372,21 @@ TEST_F(ViewMaskMapTest, AMergeRestacksTheEarlierMarkersAtOnceThenAddsTheNewOnesO
             EXPECT_LT(m.zIndex, last) << m.title;
             last = m.zIndex;
         }
+}
+
+// The rule line the server sends in place of the rota shows as typed, whatever tags it holds.
+TEST_F(ViewMaskMapTest, TheServersRuleLineShowsAsTyped) {
+    for (const std::string& hostile : test::HostileTexts()) {
+        SCOPED_TRACE(hostile);
+        AppData::current().appValue.SetChild(ViewMaskMap::kTextKey, hostile);
+        nav->PushView("ViewMaskMap");
+        world.engine.StepFrame();
+        ViewMaskMap* view = ViewMaskMap::current();
+        ASSERT_NE(view, nullptr);
+        HDicMark* mark = view->DicMarks["Mask5Info"];
+        ASSERT_NE(mark, nullptr);
+        EXPECT_TRUE(test::ShowsAsTyped(mark->object().GetComponent<engine::Text>(), hostile));
+        view->OnBtnBack();
+        ASSERT_TRUE(world.StepUntil([] { return ViewMaskMap::current() == nullptr; }));
+    }
 }

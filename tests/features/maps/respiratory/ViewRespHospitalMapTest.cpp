@@ -8,6 +8,7 @@
 #include "framework/core/data/HString.h"
 #include "platform/engine/Log.h"
 #include "tests/features/maps/respiratory/RespClinicFixture.h"
+#include "tests/support/HostileText.h"
 
 using namespace vesko;
 using phone::LatLng;
@@ -216,4 +217,20 @@ TEST_F(ViewRespHospitalMapTest, TheWindowOpensTheDetailOnTheStoredRow) {
     ui.StepFrames(3);
     EXPECT_TRUE(phone::MapViewProbe::Visible(*view->_map));
     EXPECT_EQ(PartText(view, "TextHospitalName"), "클리닉 A") << "the panel is as the tap left it";
+}
+
+// The panel's clinic name and address are the server's: a size or colour tag in them shows as typed.
+TEST_F(ViewRespHospitalMapTest, ThePanelShowsTheServersTextsAsTyped) {
+    for (const std::string& hostile : test::HostileTexts()) {
+        SCOPED_TRACE(hostile);
+        test::AppServer::Row row = At("A", North(kDefault, 500));
+        row["name"] = row["address"] = hostile;
+        ViewRespHospitalMap* view = PushMap(WithItem(RowFrom(row)));
+        ASSERT_NE(view, nullptr);
+        for (const char* part : {"TextHospitalName", "TextAddress"}) {
+            engine::Object* obj = FindDeep(&view->object(), part);
+            EXPECT_TRUE(test::ShowsAsTyped(obj ? obj->GetComponent<engine::Text>() : nullptr, hostile))
+                << part;
+        }
+    }
 }

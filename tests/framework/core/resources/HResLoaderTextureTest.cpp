@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "framework/core/resources/HResLoader.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/media/ImageCodec.h"
 #include "platform/engine/render/SpriteRenderer.h"
 #include "platform/engine/ui/Image.h"
 #include "tests/framework/core/resources/ImageTestUtil.h"
@@ -392,4 +394,57 @@ TEST(HResLoaderTextureTest, TextureDownloadsLoadWhatThePathHolds) {
     ASSERT_TRUE(w.StepUntil([&] { return calls == 1 && Exists((w.folder / "quiet.png").string()); }));
     ASSERT_TRUE(last);
     EXPECT_EQ(last->width(), 4);
+}
+
+// A web page's picture whose header declares more pixels than the page has left is refused before it is
+// decoded; its cache file is no broken image and stays for a page with room for it.
+TEST(HResLoaderTextureTest, APictureOverThePixelsLeftIsRefusedByItsHeaderAndItsFileKept) {
+    ImageWorld w;
+    w.server.Reply("/big.png", ImageReply(PngBytes(30, 20)));
+    w.server.Reply("/big.jpg", ImageReply(JpegBytes(32, 16)));
+    struct Case {
+        const char* path;
+        int w, h;
+    };
+    for (const Case& c : {Case{"/big.png", 30, 20}, Case{"/big.jpg", 32, 16}}) {
+        SCOPED_TRACE(c.path);
+        const std::string url = w.server.Url(c.path);
+        const int64_t pixels = int64_t{c.w} * c.h;
+        for (int64_t left : {pixels - 1, int64_t{0}}) {
+            LogCapture log;
+            auto run = StartTask(HResLoader::LoadSpriteNotKeptAsync(url, left));
+            ASSERT_TRUE(w.StepUntilDone(run));
+            EXPECT_FALSE(run->value) << left;
+            EXPECT_EQ(log.Count(LogLevel::Error,
+                                std::to_string(c.w) + " x " + std::to_string(c.h) + " is more than the " +
+                                    std::to_string(std::max<int64_t>(left, 1)) + " pixels left"),
+                      1)
+                << left;
+            EXPECT_TRUE(Exists(HResLoader::GetHomeCachePath(url))) << "kept";
+        }
+        auto run = StartTask(HResLoader::LoadSpriteNotKeptAsync(url, pixels));
+        ASSERT_TRUE(w.StepUntilDone(run));
+        ASSERT_TRUE(run->value);
+        EXPECT_EQ(run->value->width, c.w);
+    }
+    EXPECT_EQ(w.server.RequestCount(), 2u) << "each downloaded once";
+}
+
+// A web page's JPEG is decoded scaled down towards the page's width; the sprite keeps the picture's own size.
+TEST(HResLoaderTextureTest, AWebPicturesJpegIsDecodedScaledAndKeepsItsOwnSize) {
+    ImageWorld w;
+    w.server.Reply("/wide.jpg", ImageReply(JpegBytes(64, 32)));
+    w.server.Reply("/wide.png", ImageReply(PngBytes(64, 32)));
+    const int64_t all = engine::ImageCodec::kMaxDecodePixels;
+    for (const char* path : {"/wide.jpg", "/wide.png"}) {
+        SCOPED_TRACE(path);
+        const bool jpeg = std::string(path).ends_with(".jpg");
+        auto run = StartTask(HResLoader::LoadSpriteNotKeptAsync(w.server.Url(path), all, 16));
+        ASSERT_TRUE(w.StepUntilDone(run));
+        ASSERT_TRUE(run->value);
+        ASSERT_TRUE(run->value->pixels);
+        EXPECT_EQ(std::pair(run->value->width, run->value->height), std::pair(64, 32));
+        EXPECT_EQ(run->value->pixels->width, jpeg ? 16 : 64);
+        EXPECT_EQ(run->value->pixels->height, jpeg ? 8 : 32);
+    }
 }

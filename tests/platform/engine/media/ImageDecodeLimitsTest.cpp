@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/PngCodec.h"
 #include "platform/engine/media/Texture2D.h"
+#include "tests/support/PeakMemory.h"
 
 using namespace vesko::engine;
 
@@ -33,31 +35,43 @@ size_t FindMarker(const Bytes& a_bytes, uint8_t a_marker) {
     return 0;
 }
 
+void AppendBe32(Bytes& a_out, uint32_t a_v) {
+    for (int s = 24; s >= 0; s -= 8) a_out.push_back(uint8_t(a_v >> s));
+}
+
+void AppendChunk(Bytes& a_out, const char* a_type, const Bytes& a_data) {
+    AppendBe32(a_out, static_cast<uint32_t>(a_data.size()));
+    const size_t start = a_out.size();
+    a_out.insert(a_out.end(), a_type, a_type + 4);
+    a_out.insert(a_out.end(), a_data.begin(), a_data.end());
+    AppendBe32(a_out, static_cast<uint32_t>(
+                          crc32(0, a_out.data() + start, static_cast<uInt>(a_out.size() - start))));
+}
+
+// The signature and a header of the given size, 8-bit RGBA.
+Bytes PngHeader(uint32_t a_w, uint32_t a_h) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes header;
+    AppendBe32(header, a_w);
+    AppendBe32(header, a_h);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    AppendChunk(out, "IHDR", header);
+    return out;
+}
+
+Bytes Deflated(const Bytes& a_raw) {
+    Bytes deflated(compressBound(a_raw.size()));
+    uLongf size = deflated.size();
+    compress(deflated.data(), &size, a_raw.data(), a_raw.size());
+    deflated.resize(size);
+    return deflated;
+}
+
 // A complete PNG of a few dozen bytes that claims the given size: its image data is one short row.
 Bytes PngClaiming(uint32_t a_w, uint32_t a_h) {
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    auto be32 = [&](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-    };
-    auto chunk = [&](const char* a_type, const Bytes& a_data) {
-        be32(static_cast<uint32_t>(a_data.size()));
-        const size_t start = out.size();
-        out.insert(out.end(), a_type, a_type + 4);
-        out.insert(out.end(), a_data.begin(), a_data.end());
-        be32(static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
-    };
-    Bytes header;
-    for (uint32_t v : {a_w, a_h})
-        for (int s = 24; s >= 0; s -= 8) header.push_back(uint8_t(v >> s));
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    chunk("IHDR", header);
-    const Bytes row(4, 0);
-    Bytes deflated(compressBound(row.size()));
-    uLongf size = deflated.size();
-    compress(deflated.data(), &size, row.data(), row.size());
-    deflated.resize(size);
-    chunk("IDAT", deflated);
-    chunk("IEND", {});
+    Bytes out = PngHeader(a_w, a_h);
+    AppendChunk(out, "IDAT", Deflated(Bytes(4, 0)));
+    AppendChunk(out, "IEND", {});
     return out;
 }
 
@@ -199,4 +213,84 @@ TEST(ImageDecodeLimitsTest, FlatJpegsOfEveryLayoutStillDecode) {
         EXPECT_EQ(back->width(), c.w) << c.name;
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << c.name;
     }
+}
+
+// A valid header and then one chunk whose length says far more than the file holds: libpng would allocate
+// that length before finding the file short, so the chunk is refused first.
+TEST(ImageDecodeLimitsTest, PngChunksDeclaringMoreThanTheFileAreRefusedBeforeAllocating) {
+    struct Case {
+        const char* type;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"tEXt", 0x7fffffff}, {"zTXt", 0x7fffffff}, {"iTXt", 0x7fffffff}, {"sPLT", 0x7fffffff},
+        {"IDAT", 0x7fffffff}, {"prVt", 0x7fffffff}, {"tEXt", 0xffffffff}, {"tEXt", 1},
+    };
+    for (const Case& c : cases) {
+        Bytes png = PngHeader(1, 1);
+        AppendBe32(png, c.length);
+        png.insert(png.end(), c.type, c.type + 4);
+        ASSERT_EQ(png.size(), 41u);
+        const std::string what = std::string(c.type) + " of " + std::to_string(c.length);
+        LogCapture log;
+        const vesko::test::PeakMemory memory;
+        EXPECT_FALSE(ImageCodec::Decode(png)) << what;
+        if (const auto grew = memory.GrowthBytes()) {
+            EXPECT_LT(*grew, 50 << 20) << what;
+        }
+        EXPECT_EQ(
+            log.Count(LogLevel::Error, "declares " + std::to_string(c.length) + " bytes, and 0 follow it"), 1)
+            << what;
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << what << ": refused by the chunk lengths alone";
+    }
+}
+
+// Text and suggested palettes are dropped unread, wherever they stand: damaged ones leave no warning and
+// the picture whole.
+TEST(ImageDecodeLimitsTest, PngTextChunksAreSkippedUnread) {
+    auto t = Texture2D::Create(3, 2, TextureFormat::RGBA32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) t->SetPixel(x, y, {x / 2.f, float(y), 0.5f, 1});
+    const Bytes plain = PngCodec::Encode(*t, 6);
+    ASSERT_GT(plain.size(), 33u + 12u);
+    const Bytes damaged[] = {
+        {},                                                                  // no keyword
+        {'k', 0, 0, 'n', 'o', 't', ' ', 'd', 'e', 'f', 'l', 'a', 't', 'e'},  // not a deflate stream
+        Bytes(70, 'k'),  // a keyword longer than 79 bytes, no end
+    };
+    Bytes png(plain.begin(), plain.begin() + 33);  // the signature and header
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"})
+        for (const Bytes& d : damaged) AppendChunk(png, type, d);
+    png.insert(png.end(), plain.begin() + 33, plain.end() - 12);  // the image data
+    AppendChunk(png, "zTXt", damaged[1]);
+    AppendChunk(png, "tEXt", {});
+    AppendChunk(png, "IEND", {});
+    LogCapture log;
+    const auto back = ImageCodec::Decode(png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetPixels32(), t->GetPixels32());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// A JPEG asked for at a smaller width is decoded at the smallest of the decoder's scales that still covers
+// it, never enlarged.
+TEST(ImageDecodeLimitsTest, JpegsDecodeScaledTowardsTheWidthAskedFor) {
+    const Bytes jpg = PhotoJpeg(800, 400);
+    struct Case {
+        int fit;
+        int w, h;
+    };
+    for (const Case& c : {Case{0, 800, 400}, Case{190, 200, 100}, Case{200, 200, 100}, Case{201, 300, 150},
+                          Case{100, 100, 50}, Case{1, 100, 50}, Case{900, 800, 400}}) {
+        LogCapture log;
+        const auto t = ImageCodec::Decode(jpg, c.fit);
+        ASSERT_TRUE(t) << c.fit;
+        EXPECT_EQ(std::pair(t->width(), t->height()), std::pair(c.w, c.h)) << c.fit;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << c.fit;
+    }
+    const auto png =
+        ImageCodec::Decode(PngCodec::Encode(*Texture2D::Create(64, 32, TextureFormat::RGB24)), 8);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width(), 64) << "a PNG is decoded whole";
 }

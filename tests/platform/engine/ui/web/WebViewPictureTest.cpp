@@ -3,7 +3,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/web/WebDocumentContainer.h"
@@ -119,4 +122,46 @@ TEST(WebViewPictureTest, ShrinkingAveragesThePixelsEachBoxCovers) {
     }
     EXPECT_EQ(ShrinkSurface(source, 5, 1), nullptr) << "never larger";
     cairo_surface_destroy(source);
+}
+
+// A page's pictures are asked for a few at a time, each with what the pixel budget has left then, so that
+// the source can refuse one by its header before decoding it.
+TEST(WebViewPictureTest, PicturesAreAskedAFewAtATimeWithTheBudgetLeft) {
+    WebWorld w;
+    const int count = 12;
+    const auto large = WebWorld::Solid(kRed, 2048, 2048);  // a quarter of the budget each
+    for (int i = 0; i < count; ++i) w.pictures[Url(i)] = large;
+    w.picturesFree = false;
+    w.Show(PicturesPage(count, "width=10 height=10 style='display:block'"), "http://pages.test/");
+    EXPECT_EQ(w.pictureRequests.size(), static_cast<size_t>(WebView::kPicturesAtOnce));
+    w.picturesFree = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((w.pictureRequests.size() < static_cast<size_t>(count) || w.picturesAsked > 0) &&
+           std::chrono::steady_clock::now() < deadline)
+        w.te.StepFrame();
+    ASSERT_EQ(w.pictureRequests.size(), static_cast<size_t>(count));
+    EXPECT_EQ(w.mostPicturesAsked, WebView::kPicturesAtOnce);
+    ASSERT_EQ(w.pictureLimits.size(), static_cast<size_t>(count));
+    for (int i = 0; i < WebView::kPicturesAtOnce; ++i)
+        EXPECT_EQ(w.pictureLimits[i], WebDocumentContainer::kMaxPicturePixels) << i << ": nothing taken yet";
+    EXPECT_EQ(w.pictureLimits[WebView::kPicturesAtOnce],
+              WebDocumentContainer::kMaxPicturePixels - 2048 * 2048)
+        << "one taken";
+    EXPECT_EQ(w.pictureLimits.back(), 0) << "the budget spent";
+}
+
+// A picture decoded scaled down comes with its own size, which the page lays it out at.
+TEST(WebViewPictureTest, APictureDecodedSmallerIsLaidOutAtItsOwnSize) {
+    WebWorld w;
+    auto scaled = std::make_shared<Sprite>(*WebWorld::Solid(kRed, 10, 5));
+    scaled->width = 40;
+    scaled->height = 20;
+    w.pictures[Url(0)] = scaled;
+    w.Show("<body style='margin:0'><img src='p0.png'></body>", "http://pages.test/");
+    w.Settle();
+    ASSERT_EQ(w.pictureLimits.size(), 1u);
+    EXPECT_EQ(w.pictureLimits[0], WebDocumentContainer::kMaxPicturePixels);
+    EXPECT_EQ(w.view->keptPictureSize(Url(0)), (std::pair{10, 5})) << "its pixels";
+    EXPECT_PIXEL_NEAR(w.AtFromTop(37, 17), kRed, "drawn over its own size");
+    EXPECT_PIXEL_NEAR(w.AtFromTop(45, 25), kWhite, "and no further");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -24,6 +25,9 @@ struct WebWorld : RenderWorld {
     std::vector<std::string> fetched;
     std::map<std::string, engine::SpriteHandle> pictures;
     std::vector<std::string> pictureRequests;
+    std::vector<int64_t> pictureLimits;  // the pixels each picture was asked with
+    int picturesAsked = 0;               // asked and not answered
+    int mostPicturesAsked = 0;
     std::vector<std::pair<std::string, std::string>> events;
     int screenHeight = 0;
     // While false, pictures are held back until it turns true.
@@ -34,8 +38,9 @@ struct WebWorld : RenderWorld {
         engine::WebView::SetPageFetcher([this](std::string a_strUrl, size_t a_nLimit) {
             return Fetch(this, std::move(a_strUrl), a_nLimit);
         });
-        engine::WebView::SetImageSource(
-            [this](std::string a_strUrl) { return Picture(this, std::move(a_strUrl)); });
+        engine::WebView::SetImageSource([this](std::string a_strUrl, engine::WebPictureLimit a_limit) {
+            return Picture(this, std::move(a_strUrl), a_limit);
+        });
         engine::Object* o = engine::Object::Create("WebView", canvasObject);
         view = o->AddComponent<engine::WebView>();
         Place(o, {0, 0, static_cast<float>(a_nWidth), static_cast<float>(a_nHeight)});
@@ -119,9 +124,13 @@ private:
         }
         co_return reply;
     }
-    static engine::Task<engine::SpriteHandle> Picture(WebWorld* a_w, std::string a_strUrl) {
+    static engine::Task<engine::SpriteHandle> Picture(WebWorld* a_w, std::string a_strUrl,
+                                                      engine::WebPictureLimit a_limit) {
         a_w->pictureRequests.push_back(a_strUrl);
+        a_w->pictureLimits.push_back(a_limit.maxPixels);
+        a_w->mostPicturesAsked = std::max(a_w->mostPicturesAsked, ++a_w->picturesAsked);
         if (!a_w->picturesFree.load()) co_await engine::WaitFlag(a_w->picturesFree);
+        --a_w->picturesAsked;
         const auto it = a_w->pictures.find(a_strUrl);
         co_return it != a_w->pictures.end() ? it->second : nullptr;
     }
