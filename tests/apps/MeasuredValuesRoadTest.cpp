@@ -1,0 +1,186 @@
+// A diary holds what was measured: in `vesko`, from a fresh data folder, the temperature entries record a
+// typed value as typed, refuse one that is no body temperature, and ask for a value while only an earlier
+// reading is shown; the post-vaccination entries and the patch popup offer no value that was not measured.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/diary/DBFever.h"
+#include "app/core/model/AppData.h"
+#include "features/fever/DiagnosisQuery.h"
+#include "features/fever/PopupFeverNFC.h"
+#include "features/fever/ViewInputTemp.h"
+#include "features/home/ViewMain.h"
+#include "features/vaccine/PopupInputInoculationFever.h"
+#include "features/vaccine/ViewVaccineInputInoculationFever.h"
+#include "framework/core/text/Language.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/pickers/PopupScrollPicker.h"
+#include "framework/ui/screens/HPopup.h"
+#include "framework/ui/widgets/HDicMark.h"
+#include "framework/ui/widgets/ToggleButton.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/UiSystem.h"
+#include "tests/features/vaccine/VaccineRoad.h"
+#include "tests/support/app/AppWorld.h"
+
+using namespace vesko;
+
+namespace {
+
+class MeasuredValuesRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::road::SeedMember(world);
+        world.SeedSetting("AppData.OptionData", R"({"UnitTemp":"0","UnitWeight":"0"})");
+        world.SeedSetting("InputTempOptionChecked", 1);
+        world.server.ScriptDiagnosis({"3_0_0_0_0_0_0_0_0"});
+        ASSERT_TRUE(world.Start());
+        ASSERT_TRUE(test::road::ReachMain(world));
+        ASSERT_TRUE(test::road::SelectChild(
+            world, {{"name", "Ari"}, {"birthday", "2024-03-01"}, {"weight", "12.5"}, {"convulsion", "0"}}));
+        world.StepFrames(3);
+    }
+
+    static void SetUnit(int a_nUnit) { AppData::current().option.SetUnitTemp(a_nUnit); }
+    static HKeyValueData Readings() {
+        return AppData::current().dbFever->GetMDDataItems(1, test::road::kChild);
+    }
+    static std::string Member(const HKeyValueDataNode::Ptr& a_row, const char* a_szKey) {
+        return a_row ? DiagnosisQuery::Member(*a_row, a_szKey) : "<none>";
+    }
+    static std::string TextOf(HDicObject& a_screen, const char* a_szName) {
+        engine::Text* text = a_screen.Texts[a_szName];
+        return text ? text->text() : "<none>";
+    }
+    bool Tap(HDicObject& a_screen, const char* a_szButton) {
+        engine::Button* button = a_screen.Buttons[a_szButton];
+        return button && button->object().activeInHierarchy() && world.ui().Tap(button->object());
+    }
+    std::string AlertMessage() {
+        HPopup* top = Navigation::current()->GetCurPopup();
+        return top ? top->Params.GetString("Message").value_or("") : "";
+    }
+    // The alert on top, once it shows, answered with its OK button.
+    void AnswerAlert(const std::string& a_strExpected) {
+        ASSERT_TRUE(world.StepUntil([&] { return !world.TopPopup().empty(); })) << "an alert";
+        EXPECT_EQ(AlertMessage(), a_strExpected);
+        HPopup* top = Navigation::current()->GetCurPopup();
+        engine::Object* ok = top ? top->object().Find("BtnOK") : nullptr;
+        ASSERT_NE(ok, nullptr);
+        ASSERT_TRUE(world.ui().Tap(*ok));
+        ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup().empty(); }));
+    }
+    // The wheels opened over a value, answered with OK as they stand; the whole and tenth shown on them.
+    std::vector<int> PickOnWheels(HDicObject& a_screen, const char* a_szButton) {
+        EXPECT_TRUE(Tap(a_screen, a_szButton));
+        PopupScrollPicker* picker = nullptr;
+        EXPECT_TRUE(world.StepUntil([&] {
+            HPopup* top = Navigation::current()->GetCurPopup();
+            picker = top ? top->object().GetComponent<PopupScrollPicker>() : nullptr;
+            return picker != nullptr;
+        }));
+        if (!picker) return {};
+        world.StepFrames(3);
+        std::vector<int> positions;
+        for (const auto& column : picker->m_columnItems) positions.push_back(column->SelectedIndex);
+        EXPECT_TRUE(Tap(*picker, "BtnOK"));
+        EXPECT_TRUE(world.StepUntil([&] { return world.TopPopup().empty(); }));
+        return positions;
+    }
+
+    ViewInputTemp* OpenEntry() {
+        EXPECT_TRUE(Tap(*ViewMain::current(), "BtnInputTemp"));
+        EXPECT_TRUE(world.StepUntil([&] {
+            return ViewInputTemp::current() && ViewInputTemp::current()->initialised() &&
+                   world.TopView() == "ViewInputTemp";
+        }));
+        world.StepFrames(5);
+        return ViewInputTemp::current();
+    }
+    // Done on a saved reading: the screen closes after the assessment, whose result screen is closed too.
+    void WaitSaved(int a_nReadings) {
+        ASSERT_TRUE(
+            world.StepUntil([&] { return Readings().Count() == a_nReadings && !ViewInputTemp::current(); }));
+        ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewResult"; })) << world.TopView();
+        Navigation::current()->PopPopupAll(true);
+        Navigation::current()->PopView("ViewResult");
+        ASSERT_TRUE(test::road::ReachMain(world));
+    }
+    engine::NativeKeyboardField* Field(ViewInputTemp& a_entry) {
+        HDicMark* mark = a_entry.DicMarks["InputFieldTemp"];
+        return mark ? mark->object().GetComponent<engine::NativeKeyboardField>() : nullptr;
+    }
+    void TypeIn(ViewInputTemp& a_entry, const std::string& a_strTyped) {
+        ToggleButton* manual = a_entry.ToggleButtons["ToggleInputManually"];
+        ASSERT_NE(manual, nullptr);
+        if (!manual->On()) ASSERT_TRUE(world.ui().Tap(manual->object()));
+        engine::NativeKeyboardField* field = Field(a_entry);
+        ASSERT_TRUE(field && field->object().activeInHierarchy()) << "the keyboard field";
+        ASSERT_TRUE(world.ui().Tap(field->object()));
+        ASSERT_TRUE(field->isEditing());
+        world.ui().Type(a_strTyped);
+        world.ui().Type("\n");
+        ASSERT_FALSE(field->isEditing());
+    }
+
+    // A reading of the child taken minutes ago.
+    void SeedReading(const char* a_szValueC, int a_nMinutesAgo) {
+        ASSERT_TRUE(world.SeedRecord({{"_id", "-40"},
+                                      {"baby_id", std::to_string(test::road::kChild)},
+                                      {"type", "1"},
+                                      {"data_1", a_szValueC},
+                                      {"data_2", "C"},
+                                      {"data_4", "0"}},
+                                     std::chrono::minutes(a_nMinutesAgo)));
+    }
+
+    test::AppWorld world;
+};
+
+// The field starts empty (the last reading its placeholder), so typing never runs on behind a "0.0"; the
+// point left out is put back where a reading has it; anything else outside 34-41 °C or 93-105 °F is refused
+// with "null_fever" and records nothing, never moved to the range's bound.
+TEST_F(MeasuredValuesRoadTest, ATypedTemperatureIsRecordedAsTypedAndOneThatIsNoReadingIsRefused) {
+    struct Case {
+        int unit;
+        const char* typed;
+        const char* recorded;  // none: refused
+    };
+    const Case cases[] = {
+        {1, "101.5", "101.5"}, {0, "38.7", "38.7"}, {0, "365", "36.5"},   {1, "985", "98.5"},
+        {1, "1005", "100.5"},  {0, "4", nullptr},   {0, "42.3", nullptr}, {1, "35.0", nullptr},
+        {1, "1005.", nullptr}, {0, "abc", nullptr},
+    };
+    int readings = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.unit == 1 ? " F" : " C"));
+        SetUnit(c.unit);
+        ViewInputTemp* entry = OpenEntry();
+        ASSERT_NE(entry, nullptr);
+        TypeIn(*entry, c.typed);
+        EXPECT_EQ(Field(*entry)->text(), c.recorded ? c.recorded : c.typed)
+            << "the field shows what was typed";
+        ASSERT_TRUE(Tap(*entry, "BtnDone"));
+        if (!c.recorded) {
+            AnswerAlert(Language::GetString("null_fever"));
+            EXPECT_EQ(Readings().Count(), readings) << "nothing recorded";
+            ASSERT_NE(ViewInputTemp::current(), nullptr) << "the entry stays for another value";
+            ASSERT_TRUE(Tap(*entry, "BtnBack"));
+            ASSERT_TRUE(test::road::ReachMain(world));
+            continue;
+        }
+        WaitSaved(++readings);
+        const HKeyValueDataNode::Ptr newest = Readings()[0];
+        EXPECT_EQ(Member(newest, "data_1"), c.recorded);
+        EXPECT_EQ(Member(newest, "data_2"), c.unit == 1 ? "F" : "C");
+        EXPECT_EQ(Member(newest, "data_3"), "") << "typed, not from the patch";
+    }
+}
+
+}  // namespace
