@@ -177,8 +177,9 @@ void ViewInputTemp::Prefill() {
         }
     } else {
         HKeyValueData readings = model.DataCache.GetFeverListCache("TMP", 24, "order by date desc", true);
+        // The newest reading of the day is where the parent starts from, not a value Save records.
         const HKeyValueDataNode::Ptr newest = readings[0];
-        m_temp.Set(newest ? ShortestText(AppDataFunc::ReadingTemp(*newest, unit)) : "0.0");
+        m_temp.Hint(newest ? ShortestText(AppDataFunc::ReadingTemp(*newest, unit)) : "0.0");
         ShowTemp();
         HKeyValueData episodes =
             model.DataCache.GetWhenFeverListCache("TMP", 96, "order by date desc limit 0, 1", true);

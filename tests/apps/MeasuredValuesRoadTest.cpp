@@ -183,4 +183,33 @@ TEST_F(MeasuredValuesRoadTest, ATypedTemperatureIsRecordedAsTypedAndOneThatIsNoR
     }
 }
 
+// The newest reading of the day is where the entry starts, not a value it records: Done untouched asks for
+// one and adds nothing; the wheels confirmed over the hint are a value set here.
+TEST_F(MeasuredValuesRoadTest, AnUntouchedSaveAsksForAValueAndTheLastReadingIsOnlyAHint) {
+    SeedReading("38.6", 150);
+    ViewInputTemp* entry = OpenEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(TextOf(*entry, "TextInputTemp"), "38.6") << "the hint";
+    ASSERT_TRUE(Tap(*entry, "BtnDone"));
+    AnswerAlert(Language::GetString("null_fever"));
+    EXPECT_EQ(Readings().Count(), 1) << "no reading the parent did not set";
+    ASSERT_NE(ViewInputTemp::current(), nullptr);
+
+    const std::vector<int> positions = PickOnWheels(*entry, "BtnInputTemp");
+    EXPECT_EQ(positions, (std::vector<int>{38 - 34, 6})) << "the wheels start at the hint";
+    ASSERT_TRUE(Tap(*entry, "BtnDone"));
+    WaitSaved(2);
+    EXPECT_EQ(Member(Readings()[0], "data_1"), "38.6");
+
+    // With the keyboard the hint waits as the placeholder; leaving the field untouched sets nothing.
+    entry = OpenEntry();
+    ASSERT_NE(entry, nullptr);
+    TypeIn(*entry, "");
+    EXPECT_EQ(Field(*entry)->text(), "");
+    EXPECT_EQ(Field(*entry)->placeholder(), "38.6");
+    ASSERT_TRUE(Tap(*entry, "BtnDone"));
+    AnswerAlert(Language::GetString("null_fever"));
+    EXPECT_EQ(Readings().Count(), 2);
+}
+
 }  // namespace

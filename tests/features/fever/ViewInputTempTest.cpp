@@ -74,7 +74,8 @@ TEST_F(ViewInputTempTest, ANewReadingIsPrefilledFromTheLastDayAndTheOpenEpisode)
         ViewInputTemp* view = Open();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(Text(*view, "TextInputTemp"), c.shown);
-        EXPECT_EQ(Field(*view)->text(), c.shown) << "the field mirrors the text";
+        EXPECT_EQ(Field(*view)->text(), "") << "typing replaces the hint";
+        EXPECT_EQ(Field(*view)->placeholder(), c.shown);
         EXPECT_EQ(view->checkDateTime(), m_now);
         EXPECT_EQ(view->feverDateTime(), c.feverFromEpisode ? m_now.AddMinutes(-c.episodeAgo) : m_now);
         EXPECT_EQ(Position(*view), c.lastPart);
