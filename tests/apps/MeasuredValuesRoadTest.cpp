@@ -212,4 +212,61 @@ TEST_F(MeasuredValuesRoadTest, AnUntouchedSaveAsksForAValueAndTheLastReadingIsOn
     EXPECT_EQ(Readings().Count(), 2);
 }
 
+// The post-vaccination entry opens empty under its hint with Done asking for a value; its wheels start at the
+// day's reading. The note popup shows no "0.0" and gives the unit; the patch popup opened before a reading
+// shows no value and no Save until the wheels give one.
+TEST_F(MeasuredValuesRoadTest, ThePostVaccinationEntriesAndThePatchPopupOfferNoValueThatWasNotMeasured) {
+    SetUnit(1);
+    SeedReading("37.5", 150);
+    Navigation::current()->PushView("ViewVaccineInputInoculationFever");
+    ASSERT_TRUE(world.StepUntil([&] {
+        return ViewVaccineInputInoculationFever::current() &&
+               world.TopView() == "ViewVaccineInputInoculationFever";
+    }));
+    world.StepFrames(5);
+    ViewVaccineInputInoculationFever& vaccine = *ViewVaccineInputInoculationFever::current();
+    EXPECT_EQ(TextOf(vaccine, "TextInputTemp"), "");
+    EXPECT_TRUE(vaccine.Texts["TextInputTempHint"]->object().activeInHierarchy());
+    ASSERT_TRUE(Tap(vaccine, "BtnDone"));
+    AnswerAlert(Language::GetString("null_fever"));
+    EXPECT_EQ(Readings().Count(), 1);
+    EXPECT_EQ(PickOnWheels(vaccine, "BtnInputTemp"), (std::vector<int>{99 - 93, 5})) << "99.5 °F";
+    EXPECT_EQ(TextOf(vaccine, "TextInputTemp"), "99.5");
+    ASSERT_TRUE(Tap(vaccine, "BtnDone"));
+    ASSERT_TRUE(world.StepUntil([&] { return Readings().Count() == 2; }));
+    EXPECT_EQ(Member(Readings()[0], "data_1"), "99.5");
+    EXPECT_EQ(Member(Readings()[0], "data_5"), "1");
+    ASSERT_TRUE(world.StepUntil([&] { return !ViewVaccineInputInoculationFever::current(); }));
+    world.StepFrames(3);
+
+    Navigation::current()->PushPopup("PopupInputInoculationFever", HParams());
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup() == "PopupInputInoculationFever"; }));
+    world.StepFrames(3);
+    PopupInputInoculationFever& note = *PopupInputInoculationFever::current();
+    engine::Object* row = note.object().Find("Canvas/Body/Layout/RowTemp");
+    ASSERT_NE(row, nullptr);
+    std::vector<std::string> shown;
+    for (engine::Text* t : row->GetComponentsInChildren<engine::Text>())
+        if (t->object().activeInHierarchy()) shown.push_back(t->text());
+    EXPECT_EQ(shown, std::vector<std::string>{Language::GetString("input_temp_hint")}) << "no 0.0, once";
+    ASSERT_TRUE(Tap(note, "BtnSave"));
+    AnswerAlert(Language::GetString("null_fever"));
+    PickOnWheels(note, "BtnInputTemp");
+    EXPECT_EQ(TextOf(note, "TextInputTemp"), "97.5℉") << "the stored positions, with the unit";
+    Navigation::current()->PopPopupAll(true);
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup().empty(); }));
+
+    Navigation::current()->PushPopup("PopupFeverNFC", HParams(), true);
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup() == "PopupFeverNFC"; }));
+    world.StepFrames(3);
+    PopupFeverNFC& patch = *PopupFeverNFC::current();
+    EXPECT_EQ(TextOf(patch, "TextTemp"), "") << "no 32.0 °F for a reading that never came";
+    EXPECT_FALSE(patch.Buttons["BtnSave"]->object().activeInHierarchy());
+    PickOnWheels(patch, "TextTemp");
+    EXPECT_EQ(TextOf(patch, "TextTemp"), "97.5");
+    ASSERT_TRUE(Tap(patch, "BtnSave")) << "a value set on the wheels can be saved";
+    ASSERT_TRUE(world.StepUntil([&] { return Readings().Count() == 3; }));
+    EXPECT_EQ(Member(Readings()[0], "data_1"), "97.5");
+}
+
 }  // namespace

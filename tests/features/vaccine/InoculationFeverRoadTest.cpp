@@ -116,7 +116,7 @@ TEST_F(InoculationFeverRoadTest, APatchReadingIsSavedFollowedUpAndReopenedFromTh
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(TextOf(*entry, "TextInputTemp"), "38.1");
     EXPECT_TRUE(entry->Buttons["BtnTrash"]->object().activeInHierarchy());
-    entry->Texts["TextInputTemp"]->SetText("37.6");
+    entry->SetTemperature(37.6f, "");
     ASSERT_TRUE(Press(*entry, "BtnDone"));
     ASSERT_TRUE(world.StepUntil(
         [&] { return world.TopView() == "ViewTimeline" && !ViewVaccineInputInoculationFever::current(); }));
