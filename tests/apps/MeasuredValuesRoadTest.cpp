@@ -269,4 +269,27 @@ TEST_F(MeasuredValuesRoadTest, ThePostVaccinationEntriesAndThePatchPopupOfferNoV
     EXPECT_EQ(Member(Readings()[0], "data_1"), "97.5");
 }
 
+// Times read in the order of the text language: "3:05 AM" in English, "오전 03:05" in Korean.
+TEST_F(MeasuredValuesRoadTest, TheEntrysTimesReadInTheOrderOfTheTextLanguage) {
+    for (int language : {1, 0}) {
+        SCOPED_TRACE(language == 1 ? "English" : "Korean");
+        Language::SetLANGUAGE_TYPE(language);
+        ViewInputTemp* entry = OpenEntry();
+        ASSERT_NE(entry, nullptr);
+        const DateTime at = entry->checkDateTime();
+        const int hour = at.Hour() % 12 == 0 ? 12 : at.Hour() % 12;
+        const std::string minutes = (at.Minute() < 10 ? "0" : "") + std::to_string(at.Minute());
+        const std::string half = Language::GetString(at.Hour() >= 12 ? "time_pm" : "time_am");
+        const std::string expected =
+            language == 1 ? std::to_string(hour) + ":" + minutes + " " + half
+                          : half + " " + (hour < 10 ? "0" : "") + std::to_string(hour) + ":" + minutes;
+        EXPECT_EQ(half,
+                  language == 1 ? (at.Hour() >= 12 ? "PM" : "AM") : (at.Hour() >= 12 ? "오후" : "오전"));
+        EXPECT_EQ(TextOf(*entry, "TextCheckTime"), expected);
+        EXPECT_EQ(TextOf(*entry, "TextFeverTime"), expected);
+        ASSERT_TRUE(Tap(*entry, "BtnBack"));
+        ASSERT_TRUE(test::road::ReachMain(world));
+    }
+}
+
 }  // namespace
