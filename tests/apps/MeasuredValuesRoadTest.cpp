@@ -269,6 +269,39 @@ TEST_F(MeasuredValuesRoadTest, ThePostVaccinationEntriesAndThePatchPopupOfferNoV
     EXPECT_EQ(Member(Readings()[0], "data_1"), "97.5");
 }
 
+// The main screen's assessment mark shows only beside a reading that was assessed, in the colour of its
+// level, and a tap opens that assessment.
+TEST_F(MeasuredValuesRoadTest, TheAssessmentMarkShowsOnlyForAnAssessmentThatExistsInItsLevel) {
+    ViewMain& main = *ViewMain::current();
+    auto refresh = [&] {
+        const int fever = main.feverRefreshes();
+        main.UpdateView();
+        ASSERT_TRUE(
+            world.StepUntil([&] { return main.feverRefreshes() > fever && main.refreshesRunning() == 0; }));
+    };
+    engine::Button* mark = main.Buttons["BtnRecentReport"];
+    ASSERT_NE(mark, nullptr);
+    SeedReading("38.6", 30);
+    refresh();
+    EXPECT_TRUE(world.StepUntil([&] { return TextOf(main, "TextRecentTemp").rfind("38.6", 0) == 0; }));
+    EXPECT_FALSE(mark->object().activeInHierarchy()) << "a reading never assessed has no level";
+
+    world.server.ScriptDiagnosis({"15_0_0_0_0_0_0_0_0"});
+    ViewInputTemp* entry = OpenEntry();
+    ASSERT_NE(entry, nullptr);
+    TypeIn(*entry, "38.9");
+    ASSERT_TRUE(Tap(*entry, "BtnDone"));
+    WaitSaved(2);
+    refresh();
+    ASSERT_TRUE(world.StepUntil([&] { return mark->object().activeInHierarchy(); })) << "assessed";
+    engine::Image* icon = main.Buttons["ImgRecentReportIcon"]->object().GetComponent<engine::Image>();
+    const engine::SpriteHandle level3 = engine::UiSystem::Current()->LoadSprite("Images/Result/icon_level_3");
+    ASSERT_TRUE(icon->sprite() && level3);
+    EXPECT_EQ(icon->sprite()->name, level3->name) << "the assessment's level";
+    ASSERT_TRUE(world.ui().Tap(mark->object()));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewResult"; })) << world.TopView();
+}
+
 // Times read in the order of the text language: "3:05 AM" in English, "오전 03:05" in Korean.
 TEST_F(MeasuredValuesRoadTest, TheEntrysTimesReadInTheOrderOfTheTextLanguage) {
     for (int language : {1, 0}) {
