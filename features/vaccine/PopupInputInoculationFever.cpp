@@ -74,7 +74,7 @@ void PopupInputInoculationFever::SetTempText(const std::string& a_strText, bool 
     if (shown.empty())
         shown = Language::GetString("input_temp_hint");
     else if (a_bUserUnit && HString::TryParseDouble(a_strText, false))
-        shown += AppData::current().option.UnitTempStr();
+        shown += Unit() == 1 ? AppDataFunc::TempConvertor::UnitF : AppDataFunc::TempConvertor::UnitC;
     SetText("TextInputTemp", shown);
     if (engine::InputField* field = InputFields["InputFieldTemp"]) field->SetText(a_strText);
 }

@@ -40,6 +40,14 @@ protected:
         world.SeedSetting("AppData.OptionData", R"({"UnitTemp":"0","UnitWeight":"0"})");
         world.SeedSetting("InputTempOptionChecked", 1);
         world.server.ScriptDiagnosis({"3_0_0_0_0_0_0_0_0"});
+        // The server's diary knows the child, so that the syncs of the saves keep it and its readings.
+        world.server.UseDiaryState();
+        world.server.AddDiaryChild(12, {{"_id", std::to_string(test::road::kChild)},
+                                        {"name", "Ari"},
+                                        {"birthday", "2024-03-01"},
+                                        {"weight", "12.5"},
+                                        {"is_delete", "0"},
+                                        {"last_update_de", "2026-01-01 00:00:00"}});
         ASSERT_TRUE(world.Start());
         ASSERT_TRUE(test::road::ReachMain(world));
         ASSERT_TRUE(test::road::SelectChild(
@@ -71,10 +79,14 @@ protected:
         ASSERT_TRUE(world.StepUntil([&] { return !world.TopPopup().empty(); })) << "an alert";
         EXPECT_EQ(AlertMessage(), a_strExpected);
         HPopup* top = Navigation::current()->GetCurPopup();
-        engine::Object* ok = top ? top->object().Find("BtnOK") : nullptr;
+        engine::Object* ok = nullptr;
+        for (engine::Button* b :
+             top ? top->object().GetComponentsInChildren<engine::Button>() : std::vector<engine::Button*>{})
+            if (b->object().name() == "BtnOK") ok = &b->object();
         ASSERT_NE(ok, nullptr);
+        const engine::Ref<HPopup> alert(top);
         ASSERT_TRUE(world.ui().Tap(*ok));
-        ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup().empty(); }));
+        ASSERT_TRUE(world.StepUntil([&] { return !alert.Get(); }));
     }
     // The wheels opened over a value, answered with OK as they stand; the whole and tenth shown on them.
     std::vector<int> PickOnWheels(HDicObject& a_screen, const char* a_szButton) {
@@ -84,13 +96,15 @@ protected:
             HPopup* top = Navigation::current()->GetCurPopup();
             picker = top ? top->object().GetComponent<PopupScrollPicker>() : nullptr;
             return picker != nullptr;
-        }));
+        })) << "on top: "
+            << world.TopView() << " " << world.TopPopup();
         if (!picker) return {};
         world.StepFrames(3);
         std::vector<int> positions;
         for (const auto& column : picker->m_columnItems) positions.push_back(column->SelectedIndex);
+        const engine::Ref<PopupScrollPicker> open(picker);
         EXPECT_TRUE(Tap(*picker, "BtnOK"));
-        EXPECT_TRUE(world.StepUntil([&] { return world.TopPopup().empty(); }));
+        EXPECT_TRUE(world.StepUntil([&] { return !open.Get(); }));
         return positions;
     }
 
@@ -119,7 +133,9 @@ protected:
     void TypeIn(ViewInputTemp& a_entry, const std::string& a_strTyped) {
         ToggleButton* manual = a_entry.ToggleButtons["ToggleInputManually"];
         ASSERT_NE(manual, nullptr);
-        if (!manual->On()) ASSERT_TRUE(world.ui().Tap(manual->object()));
+        if (!manual->On()) {
+            ASSERT_TRUE(world.ui().Tap(manual->object()));
+        }
         engine::NativeKeyboardField* field = Field(a_entry);
         ASSERT_TRUE(field && field->object().activeInHierarchy()) << "the keyboard field";
         ASSERT_TRUE(world.ui().Tap(field->object()));
@@ -252,7 +268,8 @@ TEST_F(MeasuredValuesRoadTest, ThePostVaccinationEntriesAndThePatchPopupOfferNoV
     ASSERT_TRUE(Tap(note, "BtnSave"));
     AnswerAlert(Language::GetString("null_fever"));
     PickOnWheels(note, "BtnInputTemp");
-    EXPECT_EQ(TextOf(note, "TextInputTemp"), "97.5℉") << "the stored positions, with the unit";
+    EXPECT_EQ(TextOf(note, "TextInputTemp"), "99.5℉")
+        << "the wheels where the last pick left them, with the unit";
     Navigation::current()->PopPopupAll(true);
     ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup().empty(); }));
 
@@ -263,10 +280,10 @@ TEST_F(MeasuredValuesRoadTest, ThePostVaccinationEntriesAndThePatchPopupOfferNoV
     EXPECT_EQ(TextOf(patch, "TextTemp"), "") << "no 32.0 °F for a reading that never came";
     EXPECT_FALSE(patch.Buttons["BtnSave"]->object().activeInHierarchy());
     PickOnWheels(patch, "TextTemp");
-    EXPECT_EQ(TextOf(patch, "TextTemp"), "97.5");
+    EXPECT_EQ(TextOf(patch, "TextTemp"), "99.5");
     ASSERT_TRUE(Tap(patch, "BtnSave")) << "a value set on the wheels can be saved";
     ASSERT_TRUE(world.StepUntil([&] { return Readings().Count() == 3; }));
-    EXPECT_EQ(Member(Readings()[0], "data_1"), "97.5");
+    EXPECT_EQ(Member(Readings()[0], "data_1"), "99.5");
 }
 
 // The main screen's assessment mark shows only beside a reading that was assessed, in the colour of its

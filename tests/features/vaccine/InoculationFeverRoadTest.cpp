@@ -159,7 +159,7 @@ TEST_F(InoculationFeverRoadTest, ANoteOpenedByItsLinkShowsReadOnlyAndSavesAfterM
     ASSERT_NE(popup, nullptr);
     auto* script = popup->GetComponent<PopupInputInoculationFever>();
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(TextOf(*script, "TextInputTemp"), "37.5") << "in the user's Celsius";
+    EXPECT_EQ(TextOf(*script, "TextInputTemp"), "37.5℃") << "in the user's Celsius";
     test::road::Capture(world, "PopupInputInoculationFever");
     ASSERT_TRUE(Press(*script, "BtnModify"));
     ASSERT_TRUE(Press(*script, "BtnSave"));

@@ -220,7 +220,8 @@ TEST_F(PopupInputInoculationFeverTest, ReadOnlyTheWheelsStillChangeTheTemperatur
     EXPECT_EQ(TextOf(*popup, "TextInputTemp"), "38.2℃");
     PickTemp(*popup, "abc");
     EXPECT_EQ(TopPopupMessage(), "null_fever") << "asked again";
-    CloseAlerts();
+    nav().PopPopup();
+    world.engine.StepPasses(2);
     EXPECT_EQ(TextOf(*popup, "TextInputTemp"), "38.2℃") << "a text that is no number keeps the value";
     const engine::Ref<PopupInputInoculationFever> ref(popup);
     ASSERT_TRUE(Press(*popup, "BtnOK"));
