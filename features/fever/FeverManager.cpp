@@ -92,8 +92,7 @@ uint64_t FeverManager::SavedCount() { return s_nSaved.load(); }
 FeverManager::FeverManager(AppData& a_appData) : m_appData(a_appData) {}
 
 bool FeverManager::IsPlausible(float a_fValue, int a_nUnit) {
-    if (!std::isfinite(a_fValue)) return false;
-    return a_nUnit == 0 ? a_fValue >= 34.0f && a_fValue <= 41.0f : a_fValue >= 93.0f && a_fValue <= 105.0f;
+    return AppDataFunc::IsPlausibleTemp(a_fValue, a_nUnit);
 }
 
 void FeverManager::InputTemp(float a_fInputTemp, int a_nMeasurePos, DateTime a_dtFeverTime,

@@ -33,7 +33,10 @@ void PopupFeverNFC::Awake() {
 
 void PopupFeverNFC::OnInit() {
     popup_script::TakeBag(*this, m_cb, m_bBagTaken);
-    if (const float* temp = Params.TryGet<float>("Temp")) m_fTemperature = *temp;
+    if (const float* temp = Params.TryGet<float>("Temp")) {
+        m_fTemperature = *temp;
+        m_bRead = true;
+    }
     InitDicObject();
     m_textTemp.Reset(Texts["TextTemp"]);
     m_textStatic.Reset(Texts["TextStatic"]);
@@ -45,11 +48,20 @@ void PopupFeverNFC::OnInit() {
     popup_script::Wire(*this, "BtnSave", &PopupFeverNFC::OnBtnSave);
     popup_script::Wire(*this, "TextTemp", &PopupFeverNFC::OnBtnTemp);
     m_bInit = true;
-    SetTemperature(m_fTemperature);
+    if (m_bRead) {
+        SetTemperature(m_fTemperature);
+        return;
+    }
+    // Opened before any reading: no value is offered until the patch or the wheels give one.
+    if (engine::Text* value = m_textTemp.Get()) value->SetText("");
+    if (engine::Text* message = m_textStatic.Get())
+        message->SetText(Language::GetString("msg_nfc_guide_step_4"));
+    if (engine::Button* save = Buttons["BtnSave"]) save->object().SetActive(false);
 }
 
 void PopupFeverNFC::SetTemperature(float a_fTemp) {
     m_fTemperature = a_fTemp;
+    m_bRead = true;
     // A reading before the first frame is shown by OnInit.
     if (!m_bInit) return;
     const int unit = AppData::current().option.UnitTemp();
@@ -103,6 +115,8 @@ void PopupFeverNFC::OnBtnTemp() {
         const int unit = AppData::current().option.UnitTemp();
         // Save records what the popup shows.
         p->m_fTemperature = AppDataFunc::TempConvertor::Create().Set(HString::ToAtof(a_strText), unit).Get(0);
+        p->m_bRead = true;
+        if (engine::Button* save = p->Buttons["BtnSave"]) save->object().SetActive(true);
     });
 }
 

@@ -44,6 +44,8 @@ private:
     void BounceEnded();
 
     float m_fTemperature = 0;
+    // A value came from the patch or the wheels; before that there is nothing to save.
+    bool m_bRead = false;
     engine::Ref<engine::Text> m_textTemp;
     engine::Ref<engine::Text> m_textStatic;
     engine::Ref<HAnimation> m_aniTemp;

@@ -157,9 +157,10 @@ void ViewInputTemp::Prefill() {
     if (m_dataCur) {
         SetActive("BtnTrash", true);
         m_dateCheckDateTime = HString::ToAtoDateTime(Field(m_dataCur, "date"));
-        SetTempText(AppDataFunc::TempConvertor::Create()
-                        .Set(AppDataFunc::ReadingTemp(*m_dataCur, unit), unit)
-                        .GetTempStr(unit, false));
+        m_temp.Set(AppDataFunc::TempConvertor::Create()
+                       .Set(AppDataFunc::ReadingTemp(*m_dataCur, unit), unit)
+                       .GetTempStr(unit, false));
+        ShowTemp();
         pos = (Field(m_dataCur, "data_4") == "1" || !Field(m_dataCur, "data_3").empty()) ? 1 : 0;
         HKeyValueData episodes = model.DataCache.GetWhenFeverListCache(
             "TMP", "date<='" + DiagnosisQuery::StoredDate(m_dateCheckDateTime) + "'",
@@ -176,10 +177,10 @@ void ViewInputTemp::Prefill() {
         }
     } else {
         HKeyValueData readings = model.DataCache.GetFeverListCache("TMP", 24, "order by date desc", true);
-        if (const HKeyValueDataNode::Ptr newest = readings[0])
-            WriteValue(AppDataFunc::ReadingTemp(*newest, unit));
-        else
-            SetTempText("0.0");
+        // The newest reading of the day is where the parent starts from, not a value Save records.
+        const HKeyValueDataNode::Ptr newest = readings[0];
+        m_temp.Hint(newest ? ShortestText(AppDataFunc::ReadingTemp(*newest, unit)) : "0.0");
+        ShowTemp();
         HKeyValueData episodes =
             model.DataCache.GetWhenFeverListCache("TMP", 96, "order by date desc limit 0, 1", true);
         if (const HKeyValueDataNode::Ptr episode = episodes[0]; episode && Field(episode, "data_2").empty()) {
@@ -220,27 +221,61 @@ void ViewInputTemp::ApplyInputManually(bool a_bOn) {
     SetActive("BtnInputTemp", !a_bOn);
     if (!field || !a_bOn) return;
     const engine::Ref<ViewInputTemp> self(this);
+    // Typing replaces what the field shows: from the first key on the text is the parent's alone.
+    field->onBeginEdit().RemoveAllListeners();
+    field->onBeginEdit().AddListener([self](std::string) {
+        ViewInputTemp* v = self.Get();
+        engine::NativeKeyboardField* f = v ? v->InputField() : nullptr;
+        if (!f) return;
+        f->SetPlaceholder(v->m_temp.Shown());
+        f->SetText("");
+    });
     field->onEndEdit().RemoveAllListeners();
     field->onEndEdit().AddListener([self](std::string a_strTyped) {
-        if (ViewInputTemp* v = self.Get()) v->SetTempText(AppDataFunc::ToValidTemp(a_strTyped));
+        if (ViewInputTemp* v = self.Get()) v->TakeTyped(a_strTyped);
     });
+}
+
+void ViewInputTemp::TakeTyped(const std::string& a_strTyped) {
+    // Left without a key: what was there before stays.
+    if (a_strTyped.empty()) {
+        ShowTemp();
+        return;
+    }
+    const std::string valid = AppDataFunc::ToValidTemp(a_strTyped);
+    if (valid.empty()) {
+        // Refused: nothing is recorded until a value is set, and the field keeps what was typed.
+        m_temp.Clear();
+        if (engine::Text* text = Texts["TextInputTemp"]) text->SetText(m_temp.Shown());
+        return;
+    }
+    SetEntered(valid);
 }
 
 void ViewInputTemp::SetTemperature(float a_fTemp, const std::string& a_strFrom) {
     const int unit = AppData::current().option.UnitTemp();
-    WriteValue(AppDataFunc::TempConvertor::Create().SetC(a_fTemp).Get(unit));
+    SetEntered(ShortestText(AppDataFunc::TempConvertor::Create().SetC(a_fTemp).Get(unit)));
     m_strInputFrom = a_strFrom;
 }
 
-void ViewInputTemp::WriteValue(float a_fValue) {
+std::string ViewInputTemp::ShortestText(float a_fValue) {
     std::string text = NumberText::Fixed(a_fValue, 1);
     if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
-    SetTempText(text);
+    return text;
 }
 
-void ViewInputTemp::SetTempText(const std::string& a_strText) {
-    if (engine::Text* text = Texts["TextInputTemp"]) text->SetText(a_strText);
-    if (engine::NativeKeyboardField* field = InputField()) field->SetText(a_strText);
+void ViewInputTemp::SetEntered(const std::string& a_strText) {
+    m_temp.Set(a_strText);
+    ShowTemp();
+}
+
+void ViewInputTemp::ShowTemp() {
+    if (engine::Text* text = Texts["TextInputTemp"]) text->SetText(m_temp.Shown());
+    if (engine::NativeKeyboardField* field = InputField()) {
+        // A hint waits as the placeholder, so that typing never runs on behind it.
+        field->SetPlaceholder(m_temp.Shown());
+        field->SetText(m_temp.value());
+    }
 }
 
 std::string ViewInputTemp::TempText() {
@@ -321,7 +356,7 @@ void ViewInputTemp::OnBtnInputVaccine() {
 void ViewInputTemp::OnBtnInputTemp() {
     const engine::Ref<ViewInputTemp> self(this);
     m_colTempItems.Open(TempText(), [self](const std::string& a_strText) {
-        if (ViewInputTemp* v = self.Get()) v->SetTempText(a_strText);
+        if (ViewInputTemp* v = self.Get()) v->SetEntered(a_strText);
     });
 }
 
@@ -366,13 +401,13 @@ int ViewInputTemp::MeasurePos() {
 
 bool ViewInputTemp::CheckValueAndTime() {
     const int unit = AppData::current().option.UnitTemp();
-    const float value = HString::ToAtof(TempText(), 0.0f);
-    if (AppDataFunc::TempConvertor::Create().Set(value, unit).Get(0) < kMinTempC) {
+    const std::optional<float> value = m_temp.Recordable(unit);
+    if (!value) {
         Alert("null_fever");
         return false;
     }
     // Asked before the save starts: the save may delete the vaccination note first.
-    if (!FeverManager::IsPlausible(value, unit)) {
+    if (!FeverManager::IsPlausible(*value, unit)) {
         Alert("temp_not_recorded");
         return false;
     }
@@ -415,7 +450,7 @@ engine::FrameTask ViewInputTemp::SaveTask() {
 
 void ViewInputTemp::RecordReading(const std::string& a_strInputFrom, const std::string& a_strGroupID) {
     const int unit = AppData::current().option.UnitTemp();
-    const float value = HString::ToAtof(TempText(), 0.0f);
+    const float value = m_temp.Recordable(unit).value_or(0.0f);
     const bool fromTimeline = Params.GetString("From").value_or("") == "Timeline";
     bool convulsion = false;
     if (ToggleButton* t = Toggle("ToggleButtonConvulsion")) convulsion = t->On();

@@ -7,6 +7,7 @@
 #include "app/core/pickers/TempWheelPicker.h"
 #include "app/device/nfc/NFCReceivers.h"
 #include "features/fever/CovidQuestionnaire.h"
+#include "features/fever/EnteredTemp.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueDataNode.h"
 #include "framework/ui/pickers/PopupPicker.h"
@@ -119,6 +120,7 @@ public:
     std::string m_strInputFrom;
     bool m_bInit = false;
     TempWheelPicker m_colTempItems;
+    EnteredTemp m_temp;
 
 private:
     void Wire(const char* a_szButton, void (ViewInputTemp::*a_method)());
@@ -136,9 +138,14 @@ private:
     void LoadVaccineMemo();
     // The vaccination row's button as a switch: on with a vaccination of the last day, else off.
     void ShowVaccinationButton(bool a_bRecorded);
-    // Shows a value of the user's unit as its shortest decimal text.
-    void WriteValue(float a_fValue);
-    void SetTempText(const std::string& a_strText);
+    // A value of the user's unit as its shortest decimal text.
+    static std::string ShortestText(float a_fValue);
+    // A value the parent set here.
+    void SetEntered(const std::string& a_strText);
+    // The end of an edit in the keyboard field.
+    void TakeTyped(const std::string& a_strTyped);
+    // The value set here, else the hint, in the text and the field.
+    void ShowTemp();
     std::string TempText();
     void PickDate(bool a_bFever, bool a_bDate);
     void Close();

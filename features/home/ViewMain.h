@@ -115,8 +115,8 @@ public:
     }
 
 private:
-    // Shows or hides the latest assessment's mark and label.
-    void ShowRecentReport(bool a_bShown);
+    // Shows the assessment's mark in the colour of its level with its label, or hides them without one.
+    void ShowRecentReport(const HKeyValueDataNode::Ptr& a_result);
     void WireButtons();
     void UpdatePhoto(const std::string& a_strUrl);
     void UpdateNFCButton();

@@ -1,18 +1,22 @@
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/diary/DBFever.h"
 #include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/model/ScreenText.h"
+#include "features/fever/ResultDecode.h"
 #include "features/home/MainDiaryRead.h"
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/UiSystem.h"
 
 namespace vesko {
 
@@ -99,6 +103,23 @@ engine::Task<bool> ViewMain::CloseEpisodeAsync() {
     co_return co_await diary->UpdateMDDataItemAsync(episode);
 }
 
+namespace {
+
+// The child's newest assessment when it was made for the reading: of the same entry (its group), or of the
+// same measuring time for a record without a group.
+HKeyValueDataNode::Ptr AssessmentOf(AppData& a_model, const HKeyValueDataNode& a_reading) {
+    HKeyValueData& results =
+        a_model.DataCache.GetResultListCache("LATEST", "", "order by date desc limit 0, 1", true);
+    const HKeyValueDataNode::Ptr result = results.Count() > 0 ? results[0] : nullptr;
+    if (!result) return nullptr;
+    const std::string& group = DiagnosisQuery::Member(a_reading, "group_id");
+    if (!group.empty()) return DiagnosisQuery::Member(*result, "group_id") == group ? result : nullptr;
+    return DiagnosisQuery::Member(*result, "date") == DiagnosisQuery::Member(a_reading, "date") ? result
+                                                                                                : nullptr;
+}
+
+}  // namespace
+
 void ViewMain::ShowNewestReading() {
     AppData& model = *m_appData;
     const HKeyValueDataNode::Ptr child = model.DataCache.SelBabyData();
@@ -115,7 +136,7 @@ void ViewMain::ShowNewestReading() {
         if (adviceText) adviceText->SetText(Language::GetString("msg_null_fever"));
         m_nNoticeTabIndex = -1;
         m_bExistRecentReport = false;
-        ShowRecentReport(false);
+        ShowRecentReport(nullptr);
         return;
     }
     const float typed = static_cast<float>(
@@ -147,13 +168,23 @@ void ViewMain::ShowNewestReading() {
     if (adviceText) adviceText->SetText(advice);
     m_nNoticeTabIndex = 1;
     m_bExistRecentReport = true;
-    ShowRecentReport(true);
+    ShowRecentReport(AssessmentOf(model, *newest));
 }
 
-void ViewMain::ShowRecentReport(bool a_bShown) {
-    // The assessment's mark reads as a level: without a reading to assess there is nothing to open or show.
+void ViewMain::ShowRecentReport(const HKeyValueDataNode::Ptr& a_result) {
+    // The mark reads as a level: a reading never assessed (or whose assessment failed) shows none.
     for (const char* name : {"BtnRecentReport", "TextRecentReport"})
-        if (engine::Button* b = Buttons[name]) b->object().SetActive(a_bShown);
+        if (engine::Button* b = Buttons[name]) b->object().SetActive(a_result != nullptr);
+    if (!a_result) return;
+    const std::vector<std::string> fields =
+        ResultDecode::Split(DiagnosisQuery::Member(*a_result, "data_1"), '_');
+    const int icon = ResultDecode::LevelOf(fields.empty() ? std::string() : fields[0]).icon;
+    engine::Button* mark = Buttons["ImgRecentReportIcon"];
+    engine::Image* image = mark ? mark->object().GetComponent<engine::Image>() : nullptr;
+    engine::UiSystem* ui = engine::UiSystem::Current();
+    if (!image || !ui) return;
+    if (engine::SpriteHandle sprite = ui->LoadSprite("Images/Result/icon_level_" + std::to_string(icon)))
+        image->SetSprite(sprite);
 }
 
 }  // namespace vesko

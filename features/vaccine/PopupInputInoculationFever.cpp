@@ -5,6 +5,7 @@
 #include "app/device/nfc/NFCManager.h"
 #include "features/fever/NoteText.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/text/Language.h"
 #include "platform/engine/Registry.h"
 
 namespace vesko {
@@ -31,7 +32,8 @@ void PopupInputInoculationFever::OnInit() {
 
 void PopupInputInoculationFever::InitView() {
     if (!m_dataCur) {
-        SetTempText("0.0");
+        // No value is offered that was not measured: the button asks for one.
+        SetTempText("");
         ShowModeButtons(true);
         InputEnable(true);
         return;
@@ -47,7 +49,7 @@ void PopupInputInoculationFever::InitView() {
                        .Set(static_cast<float>(*value), unit == "C" ? 0 : 1)
                        .GetTempStr(Unit(), false);
     }
-    SetTempText(temp);
+    SetTempText(temp, unit == "C" || unit == "F");
     SetMemo(DiagnosisQuery::Member(*m_dataCur, "memo"));
     InputEnable(false);
 }
@@ -66,8 +68,14 @@ void PopupInputInoculationFever::InputEnable(bool a_bEnabled) {
     SetLayoutHeight(a_bEnabled ? 0 : kReadModeLess);
 }
 
-void PopupInputInoculationFever::SetTempText(const std::string& a_strText) {
-    SetText("TextInputTemp", a_strText);
+void PopupInputInoculationFever::SetTempText(const std::string& a_strText, bool a_bUserUnit) {
+    m_temp.Set(a_strText);
+    std::string shown = a_strText;
+    if (shown.empty())
+        shown = Language::GetString("input_temp_hint");
+    else if (a_bUserUnit && HString::TryParseDouble(a_strText, false))
+        shown += Unit() == 1 ? AppDataFunc::TempConvertor::UnitF : AppDataFunc::TempConvertor::UnitC;
+    SetText("TextInputTemp", shown);
     if (engine::InputField* field = InputFields["InputFieldTemp"]) field->SetText(a_strText);
 }
 
@@ -94,8 +102,7 @@ void PopupInputInoculationFever::OnBtnReadNFC() {
 
 void PopupInputInoculationFever::OnBtnSave() {
     if (m_bBusy) return;
-    const float tempC = AppDataFunc::TempConvertor::Create().Set(HString::ToAtof(TempText(), 0.0f), Unit()).C;
-    if (tempC < kMinTempC) {
+    if (!m_temp.Recordable(Unit())) {
         Alert("null_fever");
         return;
     }

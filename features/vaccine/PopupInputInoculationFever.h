@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/core/pickers/TempWheelPicker.h"
+#include "features/fever/EnteredTemp.h"
 #include "features/fever/NotePopup.h"
 
 namespace vesko {
@@ -29,10 +30,14 @@ public:
     void OnBtnInputTemp();
     void OnBtnReadNFC();
 
-    std::string TempText() { return TextOf("TextInputTemp"); }
-    void SetTempText(const std::string& a_strText);
+    // The temperature set here or the note's, without its unit; empty while none.
+    const std::string& TempText() const { return m_temp.value(); }
+    // The temperature set here or the note's; its unit is shown with it when the text is a number of the
+    // user's unit.
+    void SetTempText(const std::string& a_strText, bool a_bUserUnit = true);
 
     TempWheelPicker m_colTempItems;
+    EnteredTemp m_temp;
 
 private:
     engine::Task<void> SaveTask();

@@ -115,9 +115,10 @@ void ViewVaccineInputInoculationFever::Prefill() {
             m_dateCheckDateTime = *date;
         else
             engine::Log::Warning("ViewVaccineInputInoculationFever: the reading has no date; now is taken");
-        SetTempText(AppDataFunc::TempConvertor::Create()
-                        .Set(AppDataFunc::ReadingTemp(*m_dataCur, unit), unit)
-                        .GetTempStr(unit, false));
+        m_temp.Set(AppDataFunc::TempConvertor::Create()
+                       .Set(AppDataFunc::ReadingTemp(*m_dataCur, unit), unit)
+                       .GetTempStr(unit, false));
+        ShowTemp();
         HKeyValueData episodes = model.DataCache.GetWhenFeverListCache(
             "TMP", "date<='" + DiagnosisQuery::StoredDate(m_dateCheckDateTime) + "'",
             "order by date desc limit 0, 1", true);
@@ -128,15 +129,15 @@ void ViewVaccineInputInoculationFever::Prefill() {
             done->SetText(Text("VIEW_INPUT_INOCULATION_FEVER_TEXT02"));
     } else {
         SetActive("BtnTrash", false);
-        // The newest reading of the day, as the fever entry starts; without one the value waits empty
-        // under its hint rather than offer 0.0.
+        // The value waits empty under its hint; the newest reading of the day is only where the wheels
+        // start, never a value Save records.
         HKeyValueData readings = model.DataCache.GetFeverListCache("TMP", 24, "order by date desc", true);
-        if (const HKeyValueDataNode::Ptr newest = readings[0])
-            SetTempText(AppDataFunc::TempConvertor::Create()
-                            .Set(AppDataFunc::ReadingTemp(*newest, unit), unit)
-                            .GetTempStr(unit, false));
-        else
-            SetTempText("");
+        const HKeyValueDataNode::Ptr newest = readings[0];
+        m_temp.Hint(newest ? AppDataFunc::TempConvertor::Create()
+                                 .Set(AppDataFunc::ReadingTemp(*newest, unit), unit)
+                                 .GetTempStr(unit, false)
+                           : "");
+        ShowTemp();
         HKeyValueData episodes = model.DataCache.GetWhenFeverListCache(
             "TMP", HTime::Now().AddHours(-kOpenEpisodeHours), "order by date desc limit 0, 1", true);
         if (const HKeyValueDataNode::Ptr episode = episodes[0]; episode && Field(episode, "data_2").empty()) {
@@ -155,13 +156,18 @@ void ViewVaccineInputInoculationFever::Prefill() {
 }
 
 void ViewVaccineInputInoculationFever::SetTemperature(float a_fTemp, const std::string& a_strFrom) {
-    SetTempText(AppDataFunc::TempConvertor::Create().SetC(a_fTemp).GetTempStr(Unit(), false));
+    SetEntered(AppDataFunc::TempConvertor::Create().SetC(a_fTemp).GetTempStr(Unit(), false));
     m_strInputFrom = a_strFrom;
 }
 
-void ViewVaccineInputInoculationFever::SetTempText(const std::string& a_strText) {
-    if (engine::Text* text = Texts["TextInputTemp"]) text->SetText(a_strText);
-    if (engine::Text* hint = Texts["TextInputTempHint"]) hint->object().SetActive(a_strText.empty());
+void ViewVaccineInputInoculationFever::SetEntered(const std::string& a_strText) {
+    m_temp.Set(a_strText);
+    ShowTemp();
+}
+
+void ViewVaccineInputInoculationFever::ShowTemp() {
+    if (engine::Text* text = Texts["TextInputTemp"]) text->SetText(m_temp.value());
+    if (engine::Text* hint = Texts["TextInputTempHint"]) hint->object().SetActive(!m_temp.IsSet());
 }
 
 std::string ViewVaccineInputInoculationFever::TempText() {
@@ -184,8 +190,8 @@ void ViewVaccineInputInoculationFever::UpdateDateView() {
 
 void ViewVaccineInputInoculationFever::OnBtnInputTemp() {
     const engine::Ref<ViewVaccineInputInoculationFever> self(this);
-    m_colTempItems.Open(TempText(), [self](const std::string& a_strText) {
-        if (ViewVaccineInputInoculationFever* v = self.Get()) v->SetTempText(a_strText);
+    m_colTempItems.Open(m_temp.Shown(), [self](const std::string& a_strText) {
+        if (ViewVaccineInputInoculationFever* v = self.Get()) v->SetEntered(a_strText);
     });
 }
 

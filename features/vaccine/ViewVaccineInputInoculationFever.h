@@ -4,6 +4,7 @@
 
 #include "app/core/pickers/TempWheelPicker.h"
 #include "app/device/nfc/NFCReceivers.h"
+#include "features/fever/EnteredTemp.h"
 #include "features/vaccine/DiaryEditor.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueDataNode.h"
@@ -72,7 +73,10 @@ public:
 private:
     void Prefill();
     void UpdateDateView();
-    void SetTempText(const std::string& a_strText);
+    // A value the parent set here.
+    void SetEntered(const std::string& a_strText);
+    // The value set here; the hint while there is none.
+    void ShowTemp();
     void PickDate(bool a_bFever, bool a_bDate);
     void SetActive(const char* a_szName, bool a_bActive);
     void StartOptionsCheck();
@@ -84,6 +88,7 @@ private:
     // Closes without the timeline reopened, as a warning leaves the parent where it was below it.
     void CloseOnly();
 
+    EnteredTemp m_temp;
     DiaryEditor m_editor;
     NFCReceivers::Registration m_registration;
     engine::FrameTaskHandle m_optionsTask;

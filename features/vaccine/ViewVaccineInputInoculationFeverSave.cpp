@@ -1,4 +1,5 @@
 // The save of the post-vaccination temperature entry and the warnings after it.
+#include <optional>
 #include <string>
 
 #include "app/core/diary/DiagnosisQuery.h"
@@ -35,11 +36,6 @@ constexpr Warning kTwoDays{"VIEW_INPUT_INOCULATION_FEVER_TEXT03", "V_FeverAfterV
 constexpr Warning kFever{"VIEW_INPUT_INOCULATION_FEVER_TEXT04", "V_FeverAfterVaccine_PopUp",
                          "INOCULATION_FEVER_ALLERGY_TYPE02"};
 
-float ToCelsius(const std::string& a_strShown) {
-    const int unit = AppData::current().option.UnitTemp() == 1 ? 1 : 0;
-    return AppDataFunc::TempConvertor::Create().Set(HString::ToAtof(a_strShown, 0.0f), unit).C;
-}
-
 bool ChildConvulsion() {
     const HKeyValueDataNode::Ptr child = AppData::current().DataCache.SelBabyData();
     return child && HString::ToAtoi(DiagnosisQuery::Member(*child, "convulsion"), 0) == 1;
@@ -50,12 +46,13 @@ bool ChildConvulsion() {
 void ViewVaccineInputInoculationFever::OnBtnDone() {
     // A second tap while the first save runs would record the reading twice.
     if (m_editor.IsSaving()) return;
-    const std::string shown = TempText();
-    const float tempC = ToCelsius(shown);
-    if (tempC < kMinTempC) {
+    const int unit = AppData::current().option.UnitTemp() == 1 ? 1 : 0;
+    const std::optional<float> value = m_temp.Recordable(unit);
+    if (!value) {
         DiaryEditor::Refuse("null_fever");
         return;
     }
+    const float tempC = AppDataFunc::TempConvertor::Create().Set(*value, unit).C;
     if (m_dateCheckDateTime > HTime::Now()) {
         DiaryEditor::Refuse("over_time");
         return;
@@ -65,8 +62,7 @@ void ViewVaccineInputInoculationFever::OnBtnDone() {
     DataManager::SetInt(ViewInputTempText::LAST_PART_KEY, pos);
     const engine::Ref<ViewVaccineInputInoculationFever> self(this);
     FeverManager::current().InputTemp(
-        HString::ToAtof(shown, 0.0f), pos, m_dateFeverDateTime, m_dateCheckDateTime, m_strInputFrom,
-        ChildConvulsion(), m_dataCur,
+        *value, pos, m_dateFeverDateTime, m_dateCheckDateTime, m_strInputFrom, ChildConvulsion(), m_dataCur,
         [self, tempC](bool a_bOk, HKeyValueDataNode::Ptr) {
             ViewVaccineInputInoculationFever* v = self.Get();
             if (!v) return;

@@ -115,13 +115,26 @@ std::string AppDataFunc::WeightConvertor::GetWeightStrF2(int a_nUnit, bool a_bIn
     return text;
 }
 
+bool AppDataFunc::IsPlausibleTemp(float a_fValue, int a_nUnit) {
+    if (!std::isfinite(a_fValue)) return false;
+    return a_nUnit == 0 ? a_fValue >= 34.0f && a_fValue <= 41.0f : a_fValue >= 93.0f && a_fValue <= 105.0f;
+}
+
 std::string AppDataFunc::ToValidTemp(const std::string& a_strTemp) {
+    const int unit = AppData::current().option.UnitTemp() == 0 ? 0 : 1;
     std::string typed = a_strTemp;
-    // A point left out: the first two digits are the degrees, the third the tenth (365 and 3657 are 36.5).
-    if (typed.find('.') == std::string::npos && typed.size() >= 3)
-        typed = typed.substr(0, 2) + "." + typed[2];
-    if (AppData::current().option.UnitTemp() == 0) return ClampedOneDecimal(typed, 34, 41);
-    return ClampedOneDecimal(typed, 93, 105);
+    // A point left out: the degrees are as many digits as a reading has before its point (two, three for
+    // 100 °F and above), the next digit the tenth: 365 is 36.5, 985 is 98.5, 1005 is 100.5.
+    if (typed.find('.') == std::string::npos && typed.size() >= 3) {
+        const size_t whole = unit == 1 && typed[0] == '1' && typed.size() >= 4 ? 3 : 2;
+        typed = typed.substr(0, whole) + "." + typed[whole];
+    }
+    // Anything else that is no reading is refused, never moved to the nearest bound: a diary holds what was
+    // measured.
+    const std::optional<double> value = HString::TryParseDouble(typed, false);
+    if (!value) return "";
+    const std::string text = NumberText::Fixed(*value, 1);
+    return IsPlausibleTemp(HString::ToAtof(text), unit) ? text : "";
 }
 
 std::string AppDataFunc::ToValidWeight(const std::string& a_strWeight) {

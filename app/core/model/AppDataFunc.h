@@ -83,8 +83,12 @@ public:
         static float GetAppetiteWater(float a_fBasicWater, int a_nAppetite, int a_nMeal);
     };
 
-    // A typed temperature as "whole.tenth" in the user's temperature unit, the whole part clamped to the
-    // plausible range; a text that is no number reads as 0 and so gives the lower bound.
+    // Whether a_fValue (0 Celsius, else Fahrenheit) is a body temperature the diary records: 34 to 41 °C
+    // or 93 to 105 °F.
+    static bool IsPlausibleTemp(float a_fValue, int a_nUnit);
+    // A typed temperature as "whole.tenth" in the user's temperature unit; a text without a point has its
+    // point put back (365 is 36.5, in Fahrenheit 985 is 98.5 and 1005 is 100.5). Empty for a text that is
+    // no plausible temperature (IsPlausibleTemp): the caller asks again.
     static std::string ToValidTemp(const std::string& a_strTemp);
     // A typed weight as "whole.tenth" in the user's weight unit, the whole part clamped to 0..200 kg or
     // 0..440 lb.

@@ -15,9 +15,8 @@ std::string ScreenText::AmPmTime(const DateTime& a_dt) { return ClockText::Time(
 
 std::string ScreenText::AmPmTime(const DateTime& a_dt, const std::string& a_strLanguage) {
     const bool pm = a_dt.Hour() >= 12;
-    const int hour12 = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
-    const char* designator = a_strLanguage == "ko" ? (pm ? "오후" : "오전") : (pm ? "PM" : "AM");
-    return fmt::format("{} {:02}:{:02}", designator, hour12, a_dt.Minute());
+    const bool korean = a_strLanguage == "ko";
+    return ClockText::Time(a_dt, korean ? (pm ? "오후" : "오전") : (pm ? "PM" : "AM"), korean);
 }
 
 std::string ScreenText::Whole(double a_dValue) { return NumberText::Fixed(static_cast<float>(a_dValue), 0); }

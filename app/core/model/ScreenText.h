@@ -9,8 +9,8 @@ namespace vesko {
 // The clock and amount texts that the diary screens show beside their numbers, written one way everywhere.
 class ScreenText {
 public:
-    // "tt hh:mm": the designator of the text language ("오전"/"오후" in Korean, "AM"/"PM" otherwise), a blank
-    // and the 12-hour clock with two digits each (00:30 is "AM 12:30").
+    // The time of day as ClockText writes it in the text language: "오전 09:05" in Korean, "9:05 AM"
+    // otherwise.
     static std::string AmPmTime(const DateTime& a_dt);
     // The same for a given language prefix ("ko" or any other).
     static std::string AmPmTime(const DateTime& a_dt, const std::string& a_strLanguage);

@@ -72,9 +72,14 @@ std::optional<std::string> TempWheelPicker::Answer(const PopupScrollPicker::Colu
                                                    const std::string& a_strTyped) {
     if (a_code != PopupScrollPicker::ResultCode::OK || a_columns.size() != 2) return std::nullopt;
     if (!a_strTyped.empty()) {
-        // A typed text that is no number keeps the shown value rather than becoming the lowest one.
-        if (!HString::TryParseDouble(a_strTyped, false)) return std::nullopt;
-        return AppDataFunc::ToValidTemp(a_strTyped);
+        // A typed text that is no plausible reading keeps the shown value; the parent is asked again.
+        std::string valid = AppDataFunc::ToValidTemp(a_strTyped);
+        if (valid.empty()) {
+            if (Navigation* nav = Navigation::current())
+                nav->PushPopupAlert(Language::GetString("null_fever"), {}, "", Language::GetString("BTN_OK"));
+            return std::nullopt;
+        }
+        return valid;
     }
     // SelectedItem first: it moves an out-of-range position to the entry it shows.
     const std::string whole = a_columns[0]->SelectedItem();

@@ -38,8 +38,8 @@ public:
     bool Open(const std::string& a_strShown, Picked a_picked);
 
     // The text an answer gives: the typed text through AppDataFunc::ToValidTemp, else whole + "." + tenth of
-    // the picked entries, whose positions are then stored under the unit's keys. None for Cancel and for a
-    // typed text that is no number.
+    // the picked entries, whose positions are then stored under the unit's keys. None for Cancel, and for a
+    // typed text that is no plausible reading, after the alert "null_fever".
     std::optional<std::string> Answer(PopupScrollPicker::ResultCode a_code, const std::string& a_strTyped) {
         return Answer(Columns(), m_nUnit, a_code, a_strTyped);
     }

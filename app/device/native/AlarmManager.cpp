@@ -130,6 +130,13 @@ void AlarmManager::CancelAlarm(int a_nAlarmID) { NativeManager::CancelAlarm(a_nA
 
 void AlarmManager::SetFeverAlarm(DateTime a_dateTime, int64_t a_nBabyID, const std::string& a_strBabyName,
                                  DateTime a_dateCheck) {
+    ArmFeverAlarm(a_dateTime, a_nBabyID, a_strBabyName, a_dateCheck);
+    const int count = AppData::current().option.AlarmCount();
+    ShowToast(Text("fever_alarm_toast_msg" + std::to_string(count + 1)));
+}
+
+void AlarmManager::ArmFeverAlarm(DateTime a_dateTime, int64_t a_nBabyID, const std::string& a_strBabyName,
+                                 DateTime a_dateCheck) {
     if (a_dateTime.AddMinutes(15) < HTime::Now()) {
         ClearState(kFever, kFeverDate, a_nBabyID);
     } else {
@@ -142,8 +149,6 @@ void AlarmManager::SetFeverAlarm(DateTime a_dateTime, int64_t a_nBabyID, const s
     }
     SetAlarm(a_dateTime, Id(a_nBabyID), 0, a_nBabyID, NameText("alret_fever_2h", a_strBabyName));
     SetRepeats(a_dateTime, a_nBabyID, a_strBabyName);
-    const int count = AppData::current().option.AlarmCount();
-    ShowToast(Text("fever_alarm_toast_msg" + std::to_string(count + 1)));
 }
 
 void AlarmManager::CancelFeverAlarm(int64_t a_nBabyID) {
@@ -179,7 +184,7 @@ void AlarmManager::CancelReducerAlarm(int64_t a_nBabyID) {
     CancelReducerIds(a_nBabyID);
     ClearState(kReducer, kReducerDate, a_nBabyID);
     if (std::optional<HKeyValueData> fever = LoadState(kFever, a_nBabyID))
-        SetFeverAlarm(DateMember(*fever, "date"), BabyMember(*fever, a_nBabyID), Member(*fever, "baby_name"),
+        ArmFeverAlarm(DateMember(*fever, "date"), BabyMember(*fever, a_nBabyID), Member(*fever, "baby_name"),
                       DateMember(*fever, "date_check"));
 }
 
@@ -342,7 +347,7 @@ void AlarmManager::UpdateAllAlarms() {
         if (!babyID) continue;
         const int64_t b = *babyID;
         if (std::optional<HKeyValueData> s = LoadState(kFever, b))
-            SetFeverAlarm(DateMember(*s, "date"), BabyMember(*s, b), Member(*s, "baby_name"),
+            ArmFeverAlarm(DateMember(*s, "date"), BabyMember(*s, b), Member(*s, "baby_name"),
                           DateMember(*s, "date_check"));
         if (std::optional<HKeyValueData> s = LoadState(kVaccination, b))
             SetVaccinationAlarm(DateMember(*s, "date"), BabyMember(*s, b),

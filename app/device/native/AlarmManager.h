@@ -34,7 +34,7 @@ public:
     static void CancelAlarm(int a_nAlarmID);
 
     // The fever re-check at the time with its repeats, for the reading taken at a_dateCheck; shows the
-    // toast that tells how often it repeats.
+    // toast that tells how often it repeats. The re-arms of the stored reminders are silent.
     static void SetFeverAlarm(DateTime a_dateTime, int64_t a_nBabyID, const std::string& a_strBabyName,
                               DateTime a_dateCheck);
     // Cancels the fever re-check, and a stored reducer reminder with it.
@@ -74,6 +74,11 @@ public:
     static constexpr int kHospitalOffset = 80000;
     static constexpr int kCovidOffset = 100000;
     static constexpr int kCovidVaccineOffset = 200000;
+
+private:
+    // SetFeverAlarm without its toast: a re-arm tells nothing, the toast goes with a reading just saved.
+    static void ArmFeverAlarm(DateTime a_dateTime, int64_t a_nBabyID, const std::string& a_strBabyName,
+                              DateTime a_dateCheck);
 };
 
 }  // namespace vesko

@@ -427,13 +427,15 @@ std::string CovidVaccinationText(const HKeyValueDataNode& a_record) {
 
 DiaryEntryOptions DiaryEntryOptions::ReportDetail() {
     DiaryEntryOptions options;
-    options.dose = Dose::Millilitres;
+    // The parent's dose unit, as the report's dose axis and the timeline give it.
+    options.dose = Dose::UserUnit;
     options.bEveryLocale = true;
     return options;
 }
 
 DiaryEntryOptions DiaryEntryOptions::Clinic() {
     DiaryEntryOptions options = ReportDetail();
+    options.dose = Dose::Millilitres;
     options.symptomCache = &AppDataH::current().DataCache;
     options.symptomDataSets = &AppDataH::current().Data;
     return options;

@@ -25,9 +25,10 @@ struct DiaryEntryOptions {
     HKeyValueDataDic* symptomDataSets = nullptr;
 
     static DiaryEntryOptions Phone() { return {}; }
-    // The parent's report detail: doses in millilitres, names in every locale.
+    // The parent's report detail: doses in the parent's dose unit, names in every locale.
     static DiaryEntryOptions ReportDetail();
-    // The clinic pane: as the report detail, over the clinic model's symptom list.
+    // The clinic pane: as the report detail with doses in millilitres, over the clinic model's symptom
+    // list.
     static DiaryEntryOptions Clinic();
 };
 

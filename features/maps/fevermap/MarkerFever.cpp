@@ -10,11 +10,9 @@ namespace vesko {
 
 std::optional<int> MarkerFever::BandOf(double a_dAverage) {
     if (!std::isfinite(a_dAverage) || a_dAverage <= 0) return std::nullopt;
-    if (a_dAverage < 35.5) return 0;
-    if (a_dAverage < 37.5) return 1;
-    if (a_dAverage < 38.0) return 2;
-    if (a_dAverage < 39.0) return 3;
-    return 4;
+    int band = 0;
+    while (band < kBands - 1 && a_dAverage >= kBandFloorsC[band]) ++band;
+    return band;
 }
 
 VESKO_COMPONENT(MarkerFever, .Base<HSpriteSelector>()

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
 #include "app/core/server/ApiManager.h"
 #include "features/maps/fevermap/MarkerFever.h"
 #include "features/maps/map/MapPosition.h"
@@ -150,15 +152,31 @@ void ViewMapFever::OnFeverIdle() {
 
 void ViewMapFever::OnInit() {
     CapturedMarkerMap::OnInit();
-    if (HDicMark* legend = DicMarks["Legend"])
-        if (engine::Object* title = legend->object().FindChild("TextLegend"))
-            if (engine::Text* text = title->GetComponent<engine::Text>()) text->SetText(LegendTitle());
+    HDicMark* legend = DicMarks["Legend"];
+    if (!legend) return;
+    if (engine::Object* title = legend->object().FindChild("TextLegend"))
+        if (engine::Text* text = title->GetComponent<engine::Text>()) text->SetText(LegendTitle());
+    for (int band = 0; band < MarkerFever::kBands; ++band)
+        if (engine::Object* label = legend->object().Find("Bands/Band" + std::to_string(band) + "/Label"))
+            if (engine::Text* text = label->GetComponent<engine::Text>()) text->SetText(BandLabel(band));
 }
 
 std::string ViewMapFever::LegendTitle() {
     std::string title = Language::GetString("map_fever_legend");
     HString::ReplaceAll(title, "[km]", HString::ToFtoa(static_cast<float>(kCircleMetres / 1000)));
+    HString::ReplaceAll(title, "[unit]", AppData::current().option.UnitTempStr());
     return title;
+}
+
+std::string ViewMapFever::BandLabel(int a_nBand) {
+    const int unit = AppData::current().option.UnitTemp();
+    const auto floor = [unit](int a_nFloor) {
+        return AppDataFunc::TempConvertor::Create()
+            .SetC(static_cast<float>(MarkerFever::kBandFloorsC[a_nFloor]))
+            .GetTempStr(unit, false);
+    };
+    if (a_nBand <= 0) return "< " + floor(0);
+    return floor(std::min(a_nBand, MarkerFever::kBands - 1) - 1) + " ~";
 }
 
 engine::Object* ViewMapFever::MarkerTemplate() { return _MarkerFever ? &_MarkerFever->object() : nullptr; }

@@ -27,8 +27,11 @@ public:
         : PublishedScript(a_other), _MarkerFever(a_other._MarkerFever) {}
 
     void OnInit() override;
-    // The legend's title: what the markers' colours and the circle around the user mean.
+    // The legend's title: what the markers' colours (in the user's temperature unit) and the circle around
+    // the user mean.
     static std::string LegendTitle();
+    // The label of a colour band: where it begins in the user's temperature unit ("< 35.5" for the first).
+    static std::string BandLabel(int a_nBand);
 
     // The reply's rows with an average above 0 and a position, each with its plane distance in degrees from
     // a_from and "marked" "0", nearest first (equal distances in the reply's order).

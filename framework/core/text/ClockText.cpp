@@ -16,10 +16,18 @@ std::string ClockText::Half(int a_nHour) {
 }
 
 std::string ClockText::Time(const DateTime& a_dt) {
+    return Time(a_dt, Half(a_dt.Hour()), Language::LANGUAGE_PREFIX() == "ko");
+}
+
+std::string ClockText::Time(const DateTime& a_dt, const std::string& a_strHalf, bool a_bKorean) {
     const int hour = a_dt.Hour() % 12 == 0 ? 12 : a_dt.Hour() % 12;
     char buf[16];
-    std::snprintf(buf, sizeof buf, " %02d:%02d", hour, a_dt.Minute());
-    return Half(a_dt.Hour()) + buf;
+    if (a_bKorean) {
+        std::snprintf(buf, sizeof buf, " %02d:%02d", hour, a_dt.Minute());
+        return a_strHalf + buf;
+    }
+    std::snprintf(buf, sizeof buf, "%d:%02d ", hour, a_dt.Minute());
+    return buf + a_strHalf;
 }
 
 }  // namespace vesko

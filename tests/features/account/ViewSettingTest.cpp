@@ -16,6 +16,7 @@
 #include "features/account/ViewLogin.h"
 #include "features/account/ViewSetting.h"
 #include "features/home/ViewMain.h"
+#include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/text/Config.h"
@@ -251,6 +252,33 @@ TEST(ViewSettingTest, ALanguageSwitchChangesEveryOpenScreenAndTheRemindersButNoT
     EXPECT_EQ(mainText->text(), Language::GetString(mainKey));
     EXPECT_NE(mainText->text(), mainEnglish) << mainKey;
     EXPECT_EQ(s.w.TopicCallsSince(before), 0u);
+}
+
+// The re-measure toast goes with a reading just saved: a language switch re-texts the stored re-check
+// silently.
+TEST(ViewSettingTest, ALanguageSwitchReTextsAStoredReCheckWithoutItsToast) {
+    Settings s;
+    ASSERT_NE(s.screen, nullptr);
+    ASSERT_TRUE(s.w.world.SeedChild({{"_id", "5"}, {"name", "Ara"}, {"birthday", "2025-01-01"}}));
+    const std::string due = HString::ToDateTimeToA(HTime::Now().AddHours(2));
+    DataManager::SetString("LATEST_ALARM_FEVER_5", R"({"date":")" + due +
+                                                       R"(","baby_id":"5","baby_name":"Ara","date_check":")" +
+                                                       HString::ToDateTimeToA(HTime::Now()) + "\"}");
+    const size_t before = s.w.SideCalls();
+    test::UiDriver& ui = s.w.world.ui();
+    ASSERT_TRUE(ui.Tap(s.screen->Buttons["BtnLanguage"]->object()));
+    ASSERT_TRUE(s.w.world.StepUntil([&] { return s.w.Picker() && s.w.Picker()->Scroll; }));
+    s.w.world.StepFrames(5);
+    PopupPicker* picker = s.w.Picker();
+    ASSERT_TRUE(ui.Tap(*picker->Scroll->ItemList()[0]->object().FindChild("Button")));
+    ASSERT_TRUE(ui.Tap(picker->Buttons["BtnDone"]->object()));
+    ASSERT_TRUE(s.w.world.StepUntil([&] { return !s.w.CallsSince(before, "SetAlarm").empty(); }))
+        << "the re-check is set again";
+    EXPECT_EQ(Language::LANGUAGE_TYPE(), 0);
+    s.w.world.StepFrames(5);
+    UIToast* toast = UIToast::current();
+    EXPECT_FALSE(toast && toast->object().activeInHierarchy())
+        << (toast && toast->TextMessage ? toast->TextMessage->text() : "");
 }
 
 TEST(ViewSettingTest, ALeaveDeletesTheAccountItsDiaryAndExportsAndShowsOnlyTheLogin) {

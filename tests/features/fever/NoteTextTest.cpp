@@ -44,8 +44,8 @@ TEST_F(NoteTextFormatTest, TheTimeHasTheHalfDayOfTheLanguageAndATwelveHourClock)
     };
     const Row rows[] = {
         {0, DateTime(2026, 12, 18, 0, 5), "오전 12:05"},   {0, DateTime(2026, 12, 18, 12, 0), "오후 12:00"},
-        {0, DateTime(2026, 12, 18, 23, 59), "오후 11:59"}, {1, DateTime(2026, 12, 18, 9, 7), "AM 09:07"},
-        {1, DateTime(2026, 12, 18, 13, 30), "PM 01:30"},
+        {0, DateTime(2026, 12, 18, 23, 59), "오후 11:59"}, {1, DateTime(2026, 12, 18, 9, 7), "9:07 AM"},
+        {1, DateTime(2026, 12, 18, 13, 30), "1:30 PM"},
     };
     for (const Row& row : rows) {
         Language::SetLANGUAGE_TYPE(row.language);

@@ -74,7 +74,8 @@ TEST_F(ViewInputTempTest, ANewReadingIsPrefilledFromTheLastDayAndTheOpenEpisode)
         ViewInputTemp* view = Open();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(Text(*view, "TextInputTemp"), c.shown);
-        EXPECT_EQ(Field(*view)->text(), c.shown) << "the field mirrors the text";
+        EXPECT_EQ(Field(*view)->text(), "") << "typing replaces the hint";
+        EXPECT_EQ(Field(*view)->placeholder(), c.shown);
         EXPECT_EQ(view->checkDateTime(), m_now);
         EXPECT_EQ(view->feverDateTime(), c.feverFromEpisode ? m_now.AddMinutes(-c.episodeAgo) : m_now);
         EXPECT_EQ(Position(*view), c.lastPart);
@@ -242,13 +243,15 @@ TEST_F(ViewInputTempTest, TypedAndPickedValuesAreNormalisedAndThePickerRemembers
         const char* typed;  // none: the wheels' OK over the shown value
         const char* shownBefore;
         const char* shown;
+        const char* field;  // none: as shown
     };
     const Case cases[] = {
-        {"typed 375", 0, "375", nullptr, "37.5"},
-        {"typed 35.0 in F", 1, "35.0", nullptr, "93.0"},
-        {"the wheels over 37.5", 0, nullptr, "37.5", "37.5"},
-        {"the wheels over 0.0 in C", 0, nullptr, nullptr, "36.5"},
-        {"the wheels over 0.0 in F", 1, nullptr, nullptr, "97.5"},
+        {"typed 375", 0, "375", nullptr, "37.5", nullptr},
+        // Refused, not raised to 93.0: the hint stays and the field keeps what was typed.
+        {"typed 35.0 in F", 1, "35.0", nullptr, "0.0", "35.0"},
+        {"the wheels over 37.5", 0, nullptr, "37.5", "37.5", nullptr},
+        {"the wheels over 0.0 in C", 0, nullptr, nullptr, "36.5", nullptr},
+        {"the wheels over 0.0 in F", 1, nullptr, nullptr, "97.5", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,7 +277,7 @@ TEST_F(ViewInputTempTest, TypedAndPickedValuesAreNormalisedAndThePickerRemembers
             EXPECT_EQ(DataManager::GetInt(TempWheelPicker::RIGHT_INDEX_KEY + unit, -1), 5);
         }
         EXPECT_EQ(Text(*view, "TextInputTemp"), c.shown);
-        EXPECT_EQ(Field(*view)->text(), c.shown);
+        EXPECT_EQ(Field(*view)->text(), c.field ? c.field : c.shown);
         view->OnBtnBack();
         world.engine.StepPasses(2);
     }

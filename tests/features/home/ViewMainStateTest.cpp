@@ -158,6 +158,10 @@ TEST_F(ViewMainStateTest, AReadingOlderThanTwelveHoursShowsNoneAndItsControlsDoN
 
     AddReading(Ago(10), "38.1");
     Refresh(*view);
+    EXPECT_FALSE(view->Buttons["BtnRecentReport"]->object().activeSelf())
+        << "the reading shown was never assessed: no level";
+    AddRecord(3, Ago(10), R"("data_1":"3_0_0_0_0_0_0_0_0")");
+    Refresh(*view);
     EXPECT_TRUE(view->Buttons["BtnRecentReport"]->object().activeSelf());
     EXPECT_TRUE(view->Buttons["TextRecentReport"]->object().activeSelf());
     view->Buttons["BtnRecentReport"]->onClick().Invoke();

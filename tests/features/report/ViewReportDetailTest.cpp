@@ -156,7 +156,7 @@ TEST_F(ViewReportDetailTest, EntriesOfThePeriodComeInPagesOfFifty) {
 }
 
 TEST_F(ViewReportDetailTest, RowsTakeTheReportSwitchesAndTheChartBecomesItsPicture) {
-    AppData::current().option.SetUnitDose(2);  // oz, which the report ignores
+    AppData::current().option.SetUnitDose(2);  // oz
     SeedReport("5001", "Switches", Day(2), Day(0));
     const DateTime at = Midnight(1).AddHours(9);
     SeedEntry("6011", at,
@@ -169,7 +169,7 @@ TEST_F(ViewReportDetailTest, RowsTakeTheReportSwitchesAndTheChartBecomesItsPictu
     HScrollItem* dose = DetailRow(*view, "6011");
     ASSERT_NE(dose, nullptr);
     const std::string doseText = EntryText(*dose);
-    EXPECT_EQ(doseText.substr(doseText.size() - 5), "5.0cc") << doseText;
+    EXPECT_EQ(doseText.substr(doseText.size() - 6), "0.17oz") << "the parent's unit: " << doseText;
     HScrollItem* result = DetailRow(*view, "6012");
     ASSERT_NE(result, nullptr);
     EXPECT_NE(result->object().FindChild("HistorySub"), nullptr) << "the level line also outside \"kr\"";
@@ -187,6 +187,37 @@ TEST_F(ViewReportDetailTest, RowsTakeTheReportSwitchesAndTheChartBecomesItsPictu
     world.StepFrames(5);
     EXPECT_EQ(world.TopView(), "ViewReportDetail");
     EXPECT_EQ(world.TopPopup(), "");
+}
+
+// One unit in one report: the dose rows speak the parent's dose unit, as the dose axis and the timeline do.
+TEST_F(ViewReportDetailTest, TheDoseRowsOpenedFromTheListAreInTheParentsDoseUnit) {
+    SeedReport("5001", "Doses", Day(2), Day(0));
+    SeedEntry("6011", Midnight(1).AddHours(9),
+              {{"type", "2"}, {"data_1", "0"}, {"data_2", "5"}, {"data_3", "1"}, {"data_4", "1"}});
+    struct Case {
+        int unit;
+        const char* ending;
+    };
+    for (const Case& c : {Case{0, "5.0ml"}, Case{1, "1.0tsp"}}) {
+        SCOPED_TRACE(c.ending);
+        AppData::current().option.SetUnitDose(c.unit);
+        ASSERT_NE(OpenList(), nullptr);
+        ASSERT_EQ(Rows().size(), 1u);
+        engine::Object* open = RowChild(*Rows()[0], "BtnSelect");
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(world.ui().Tap(*open));
+        ViewReportDetail* view = AwaitDetail();
+        ASSERT_NE(view, nullptr);
+        HScrollItem* dose = DetailRow(*view, "6011");
+        ASSERT_NE(dose, nullptr);
+        const std::string text = EntryText(*dose);
+        EXPECT_TRUE(text.ends_with(std::string(") ") + c.ending)) << text;
+        EXPECT_EQ(text.find("cc"), std::string::npos) << text;
+        nav().PopView(true);
+        ASSERT_TRUE(world.StepUntil([&] { return !ViewReportDetail::current(); }));
+        nav().PopView(true);
+        ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewMain"; }));
+    }
 }
 
 TEST_F(ViewReportDetailTest, AReportWithoutReadableDaysShowsAnEmptyPeriod) {

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "app/core/logs/StatisticsQueue.h"
+#include "app/core/model/AppData.h"
+#include "app/core/model/AppDataFunc.h"
 #include "features/fever/FeverManager.h"
 #include "features/vaccine/ViewVaccineInputInoculationFever.h"
+#include "framework/core/data/HString.h"
 #include "framework/ui/popups/PopupAlert.h"
 #include "framework/ui/popups/PopupAlert2.h"
 #include "platform/engine/SystemOpener.h"
@@ -40,10 +43,11 @@ protected:
         world.engine.StepPasses(4);
         return view.Get() ? view->object().GetComponent<ViewVaccineInputInoculationFever>() : nullptr;
     }
-    // The shown temperature, as the wheels or the keyboard leave it.
+    // A temperature of the user's unit set on the screen, as a patch reading sets it.
     static void Show(ViewVaccineInputInoculationFever& a_view, const std::string& a_strText) {
-        ASSERT_NE(a_view.Texts["TextInputTemp"], nullptr);
-        a_view.Texts["TextInputTemp"]->SetText(a_strText);
+        const int unit = AppData::current().option.UnitTemp();
+        a_view.SetTemperature(AppDataFunc::TempConvertor::Create().Set(HString::ToAtof(a_strText), unit).C,
+                              "");
     }
     static bool Press(HDicObject& a_view, const char* a_szButton) {
         engine::Button* button = a_view.Buttons[a_szButton];

@@ -116,7 +116,7 @@ TEST_F(InoculationFeverRoadTest, APatchReadingIsSavedFollowedUpAndReopenedFromTh
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(TextOf(*entry, "TextInputTemp"), "38.1");
     EXPECT_TRUE(entry->Buttons["BtnTrash"]->object().activeInHierarchy());
-    entry->Texts["TextInputTemp"]->SetText("37.6");
+    entry->SetTemperature(37.6f, "");
     ASSERT_TRUE(Press(*entry, "BtnDone"));
     ASSERT_TRUE(world.StepUntil(
         [&] { return world.TopView() == "ViewTimeline" && !ViewVaccineInputInoculationFever::current(); }));
@@ -159,7 +159,7 @@ TEST_F(InoculationFeverRoadTest, ANoteOpenedByItsLinkShowsReadOnlyAndSavesAfterM
     ASSERT_NE(popup, nullptr);
     auto* script = popup->GetComponent<PopupInputInoculationFever>();
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(TextOf(*script, "TextInputTemp"), "37.5") << "in the user's Celsius";
+    EXPECT_EQ(TextOf(*script, "TextInputTemp"), "37.5℃") << "in the user's Celsius";
     test::road::Capture(world, "PopupInputInoculationFever");
     ASSERT_TRUE(Press(*script, "BtnModify"));
     ASSERT_TRUE(Press(*script, "BtnSave"));

@@ -6,6 +6,7 @@
 #include "app/device/nfc/NFCReceivers.h"
 #include "features/vaccine/PopupInputInoculationFever.h"
 #include "framework/core/text/Colors.h"
+#include "framework/core/text/Language.h"
 #include "framework/ui/pickers/PopupScrollPicker.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
@@ -123,14 +124,15 @@ TEST_F(PopupInputInoculationFeverTest, AnExistingNoteShowsItsTemperatureInTheUse
         const char* stored;
         const char* storedUnit;
         const char* shown;
+        const char* field;
     };
     const Case cases[] = {
-        {"a Celsius note", 0, "37.5", "C", "37.5"},
-        {"a Fahrenheit note for a Celsius user", 0, "99.5", "F", "37.5"},
-        {"a Celsius note for a Fahrenheit user", 1, "37.5", "C", "99.5"},
-        {"a note without its unit", 1, "37.5", "", "37.5"},
-        {"a note with another unit text", 0, "99.5", "K", "99.5"},
-        {"a Fahrenheit note whose temperature is no number", 0, "abc", "F", "abc"},
+        {"a Celsius note", 0, "37.5", "C", "37.5℃", "37.5"},
+        {"a Fahrenheit note for a Celsius user", 0, "99.5", "F", "37.5℃", "37.5"},
+        {"a Celsius note for a Fahrenheit user", 1, "37.5", "C", "99.5℉", "99.5"},
+        {"a note without its unit", 1, "37.5", "", "37.5", "37.5"},
+        {"a note with another unit text", 0, "99.5", "K", "99.5", "99.5"},
+        {"a Fahrenheit note whose temperature is no number", 0, "abc", "F", "abc", "abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +140,7 @@ TEST_F(PopupInputInoculationFeverTest, AnExistingNoteShowsItsTemperatureInTheUse
         PopupInputInoculationFever* popup = OpenNote(AddNote(c.stored, c.storedUnit));
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(TextOf(*popup, "TextInputTemp"), c.shown);
-        EXPECT_EQ(FieldTemp(*popup), c.shown);
+        EXPECT_EQ(FieldTemp(*popup), c.field) << "the number alone";
         EXPECT_EQ(Memo(*popup), "memo");
         EXPECT_EQ(TextOf(*popup, "TextDate"), Hours(5).substr(0, 10));
         popup->OnBtnClose();
@@ -150,9 +152,9 @@ TEST_F(PopupInputInoculationFeverTest, ANewNoteIsSavedWithItsTemperatureUnitAndM
     model().option.SetUnitTemp(1);
     PopupInputInoculationFever* popup = OpenNote();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(TextOf(*popup, "TextInputTemp"), "0.0");
+    EXPECT_EQ(TextOf(*popup, "TextInputTemp"), Language::GetString("input_temp_hint")) << "no 0.0";
     PickTemp(*popup, "99.5");
-    EXPECT_EQ(TextOf(*popup, "TextInputTemp"), "99.5");
+    EXPECT_EQ(TextOf(*popup, "TextInputTemp"), "99.5℉");
     EXPECT_EQ(FieldTemp(*popup), "99.5");
     SetMemo(*popup, "after the second dose");
     popup->m_dateInputDateTime = m_now.AddHours(-1);
@@ -215,9 +217,12 @@ TEST_F(PopupInputInoculationFeverTest, ReadOnlyTheWheelsStillChangeTheTemperatur
     PopupInputInoculationFever* popup = OpenNote(AddNote("37.5", "C"));
     ASSERT_NE(popup, nullptr);
     PickTemp(*popup, "38.2");
-    EXPECT_EQ(TextOf(*popup, "TextInputTemp"), "38.2");
+    EXPECT_EQ(TextOf(*popup, "TextInputTemp"), "38.2℃");
     PickTemp(*popup, "abc");
-    EXPECT_EQ(TextOf(*popup, "TextInputTemp"), "38.2") << "a text that is no number keeps the value";
+    EXPECT_EQ(TopPopupMessage(), "null_fever") << "asked again";
+    nav().PopPopup();
+    world.engine.StepPasses(2);
+    EXPECT_EQ(TextOf(*popup, "TextInputTemp"), "38.2℃") << "a text that is no number keeps the value";
     const engine::Ref<PopupInputInoculationFever> ref(popup);
     ASSERT_TRUE(Press(*popup, "BtnOK"));
     ASSERT_TRUE(world.StepUntil([ref] { return !ref.Get(); }));

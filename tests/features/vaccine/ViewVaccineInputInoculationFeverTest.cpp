@@ -11,6 +11,7 @@
 #include "features/vaccine/ViewVaccineInoculationFeverQna.h"
 #include "features/vaccine/ViewVaccineInputMedicine.h"
 #include "features/vaccine/ViewVaccineReaction.h"
+#include "framework/ui/pickers/PopupScrollPicker.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "tests/features/vaccine/InoculationFeverFixture.h"
 
@@ -310,21 +311,33 @@ TEST_F(ViewVaccineInputInoculationFeverTest, APatchReadingShowsInTheUsersUnitWhi
     }
 }
 
-TEST_F(ViewVaccineInputInoculationFeverTest, ANewReadingStartsFromTheNewestOfTheDayInTheUsersUnit) {
+// The newest reading of the day is where the wheels start, not a value the screen would record.
+TEST_F(ViewVaccineInputInoculationFeverTest, ANewReadingsWheelsStartFromTheNewestOfTheDayInTheUsersUnit) {
     AddReading(Hours(30), "39.9", "C");
     AddReading(Hours(5), "37.9", "C");
     AddReading(Hours(2), "100.4", "F");
     struct Case {
         int unit;
-        const char* shown;
+        int whole;
+        int tenth;
     };
-    for (const Case& c : {Case{0, "38.0"}, Case{1, "100.4"}}) {
-        SCOPED_TRACE(c.shown);
+    for (const Case& c : {Case{0, 38 - 34, 0}, Case{1, 100 - 93, 4}}) {
+        SCOPED_TRACE(c.unit);
         model().option.SetUnitTemp(c.unit);
         ViewVaccineInputInoculationFever* view = OpenFever();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(TextOf(*view, "TextInputTemp"), c.shown) << "the newest reading of the last day";
-        EXPECT_FALSE(Shown(*view, "TextInputTempHint"));
+        EXPECT_EQ(TextOf(*view, "TextInputTemp"), "") << "no value set here";
+        EXPECT_TRUE(Shown(*view, "TextInputTempHint"));
+        ASSERT_TRUE(Press(*view, "BtnInputTemp"));
+        world.engine.StepPasses(3);
+        PopupScrollPicker* picker =
+            TopPopup() ? TopPopup()->object().GetComponent<PopupScrollPicker>() : nullptr;
+        ASSERT_NE(picker, nullptr);
+        ASSERT_EQ(picker->m_columnItems.size(), 2u);
+        EXPECT_EQ(picker->m_columnItems[0]->SelectedIndex, c.whole) << "the newest reading of the last day";
+        EXPECT_EQ(picker->m_columnItems[1]->SelectedIndex, c.tenth);
+        picker->OnBtnCancel();
+        world.engine.StepPasses(3);
         view->OnBtnBack();
         ASSERT_TRUE(world.StepUntil([] { return !ViewVaccineInputInoculationFever::current(); }));
     }

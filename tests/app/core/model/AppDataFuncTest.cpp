@@ -66,7 +66,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AppDataFuncTest, TypedTemperaturesAndWeightsNormaliseAndClamp) {
+TEST_F(AppDataFuncTest, TypedTemperaturesNormaliseOrAreRefusedAndWeightsClamp) {
     struct Case {
         const char* typed;
         int unit;
@@ -76,17 +76,24 @@ TEST_F(AppDataFuncTest, TypedTemperaturesAndWeightsNormaliseAndClamp) {
     const Case cases[] = {
         {"365", 0, false, "36.5"},
         {"3657", 0, false, "36.5"},
-        {"42.3", 0, false, "41.3"},
-        {"33.2", 0, false, "34.2"},
-        {"3", 0, false, "34.0"},
-        {"abc", 0, false, "34.0"},
-        {"", 0, false, "34.0"},
         {"38.25", 0, false, "38.3"},
-        {"1005", 1, false, "93.0"},
+        {"34", 0, false, "34.0"},
+        {"41.0", 0, false, "41.0"},
+        {"985", 1, false, "98.5"},
+        {"1005", 1, false, "100.5"},
         {"100.4", 1, false, "100.4"},
-        {"110.7", 1, false, "105.7"},
-        // A whole part past 32 bits still clamps to the upper bound.
-        {"99999999999.5", 0, false, "41.0"},
+        // No reading: refused (empty), never moved to the nearest bound.
+        {"42.3", 0, false, ""},
+        {"33.2", 0, false, ""},
+        {"3", 0, false, ""},
+        {"abc", 0, false, ""},
+        {"", 0, false, ""},
+        {"0.0101.5", 0, false, ""},
+        {"1005", 0, false, ""},
+        {"35.0", 1, false, ""},
+        {"110.7", 1, false, ""},
+        {"99999999999.5", 0, false, ""},
+        {"nan", 0, false, ""},
         {"250", 0, true, "200.0"},
         {"12.34", 0, true, "12.3"},
         {"500.5", 1, true, "440.5"},

@@ -15,11 +15,11 @@ TEST(ScreenTextTest, TheClockTextHasTheDesignatorOfTheTextLanguage) {
         const char* english;
     };
     const Case cases[] = {
-        {DateTime(2026, 12, 18, 0, 30), "오전 12:30", "AM 12:30"},
-        {DateTime(2026, 12, 18, 9, 5), "오전 09:05", "AM 09:05"},
-        {DateTime(2026, 12, 18, 12, 0), "오후 12:00", "PM 12:00"},
-        {DateTime(2026, 12, 18, 13, 35), "오후 01:35", "PM 01:35"},
-        {DateTime(2026, 12, 18, 23, 59), "오후 11:59", "PM 11:59"},
+        {DateTime(2026, 12, 18, 0, 30), "오전 12:30", "12:30 AM"},
+        {DateTime(2026, 12, 18, 9, 5), "오전 09:05", "9:05 AM"},
+        {DateTime(2026, 12, 18, 12, 0), "오후 12:00", "12:00 PM"},
+        {DateTime(2026, 12, 18, 13, 35), "오후 01:35", "1:35 PM"},
+        {DateTime(2026, 12, 18, 23, 59), "오후 11:59", "11:59 PM"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScreenText::AmPmTime(c.at, "ko"), c.korean);

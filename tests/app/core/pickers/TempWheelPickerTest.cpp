@@ -150,7 +150,9 @@ TEST_F(TempWheelPickerTest, AnAnswerGivesTheTypedOrPickedTextAndOnlyAPickStoresT
     const Case cases[] = {
         {"picked", 0, Code::OK, "", "37.5", true},
         {"typed without a point", 0, Code::OK, "375", "37.5", false},
-        {"typed too low in Fahrenheit", 1, Code::OK, "35.0", "93.0", false},
+        {"typed without a point in Fahrenheit", 1, Code::OK, "1005", "100.5", false},
+        // Refused, not raised to the lowest entry.
+        {"typed too low in Fahrenheit", 1, Code::OK, "35.0", std::nullopt, false},
         {"typed text that is no number", 0, Code::OK, "abc", std::nullopt, false},
         {"cancelled", 0, Code::Cancel, "", std::nullopt, false},
     };

@@ -416,17 +416,17 @@ TEST_F(AlarmManagerTest, CancellingTheReducerBringsBackAStoredFeverReCheck) {
     const Transcript fever = Arm(17, 17, 0, "ko fever Mia", k1400) +
                              Arm(10017, 17, 0, "ko again Mia", k1400.AddMinutes(5)) +
                              Arm(20017, 17, 0, "ko again Mia", k1400.AddMinutes(15));
-    // The cases without a re-check come first: until a toast is made there is none.
+    // The re-arm tells nothing: the toast goes with a reading just saved.
     const Case cases[] = {
         {"an empty object", "{}", {}, "none"},
         {"no JSON", "not json", {}, "none"},
         {"no state", "", {}, "none"},
         {"a fever state",
          R"({"date":"2026-12-18 14:00:00","baby_id":"17","baby_name":"Mia","date_check":"2026-12-18 13:30:00"})",
-         fever, "ko toast 3"},
+         fever, "none"},
         {"a fever state without its child id",
          R"({"date":"2026-12-18 14:00:00","baby_name":"Mia","date_check":"2026-12-18 13:30:00"})", fever,
-         "ko toast 3"},
+         "none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,7 +479,7 @@ TEST_F(AlarmManagerTest, ALanguageChangeReArmsEveryChildAndTheReducerEndsHolding
     EXPECT_EQ(seventeen, (std::set<std::string>{"17 2026-12-18 14:30:00 en reducer due Mia",
                                                 "10017 2026-12-18 14:35:00 en again Mia",
                                                 "20017 2026-12-18 14:45:00 en again Mia"}));
-    EXPECT_EQ(Toast(), "en toast 3");
+    EXPECT_EQ(Toast(), "none") << "re-texted silently";
 }
 
 TEST_F(AlarmManagerTest, CancellingAllOfAChildLeavesItsHospitalReminder) {

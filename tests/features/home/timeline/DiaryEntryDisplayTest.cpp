@@ -586,7 +586,7 @@ TEST_F(DiaryEntryDisplayTest, TheLevelLineNamesEachLevel) {
     }
 }
 
-TEST_F(DiaryEntryDisplayTest, TheReportSwitchesWriteMillilitresInCc) {
+TEST_F(DiaryEntryDisplayTest, TheClinicSwitchesWriteMillilitresInCcAndTheReportTheParentsUnit) {
     model().option.SetUnitDose(2);  // a unit other than millilitres, which the switch ignores
     const std::string acet = "(" + L("acetaminophen_type") + ") ";
     struct Case {
@@ -607,16 +607,18 @@ TEST_F(DiaryEntryDisplayTest, TheReportSwitchesWriteMillilitresInCc) {
         DiaryEntryDisplay::UpdateListItem(
             *Record(
                 {{"type", "2"}, {"data_1", "0"}, {"data_2", c.amount}, {"data_3", c.form}, {"data_4", "1"}}),
-            *row, 0, DiaryEntryOptions::ReportDetail());
+            *row, 0, DiaryEntryOptions::Clinic());
         EXPECT_EQ(TextOf(*row, "History", "TextData"), c.text) << c.amount << " ml, form " << c.form;
     }
-    // The phone's rows stay in the user's unit.
-    HScrollItem* phone = MakeRow();
-    ASSERT_NE(phone, nullptr);
-    DiaryEntryDisplay::UpdateListItem(
-        *Record({{"type", "2"}, {"data_1", "0"}, {"data_2", "5"}, {"data_3", "1"}, {"data_4", "1"}}), *phone,
-        0);
-    EXPECT_EQ(TextOf(*phone, "History", "TextData"), L("liquid") + acet + Dose(5));
+    // The phone's rows and the parent's report stay in the user's unit.
+    for (const DiaryEntryOptions& options : {DiaryEntryOptions::Phone(), DiaryEntryOptions::ReportDetail()}) {
+        HScrollItem* parent = MakeRow();
+        ASSERT_NE(parent, nullptr);
+        DiaryEntryDisplay::UpdateListItem(
+            *Record({{"type", "2"}, {"data_1", "0"}, {"data_2", "5"}, {"data_3", "1"}, {"data_4", "1"}}),
+            *parent, 0, options);
+        EXPECT_EQ(TextOf(*parent, "History", "TextData"), L("liquid") + acet + Dose(5));
+    }
     EXPECT_NE(Dose(5), "5.0cc");
 }
 

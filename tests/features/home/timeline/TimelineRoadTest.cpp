@@ -146,7 +146,8 @@ TEST_F(TimelineRoadTest, AMixedDiaryPagesInReopensItsEntriesAndTakesANewNote) {
     ASSERT_TRUE(
         world.StepUntil([&] { return world.TopView() == "ViewInputTemp" && ViewInputTemp::current(); }));
     world.StepFrames(5);
-    ViewInputTemp::current()->Texts["TextInputTemp"]->SetText("39.1");
+    // A value set on the screen (a shown text alone is not recorded).
+    ViewInputTemp::current()->SetTemperature(39.1f, "");
     ASSERT_TRUE(Press(*ViewInputTemp::current(), "BtnDone"));
     // The new reading is assessed and its result opens over the fresh timeline, perhaps before the timeline
     // has read its rows; the user goes back.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "app/core/model/AppData.h"
 #include "features/maps/dust/MarkerDust.h"
 #include "features/maps/dust/ViewMapDust.h"
 #include "features/maps/fevermap/MarkerFever.h"
@@ -90,5 +92,38 @@ TEST_F(MapLegendTest, TheFeverMapNamesTheTemperatureOfEachMarkerPicture) {
         ASSERT_NE(marker->SpriteAt(static_cast<int>(i)), nullptr) << i;
         EXPECT_EQ(swatches[i]->sprite(), marker->SpriteAt(static_cast<int>(i)))
             << i << ": the band's own picture";
+    }
+}
+
+// The legend speaks the parent's temperature unit: its title names the unit and each band where it begins.
+TEST_F(MapLegendTest, TheFeverLegendFollowsTheUsersTemperatureUnit) {
+    struct Case {
+        int unit;
+        const char* sign;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {0, "℃", {"< 35.5", "35.5 ~", "37.5 ~", "38.0 ~", "39.0 ~"}},
+        {1, "℉", {"< 95.9", "95.9 ~", "99.5 ~", "100.4 ~", "102.2 ~"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sign);
+        AppData::current().option.SetUnitTemp(c.unit);
+        ViewMapFever* view = Push<ViewMapFever>("ViewMapFever");
+        ASSERT_NE(view, nullptr);
+        ui.StepFrames(3);
+        engine::Object* legend = &view->DicMarks["Legend"]->object();
+        const std::string title = legend->FindChild("TextLegend")->GetComponent<engine::Text>()->text();
+        EXPECT_NE(title.find(c.sign), std::string::npos) << title;
+        EXPECT_EQ(title.find(c.unit == 1 ? "℃" : "℉"), std::string::npos) << title;
+        EXPECT_EQ(title.find("[unit]"), std::string::npos) << title;
+        std::vector<std::string> labels;
+        for (int i = 0; i < MarkerFever::kBands; ++i)
+            labels.push_back(legend->Find("Bands/Band" + std::to_string(i) + "/Label")
+                                 ->GetComponent<engine::Text>()
+                                 ->text());
+        EXPECT_EQ(labels, c.labels);
+        nav->PopView(true);
+        ui.StepFrames(3);
     }
 }

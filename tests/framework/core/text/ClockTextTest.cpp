@@ -24,11 +24,11 @@ TEST(ClockTextTest, TheHalfOfTheDayComesFromThePackagedTablesOfTheTextLanguage) 
         const char* english;
     };
     const Case cases[] = {
-        {DateTime(2026, 12, 18, 0, 30), "오전 12:30", "AM 12:30"},
-        {DateTime(2026, 12, 18, 9, 5), "오전 09:05", "AM 09:05"},
-        {DateTime(2026, 12, 18, 12, 0), "오후 12:00", "PM 12:00"},
-        {DateTime(2026, 12, 18, 14, 51), "오후 02:51", "PM 02:51"},
-        {DateTime(2026, 12, 18, 23, 59), "오후 11:59", "PM 11:59"},
+        {DateTime(2026, 12, 18, 0, 30), "오전 12:30", "12:30 AM"},
+        {DateTime(2026, 12, 18, 9, 5), "오전 09:05", "9:05 AM"},
+        {DateTime(2026, 12, 18, 12, 0), "오후 12:00", "12:00 PM"},
+        {DateTime(2026, 12, 18, 14, 51), "오후 02:51", "2:51 PM"},
+        {DateTime(2026, 12, 18, 23, 59), "오후 11:59", "11:59 PM"},
     };
     for (int type : {0, 1}) {
         Language::ResetForTests();
