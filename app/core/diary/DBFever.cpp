@@ -92,23 +92,51 @@ void DBFever::AddMissingColumn(const std::string& a_strTable, const std::string&
     }
 }
 
+std::optional<int32_t> DBFever::ReadVersion() {
+    const auto version = SelectQueryRetDataTable(
+        "Value", SqlWhere("where Key=? order by DataNo limit 1", {StoredText("DB_VER")}), kKeyValueTable);
+    if (!version) return std::nullopt;
+    return version->Rows.empty()
+               ? 0
+               : HString::ToAtoi(UriEscape::Unescape(DataValueText(version->Rows[0]["Value"])), 0);
+}
+
 void DBFever::OnCheckDBUpdate() {
-    const auto db = dbItem();
+    m_openCheck = {};
+    m_openNotice = OpenNotice::None;
+    if (!dbItem()) return;
     // The missing template has been logged; nothing here could work.
-    if (!db || !db->CanExQuery()) return;
+    if (!dbItem()->CanExQuery()) {
+        m_openCheck.failure = engine::StoreFailure::Other;
+        m_openNotice = OpenNotice::Unusable;
+        return;
+    }
+    engine::StoreFailure found = CheckIntact();
+    // A version that cannot be read makes no diary either, unless another user of the file holds it.
+    if (found == engine::StoreFailure::None && !ReadVersion())
+        found = LastFailure() == engine::StoreFailure::Busy ? engine::StoreFailure::Busy
+                                                            : engine::StoreFailure::Damaged;
+    if (found == engine::StoreFailure::Damaged) {
+        engine::Log::Error("DBFever: the diary file " + GetDBPath() + " is damaged");
+        m_openCheck = SetAsideAndRenew(true);
+        const bool renewed = !m_openCheck.setAside.empty() && dbItem()->CanExQuery();
+        m_openNotice = !renewed                      ? OpenNotice::Unusable
+                       : m_openCheck.carriedRows > 0 ? OpenNotice::Renewed
+                                                     : OpenNotice::RenewedEmpty;
+        if (!renewed) return;
+    } else if (found != engine::StoreFailure::None) {
+        m_openCheck.failure = found;
+        m_openNotice = OpenNotice::Unusable;
+        return;
+    }
+    const auto db = dbItem();
     RunLocked([&] {
-        const auto version = SelectQueryRetDataTable(
-            "Value", SqlWhere("where Key=? order by DataNo limit 1", {StoredText("DB_VER")}), kKeyValueTable);
-        if (!version) {
-            engine::Log::Error("DBFever: the diary file " + GetDBPath() +
-                               " cannot be read as a diary; it is left as it is");
+        const std::optional<int32_t> stored = ReadVersion();
+        if (!stored) {
+            engine::Log::Error("DBFever: the diary file " + GetDBPath() + " cannot be read as a diary");
             return;
         }
-        const int32_t stored =
-            version->Rows.empty()
-                ? 0
-                : HString::ToAtoi(UriEscape::Unescape(DataValueText(version->Rows[0]["Value"])), 0);
-        if (stored < 1) {
+        if (*stored < 1) {
             AddMissingColumn("md_baby", "highrisks", "TEXT");
             // As the template has it: a row without a group reads as in no group.
             AddMissingColumn("md_data", "group_id", "TEXT DEFAULT ''");

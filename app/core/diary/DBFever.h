@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/core/data/DateTime.h"
@@ -42,12 +43,25 @@ public:
     DBFever() = default;
 
     // Opens the user's file in the data folder (a copy of the template when missing), then brings its
-    // schema to DB_VERSION. A file that is no database is left as it is: the failure is logged and every
-    // statement answers its failure value.
+    // schema to DB_VERSION. A damaged file (it fails the integrity check or its version cannot be read) is
+    // kept aside, and a new diary made from the template holds the rows that could still be read; a file
+    // that cannot be set aside or replaced is left as it is, and every statement answers its failure value.
     void Init(int32_t a_nUserNo);
     void Init(int32_t a_nUserNo, SqliteFolders a_folders);
     // The same for a file of that name (".bytes" included).
     void OpenDiaryFile(const std::string& a_strFileName, SqliteFolders a_folders);
+
+    // What the last open of the diary found, for the parent to be told once.
+    enum class OpenNotice {
+        None,
+        Renewed,       // damaged: kept aside, the readable rows carried into a new diary
+        RenewedEmpty,  // damaged: kept aside, nothing could be read, a new empty diary
+        Unusable,      // the diary cannot be used; openFailure() says why
+    };
+    // Answers the notice of the last open once, then None.
+    OpenNotice TakeOpenNotice() { return std::exchange(m_openNotice, OpenNotice::None); }
+    engine::StoreFailure openFailure() const { return m_openCheck.failure; }
+    const OpenCheck& openCheck() const { return m_openCheck; }
 
     // The user's file name without ".bytes": the MD5 of the user number, "_" and the stamp kept under
     // "USER_DB_DATE_" + user number (created when missing). For 0 or less (the local guest) the MD5 of the
@@ -219,6 +233,8 @@ private:
                                     std::string a_strTag);
 
     void OnCheckDBUpdate();
+    // The stored schema version (0 when unset); none when it cannot be read.
+    std::optional<int32_t> ReadVersion();
     // Adds the column unless the table has it.
     void AddMissingColumn(const std::string& a_strTable, const std::string& a_strColumn,
                           const std::string& a_strDefinition);
@@ -232,6 +248,9 @@ private:
     std::optional<SqlWhere> MarkDeleted(HKeyValueDataNode& a_item, const HKeyValueData& a_values) const;
     static std::string RecordCondition(int32_t a_nType, int64_t a_nBabyID, const std::string& a_strWhere,
                                        const std::string& a_strOrder, bool a_bIncludeDeleted);
+
+    OpenCheck m_openCheck;
+    OpenNotice m_openNotice = OpenNotice::None;
 };
 
 }  // namespace vesko
