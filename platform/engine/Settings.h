@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/StoreFiles.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -18,9 +20,19 @@ namespace vesko::engine {
 // default. Safe to call from any thread.
 class Settings {
 public:
-    // Opens or creates the store; nullptr (and a log line) when the file cannot be used. An existing file
-    // that is not a settings store is left untouched.
-    static std::unique_ptr<Settings> Open(const std::filesystem::path& a_file);
+    // Opens or creates the store; nullptr (and a log line) when the file cannot be used, with the reason in
+    // a_failure when given. An existing file that is not a settings store is left untouched.
+    static std::unique_ptr<Settings> Open(const std::filesystem::path& a_file,
+                                          StoreFailure* a_failure = nullptr);
+
+    // What opening the store of a data folder found.
+    struct OpenReport {
+        StoreFailure failure = StoreFailure::None;  // why there is no store
+        std::filesystem::path setAside;             // where a damaged store was kept; empty when none was
+    };
+    // Open, but a damaged store (no SQLite file, no settings store, failing its integrity check, a folder)
+    // is set aside and a new one made in its place, so that it does not hide the rest for good.
+    static std::unique_ptr<Settings> OpenMending(const std::filesystem::path& a_file, OpenReport& a_report);
 
 private:
     struct CloseDb {
@@ -61,6 +73,8 @@ private:
     enum class Kind { Text = 0, Int = 1, Float = 2 };
 
     bool Prepare();
+    // Whether every page of the file reads (SQLite's quick check).
+    bool Intact();
     // Steps the lookup for the key; true with the statement on its row when the key holds that kind.
     bool Find(std::string_view a_key, Kind a_kind) const;
     template <typename Bind>

@@ -59,6 +59,8 @@ std::string DataManager::FullKey(const std::string& a_strKey, const std::string&
     return Config::APP_MODE_PREFIX() + (a_strCategory.empty() ? "" : a_strCategory + "/") + a_strKey;
 }
 
+bool DataManager::IsStoreOpen() { return Store() != nullptr; }
+
 std::string DataManager::GetString(const std::string& a_strKey, const std::string& a_strDefaultValue,
                                    const std::string& a_strCategory) {
     engine::Settings* store = Store();

@@ -30,6 +30,9 @@ public:
     // The instance; the first call sets the platform identity (CheckOS).
     static DataManager& shared();
 
+    // Whether the stored settings are open (a full disk can keep them shut).
+    static bool IsStoreOpen();
+
     static std::string GetString(const std::string& a_strKey, const std::string& a_strDefaultValue = "",
                                  const std::string& a_strCategory = "");
     static void SetString(const std::string& a_strKey, const std::string& a_strValue,
