@@ -65,7 +65,9 @@ public:
 
     // The user's file name without ".bytes": the MD5 of the user number, "_" and the stamp kept under
     // "USER_DB_DATE_" + user number (created when missing). For 0 or less (the local guest) the MD5 of the
-    // text kept under the user number itself ("-1"), created once and written back on every call. Main
+    // text kept under the user number itself ("-1"), created once and written back on every call; when that
+    // text is gone, the guest's existing diary in the data folder (the newest one whose DIARY_USER_NO, which
+    // every open writes, is the number) keeps its name, and a new one is made only when there is none. Main
     // thread (the settings store).
     static std::string GetDBFileName(int32_t a_nUserNo);
     using HDBObject::GetDBPath;
@@ -232,6 +234,9 @@ private:
     static engine::Task<T> OnWorker(std::shared_ptr<SqliteDatabase> a_db, T a_failure, Work a_work,
                                     std::string a_strTag);
 
+    static std::string GetDBFileName(int32_t a_nUserNo, const SqliteFolders& a_folders);
+    // The name (without ".bytes") of the newest diary in the data folder that says it is the user's.
+    static std::optional<std::string> FindDiaryOf(int32_t a_nUserNo, const SqliteFolders& a_folders);
     void OnCheckDBUpdate();
     // The stored schema version (0 when unset); none when it cannot be read.
     std::optional<int32_t> ReadVersion();
