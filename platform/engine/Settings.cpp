@@ -128,6 +128,7 @@ bool Settings::Prepare() {
 }
 
 void Settings::Fail(std::string_view a_what) const {
+    m_lastFailure = StoreFailureOf(sqlite3_extended_errcode(m_db.get()), sqlite3_system_errno(m_db.get()));
     Log::Error("Settings: " + std::string(a_what) + " failed in " + m_file.string() + ": " +
                sqlite3_errmsg(m_db.get()));
 }
@@ -140,18 +141,20 @@ bool Settings::Find(std::string_view a_key, Kind a_kind) const {
     return false;
 }
 
-void Settings::Run(sqlite3_stmt* a_stmt, std::string_view a_what) const {
-    if (sqlite3_step(a_stmt) != SQLITE_DONE) Fail(a_what);
+bool Settings::Run(sqlite3_stmt* a_stmt, std::string_view a_what) const {
+    if (sqlite3_step(a_stmt) == SQLITE_DONE) return true;
+    Fail(a_what);
+    return false;
 }
 
 template <typename Bind>
-void Settings::Put(std::string_view a_key, Kind a_kind, Bind&& a_bind) {
+bool Settings::Put(std::string_view a_key, Kind a_kind, Bind&& a_bind) {
     std::lock_guard lock(m_mutex);
     StatementUse use(m_put.get());
     BindKey(m_put.get(), a_key);
     sqlite3_bind_int(m_put.get(), 2, static_cast<int>(a_kind));
     a_bind(m_put.get());
-    Run(m_put.get(), "write");
+    return Run(m_put.get(), "write");
 }
 
 std::string Settings::GetString(std::string_view a_key, std::string_view a_default) const {
@@ -163,8 +166,8 @@ std::string Settings::GetString(std::string_view a_key, std::string_view a_defau
                 : std::string();
 }
 
-void Settings::SetString(std::string_view a_key, std::string_view a_value) {
-    Put(a_key, Kind::Text, [a_value](sqlite3_stmt* a_stmt) {
+bool Settings::SetString(std::string_view a_key, std::string_view a_value) {
+    return Put(a_key, Kind::Text, [a_value](sqlite3_stmt* a_stmt) {
         sqlite3_bind_text(a_stmt, 3, a_value.data(), static_cast<int>(a_value.size()), SQLITE_TRANSIENT);
     });
 }
@@ -176,8 +179,8 @@ int32_t Settings::GetInt(std::string_view a_key, int32_t a_default) const {
     return sqlite3_column_int(m_get.get(), 1);
 }
 
-void Settings::SetInt(std::string_view a_key, int32_t a_value) {
-    Put(a_key, Kind::Int, [a_value](sqlite3_stmt* a_stmt) { sqlite3_bind_int(a_stmt, 3, a_value); });
+bool Settings::SetInt(std::string_view a_key, int32_t a_value) {
+    return Put(a_key, Kind::Int, [a_value](sqlite3_stmt* a_stmt) { sqlite3_bind_int(a_stmt, 3, a_value); });
 }
 
 float Settings::GetFloat(std::string_view a_key, float a_default) const {
@@ -189,8 +192,8 @@ float Settings::GetFloat(std::string_view a_key, float a_default) const {
     return static_cast<float>(sqlite3_column_double(m_get.get(), 1));
 }
 
-void Settings::SetFloat(std::string_view a_key, float a_value) {
-    Put(a_key, Kind::Float, [a_value](sqlite3_stmt* a_stmt) {
+bool Settings::SetFloat(std::string_view a_key, float a_value) {
+    return Put(a_key, Kind::Float, [a_value](sqlite3_stmt* a_stmt) {
         if (std::isnan(a_value)) {
             sqlite3_bind_null(a_stmt, 3);
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -54,12 +55,16 @@ public:
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
+    // The writes answer whether the value was stored; a failed one (a full disk, say) is logged, and
+    // lastFailure() says why.
     std::string GetString(std::string_view a_key, std::string_view a_default = "") const;
-    void SetString(std::string_view a_key, std::string_view a_value);
+    bool SetString(std::string_view a_key, std::string_view a_value);
     int32_t GetInt(std::string_view a_key, int32_t a_default = 0) const;
-    void SetInt(std::string_view a_key, int32_t a_value);
+    bool SetInt(std::string_view a_key, int32_t a_value);
     float GetFloat(std::string_view a_key, float a_default = 0) const;
-    void SetFloat(std::string_view a_key, float a_value);
+    bool SetFloat(std::string_view a_key, float a_value);
+    // The kind of the latest failed statement; None while none has failed.
+    StoreFailure lastFailure() const { return m_lastFailure; }
 
     bool HasKey(std::string_view a_key) const;
     void DeleteKey(std::string_view a_key);
@@ -78,8 +83,8 @@ private:
     // Steps the lookup for the key; true with the statement on its row when the key holds that kind.
     bool Find(std::string_view a_key, Kind a_kind) const;
     template <typename Bind>
-    void Put(std::string_view a_key, Kind a_kind, Bind&& a_bind);
-    void Run(sqlite3_stmt* a_stmt, std::string_view a_what) const;
+    bool Put(std::string_view a_key, Kind a_kind, Bind&& a_bind);
+    bool Run(sqlite3_stmt* a_stmt, std::string_view a_what) const;
     void Fail(std::string_view a_what) const;
 
     std::filesystem::path m_file;
@@ -89,6 +94,7 @@ private:
     Statement m_put;
     Statement m_delete;
     Statement m_deleteAll;
+    mutable std::atomic<StoreFailure> m_lastFailure{StoreFailure::None};
 };
 
 }  // namespace vesko::engine

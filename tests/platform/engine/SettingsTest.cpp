@@ -256,7 +256,15 @@ TEST_F(SettingsTest, AFullDiskIsToldAsSuchAndDamagesNothing) {
         EXPECT_EQ(report.failure, StoreFailure::Full);
         EXPECT_TRUE(report.setAside.empty());
     }
-    EXPECT_EQ(OpenStore()->GetString("kept"), "yes");
+    auto s = OpenStore();
+    EXPECT_EQ(s->GetString("kept"), "yes");
+    {
+        vesko::test::ScopedFileSizeLimit full(1);
+        EXPECT_FALSE(s->SetString("big", std::string(100000, 'x'))) << "a write that was not stored says so";
+        EXPECT_EQ(s->lastFailure(), StoreFailure::Full);
+    }
+    EXPECT_FALSE(s->HasKey("big"));
+    EXPECT_TRUE(s->SetString("small", "x"));
     Log::SetConsoleEnabled(true);
 }
 
