@@ -41,7 +41,7 @@ engine::FrameTask ViewStart::OnStartSequence() {
             nav->PushPopupAlertPreventClose(
                 Language::GetString(reason),
                 [answered](PopupAlert::ResultCode, const HParams&) { *answered = true; });
-        co_await engine::Until{[answered] { return *answered; }};
+        while (!*answered) co_await engine::NextFrame{};
         if (engine::Engine* e = engine::Engine::current()) e->RetrySettings();
     }
     if (engine::Engine* e = engine::Engine::current(); e && !e->settingsReport().setAside.empty()) {
@@ -49,7 +49,7 @@ engine::FrameTask ViewStart::OnStartSequence() {
         if (Navigation* nav = Navigation::current())
             nav->PushPopupAlert(Language::GetString("settings_reset"),
                                 [answered](PopupAlert::ResultCode, const HParams&) { *answered = true; });
-        co_await engine::Until{[answered] { return *answered; }};
+        while (!*answered) co_await engine::NextFrame{};
     }
     const AccountEdition& edition = Edition();
     if (edition.IsFirstLaunch()) {
