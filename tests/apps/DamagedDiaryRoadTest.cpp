@@ -143,4 +143,3 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedDiaryRoadTest, ::testing::ValuesIn(Dama
 
 }  // namespace
 
-}  // namespace
