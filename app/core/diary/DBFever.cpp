@@ -120,7 +120,9 @@ std::string DBFever::GetDBPath(int32_t a_nUserNo) const {
 void DBFever::Init(int32_t a_nUserNo) { Init(a_nUserNo, SqliteFolders::FromEngine()); }
 
 void DBFever::Init(int32_t a_nUserNo, SqliteFolders a_folders) {
-    OpenDiaryFile(GetDBFileName(a_nUserNo, a_folders) + ".bytes", std::move(a_folders));
+    // Named before the folders move into the open.
+    const std::string name = GetDBFileName(a_nUserNo, a_folders) + ".bytes";
+    OpenDiaryFile(name, std::move(a_folders));
     // Whose diary this is, so that it can be found again when the settings store lost its name.
     if (dbItem() && dbItem()->CanExQuery() && GetString(kOwnerKey) != HString::ToItoa(a_nUserNo))
         SetString(kOwnerKey, HString::ToItoa(a_nUserNo));
