@@ -142,4 +142,3 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedDiaryRoadTest, ::testing::ValuesIn(Dama
                          });
 
 }  // namespace
-
