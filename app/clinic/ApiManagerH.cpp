@@ -144,6 +144,10 @@ void ApiManagerH::OnLoginResponse(const std::string& a_strID, const std::string&
             model.user.FromDataString(user->ToJsonString());
             if (!model.dbFever) model.dbFever = std::make_shared<DBFeverH>();
             model.dbFever->Init(model.user.UserID);
+            if (model.dbFever->TakeRenewed())
+                if (Navigation* nav = Navigation::current())
+                    nav->PushPopupAlert(Language::GetString("clinic_db_renewed"), {}, "",
+                                        Language::GetString("BTN_OK"));
             const int deviceNo = HString::ToAtoi(TextOf(Find(data, "DeviceNo")), 0);
             if (deviceNo > 0) DataManager::SetDeviceNo(deviceNo);
             DataManager::SetEncryptedString("LAST_LOGIN_ID", a_strID);

@@ -6,6 +6,7 @@
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/storage/UriEscape.h"
+#include "platform/engine/Log.h"
 
 namespace vesko {
 
@@ -15,6 +16,21 @@ void DBFeverH::Init(const std::string& a_strHospitalID) {
 
 void DBFeverH::Init(const std::string& a_strHospitalID, SqliteFolders a_folders) {
     HDBObject::Init(GetDBFileName(a_strHospitalID) + ".bytes", TEMPLATE_NAME, std::move(a_folders));
+    m_bRenewed = false;
+    if (!dbItem()->CanExQuery()) return;
+    // The file is a cache of the server's shares: a damaged one is kept aside and made anew, and with no
+    // download mark left the next download fills it again from the server.
+    engine::StoreFailure found = CheckIntact();
+    if (found == engine::StoreFailure::None &&
+        !SelectQueryRetDataTable("Value", SqlWhere("where Key=? limit 1", {StoredText("DB_VER")}),
+                                 "KeyValueData"))
+        found = LastFailure() == engine::StoreFailure::Busy ? engine::StoreFailure::Busy
+                                                            : engine::StoreFailure::Damaged;
+    if (found == engine::StoreFailure::Damaged) {
+        engine::Log::Error("DBFeverH: the clinic database " + GetDBPath() + " is damaged");
+        const OpenCheck check = SetAsideAndRenew(false);
+        m_bRenewed = !check.setAside.empty() && dbItem()->CanExQuery();
+    }
     m_nDBVersion = GetInt("DB_VER", 0);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/storage/HDBObject.h"
@@ -20,7 +21,8 @@ public:
 
     DBFeverH() = default;
 
-    // Opens the clinic's file (a copy of the template when missing) and reads its "DB_VER".
+    // Opens the clinic's file (a copy of the template when missing) and reads its "DB_VER". A damaged file
+    // (failing its integrity check, or its key/value table unreadable) is kept aside and a new one made.
     void Init(const std::string& a_strHospitalID) override;
     void Init(const std::string& a_strHospitalID, SqliteFolders a_folders);
     // The clinic's file name without ".bytes": the MD5 of the id; for an empty id the MD5 of "_" and the
@@ -31,6 +33,8 @@ public:
     std::string GetDBPath(const std::string& a_strHospitalID) const override;
 
     int32_t DBVersion() const { return m_nDBVersion; }
+    // Whether the last Init set a damaged file aside and made a new one; answered once.
+    bool TakeRenewed() { return std::exchange(m_bRenewed, false); }
 
     static constexpr const char* SHARE_TABLE = "md_hospital_share";
     // The share rows keyed by _id, every column of each (NULL as ""). A non-empty condition follows "where"
@@ -50,6 +54,7 @@ private:
     explicit DBFeverH(std::shared_ptr<SqliteDatabase> a_db) : HDBObject(std::move(a_db)) {}
 
     int32_t m_nDBVersion = 0;
+    bool m_bRenewed = false;
 };
 
 }  // namespace vesko

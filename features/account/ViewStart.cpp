@@ -9,6 +9,7 @@
 #include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/SystemOpener.h"
@@ -32,6 +33,24 @@ void ViewStart::OnInit() {
 
 engine::FrameTask ViewStart::OnStartSequence() {
     TakeBag();
+    // Without its settings the start would read as a first install and ask for a sign-in, and the parent
+    // might clear the app's data, diary and all: it waits for the store, telling why.
+    for (const char* reason = StoreUnavailableText(); reason; reason = StoreUnavailableText()) {
+        const auto answered = std::make_shared<bool>(false);
+        if (Navigation* nav = Navigation::current())
+            nav->PushPopupAlertPreventClose(
+                Language::GetString(reason),
+                [answered](PopupAlert::ResultCode, const HParams&) { *answered = true; });
+        while (!*answered) co_await engine::NextFrame{};
+        if (engine::Engine* e = engine::Engine::current()) e->RetrySettings();
+    }
+    if (engine::Engine* e = engine::Engine::current(); e && !e->settingsReport().setAside.empty()) {
+        const auto answered = std::make_shared<bool>(false);
+        if (Navigation* nav = Navigation::current())
+            nav->PushPopupAlert(Language::GetString("settings_reset"),
+                                [answered](PopupAlert::ResultCode, const HParams&) { *answered = true; });
+        while (!*answered) co_await engine::NextFrame{};
+    }
     const AccountEdition& edition = Edition();
     if (edition.IsFirstLaunch()) {
         auto idTask = NativeManager::GetNativeAppDataAsync("user_id");
@@ -46,6 +65,20 @@ engine::FrameTask ViewStart::OnStartSequence() {
     edition.ReportStatistics("LAUNCH_V" + Config::GetString("APP_VER"), "LAUNCH", 1);
     edition.ReportScreenView("ViewStart");
     StartFrameTask(OnCheckAppInit());
+}
+
+const char* ViewStart::StoreUnavailableText() {
+    engine::Engine* e = engine::Engine::current();
+    if (!e || e->settings()) return nullptr;
+    switch (e->settingsReport().failure) {
+        case engine::StoreFailure::Full:
+            return "settings_storage_full";
+        case engine::StoreFailure::ReadOnly:
+            return "settings_read_only";
+        default:
+            // Nothing the parent could do about it: the start goes on without stored settings, as before.
+            return nullptr;
+    }
 }
 
 void ViewStart::CarryOverOldVersion(const std::string& a_strID, const std::string& a_strPW) {

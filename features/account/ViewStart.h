@@ -44,6 +44,9 @@ private:
     engine::FrameTask OnStartSequence();
     engine::FrameTask OnCheckAppInit();
     void CarryOverOldVersion(const std::string& a_strID, const std::string& a_strPW);
+    // The text key that tells why the stored settings cannot be opened, when the parent can do something
+    // about it (a full disk, a file that cannot be written); nullptr while the store is open.
+    static const char* StoreUnavailableText();
 
     bool m_bStarted = false;
 };

@@ -8,6 +8,7 @@
 
 #include "app/core/diary/DBFever.h"
 #include "app/core/diary/DiagnosisQuery.h"
+#include "app/core/diary/StorageTexts.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/device/native/AlarmManager.h"
@@ -128,8 +129,10 @@ void FeverManager::InputTemp(float a_fInputTemp, int a_nMeasurePos, DateTime a_d
 }
 
 void FeverManager::Fail(const InputCallback& a_cb) {
-    if (Navigation* nav = Navigation::current())
-        nav->PushPopupAlert(Language::GetString("COMMON_ERROR_ALERT_ERROR"), {}, "", "OK");
+    // A full disk, a read-only or a damaged file each need something else of the parent.
+    const std::shared_ptr<DBFever>& diary = AppData::current().dbFever;
+    const engine::StoreFailure kind = diary ? diary->LastFailure() : engine::StoreFailure::Other;
+    if (Navigation* nav = Navigation::current()) nav->PushPopupAlert(StoreFailureText(kind), {}, "", "OK");
     if (a_cb) a_cb(false, nullptr);
 }
 

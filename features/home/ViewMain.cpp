@@ -3,6 +3,7 @@
 #include "app/core/controller/AppManager.h"
 #include "app/core/diary/DBFever.h"
 #include "app/core/diary/DiagnosisQuery.h"
+#include "app/core/diary/StorageTexts.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
 #include "app/core/settings/DataManager.h"
@@ -91,6 +92,10 @@ void ViewMain::OnInit() {
     m_bInit = true;
     if (AppManager* app = AppManager::current()) app->UpdateLocation();
     UpdateView();
+    // A damaged or unusable diary is told before anything else, so that it never reads as no child.
+    if (m_appData->dbFever)
+        if (const std::string notice = TakeDiaryOpenNoticeText(*m_appData->dbFever); !notice.empty())
+            if (Navigation* nav = Navigation::current()) nav->PushPopupAlert(notice, {}, "", "OK");
     m_startSequence = MainStartSequence::Start(*this);
 }
 

@@ -67,10 +67,17 @@ Settings* Engine::settings() {
         if (m_dataFolder.empty()) {
             Log::Error("no data folder: the stored settings are not available");
         } else if (EnsureFolder(m_dataFolder)) {
-            m_settings = Settings::Open(m_dataFolder / "settings.db");
+            m_settings = Settings::OpenMending(m_dataFolder / "settings.db", m_settingsReport);
+        } else {
+            m_settingsReport.failure = StoreFailure::Other;
         }
     }
     return m_settings.get();
+}
+
+Settings* Engine::RetrySettings() {
+    if (!m_settings) m_bSettingsTried = false;
+    return settings();
 }
 
 void Engine::RegisterScene(std::string a_name, std::function<void(Engine&)> a_builder) {

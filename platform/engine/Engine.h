@@ -127,8 +127,13 @@ public:
     const std::filesystem::path& resourcesFolder() const { return m_resourcesFolder; }
     const Resources& resources() const { return m_resources; }
     // The stored settings, kept in the data folder and opened on first use; none without a usable data
-    // folder.
+    // folder or when the store cannot be opened (settingsReport says why). A damaged store is set aside and
+    // a new one made.
     Settings* settings();
+    // What opening the store found, once settings() has tried.
+    const Settings::OpenReport& settingsReport() const { return m_settingsReport; }
+    // Tries to open the store again when there is none (after the parent freed some space, say).
+    Settings* RetrySettings();
 
     size_t liveComponentCount() const { return m_liveComponents; }
     // Awake components still visited by the update passes: those whose class has an Update or a LateUpdate,
@@ -211,6 +216,7 @@ private:
     Resources m_resources;
     std::unique_ptr<Settings> m_settings;
     bool m_bSettingsTried = false;
+    Settings::OpenReport m_settingsReport;
     std::thread::id m_mainThread;
     std::unique_ptr<TaskScheduler> m_tasks;
 

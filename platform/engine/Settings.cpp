@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "platform/engine/Log.h"
 
@@ -40,31 +42,64 @@ Settings::Settings(OpenToken, std::filesystem::path a_file, Db a_db)
 
 Settings::~Settings() = default;
 
-std::unique_ptr<Settings> Settings::Open(const std::filesystem::path& a_file) {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(a_file.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    Db db(raw);
-    if (rc != SQLITE_OK) {
-        Log::Error("Settings: cannot open " + a_file.string() + ": " +
-                   (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)));
-        return nullptr;
-    }
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), 5000);
-    // A key text is one row; the kind column keeps "42" the text apart from 42 the integer.
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
-        "CREATE TABLE IF NOT EXISTS settings("
-        " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;";
-    if (sqlite3_exec(db.get(), setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Log::Error("Settings: cannot use " + a_file.string() + ": " + sqlite3_errmsg(db.get()));
-        return nullptr;
-    }
-    auto settings = std::make_unique<Settings>(OpenToken{}, a_file, std::move(db));
-    if (!settings->Prepare()) return nullptr;
+std::unique_ptr<Settings> Settings::Open(const std::filesystem::path& a_file, StoreFailure* a_failure) {
+    StoreFailure failure = StoreFailure::None;
+    auto settings = [&]() -> std::unique_ptr<Settings> {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(
+            a_file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        Db db(raw);
+        const auto fail = [&](const char* a_szWhat) -> std::unique_ptr<Settings> {
+            failure = StoreFailureOf(db ? sqlite3_extended_errcode(db.get()) : rc,
+                                     db ? sqlite3_system_errno(db.get()) : 0);
+            Log::Error(std::string("Settings: cannot ") + a_szWhat + " " + a_file.string() + ": " +
+                       (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)));
+            return nullptr;
+        };
+        if (rc != SQLITE_OK) return fail("open");
+        sqlite3_extended_result_codes(db.get(), 1);
+        sqlite3_busy_timeout(db.get(), 5000);
+        // A key text is one row; the kind column keeps "42" the text apart from 42 the integer.
+        const char* setup =
+            "PRAGMA journal_mode=WAL;"
+            "PRAGMA synchronous=FULL;"
+            "CREATE TABLE IF NOT EXISTS settings("
+            " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;";
+        if (sqlite3_exec(db.get(), setup, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("use");
+        auto opened = std::make_unique<Settings>(OpenToken{}, a_file, std::move(db));
+        if (!opened->Prepare() || !opened->Intact()) {
+            // A settings table of other columns, or pages that do not read: no store of ours.
+            failure = StoreFailure::Damaged;
+            return nullptr;
+        }
+        return opened;
+    }();
+    if (a_failure) *a_failure = failure;
     return settings;
+}
+
+std::unique_ptr<Settings> Settings::OpenMending(const std::filesystem::path& a_file, OpenReport& a_report) {
+    a_report = {};
+    auto settings = Open(a_file, &a_report.failure);
+    if (settings || a_report.failure != StoreFailure::Damaged) return settings;
+    const std::optional<std::filesystem::path> aside = SetAsideDamaged(a_file);
+    if (!aside) return nullptr;
+    a_report.setAside = *aside;
+    settings = Open(a_file, &a_report.failure);
+    return settings;
+}
+
+bool Settings::Intact() {
+    Statement check;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db.get(), "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK) return false;
+    check.reset(stmt);
+    const auto* text = sqlite3_step(stmt) == SQLITE_ROW
+                           ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                           : nullptr;
+    const bool ok = text && std::string_view(text) == "ok";
+    if (!ok) Log::Error("Settings: " + m_file.string() + " fails its integrity check");
+    return ok;
 }
 
 bool Settings::Prepare() {
@@ -93,6 +128,7 @@ bool Settings::Prepare() {
 }
 
 void Settings::Fail(std::string_view a_what) const {
+    m_lastFailure = StoreFailureOf(sqlite3_extended_errcode(m_db.get()), sqlite3_system_errno(m_db.get()));
     Log::Error("Settings: " + std::string(a_what) + " failed in " + m_file.string() + ": " +
                sqlite3_errmsg(m_db.get()));
 }
@@ -105,18 +141,20 @@ bool Settings::Find(std::string_view a_key, Kind a_kind) const {
     return false;
 }
 
-void Settings::Run(sqlite3_stmt* a_stmt, std::string_view a_what) const {
-    if (sqlite3_step(a_stmt) != SQLITE_DONE) Fail(a_what);
+bool Settings::Run(sqlite3_stmt* a_stmt, std::string_view a_what) const {
+    if (sqlite3_step(a_stmt) == SQLITE_DONE) return true;
+    Fail(a_what);
+    return false;
 }
 
 template <typename Bind>
-void Settings::Put(std::string_view a_key, Kind a_kind, Bind&& a_bind) {
+bool Settings::Put(std::string_view a_key, Kind a_kind, Bind&& a_bind) {
     std::lock_guard lock(m_mutex);
     StatementUse use(m_put.get());
     BindKey(m_put.get(), a_key);
     sqlite3_bind_int(m_put.get(), 2, static_cast<int>(a_kind));
     a_bind(m_put.get());
-    Run(m_put.get(), "write");
+    return Run(m_put.get(), "write");
 }
 
 std::string Settings::GetString(std::string_view a_key, std::string_view a_default) const {
@@ -128,8 +166,8 @@ std::string Settings::GetString(std::string_view a_key, std::string_view a_defau
                 : std::string();
 }
 
-void Settings::SetString(std::string_view a_key, std::string_view a_value) {
-    Put(a_key, Kind::Text, [a_value](sqlite3_stmt* a_stmt) {
+bool Settings::SetString(std::string_view a_key, std::string_view a_value) {
+    return Put(a_key, Kind::Text, [a_value](sqlite3_stmt* a_stmt) {
         sqlite3_bind_text(a_stmt, 3, a_value.data(), static_cast<int>(a_value.size()), SQLITE_TRANSIENT);
     });
 }
@@ -141,8 +179,8 @@ int32_t Settings::GetInt(std::string_view a_key, int32_t a_default) const {
     return sqlite3_column_int(m_get.get(), 1);
 }
 
-void Settings::SetInt(std::string_view a_key, int32_t a_value) {
-    Put(a_key, Kind::Int, [a_value](sqlite3_stmt* a_stmt) { sqlite3_bind_int(a_stmt, 3, a_value); });
+bool Settings::SetInt(std::string_view a_key, int32_t a_value) {
+    return Put(a_key, Kind::Int, [a_value](sqlite3_stmt* a_stmt) { sqlite3_bind_int(a_stmt, 3, a_value); });
 }
 
 float Settings::GetFloat(std::string_view a_key, float a_default) const {
@@ -154,8 +192,8 @@ float Settings::GetFloat(std::string_view a_key, float a_default) const {
     return static_cast<float>(sqlite3_column_double(m_get.get(), 1));
 }
 
-void Settings::SetFloat(std::string_view a_key, float a_value) {
-    Put(a_key, Kind::Float, [a_value](sqlite3_stmt* a_stmt) {
+bool Settings::SetFloat(std::string_view a_key, float a_value) {
+    return Put(a_key, Kind::Float, [a_value](sqlite3_stmt* a_stmt) {
         if (std::isnan(a_value)) {
             sqlite3_bind_null(a_stmt, 3);
         } else {

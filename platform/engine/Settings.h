@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/engine/StoreFiles.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,9 +21,19 @@ namespace vesko::engine {
 // default. Safe to call from any thread.
 class Settings {
 public:
-    // Opens or creates the store; nullptr (and a log line) when the file cannot be used. An existing file
-    // that is not a settings store is left untouched.
-    static std::unique_ptr<Settings> Open(const std::filesystem::path& a_file);
+    // Opens or creates the store; nullptr (and a log line) when the file cannot be used, with the reason in
+    // a_failure when given. An existing file that is not a settings store is left untouched.
+    static std::unique_ptr<Settings> Open(const std::filesystem::path& a_file,
+                                          StoreFailure* a_failure = nullptr);
+
+    // What opening the store of a data folder found.
+    struct OpenReport {
+        StoreFailure failure = StoreFailure::None;  // why there is no store
+        std::filesystem::path setAside;             // where a damaged store was kept; empty when none was
+    };
+    // Open, but a damaged store (no SQLite file, no settings store, failing its integrity check, a folder)
+    // is set aside and a new one made in its place, so that it does not hide the rest for good.
+    static std::unique_ptr<Settings> OpenMending(const std::filesystem::path& a_file, OpenReport& a_report);
 
 private:
     struct CloseDb {
@@ -42,12 +55,16 @@ public:
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
+    // The writes answer whether the value was stored; a failed one (a full disk, say) is logged, and
+    // lastFailure() says why.
     std::string GetString(std::string_view a_key, std::string_view a_default = "") const;
-    void SetString(std::string_view a_key, std::string_view a_value);
+    bool SetString(std::string_view a_key, std::string_view a_value);
     int32_t GetInt(std::string_view a_key, int32_t a_default = 0) const;
-    void SetInt(std::string_view a_key, int32_t a_value);
+    bool SetInt(std::string_view a_key, int32_t a_value);
     float GetFloat(std::string_view a_key, float a_default = 0) const;
-    void SetFloat(std::string_view a_key, float a_value);
+    bool SetFloat(std::string_view a_key, float a_value);
+    // The kind of the latest failed statement; None while none has failed.
+    StoreFailure lastFailure() const { return m_lastFailure; }
 
     bool HasKey(std::string_view a_key) const;
     void DeleteKey(std::string_view a_key);
@@ -61,11 +78,13 @@ private:
     enum class Kind { Text = 0, Int = 1, Float = 2 };
 
     bool Prepare();
+    // Whether every page of the file reads (SQLite's quick check).
+    bool Intact();
     // Steps the lookup for the key; true with the statement on its row when the key holds that kind.
     bool Find(std::string_view a_key, Kind a_kind) const;
     template <typename Bind>
-    void Put(std::string_view a_key, Kind a_kind, Bind&& a_bind);
-    void Run(sqlite3_stmt* a_stmt, std::string_view a_what) const;
+    bool Put(std::string_view a_key, Kind a_kind, Bind&& a_bind);
+    bool Run(sqlite3_stmt* a_stmt, std::string_view a_what) const;
     void Fail(std::string_view a_what) const;
 
     std::filesystem::path m_file;
@@ -75,6 +94,7 @@ private:
     Statement m_put;
     Statement m_delete;
     Statement m_deleteAll;
+    mutable std::atomic<StoreFailure> m_lastFailure{StoreFailure::None};
 };
 
 }  // namespace vesko::engine

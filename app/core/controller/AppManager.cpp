@@ -214,7 +214,8 @@ engine::FrameTask AppManager::OnServerDataInitProc(std::string a_strReply) {
     if (HasLaunchData(a_strReply)) DataManager::SetString(kLatestLaunchReply, a_strReply);
     AppLaunchApiCalled = true;
     engine::Spawn(AppData::current().InitJsonData());
-    if (!DataManager::GetBool(kPermissionPopupShown, false)) {
+    // Without the stored settings every start would read as the first: the start screen tells why instead.
+    if (DataManager::IsStoreOpen() && !DataManager::GetBool(kPermissionPopupShown, false)) {
         Navigation* nav = Navigation::current();
         if (!nav) co_return;
         engine::Ref<AppManager> self(this);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "app/core/diary/DiaryRecordContext.h"
@@ -17,7 +18,13 @@ namespace vesko {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const std::string kKeyValueTable = "KeyValueData";
+// The user number the diary belongs to, kept in the diary itself.
+const char* const kOwnerKey = "DIARY_USER_NO";
+// The local guest's diary found again after its stamp was lost.
+const char* const kGuestFileKey = "LOCAL_GUEST_DB_FILE";
 
 }  // namespace
 
@@ -41,6 +48,10 @@ std::optional<int64_t> DBFever::ParseId(std::string_view a_strText) {
 }
 
 std::string DBFever::GetDBFileName(int32_t a_nUserNo) {
+    return GetDBFileName(a_nUserNo, SqliteFolders::FromEngine());
+}
+
+std::string DBFever::GetDBFileName(int32_t a_nUserNo, const SqliteFolders& a_folders) {
     const std::string user = HString::ToItoa(a_nUserNo);
     std::string stamp;
     std::string hashed;
@@ -55,12 +66,50 @@ std::string DBFever::GetDBFileName(int32_t a_nUserNo) {
     } else {
         // The local guest keeps the whole hashed text under its own number.
         stamp = DataManager::GetString(user);
-        if (stamp.empty()) stamp = user + "_" + FileStamp(HTime::Now());
+        if (stamp.empty()) {
+            // The stamp went with the settings store, not the diary: the guest's diary in the folder is the
+            // one that says whose it is.
+            const std::string kept = DataManager::GetString(kGuestFileKey);
+            std::error_code ec;
+            if (!kept.empty() && fs::is_regular_file(a_folders.data / (kept + ".bytes"), ec)) return kept;
+            if (const std::optional<std::string> found = FindDiaryOf(a_nUserNo, a_folders)) {
+                engine::Log::Warning("DBFever: the local guest's diary is found again in " + *found +
+                                     ".bytes");
+                DataManager::SetString(kGuestFileKey, *found);
+                return *found;
+            }
+            stamp = user + "_" + FileStamp(HTime::Now());
+        }
         DataManager::SetString(user, stamp);
         hashed = stamp;
     }
     if (HDBObject::DEBUG_MODE) engine::Log::Info("USER_DB_DATE : " + stamp);
     return HUtil::MD5(hashed);
+}
+
+std::optional<std::string> DBFever::FindDiaryOf(int32_t a_nUserNo, const SqliteFolders& a_folders) {
+    std::optional<std::string> found;
+    fs::file_time_type newest;
+    std::error_code ec;
+    for (fs::directory_iterator it(a_folders.data, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        const std::string stem = path.stem().string();
+        const bool named = path.extension() == ".bytes" && stem.size() == 32 &&
+                           std::all_of(stem.begin(), stem.end(), [](char a_c) {
+                               return (a_c >= '0' && a_c <= '9') || (a_c >= 'a' && a_c <= 'f');
+                           });
+        std::error_code typeError;
+        if (!named || !it->is_regular_file(typeError)) continue;
+        DBFever probe;
+        probe.HDBObject::Init(path.filename().string(), TEMPLATE_NAME, a_folders);
+        if (probe.GetString(kOwnerKey) != HString::ToItoa(a_nUserNo)) continue;
+        const fs::file_time_type written = it->last_write_time(typeError);
+        if (!found || written > newest) {
+            found = stem;
+            newest = written;
+        }
+    }
+    return found;
 }
 
 std::string DBFever::GetDBPath(int32_t a_nUserNo) const {
@@ -71,7 +120,12 @@ std::string DBFever::GetDBPath(int32_t a_nUserNo) const {
 void DBFever::Init(int32_t a_nUserNo) { Init(a_nUserNo, SqliteFolders::FromEngine()); }
 
 void DBFever::Init(int32_t a_nUserNo, SqliteFolders a_folders) {
-    OpenDiaryFile(GetDBFileName(a_nUserNo) + ".bytes", std::move(a_folders));
+    // Named before the folders move into the open.
+    const std::string name = GetDBFileName(a_nUserNo, a_folders) + ".bytes";
+    OpenDiaryFile(name, std::move(a_folders));
+    // Whose diary this is, so that it can be found again when the settings store lost its name.
+    if (dbItem() && dbItem()->CanExQuery() && GetString(kOwnerKey) != HString::ToItoa(a_nUserNo))
+        SetString(kOwnerKey, HString::ToItoa(a_nUserNo));
 }
 
 void DBFever::OpenDiaryFile(const std::string& a_strFileName, SqliteFolders a_folders) {
@@ -92,23 +146,51 @@ void DBFever::AddMissingColumn(const std::string& a_strTable, const std::string&
     }
 }
 
+std::optional<int32_t> DBFever::ReadVersion() {
+    const auto version = SelectQueryRetDataTable(
+        "Value", SqlWhere("where Key=? order by DataNo limit 1", {StoredText("DB_VER")}), kKeyValueTable);
+    if (!version) return std::nullopt;
+    return version->Rows.empty()
+               ? 0
+               : HString::ToAtoi(UriEscape::Unescape(DataValueText(version->Rows[0]["Value"])), 0);
+}
+
 void DBFever::OnCheckDBUpdate() {
-    const auto db = dbItem();
+    m_openCheck = {};
+    m_openNotice = OpenNotice::None;
+    if (!dbItem()) return;
     // The missing template has been logged; nothing here could work.
-    if (!db || !db->CanExQuery()) return;
+    if (!dbItem()->CanExQuery()) {
+        m_openCheck.failure = engine::StoreFailure::Other;
+        m_openNotice = OpenNotice::Unusable;
+        return;
+    }
+    engine::StoreFailure found = CheckIntact();
+    // A version that cannot be read makes no diary either, unless another user of the file holds it.
+    if (found == engine::StoreFailure::None && !ReadVersion())
+        found = LastFailure() == engine::StoreFailure::Busy ? engine::StoreFailure::Busy
+                                                            : engine::StoreFailure::Damaged;
+    if (found == engine::StoreFailure::Damaged) {
+        engine::Log::Error("DBFever: the diary file " + GetDBPath() + " is damaged");
+        m_openCheck = SetAsideAndRenew(true);
+        const bool renewed = !m_openCheck.setAside.empty() && dbItem()->CanExQuery();
+        m_openNotice = !renewed                      ? OpenNotice::Unusable
+                       : m_openCheck.carriedRows > 0 ? OpenNotice::Renewed
+                                                     : OpenNotice::RenewedEmpty;
+        if (!renewed) return;
+    } else if (found != engine::StoreFailure::None) {
+        m_openCheck.failure = found;
+        m_openNotice = OpenNotice::Unusable;
+        return;
+    }
+    const auto db = dbItem();
     RunLocked([&] {
-        const auto version = SelectQueryRetDataTable(
-            "Value", SqlWhere("where Key=? order by DataNo limit 1", {StoredText("DB_VER")}), kKeyValueTable);
-        if (!version) {
-            engine::Log::Error("DBFever: the diary file " + GetDBPath() +
-                               " cannot be read as a diary; it is left as it is");
+        const std::optional<int32_t> stored = ReadVersion();
+        if (!stored) {
+            engine::Log::Error("DBFever: the diary file " + GetDBPath() + " cannot be read as a diary");
             return;
         }
-        const int32_t stored =
-            version->Rows.empty()
-                ? 0
-                : HString::ToAtoi(UriEscape::Unescape(DataValueText(version->Rows[0]["Value"])), 0);
-        if (stored < 1) {
+        if (*stored < 1) {
             AddMissingColumn("md_baby", "highrisks", "TEXT");
             // As the template has it: a row without a group reads as in no group.
             AddMissingColumn("md_data", "group_id", "TEXT DEFAULT ''");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/core/data/DateTime.h"
@@ -42,16 +43,31 @@ public:
     DBFever() = default;
 
     // Opens the user's file in the data folder (a copy of the template when missing), then brings its
-    // schema to DB_VERSION. A file that is no database is left as it is: the failure is logged and every
-    // statement answers its failure value.
+    // schema to DB_VERSION. A damaged file (it fails the integrity check or its version cannot be read) is
+    // kept aside, and a new diary made from the template holds the rows that could still be read; a file
+    // that cannot be set aside or replaced is left as it is, and every statement answers its failure value.
     void Init(int32_t a_nUserNo);
     void Init(int32_t a_nUserNo, SqliteFolders a_folders);
     // The same for a file of that name (".bytes" included).
     void OpenDiaryFile(const std::string& a_strFileName, SqliteFolders a_folders);
 
+    // What the last open of the diary found, for the parent to be told once.
+    enum class OpenNotice {
+        None,
+        Renewed,       // damaged: kept aside, the readable rows carried into a new diary
+        RenewedEmpty,  // damaged: kept aside, nothing could be read, a new empty diary
+        Unusable,      // the diary cannot be used; openFailure() says why
+    };
+    // Answers the notice of the last open once, then None.
+    OpenNotice TakeOpenNotice() { return std::exchange(m_openNotice, OpenNotice::None); }
+    engine::StoreFailure openFailure() const { return m_openCheck.failure; }
+    const OpenCheck& openCheck() const { return m_openCheck; }
+
     // The user's file name without ".bytes": the MD5 of the user number, "_" and the stamp kept under
     // "USER_DB_DATE_" + user number (created when missing). For 0 or less (the local guest) the MD5 of the
-    // text kept under the user number itself ("-1"), created once and written back on every call. Main
+    // text kept under the user number itself ("-1"), created once and written back on every call; when that
+    // text is gone, the guest's existing diary in the data folder (the newest one whose DIARY_USER_NO, which
+    // every open writes, is the number) keeps its name, and a new one is made only when there is none. Main
     // thread (the settings store).
     static std::string GetDBFileName(int32_t a_nUserNo);
     using HDBObject::GetDBPath;
@@ -220,7 +236,12 @@ private:
     static engine::Task<T> OnWorker(std::shared_ptr<SqliteDatabase> a_db, T a_failure, Work a_work,
                                     std::string a_strTag);
 
+    static std::string GetDBFileName(int32_t a_nUserNo, const SqliteFolders& a_folders);
+    // The name (without ".bytes") of the newest diary in the data folder that says it is the user's.
+    static std::optional<std::string> FindDiaryOf(int32_t a_nUserNo, const SqliteFolders& a_folders);
     void OnCheckDBUpdate();
+    // The stored schema version (0 when unset); none when it cannot be read.
+    std::optional<int32_t> ReadVersion();
     // Adds the column unless the table has it.
     void AddMissingColumn(const std::string& a_strTable, const std::string& a_strColumn,
                           const std::string& a_strDefinition);
@@ -234,6 +255,9 @@ private:
     std::optional<SqlWhere> MarkDeleted(HKeyValueDataNode& a_item, const HKeyValueData& a_values) const;
     static std::string RecordCondition(int32_t a_nType, int64_t a_nBabyID, const std::string& a_strWhere,
                                        const std::string& a_strOrder, bool a_bIncludeDeleted);
+
+    OpenCheck m_openCheck;
+    OpenNotice m_openNotice = OpenNotice::None;
 };
 
 }  // namespace vesko

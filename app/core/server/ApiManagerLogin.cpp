@@ -124,6 +124,19 @@ bool MoveGuestDiary(DBFever& a_db, int32_t a_nNewUserNo) {
     return moved;
 }
 
+// Moves the diary of the new account back to the local guest's path and opens it there.
+void MoveDiaryBack(DBFever& a_db, int32_t a_nNewUserNo) {
+    const std::string from = a_db.GetDBPath(a_nNewUserNo);
+    const std::string to = a_db.GetDBPath(-1);
+    a_db.RunLocked([&] {
+        std::error_code error;
+        a_db.CloseDB();
+        if (!std::filesystem::exists(to, error)) std::filesystem::rename(from, to, error);
+        if (error) engine::Log::Error("ApiManager: the diary could not move back: " + error.message());
+    });
+    a_db.Init(-1);
+}
+
 }  // namespace
 
 void ApiManager::SetSignInStep(SignInStep a_step) { signInStep() = std::move(a_step); }
@@ -314,8 +327,19 @@ void ApiManager::OnSignUpGuestResponse(const std::string& a_strReply, const Stri
     if (rc == 1 && newUserNo > 0 && !guestID.empty() && !guestPW.empty() && appData.dbFever) {
         appData.user.UserNo = newUserNo;
         if (MoveGuestDiary(*appData.dbFever, newUserNo)) {
-            DataManager::SetEncryptedString(kLastLoginID, guestID);
-            DataManager::SetEncryptedString(kLastLoginPW, guestPW);
+            // Credentials that were not stored would sign the local guest in at the next start, whose diary
+            // has just moved away: it moves back and the guest stays local.
+            if (!DataManager::SetEncryptedString(kLastLoginID, guestID) ||
+                !DataManager::SetEncryptedString(kLastLoginPW, guestPW)) {
+                engine::Log::Error(
+                    "ApiManager: the new guest account could not be stored; the diary stays local");
+                DataManager::SetEncryptedString(kLastLoginID, kLocalGuestID);
+                MoveDiaryBack(*appData.dbFever, newUserNo);
+                appData.user.UserNo = -1;
+                HideLoading();
+                Answer(a_cb, kAutoLoginOk);
+                return;
+            }
             HProcManager::RunOnMainThread(
                 [cb = a_cb] {
                     HideLoading();

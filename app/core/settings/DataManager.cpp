@@ -59,15 +59,18 @@ std::string DataManager::FullKey(const std::string& a_strKey, const std::string&
     return Config::APP_MODE_PREFIX() + (a_strCategory.empty() ? "" : a_strCategory + "/") + a_strKey;
 }
 
+bool DataManager::IsStoreOpen() { return Store() != nullptr; }
+
 std::string DataManager::GetString(const std::string& a_strKey, const std::string& a_strDefaultValue,
                                    const std::string& a_strCategory) {
     engine::Settings* store = Store();
     return store ? store->GetString(FullKey(a_strKey, a_strCategory), a_strDefaultValue) : a_strDefaultValue;
 }
 
-void DataManager::SetString(const std::string& a_strKey, const std::string& a_strValue,
+bool DataManager::SetString(const std::string& a_strKey, const std::string& a_strValue,
                             const std::string& a_strCategory) {
-    if (engine::Settings* store = Store()) store->SetString(FullKey(a_strKey, a_strCategory), a_strValue);
+    engine::Settings* store = Store();
+    return store && store->SetString(FullKey(a_strKey, a_strCategory), a_strValue);
 }
 
 int32_t DataManager::GetInt(const std::string& a_strKey, int32_t a_nDefaultValue,
@@ -76,8 +79,9 @@ int32_t DataManager::GetInt(const std::string& a_strKey, int32_t a_nDefaultValue
     return store ? store->GetInt(FullKey(a_strKey, a_strCategory), a_nDefaultValue) : a_nDefaultValue;
 }
 
-void DataManager::SetInt(const std::string& a_strKey, int32_t a_nValue, const std::string& a_strCategory) {
-    if (engine::Settings* store = Store()) store->SetInt(FullKey(a_strKey, a_strCategory), a_nValue);
+bool DataManager::SetInt(const std::string& a_strKey, int32_t a_nValue, const std::string& a_strCategory) {
+    engine::Settings* store = Store();
+    return store && store->SetInt(FullKey(a_strKey, a_strCategory), a_nValue);
 }
 
 bool DataManager::GetBool(const std::string& a_strKey, bool a_bDefaultValue,
@@ -93,8 +97,8 @@ bool DataManager::GetBool(const std::string& a_strKey, bool a_bDefaultValue,
     return a_bDefaultValue;
 }
 
-void DataManager::SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory) {
-    SetInt(a_strKey, a_bValue ? 1 : 0, a_strCategory);
+bool DataManager::SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory) {
+    return SetInt(a_strKey, a_bValue ? 1 : 0, a_strCategory);
 }
 
 float DataManager::GetFloat(const std::string& a_strKey, float a_fDefaultValue,
@@ -103,8 +107,9 @@ float DataManager::GetFloat(const std::string& a_strKey, float a_fDefaultValue,
     return store ? store->GetFloat(FullKey(a_strKey, a_strCategory), a_fDefaultValue) : a_fDefaultValue;
 }
 
-void DataManager::SetFloat(const std::string& a_strKey, float a_fValue, const std::string& a_strCategory) {
-    if (engine::Settings* store = Store()) store->SetFloat(FullKey(a_strKey, a_strCategory), a_fValue);
+bool DataManager::SetFloat(const std::string& a_strKey, float a_fValue, const std::string& a_strCategory) {
+    engine::Settings* store = Store();
+    return store && store->SetFloat(FullKey(a_strKey, a_strCategory), a_fValue);
 }
 
 DateTime DataManager::GetDateTime(const std::string& a_strKey, DateTime a_dateDefaultValue,
@@ -116,9 +121,9 @@ DateTime DataManager::GetDateTime(const std::string& a_strKey, DateTime a_dateDe
     return value == DateTime::MinValue() ? a_dateDefaultValue : value;
 }
 
-void DataManager::SetDateTime(const std::string& a_strKey, DateTime a_dateTime,
+bool DataManager::SetDateTime(const std::string& a_strKey, DateTime a_dateTime,
                               const std::string& a_strCategory) {
-    SetString(a_strKey, HString::ToDateTimeToA(a_dateTime), a_strCategory);
+    return SetString(a_strKey, HString::ToDateTimeToA(a_dateTime), a_strCategory);
 }
 
 const std::string& DataManager::EnsureKey() {
@@ -129,18 +134,18 @@ const std::string& DataManager::EnsureKey() {
     return AES256_KEY;
 }
 
-void DataManager::SetEncryptedString(const std::string& a_strKey, const std::string& a_strValue,
+bool DataManager::SetEncryptedString(const std::string& a_strKey, const std::string& a_strValue,
                                      const std::string& a_strCategory) {
     const std::string& key = EnsureKey();
     if (key.empty()) {
         engine::Log::Error("DataManager.SetEncryptedString: no key text is set; " + a_strKey +
                            " is not stored");
-        return;
+        return false;
     }
     const std::string cipher = HString::EncryptAES256(a_strValue, key);
     // An encryption failure is logged by the cipher; an empty text would read back as a stored "".
-    if (cipher.empty()) return;
-    SetString(a_strKey, cipher, a_strCategory);
+    if (cipher.empty()) return false;
+    return SetString(a_strKey, cipher, a_strCategory);
 }
 
 std::string DataManager::GetDecryptedString(const std::string& a_strKey, const std::string& a_strDefaultValue,

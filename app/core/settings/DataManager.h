@@ -19,7 +19,7 @@ class AudioClip;
 // credentials, JSON lists; and the platform identity, app version, device number, push token and switch,
 // and the device-info JSON that several server calls send. One instance (shared()), all state static.
 // Main thread only; without an engine or a usable data folder reads answer their defaults and writes are
-// dropped. Every write is on disk when it returns.
+// dropped. Every write is on disk when it returns, and answers whether it was stored.
 class DataManager {
 public:
     static inline std::atomic<bool> DEBUG_MODE{false};
@@ -30,29 +30,32 @@ public:
     // The instance; the first call sets the platform identity (CheckOS).
     static DataManager& shared();
 
+    // Whether the stored settings are open (a full disk can keep them shut).
+    static bool IsStoreOpen();
+
     static std::string GetString(const std::string& a_strKey, const std::string& a_strDefaultValue = "",
                                  const std::string& a_strCategory = "");
-    static void SetString(const std::string& a_strKey, const std::string& a_strValue,
+    static bool SetString(const std::string& a_strKey, const std::string& a_strValue,
                           const std::string& a_strCategory = "");
     static int32_t GetInt(const std::string& a_strKey, int32_t a_nDefaultValue = 0,
                           const std::string& a_strCategory = "");
-    static void SetInt(const std::string& a_strKey, int32_t a_nValue, const std::string& a_strCategory = "");
+    static bool SetInt(const std::string& a_strKey, int32_t a_nValue, const std::string& a_strCategory = "");
     // -1 (and a key that is absent or holds no integer) reads as the default; any other integer as != 0.
     static bool GetBool(const std::string& a_strKey, bool a_bDefaultValue = false,
                         const std::string& a_strCategory = "");
-    static void SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory = "");
+    static bool SetBool(const std::string& a_strKey, bool a_bValue, const std::string& a_strCategory = "");
     static float GetFloat(const std::string& a_strKey, float a_fDefaultValue = 0,
                           const std::string& a_strCategory = "");
-    static void SetFloat(const std::string& a_strKey, float a_fValue, const std::string& a_strCategory = "");
+    static bool SetFloat(const std::string& a_strKey, float a_fValue, const std::string& a_strCategory = "");
     // The default for an absent, empty or unreadable text and for the minimum date-time.
     static DateTime GetDateTime(const std::string& a_strKey, DateTime a_dateDefaultValue,
                                 const std::string& a_strCategory = "");
-    static void SetDateTime(const std::string& a_strKey, DateTime a_dateTime,
+    static bool SetDateTime(const std::string& a_strKey, DateTime a_dateTime,
                             const std::string& a_strCategory = "");
 
     // Credentials and login replies, keyed with the configuration's "ENCRYPT_SECRET_KEY" (or the build's
     // fallback key text). Without any key text nothing is stored and reads answer "".
-    static void SetEncryptedString(const std::string& a_strKey, const std::string& a_strValue,
+    static bool SetEncryptedString(const std::string& a_strKey, const std::string& a_strValue,
                                    const std::string& a_strCategory = "");
     // "" for an empty stored text and for one that does not decrypt (logged, left as it is).
     static std::string GetDecryptedString(const std::string& a_strKey,

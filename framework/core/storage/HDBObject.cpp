@@ -26,7 +26,33 @@ void HDBObject::Init(const std::string& a_strDBName, const std::string& a_strSou
 
 void HDBObject::Init(const std::string& a_strDBName, const std::string& a_strSourceDBName,
                      SqliteFolders a_folders) {
+    m_strDBName = a_strDBName;
+    m_strSourceDBName = a_strSourceDBName;
+    m_folders = a_folders;
     m_dbItem = std::make_shared<SqliteDatabase>(a_strDBName, a_strSourceDBName, std::move(a_folders));
+}
+
+engine::StoreFailure HDBObject::CheckIntact() {
+    return m_dbItem ? m_dbItem->CheckIntact() : engine::StoreFailure::Other;
+}
+
+HDBObject::OpenCheck HDBObject::SetAsideAndRenew(bool a_bCarryRows) {
+    OpenCheck check;
+    check.failure = engine::StoreFailure::Damaged;
+    if (!m_dbItem) return check;
+    const std::filesystem::path file = m_dbItem->GetDBPath();
+    std::optional<std::filesystem::path> aside;
+    // Under the lock, so that no statement of a twin runs on the file while it moves.
+    m_dbItem->RunLocked([&] {
+        m_dbItem->Close();
+        aside = engine::SetAsideDamaged(file);
+    });
+    if (!aside) return check;
+    check.setAside = *aside;
+    Init(m_strDBName, m_strSourceDBName, m_folders);
+    if (!m_dbItem->CanExQuery()) return check;
+    if (a_bCarryRows) check.carriedRows = SqliteDatabase::CarryReadableRows(*aside, file);
+    return check;
 }
 
 std::string HDBObject::GetDBPath() const { return m_dbItem ? m_dbItem->GetDBPath() : std::string(); }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,23 @@ public:
     void CloseDB();
     std::shared_ptr<SqliteDatabase> dbItem() const { return m_dbItem; }
     bool IsInit() const { return m_dbItem != nullptr; }
+    // Why the latest statement on this database failed; None before Init and when it did not.
+    engine::StoreFailure LastFailure() const {
+        return m_dbItem ? m_dbItem->LastFailure() : engine::StoreFailure::None;
+    }
+
+    // What the open found: the file damaged (it then is kept aside and a new one made from the template, with
+    // the rows that could still be read when asked for), or unusable for another reason.
+    struct OpenCheck {
+        engine::StoreFailure failure = engine::StoreFailure::None;
+        std::filesystem::path setAside;  // empty when nothing was set aside
+        int carriedRows = 0;
+    };
+    // None for a sound file; see SqliteDatabase::CheckIntact.
+    engine::StoreFailure CheckIntact();
+    // Sets the damaged file aside and makes a new one from the template of the last Init, carrying the
+    // readable rows over when a_bCarryRows. A file that cannot be set aside stays open as it is.
+    OpenCheck SetAsideAndRenew(bool a_bCarryRows);
     // Runs the work under the database's lock, so that a read and the write decided from it are one step
     // for every other user of this database object; the work's own statements run as usual. False, and the
     // work not run, before Init.
@@ -194,6 +212,10 @@ protected:
 
 private:
     using Db = std::shared_ptr<SqliteDatabase>;
+
+    std::string m_strDBName;
+    std::string m_strSourceDBName;
+    SqliteFolders m_folders;
 
     // The blocking forms work on a database handle, so that work running on a worker keeps its database
     // alive whatever happens to the object meanwhile.

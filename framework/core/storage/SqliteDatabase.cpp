@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -56,7 +58,7 @@ public:
                                           &m_stmt, nullptr);
         if (rc != SQLITE_OK) {
             const std::string message = sqlite3_errmsg(m_db._connection);
-            throw SqliteException(message, message);
+            throw SqliteException(message, message, Kind());
         }
         const int expected = m_stmt ? sqlite3_bind_parameter_count(m_stmt) : 0;
         if (expected != static_cast<int>(a_params.size()))
@@ -70,10 +72,15 @@ public:
     void Finalize() {
         const int rc = sqlite3_finalize(std::exchange(m_stmt, nullptr));
         if (rc != SQLITE_OK)
-            throw SqliteException("Could not finalize SQL statement.", sqlite3_errmsg(m_db._connection));
+            throw SqliteException("Could not finalize SQL statement.", sqlite3_errmsg(m_db._connection),
+                                  Kind());
     }
 
     std::string ErrorMessage() const { return sqlite3_errmsg(m_db._connection); }
+    engine::StoreFailure Kind() const {
+        return engine::StoreFailureOf(sqlite3_extended_errcode(m_db._connection),
+                                      sqlite3_system_errno(m_db._connection));
+    }
 
 private:
     void Bind(int a_index, const DataValue& a_value) {
@@ -169,16 +176,21 @@ void SqliteDatabase::OpenLocked() {
         sqlite3_open_v2(m_pathDB.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         std::string library = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc);
+        const engine::StoreFailure kind =
+            engine::StoreFailureOf(rc, connection ? sqlite3_system_errno(connection) : 0);
         sqlite3_close(connection);
-        throw SqliteException("Could not open database file: " + m_pathDB, std::move(library));
+        throw SqliteException("Could not open database file: " + m_pathDB, std::move(library), kind);
     }
+    sqlite3_extended_result_codes(connection, 1);
     _connection = connection;
     m_bConnectionOpen = true;
 }
 
 void SqliteDatabase::ExecLocked(const std::string& a_strSql) {
     if (sqlite3_exec(_connection, a_strSql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw SqliteException("Could not execute SQL statement.", sqlite3_errmsg(_connection));
+        throw SqliteException("Could not execute SQL statement.", sqlite3_errmsg(_connection),
+                              engine::StoreFailureOf(sqlite3_extended_errcode(_connection),
+                                                     sqlite3_system_errno(_connection)));
 }
 
 void SqliteDatabase::CloseLocked() {
@@ -218,6 +230,18 @@ SqliteDatabase::Transaction::Transaction(SqliteDatabase& a_db) : m_db(a_db), m_l
     }
 }
 
+template <class Work>
+auto SqliteDatabase::Noted(Work&& a_work) -> decltype(a_work()) {
+    try {
+        auto result = a_work();
+        m_lastFailure = engine::StoreFailure::None;
+        return result;
+    } catch (const SqliteException& e) {
+        m_lastFailure = e.Kind();
+        throw;
+    }
+}
+
 void SqliteDatabase::Transaction::Commit() {
     m_db.ExecLocked("RELEASE " + m_strName);
     m_bOpen = false;
@@ -240,13 +264,17 @@ bool SqliteDatabase::ExecuteNonQuery(std::string_view query, const SqlParams& a_
         Refused();
         return false;
     }
+    return Noted([&] { return RunNonQuery(query, a_params); });
+}
+
+bool SqliteDatabase::RunNonQuery(std::string_view query, const SqlParams& a_params) {
     std::lock_guard lock(m_objLock);
     Cycle cycle(*this);
     cycle.Open();
     sqlite3_stmt* stmt = cycle.Prepare(query, a_params);
     if (!stmt) throw SqliteException("Could not execute SQL statement.", "the text holds no statement");
     if (sqlite3_step(stmt) != SQLITE_DONE)
-        throw SqliteException("Could not execute SQL statement.", cycle.ErrorMessage());
+        throw SqliteException("Could not execute SQL statement.", cycle.ErrorMessage(), cycle.Kind());
     cycle.Finalize();
     return true;
 }
@@ -256,6 +284,10 @@ std::optional<DataTable> SqliteDatabase::ExecuteQuery(std::string_view query, co
         Refused();
         return std::nullopt;
     }
+    return Noted([&] { return RunQuery(query, a_params); });
+}
+
+std::optional<DataTable> SqliteDatabase::RunQuery(std::string_view query, const SqlParams& a_params) {
     DataTable table;
     std::lock_guard lock(m_objLock);
     Cycle cycle(*this);
@@ -297,6 +329,144 @@ std::optional<DataTable> SqliteDatabase::ExecuteQuery(std::string_view query, co
     }
     cycle.Finalize();
     return table;
+}
+
+engine::StoreFailure SqliteDatabase::CheckIntact() {
+    if (!m_bCanExQuery) return engine::StoreFailure::Other;
+    try {
+        const std::optional<DataTable> result = ExecuteQuery("PRAGMA quick_check;");
+        const bool ok =
+            result && result->Rows.size() == 1 &&
+            DataValueText(result->Rows[0][result->Columns.empty() ? std::string() : result->Columns[0]]) ==
+                "ok";
+        if (ok) return engine::StoreFailure::None;
+        engine::Log::Error("the database " + m_pathDB + " fails its integrity check");
+        return engine::StoreFailure::Damaged;
+    } catch (const SqliteException& e) {
+        engine::Log::Error("the database " + m_pathDB + " cannot be checked: " + e.FullText());
+        return e.Kind();
+    }
+}
+
+namespace {
+
+struct CloseConnection {
+    void operator()(sqlite3* a_db) const { sqlite3_close_v2(a_db); }
+};
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* a_stmt) const { sqlite3_finalize(a_stmt); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+Connection OpenConnection(const fs::path& a_file, int a_nFlags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(a_file.c_str(), &raw, a_nFlags, nullptr);
+    Connection db(raw);
+    if (rc != SQLITE_OK) return nullptr;
+    return db;
+}
+
+Statement Compile(sqlite3* a_db, const std::string& a_strSql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(a_db, a_strSql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    return Statement(raw);
+}
+
+// The texts of the first column; what was read before a failure.
+std::vector<std::string> FirstColumn(sqlite3* a_db, const std::string& a_strSql) {
+    std::vector<std::string> texts;
+    const Statement stmt = Compile(a_db, a_strSql);
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        texts.emplace_back(text ? text : "");
+    }
+    return texts;
+}
+
+std::string Quoted(const std::string& a_strName) {
+    std::string out = "\"";
+    for (const char c : a_strName) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+// Copies the rows of one table, in rowid order until the first unreadable page and then from the end back
+// to it, so that a hole in the middle loses only what lies in it. The rows copied.
+int CarryTable(sqlite3* a_from, sqlite3* a_to, const std::string& a_strTable) {
+    const std::vector<std::string> ours =
+        FirstColumn(a_to, "SELECT name FROM pragma_table_info(" + Quoted(a_strTable) + ")");
+    const std::vector<std::string> theirs =
+        FirstColumn(a_from, "SELECT name FROM pragma_table_info(" + Quoted(a_strTable) + ")");
+    std::string columns;
+    std::string marks;
+    int count = 0;
+    for (const std::string& column : ours) {
+        if (std::find(theirs.begin(), theirs.end(), column) == theirs.end()) continue;
+        columns += (count ? ", " : "") + Quoted(column);
+        marks += count ? ", ?" : "?";
+        ++count;
+    }
+    if (count == 0) return 0;
+    const Statement insert = Compile(
+        a_to, "INSERT OR REPLACE INTO " + Quoted(a_strTable) + "(" + columns + ") VALUES(" + marks + ")");
+    if (!insert) return 0;
+    int carried = 0;
+    const auto copy = [&](sqlite3_stmt* a_read, int64_t& a_last) {
+        while (sqlite3_step(a_read) == SQLITE_ROW) {
+            a_last = sqlite3_column_int64(a_read, 0);
+            for (int i = 0; i < count; ++i)
+                sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(a_read, i + 1));
+            if (sqlite3_step(insert.get()) == SQLITE_DONE) ++carried;
+            sqlite3_reset(insert.get());
+            sqlite3_clear_bindings(insert.get());
+        }
+    };
+    const std::string from = " FROM " + Quoted(a_strTable);
+    const Statement forward = Compile(a_from, "SELECT rowid, " + columns + from + " ORDER BY rowid");
+    if (!forward) {
+        // A table without rowids: as far as it reads.
+        const Statement plain = Compile(a_from, "SELECT 0, " + columns + from);
+        int64_t unused = 0;
+        if (plain) copy(plain.get(), unused);
+        return carried;
+    }
+    int64_t last = std::numeric_limits<int64_t>::min();
+    copy(forward.get(), last);
+    if (sqlite3_errcode(a_from) == SQLITE_DONE || sqlite3_errcode(a_from) == SQLITE_OK) return carried;
+    const Statement backward =
+        Compile(a_from, "SELECT rowid, " + columns + from + " WHERE rowid > ? ORDER BY rowid DESC");
+    if (!backward) return carried;
+    sqlite3_bind_int64(backward.get(), 1, last);
+    int64_t first = 0;
+    copy(backward.get(), first);
+    return carried;
+}
+
+}  // namespace
+
+int SqliteDatabase::CarryReadableRows(const fs::path& a_from, const fs::path& a_to) {
+    const Connection from = OpenConnection(a_from, SQLITE_OPEN_READONLY);
+    const Connection to = OpenConnection(a_to, SQLITE_OPEN_READWRITE);
+    if (!from || !to) return 0;
+    const std::vector<std::string> tables = FirstColumn(
+        to.get(), "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+    if (sqlite3_exec(to.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
+    int carried = 0;
+    for (const std::string& table : tables) carried += CarryTable(from.get(), to.get(), table);
+    if (sqlite3_exec(to.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(to.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        engine::Log::Error("the rows read from " + a_from.string() + " could not be written to " +
+                           a_to.string());
+        return 0;
+    }
+    engine::Log::Info("carried " + std::to_string(carried) + " readable rows from " + a_from.string());
+    return carried;
 }
 
 }  // namespace vesko

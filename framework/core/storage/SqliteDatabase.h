@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/storage/DataTable.h"
+#include "platform/engine/StoreFiles.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,14 +33,20 @@ struct SqliteFolders {
 // library's message for a statement that does not compile); LibraryMessage adds what the library said.
 class SqliteException : public std::runtime_error {
 public:
-    SqliteException(const std::string& a_strMessage, std::string a_strLibraryMessage = {})
-        : std::runtime_error(a_strMessage), m_strLibraryMessage(std::move(a_strLibraryMessage)) {}
+    SqliteException(const std::string& a_strMessage, std::string a_strLibraryMessage = {},
+                    engine::StoreFailure a_kind = engine::StoreFailure::Other)
+        : std::runtime_error(a_strMessage),
+          m_strLibraryMessage(std::move(a_strLibraryMessage)),
+          m_kind(a_kind) {}
     const std::string& LibraryMessage() const { return m_strLibraryMessage; }
+    // Full disk, read-only or damaged file, as the library's code tells.
+    engine::StoreFailure Kind() const { return m_kind; }
     // The message, followed by the library's when it says more.
     std::string FullText() const;
 
 private:
     std::string m_strLibraryMessage;
+    engine::StoreFailure m_kind;
 };
 
 // One SQLite database file in the data folder, installed from its packaged template on creation. Every
@@ -72,6 +79,17 @@ public:
     // Runs a statement and collects its rows. None (logged) when the object is unusable; throws
     // SqliteException when the statement fails.
     std::optional<DataTable> ExecuteQuery(std::string_view query, const SqlParams& a_params = {});
+    // Why the latest statement on this database failed (None when it did not), so that the parent can be
+    // told what to do about it.
+    engine::StoreFailure LastFailure() const { return m_lastFailure; }
+    // None when the file reads as a sound database (SQLite's quick check); Damaged when it does not or
+    // cannot be opened as one; the failure's kind when the check itself could not run.
+    engine::StoreFailure CheckIntact();
+    // Copies every row that can still be read from the tables of the damaged file into the same tables of
+    // the database file a_to, in the columns both have; a row of an existing key replaces it. The number of
+    // rows copied; 0 when nothing could be read.
+    static int CarryReadableRows(const std::filesystem::path& a_from, const std::filesystem::path& a_to);
+
     // Runs the work with the object's lock held: the statements it runs on this thread take the lock again,
     // and no other thread's statement comes between them (a read and the write decided from it).
     void RunLocked(const std::function<void()>& a_work);
@@ -107,6 +125,11 @@ private:
     // Runs statements that return no rows on the open connection; throws SqliteException on failure.
     void ExecLocked(const std::string& a_strSql);
     void Refused() const;
+    // Runs the statement's work, noting the kind of a failure it throws.
+    template <class Work>
+    auto Noted(Work&& a_work) -> decltype(a_work());
+    bool RunNonQuery(std::string_view query, const SqlParams& a_params);
+    std::optional<DataTable> RunQuery(std::string_view query, const SqlParams& a_params);
 
     bool m_bCanExQuery = true;
     std::filesystem::path m_dataFolder;
@@ -115,6 +138,7 @@ private:
     sqlite3* _connection = nullptr;
     std::atomic<bool> m_bConnectionOpen{false};
     int m_nTransactionDepth = 0;  // transactions begun and not ended; under m_objLock
+    std::atomic<engine::StoreFailure> m_lastFailure{engine::StoreFailure::None};
     // Recursive, so that the statements of a RunLocked work can take it again.
     std::recursive_mutex m_objLock;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -14,6 +16,8 @@
 #include "framework/core/dispatch/HProcManager.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "tests/features/fever/RecordingFixture.h"
+#include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/TempDir.h"
 
 using namespace vesko;
 
@@ -441,6 +445,63 @@ TEST_F(FeverManagerTest, AFailedSaveShowsTheErrorOnceAndAnswersFalse) {
         EXPECT_EQ(Sent(), Lines{}) << "nothing armed after the failure";
         ASSERT_TRUE(diary().dbItem()->ExecuteNonQuery("DROP TRIGGER refuse"));
     }
+}
+
+// The diary file as a phone's storage can leave it: each failure's kind reaches the alert.
+TEST_F(FeverManagerTest, AFailedSaveTellsWhetherTheDiskIsFullTheFileReadOnlyOrDamaged) {
+    const std::filesystem::path file = diary().GetDBPath();
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool diskFull;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a full disk", [] {}, true, "ko full"},
+        // A write version above 2 in the header: SQLite reads the file and writes none of it.
+        {"a read-only file",
+         [&] {
+             std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(18);
+             io.put(static_cast<char>(3));
+         },
+         false, "ko read-only"},
+        {"an index page zeroed",
+         [&] {
+             const auto page = diary().dbItem()->ExecuteQuery(
+                 "SELECT rootpage, (SELECT page_size FROM pragma_page_size) AS size FROM sqlite_master "
+                 "WHERE name='md_data_baby_date'");
+             ASSERT_TRUE(page && page->Rows.size() == 1);
+             const auto root = std::get<int64_t>(page->Rows[0]["rootpage"]);
+             const auto size = std::get<int64_t>(page->Rows[0]["size"]);
+             std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(static_cast<std::streamoff>((root - 1) * size));
+             const std::string zeros(static_cast<size_t>(size), '\0');
+             io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+         },
+         false, "ko damaged"},
+    };
+    const std::string sound = test::TempDir::Read(file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (TopPopup()) {
+            Navigation::current()->PopPopup();
+            world.engine.StepPasses(2);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << sound;
+        c.damage();
+        Entry entry;
+        entry.value = 38.0f;
+        std::shared_ptr<Run> run;
+        {
+            std::optional<test::ScopedFileSizeLimit> full;
+            if (c.diskFull) full.emplace(1);
+            run = Input(entry);
+        }
+        EXPECT_FALSE(run->ok);
+        EXPECT_EQ(TopPopupMessage(), c.told);
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << sound;
 }
 
 TEST_F(FeverManagerTest, AnImplausibleEntryWritesNothingAndAnswersFalse) {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
 
@@ -80,6 +82,10 @@ void ExpectTyped(const Settings& a_s, const TypedCase& a_c, const char* a_when) 
     EXPECT_EQ(a_s.GetInt(a_c.key, kDefInt), a_c.integer) << a_c.key << " " << a_when;
     EXPECT_EQ(a_s.GetFloat(a_c.key, kDefFloat), a_c.number) << a_c.key << " " << a_when;
     EXPECT_EQ(a_s.HasKey(a_c.key), a_c.has) << a_c.key << " " << a_when;
+}
+
+void WriteFile(const std::filesystem::path& a_file, const std::string& a_content) {
+    std::ofstream(a_file, std::ios::binary | std::ios::trunc) << a_content;
 }
 
 class SettingsTest : public ::testing::Test {
@@ -185,6 +191,80 @@ TEST_F(SettingsTest, UnusableFilesAnswerNullAndAreLeftAlone) {
     }
     EXPECT_EQ(TempDir::Read(notADatabase), garbage);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "no such folder"));
+    Log::SetConsoleEnabled(true);
+}
+
+TEST_F(SettingsTest, OpenMendingSetsADamagedStoreAsideAndMakesANewOne) {
+    Log::SetConsoleEnabled(false);
+    struct Damage {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> apply;
+    };
+    const Damage damages[] = {
+        {"a text file", [](const std::filesystem::path& a_f) { WriteFile(a_f, std::string(4096, 'g')); }},
+        {"a folder",
+         [](const std::filesystem::path& a_f) { std::filesystem::create_directories(a_f / "x"); }},
+        {"pages zeroed after the first",
+         [](const std::filesystem::path& a_f) {
+             {
+                 auto s = Settings::Open(a_f);
+                 for (int i = 0; i < 200; ++i)
+                     s->SetString("key " + std::to_string(i), std::string(100, 'v'));
+             }
+             const auto size = std::filesystem::file_size(a_f);
+             WriteFile(a_f, TempDir::Read(a_f).substr(0, 4096) + std::string(size - 4096, '\0'));
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        TempDir dir;
+        const auto file = dir / "settings.db";
+        d.apply(file);
+        const bool folder = std::filesystem::is_directory(file);
+        const std::string damaged = folder ? "" : TempDir::Read(file);
+        Settings::OpenReport report;
+        auto s = Settings::OpenMending(file, report);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(report.failure, StoreFailure::None);
+        ASSERT_FALSE(report.setAside.empty());
+        EXPECT_EQ(report.setAside.parent_path(), dir.Path());
+        EXPECT_EQ(report.setAside.filename().string().rfind("settings.db.damaged-", 0), 0u);
+        EXPECT_EQ(std::filesystem::is_directory(report.setAside), folder);
+        if (!folder) {
+            EXPECT_EQ(TempDir::Read(report.setAside), damaged) << "kept as it was";
+        }
+        EXPECT_TRUE(s->SetInt("n", 1));
+        EXPECT_EQ(s->GetInt("n"), 1);
+    }
+    // A sound store is opened as it is.
+    TempDir dir;
+    Settings::Open(dir / "settings.db")->SetInt("kept", 5);
+    Settings::OpenReport report;
+    EXPECT_EQ(Settings::OpenMending(dir / "settings.db", report)->GetInt("kept"), 5);
+    EXPECT_TRUE(report.setAside.empty());
+    Log::SetConsoleEnabled(true);
+}
+
+TEST_F(SettingsTest, AFullDiskIsToldAsSuchAndDamagesNothing) {
+    Log::SetConsoleEnabled(false);
+    Settings::Open(m_file)->SetString("kept", "yes");
+    {
+        // Every store file but the database itself is gone after a clean close: -wal and -shm must be made.
+        vesko::test::ScopedFileSizeLimit full(1);
+        Settings::OpenReport report;
+        EXPECT_EQ(Settings::OpenMending(m_file, report), nullptr);
+        EXPECT_EQ(report.failure, StoreFailure::Full);
+        EXPECT_TRUE(report.setAside.empty());
+    }
+    auto s = OpenStore();
+    EXPECT_EQ(s->GetString("kept"), "yes");
+    {
+        vesko::test::ScopedFileSizeLimit full(1);
+        EXPECT_FALSE(s->SetString("big", std::string(100000, 'x'))) << "a write that was not stored says so";
+        EXPECT_EQ(s->lastFailure(), StoreFailure::Full);
+    }
+    EXPECT_FALSE(s->HasKey("big"));
+    EXPECT_TRUE(s->SetString("small", "x"));
     Log::SetConsoleEnabled(true);
 }
 

@@ -123,7 +123,7 @@ TEST_F(DBFeverTest, AnOldFileIsUpgradedOnceAndKeepsItsRows) {
               std::vector<std::string>{"1"});
 }
 
-TEST_F(DBFeverTest, AFileThatIsNoDiaryIsLeftUntouchedAndEveryStatementFails) {
+TEST_F(DBFeverTest, AFileThatIsNoDiaryIsKeptAsideUntouchedAndANewDiaryTakesItsPlace) {
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> make;
@@ -131,7 +131,7 @@ TEST_F(DBFeverTest, AFileThatIsNoDiaryIsLeftUntouchedAndEveryStatementFails) {
     const Case cases[] = {
         {"not a database",
          [](const auto& a_file) { std::ofstream(a_file, std::ios::binary) << std::string(5000, 'x'); }},
-        // Another program's database: without the diary's key/value table nothing may be altered.
+        // Another program's database: without the diary's key/value table nothing of it is altered.
         {"a foreign database",
          [](const auto& a_file) {
              RunSql(a_file, "CREATE TABLE md_baby (_id INTEGER PRIMARY KEY, name TEXT);");
@@ -144,13 +144,14 @@ TEST_F(DBFeverTest, AFileThatIsNoDiaryIsLeftUntouchedAndEveryStatementFails) {
         const std::string before = vesko::test::TempDir::Read(file);
         LogCapture log;
         OpenFile(name);
-        EXPECT_TRUE(log.Contains("cannot be read as a diary")) << c.name;
-        EXPECT_EQ(db.GetNextLocalIndex(), 0) << c.name;
-        EXPECT_FALSE(db.FromMDDataString(RecordJson(-1, 7, "2026-12-18 10:15:00"), false)) << c.name;
-        auto item = db.NewMDDataItem(1);
-        EXPECT_FALSE(Await(db.UpdateMDDataItemAsync(item))) << c.name;
+        EXPECT_TRUE(log.Contains("is damaged")) << c.name;
+        ASSERT_FALSE(db.openCheck().setAside.empty()) << c.name;
+        EXPECT_TRUE(vesko::test::TempDir::Read(db.openCheck().setAside) == before)
+            << c.name << ": the file changed";
+        EXPECT_EQ(db.TakeOpenNotice(), DBFever::OpenNotice::RenewedEmpty) << c.name;
+        EXPECT_EQ(db.GetDBPath(), file.string());
+        EXPECT_EQ(db.GetNextLocalIndex(), -1) << c.name << ": the new diary works";
         EXPECT_EQ(db.GetMDDataItems(0, 7).Count(), 0) << c.name;
-        EXPECT_TRUE(vesko::test::TempDir::Read(file) == before) << c.name << ": the file changed";
     }
 }
 
