@@ -3,6 +3,7 @@
 #include "app/core/settings/DataManager.h"
 #include "features/account/AccountEdition.h"
 #include "features/account/LoginReply.h"
+#include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
@@ -124,7 +125,11 @@ void ViewLogin::OnLoginAnswer(const std::string& a_strReply) {
     if (reply.rc == -1) return;
     const bool noNetwork =
         engine::Platform::InternetReachability() == engine::NetworkReachability::NotReachable;
-    Alert(reply.noAnswer && noNetwork ? "COMMON_ERROR_ALERT_1000" : "COMMON_ERROR_ALERT_ERROR");
+    if (reply.noAnswer && noNetwork) return Alert("COMMON_ERROR_ALERT_1000");
+    // A network without the server (the call got no reply at all) says so, and that a guest needs none; the
+    // clinic edition has no guest to offer.
+    const bool parents = &Edition() == &AccountEdition::Parents();
+    Alert(parents && !HUtil::IsConnectedInternet() ? "server_unreachable" : "COMMON_ERROR_ALERT_ERROR");
 }
 
 void ViewLogin::CbGoToMain() {

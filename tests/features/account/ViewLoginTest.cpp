@@ -325,3 +325,17 @@ TEST(ViewLoginTest, WithoutANetworkTheSignInSaysSoAndSendsNothing) {
         EXPECT_TRUE(w.OnlyTheLoginScreen());
     }
 }
+
+// A network without the server: the sign-in gets no reply at all, and the parent reads that the server cannot
+// be reached and that a guest needs none, not that something went wrong.
+TEST(ViewLoginTest, AServerThatGivesNoReplyIsToldAsUnreachable) {
+    LoginWorld w;
+    w.world.server.Override("Login_V2", test::ScriptedReply{.status = 200, .body = "x", .drop = true});
+    w.Field("InputFieldID")->SetText("mira");
+    w.Field("InputFieldPW")->SetText("pw 1");
+    w.PressLogin();
+    ASSERT_TRUE(
+        w.world.StepUntil([&] { return w.world.TopPopup() == "PopupAlert"; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(w.AlertIs("server_unreachable"));
+    EXPECT_TRUE(w.OnlyTheLoginScreen());
+}
