@@ -12,6 +12,7 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/net/HApiManager.h"
+#include "framework/core/net/NoAnswer.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/storage/UriEscape.h"
 #include "framework/core/text/Language.h"
@@ -207,7 +208,7 @@ engine::Task<void> DataSyncManager::TrySyncDiagnosisDataAsync(ResultCallback a_c
     auto call = ApiManager::current().GetDiagnosisResultAsync(requestJson);
     const std::string reply = co_await call;
     // Without a result the request stays queued, so that a later sync within the hour sends it again.
-    if (reply.empty() || reply.rfind("Error :", 0) == 0) {
+    if (IsNoAnswer(reply)) {
         answer(false, nullptr);
         co_return;
     }
