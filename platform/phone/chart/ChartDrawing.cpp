@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vesko::phone {
 
@@ -67,6 +69,40 @@ Rect DrawLabel(cairo_t* a_cr, ChartLabelCache& a_cache, const ChartLabelCache::L
     cairo_restore(a_cr);
     return box;
 }
+
+// Boxes already drawn or kept clear, in square cells, so that a chart of thousands of points asks only the
+// boxes near a label.
+class BoxGrid {
+public:
+    void Add(const Rect& a_box) {
+        ForCells(a_box, [&](int64_t a_cell) {
+            m_cells[a_cell].push_back(a_box);
+            return false;
+        });
+    }
+    bool Hits(const Rect& a_box) const {
+        return ForCells(a_box, [&](int64_t a_cell) {
+            const auto it = m_cells.find(a_cell);
+            if (it == m_cells.end()) return false;
+            for (const Rect& b : it->second)
+                if (a_box.x < b.xMax() && b.x < a_box.xMax() && a_box.y < b.yMax() && b.y < a_box.yMax())
+                    return true;
+            return false;
+        });
+    }
+
+private:
+    static constexpr float kCell = 64;
+    template <class F>
+    static bool ForCells(const Rect& a_box, F a_f) {
+        const auto cell = [](float a_v) { return static_cast<int64_t>(std::floor(a_v / kCell)); };
+        for (int64_t cx = cell(a_box.x); cx <= cell(a_box.xMax()); ++cx)
+            for (int64_t cy = cell(a_box.y); cy <= cell(a_box.yMax()); ++cy)
+                if (a_f((cx << 32) ^ (cy & 0xFFFFFFFF))) return true;
+        return false;
+    }
+    std::unordered_map<int64_t, std::vector<Rect>> m_cells;
+};
 
 // A series' value at x, between the points on either side of it; its last point when none lie on both
 // sides; none without a finite point.
@@ -270,9 +306,23 @@ void Drawer::DrawValueLabels(cairo_t* a_cr, const Rect& a_plot, const ChartDrawi
         const ChartLabelCache::Label* label;
     };
     std::unordered_map<uint64_t, Shown> shown;
+    // Readings close together (every half hour through a night) would put labels over each other and over
+    // the neighbouring marks: a label goes over its point, else under it, shifted inside the plot, and is
+    // left out when neither place is free.
+    BoxGrid taken;
+    for (const ChartSeries& s : m_d.series) {
+        const float half =
+            s.style.pointShape == ChartPointShape::None ? 2 : static_cast<float>(s.style.pointSize / 2);
+        for (const ChartPoint& p : s.points)
+            if (Finite(p)) {
+                const Vec2 at = ToLocal(a_plot, p.x, p.y);
+                taken.Add({at.x - half, at.y - half, 2 * half, 2 * half});
+            }
+    }
     for (const ChartSeries& s : m_d.series) {
         if (!s.valueTextOn) continue;
         shown.clear();
+        const float gap = static_cast<float>(s.style.pointSize / 2 + 4);
         for (const ChartPoint& p : s.points) {
             if (!Finite(p)) continue;
             const Vec2 at = ToLocal(a_plot, p.x, p.y);
@@ -283,15 +333,32 @@ void Drawer::DrawValueLabels(cairo_t* a_cr, const Rect& a_plot, const ChartDrawi
             }
             const std::string& text = it->second.text;
             const ChartLabelCache::Label& label = *it->second.label;
-            const float x = at.x, y = at.y + static_cast<float>(s.style.pointSize / 2 + 4);
+            std::optional<std::pair<Vec2, Anchor>> place;
+            for (const auto& [y, anchor] :
+                 {std::pair{at.y + gap, Anchor::BottomCenter}, {at.y - gap, Anchor::TopCenter}}) {
+                Rect box = LabelBox(label.size, at.x, y, anchor);
+                // The backing is a little wider than the text.
+                box = {box.x - 4, box.y, box.width + 8, box.height};
+                float shift = 0;
+                if (box.x < a_plot.x) shift = a_plot.x - box.x;
+                if (box.xMax() + shift > a_plot.xMax()) shift = a_plot.xMax() - box.xMax();
+                box.x += shift;
+                if (box.x < a_plot.x || box.y < a_plot.y || box.yMax() > a_plot.yMax() || taken.Hits(box))
+                    continue;
+                taken.Add(box);
+                place = {Vec2{at.x + shift, y}, anchor};
+                break;
+            }
+            if (!place) continue;
+            const auto [x, y] = place->first;
             if (a_values.backColor.a > 0) {
-                // A line under the text stops at its backing, a little wider than the text.
-                const Rect box = LabelBox(label.size, x, y, Anchor::BottomCenter);
+                // A line under the text stops at its backing.
+                const Rect box = LabelBox(label.size, x, y, place->second);
                 SetSource(a_cr, a_values.backColor);
                 cairo_rectangle(a_cr, box.x - 4, box.y, box.width + 8, box.height);
                 cairo_fill(a_cr);
             }
-            const Rect box = DrawLabel(a_cr, m_labels, label, s.style.labelColor, x, y, Anchor::BottomCenter);
+            const Rect box = DrawLabel(a_cr, m_labels, label, s.style.labelColor, x, y, place->second);
             m_drawn.labels.push_back({ChartDrawnLabel::Kind::Value, p.y, text, s.name, box});
         }
     }

@@ -218,7 +218,7 @@ TEST(ChartTest, ValueLabelsWithFixedDecimalsAndABackingThatStopsTheLinesUnderThe
     w.chart->AddPoint("Chart02", 50, 36.62);
     w.chart->AddPoint("Chart02", 80, -0.01);
     w.te.StepFrame();
-    EXPECT_EQ(w.Labels(Kind::Value), (std::vector<std::string>{"36.6", "0.0"})) << "never -0.0";
+    EXPECT_EQ(w.Labels(Kind::Value), std::vector<std::string>{"36.6"}) << "a point below the window has none";
     const Chart::DrawnLabel* label = w.LabelAt(Kind::Value, 36.62);
     ASSERT_NE(label, nullptr);
     const Rect plot = w.chart->PlotRect();
@@ -241,6 +241,43 @@ TEST(ChartTest, ValueLabelsWithFixedDecimalsAndABackingThatStopsTheLinesUnderThe
     w.te.StepFrame();
     EXPECT_EQ(red(), 0) << "the backing stops the line at the label";
     EXPECT_PIXEL_NEAR(w.At(static_cast<int>(across.x) - 20, row), kRed, "the line on either side of it");
+
+    w.chart->SetVerticalView(-5, 50);
+    w.te.StepFrame();
+    EXPECT_EQ(w.Labels(Kind::Value), (std::vector<std::string>{"36.6", "0.0"})) << "never -0.0";
+}
+
+// Readings every half hour through a feverish night: no value label covers a point or another label, and
+// every one lies inside the plot, even at its left and right ends; the ones that find no room are left out.
+TEST(ChartTest, CloseReadingsLabelsCoverNoPointNoOtherLabelAndStayInsideThePlot) {
+    ChartWorld w;
+    w.values->SetOn(true);
+    w.values->SetDecimals(1);
+    w.values->BackColor = {1, 1, 1, 1};
+    const double night[] = {38.4, 38.6, 39.3, 38.9, 38.4, 38.4, 39.1, 38.7, 38.2, 37.9, 38.5, 39.0};
+    for (int i = 0; i < 12; ++i) w.chart->AddPoint("Chart02", i * 100.0 / 11, night[i]);
+    w.te.StepFrame();
+    const Rect plot = w.chart->PlotRect();
+    std::vector<Rect> labels;
+    for (const auto& l : w.chart->drawnLabels())
+        if (l.kind == Kind::Value) labels.push_back(l.box);
+    ASSERT_GE(labels.size(), 6u) << "most readings keep their label";
+    const auto meets = [](const Rect& a, const Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const Rect& a = labels[i];
+        EXPECT_GE(a.x, plot.x - 0.5f);
+        EXPECT_LE(a.xMax(), plot.xMax() + 0.5f);
+        EXPECT_GE(a.y, plot.y - 0.5f);
+        EXPECT_LE(a.yMax(), plot.yMax() + 0.5f);
+        for (size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(meets(a, labels[j])) << i << " and " << j;
+        for (int k = 0; k < 12; ++k) {
+            const float x = plot.x + static_cast<float>(k * 100.0 / 11 / 100 * plot.width);
+            const float y = plot.y + static_cast<float>((night[k] - 32) / 10 * plot.height);
+            EXPECT_FALSE(meets(a, Rect{x - 5, y - 5, 10, 10})) << "label " << i << " covers point " << k;
+        }
+    }
 }
 
 TEST(ChartTest, EndLabelsSitInsideThePlotAtTheRightEndClearOfTheAxisAndOfEachOther) {
