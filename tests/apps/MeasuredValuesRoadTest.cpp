@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/core/diary/DBFever.h"
-#include "app/core/model/AppData.h"
 #include "app/core/diary/DiagnosisQuery.h"
+#include "app/core/model/AppData.h"
 #include "features/fever/PopupFeverNFC.h"
 #include "features/fever/ViewInputTemp.h"
 #include "features/home/ViewMain.h"

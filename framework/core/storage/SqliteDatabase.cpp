@@ -188,9 +188,9 @@ void SqliteDatabase::OpenLocked() {
 
 void SqliteDatabase::ExecLocked(const std::string& a_strSql) {
     if (sqlite3_exec(_connection, a_strSql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw SqliteException("Could not execute SQL statement.", sqlite3_errmsg(_connection),
-                              engine::StoreFailureOf(sqlite3_extended_errcode(_connection),
-                                                     sqlite3_system_errno(_connection)));
+        throw SqliteException(
+            "Could not execute SQL statement.", sqlite3_errmsg(_connection),
+            engine::StoreFailureOf(sqlite3_extended_errcode(_connection), sqlite3_system_errno(_connection)));
 }
 
 void SqliteDatabase::CloseLocked() {
