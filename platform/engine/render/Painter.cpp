@@ -8,6 +8,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/engine/media/Color.h"
+#include "platform/engine/render/ScaledCopies.h"
 #include "platform/engine/render/SpriteRenderer.h"
 #include "platform/engine/render/SpriteSurfaces.h"
 #include "platform/engine/render/Sprites.h"
@@ -42,6 +43,10 @@ struct Ink {
     Color color;                         // straight; only its alpha is used with a surface
     const Sprite* sprite = nullptr;
     Color32 rgb{255, 255, 255, 255};  // the tint baked into the surface
+    ScaledCopies* copies = nullptr;
+    // When the surface is a block cut out of another, that one and the block: a copy is kept by them.
+    cairo_surface_t* base = nullptr;
+    Source block;
 };
 
 bool InkFor(SpriteSurfaces& a_surfaces, const Sprite& a_sprite, Color a_color, Ink& a_ink) {
@@ -49,6 +54,7 @@ bool InkFor(SpriteSurfaces& a_surfaces, const Sprite& a_sprite, Color a_color, I
     if (!e) return false;
     a_ink.color = a_color;
     a_ink.sprite = &a_sprite;
+    a_ink.copies = &a_surfaces.scaled();
     if (e->uniform) {
         a_ink.surface = nullptr;
         a_ink.color = a_color * ToColor(e->first);
@@ -66,6 +72,57 @@ double DeviceScale(cairo_t* a_cr, double a_userPerSource) {
     return std::min(sx, sy) * a_userPerSource;
 }
 
+constexpr double kKeyScale = 1 << 24;
+
+// The kept copy of the ink's picture stretched as the target's pixels sample it through the pattern matrix
+// (user space to the surface's pixels), and the matrix from user space to that copy; none where the target
+// is rotated or skewed, or where the picture is drawn pixel for pixel already.
+cairo_surface_t* StretchedCopy(cairo_t* a_cr, const Ink& a_ink, const cairo_matrix_t& a_toSource, Rect a_dst,
+                               cairo_extend_t a_extend, cairo_filter_t a_filter, cairo_matrix_t& a_toCopy) {
+    if (!a_ink.copies) return nullptr;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(a_cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0) return nullptr;
+    const double xa = ctm.xx * a_dst.x + ctm.x0, xb = ctm.xx * a_dst.xMax() + ctm.x0;
+    const double ya = ctm.yy * a_dst.y + ctm.y0, yb = ctm.yy * a_dst.yMax() + ctm.y0;
+    const double x0 = std::floor(std::min(xa, xb)), x1 = std::ceil(std::max(xa, xb));
+    const double y0 = std::floor(std::min(ya, yb)), y1 = std::ceil(std::max(ya, yb));
+    if (!(x1 - x0 >= 1 && y1 - y0 >= 1 && x1 - x0 <= 8192 && y1 - y0 <= 8192)) return nullptr;
+    cairo_matrix_t fromDevice = ctm;
+    if (cairo_matrix_invert(&fromDevice) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_matrix_t deviceToSource;
+    cairo_matrix_multiply(&deviceToSource, &fromDevice, &a_toSource);
+    if (std::fabs(deviceToSource.xx) == 1 && std::fabs(deviceToSource.yy) == 1 &&
+        deviceToSource.x0 == std::floor(deviceToSource.x0) &&
+        deviceToSource.y0 == std::floor(deviceToSource.y0))
+        return nullptr;  // pixel for pixel: copying is all a draw does
+    cairo_matrix_t shift, copyToSource;
+    cairo_matrix_init_translate(&shift, x0, y0);
+    cairo_matrix_multiply(&copyToSource, &shift, &deviceToSource);
+    ScaledCopies::Key key;
+    const bool block = a_ink.base != nullptr;
+    key.source = block ? a_ink.base : a_ink.surface;
+    if (block) {
+        key.part[0] = a_ink.block.x, key.part[1] = a_ink.block.y;
+        key.part[2] = a_ink.block.width, key.part[3] = a_ink.block.height;
+    }
+    const double m[6] = {copyToSource.xx, copyToSource.yx, copyToSource.xy,
+                         copyToSource.yy, copyToSource.x0, copyToSource.y0};
+    // Rounded far below what the filter can tell apart, so that a picture moved by whole pixels meets its
+    // copy again whatever the rounding of the sums that place it; + 0.0 makes one key of 0 and -0.
+    for (int i = 0; i < 6; ++i) key.matrix[i] = std::round(m[i] * kKeyScale) / kKeyScale + 0.0;
+    key.width = static_cast<int>(x1 - x0);
+    key.height = static_cast<int>(y1 - y0);
+    key.extend = a_extend;
+    key.filter = a_filter;
+    cairo_surface_t* copy = a_ink.copies->Get(key);
+    if (!copy) return nullptr;
+    cairo_matrix_t unshift;
+    cairo_matrix_init_translate(&unshift, -x0, -y0);
+    cairo_matrix_multiply(&a_toCopy, &ctm, &unshift);
+    return copy;
+}
+
 // Paints the source block over the rectangle (user space, y up), stretched, with the ink.
 void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cairo_extend_t a_extend) {
     if (a_dst.width <= 0 || a_dst.height <= 0 || a_src.width == 0 || a_src.height == 0) return;
@@ -76,15 +133,25 @@ void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cair
         cairo_fill(a_cr);
         return;
     }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(a_ink.surface);
     const double kx = a_src.width / a_dst.width, ky = a_src.height / a_dst.height;
     cairo_matrix_t m;
     cairo_matrix_init(&m, kx, 0, 0, -ky, a_src.x - a_dst.x * kx, a_src.y + a_dst.yMax() * ky);
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_extend(pattern, a_extend);
     // Bilinear is several times cheaper; only a real reduction needs the averaging filter.
     const double scale = DeviceScale(a_cr, 1.0 / std::max(std::fabs(kx), std::fabs(ky)));
-    cairo_pattern_set_filter(pattern, scale < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    const cairo_filter_t filter = scale < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
+    cairo_matrix_t toCopy;
+    cairo_pattern_t* pattern = nullptr;
+    if (cairo_surface_t* copy = StretchedCopy(a_cr, a_ink, m, a_dst, a_extend, filter, toCopy)) {
+        // The copy holds every sample the filter would take here, pixel for pixel on the target.
+        pattern = cairo_pattern_create_for_surface(copy);
+        cairo_pattern_set_matrix(pattern, &toCopy);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    } else {
+        pattern = cairo_pattern_create_for_surface(a_ink.surface);
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_extend(pattern, a_extend);
+        cairo_pattern_set_filter(pattern, filter);
+    }
     cairo_rectangle(a_cr, a_dst.x, a_dst.y, a_dst.width, a_dst.height);
     if (a_ink.color.a >= 1.f) {
         cairo_set_source(a_cr, pattern);
@@ -157,6 +224,8 @@ void PaintSliced(cairo_t* a_cr, const Ink& a_ink, const Sprite& a_sprite, Sprite
             Ink part = a_ink;
             part.surface =
                 cairo_surface_create_for_rectangle(a_ink.surface, src.x, src.y, src.width, src.height);
+            part.base = a_ink.surface;
+            part.block = src;
             PaintRegion(a_cr, part, {0, 0, src.width, src.height}, dst, CAIRO_EXTEND_PAD);
             cairo_surface_destroy(part.surface);
         }

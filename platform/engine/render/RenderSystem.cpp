@@ -92,6 +92,15 @@ size_t RenderSystem::cachedSpriteSurfaces() const { return m_surfaces->size(); }
 
 size_t RenderSystem::cachedTextCuts() const { return m_texts->size(); }
 
+size_t RenderSystem::stretchedCopies() const { return m_surfaces->scaled().size(); }
+
+size_t RenderSystem::stretchedCopyBytes() const { return m_surfaces->scaled().bytes(); }
+
+void RenderSystem::SetStretchedCopyBudget(size_t a_nBytes) {
+    m_surfaces->scaled().SetBudget(a_nBytes);
+    NoteChanged();
+}
+
 void RenderSystem::SetComposition(std::string a_text) {
     if (m_strComposition == a_text) return;
     m_strComposition = std::move(a_text);

@@ -80,6 +80,10 @@ public:
     // Cache sizes, for tests of their bounds.
     size_t cachedSpriteSurfaces() const;
     size_t cachedTextCuts() const;
+    // Stretched pictures kept at their size on the screen (ScaledCopies), and the bytes they may take.
+    size_t stretchedCopies() const;
+    size_t stretchedCopyBytes() const;
+    void SetStretchedCopyBudget(size_t a_nBytes);
 
 private:
     struct FrameKey {

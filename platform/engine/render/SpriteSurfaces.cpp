@@ -150,6 +150,7 @@ void SpriteSurfaces::Sweep() {
             ++it;
         }
     }
+    m_scaled.Sweep();
 }
 
 }  // namespace vesko::engine

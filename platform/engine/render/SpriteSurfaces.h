@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/media/Color.h"
+#include "platform/engine/render/ScaledCopies.h"
 #include "platform/engine/ui/Sprite.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -39,6 +40,8 @@ public:
     // Frees the surfaces of pixels nobody holds any more.
     void Sweep();
     size_t size() const { return m_entries.size(); }
+    ScaledCopies& scaled() { return m_scaled; }
+    const ScaledCopies& scaled() const { return m_scaled; }
 
 private:
     struct ReducedCopy {
@@ -56,6 +59,7 @@ private:
     static void Free(Slot& a_slot);
 
     std::unordered_map<const PixelData*, Slot> m_entries;
+    ScaledCopies m_scaled;
 };
 
 }  // namespace vesko::engine
