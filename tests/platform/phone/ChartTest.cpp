@@ -325,6 +325,71 @@ TEST(ChartTest, EndLabelsSitInsideThePlotAtTheRightEndClearOfTheAxisAndOfEachOth
         << "an empty text draws none";
 }
 
+// Limit lines closer together than a name is tall, as a short chart draws them: every name is drawn, inside
+// the plot, over no other name and with no labelled line through it, in its dark label colour after a mark of
+// its line's colour.
+TEST(ChartTest, EndLabelsOfCrowdedLinesNeverMeetAndKeepTheirColourMark) {
+    constexpr Color32 kLineColours[] = {
+        {90, 169, 230, 255}, {242, 182, 50, 255}, {240, 127, 34, 255}, {229, 57, 53, 255}};
+    const Color dark{0.2f, 0.2f, 0.2f, 1};
+    struct Case {
+        const char* what;
+        double origin, size;
+        std::vector<double> lines;
+    };
+    const Case cases[] = {
+        {"a short chart in Fahrenheit", 90, 18, {95.9, 99.5, 100.4, 102.2}},
+        {"three lines close under the plot's top", 32, 10, {41.7, 41.4, 41.1}},
+        {"three lines close over the plot's bottom", 32, 10, {32.2, 32.5, 32.9}},
+        {"two lines at one value", 32, 10, {37, 37}},
+        {"every line within one name's height", 32, 10, {36.0, 36.3, 36.6, 36.9}},
+    };
+    const auto meets = [](const Rect& a, const Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChartWorld w;
+        w.chart->SetVerticalView(c.origin, c.size);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const std::string name = "Line0" + std::to_string(i + 1);
+            w.Style(name.c_str(), [&](ChartCategory& a_c) {
+                a_c.LineColor = ToColor(kLineColours[i]);
+                a_c.PointShape = ChartPointShape::None;
+                a_c.LabelColor = dark;
+            });
+            w.chart->AddPoint(name, -50, c.lines[i]);
+            w.chart->AddPoint(name, 150, c.lines[i]);
+            w.chart->SetEndLabel(name,
+                                 "Name" + std::to_string(i + 1) + "(" + std::to_string(c.lines[i]) + ")");
+        }
+        w.te.StepFrame();
+        const Rect plot = w.chart->PlotRect();
+        std::vector<const Chart::DrawnLabel*> ends;
+        for (const auto& l : w.chart->drawnLabels())
+            if (l.kind == Kind::End) ends.push_back(&l);
+        ASSERT_EQ(ends.size(), c.lines.size()) << "every name finds room";
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const Chart::DrawnLabel& e = *ends[i];
+            EXPECT_EQ(e.series, "Line0" + std::to_string(i + 1)) << "in the series' order";
+            EXPECT_TRUE(e.box.x >= plot.x && e.box.xMax() <= plot.xMax() && e.box.y >= plot.y &&
+                        e.box.yMax() <= plot.yMax())
+                << e.text << " inside the plot";
+            for (size_t j = i + 1; j < ends.size(); ++j)
+                EXPECT_FALSE(meets(e.box, ends[j]->box)) << e.text << " over " << ends[j]->text;
+            for (const auto& other : ends)
+                EXPECT_FALSE(e.box.y < other->value && other->value < e.box.yMax())
+                    << other->series << "'s line runs through " << e.text;
+            EXPECT_EQ(e.color, dark) << e.text;
+            // The mark is a square half a name tall at the box's left, centred on its height.
+            const float side = std::round(e.box.height * 0.5f);
+            EXPECT_PIXEL_NEAR(
+                w.At(static_cast<int>(e.box.x + side / 2), static_cast<int>(e.box.y + e.box.height / 2)),
+                kLineColours[i], e.text + "'s mark");
+        }
+    }
+}
+
 TEST(ChartTest, LinesAndPointsLieWhereTheirValuesSayInsideThePlotOnly) {
     ChartWorld w;
     // A limit line from before the window to after it, and two points, one of them not a number.
