@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/home/chart/ChartFeverH.h"
 #include "framework/core/text/Contrast.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/templates/Templates.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/phone/chart/Chart.h"
@@ -337,68 +339,94 @@ TEST_F(ChartFeverTest, EveryChartTextReadsAtContrastAndLimitNamesStayApartInASho
     const auto meets = [](const engine::Rect& a, const engine::Rect& b) {
         return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
     };
-    for (int unit : {0, 1})
-        for (float height : {0.0f, 780.0f}) {
-            SCOPED_TRACE(std::to_string(unit) + (height > 0 ? " short" : " tall"));
-            model().option.SetUnitTemp(unit);
-            ChartFever* chart = MakeChart();
-            ASSERT_NE(chart, nullptr);
-            if (height > 0) {
-                auto* rect = chart->object().GetComponent<engine::RectTransform>();
-                ASSERT_NE(rect, nullptr);
-                rect->SetSizeDelta({rect->sizeDelta().x, height});
-            }
+    // The clinic's own chart template (Celsius, lists given) is measured as it is packaged.
+    const struct {
+        const char* chart;
+        int unit;
+        float height;  // 0: the template's
+    } cases[] = {{"Chart/ChartFever", 0, 0},
+                 {"Chart/ChartFever", 1, 0},
+                 {"Chart/ChartFever", 0, 780},
+                 {"Chart/ChartFever", 1, 780},
+                 {"Chart/ChartFeverH", 0, 0}};
+    for (const auto& c : cases) {
+        const float height = c.height;
+        SCOPED_TRACE(std::string(c.chart) + " " + std::to_string(c.unit) + (height > 0 ? " short" : " tall"));
+        model().option.SetUnitTemp(c.unit);
+        const bool clinic = std::string(c.chart) == "Chart/ChartFeverH";
+        std::vector<std::string> errors;
+        const auto tmpl = engine::Templates::Get(test::TestEngine::SourceFolder() / "resources" / "templates",
+                                                 c.chart, &errors);
+        ASSERT_TRUE(tmpl) << ::testing::PrintToString(errors);
+        engine::Object* root = engine::Templates::Build(*tmpl, m_canvas);
+        world.engine.StepFrame();
+        ChartFever* chart = root ? root->GetComponent<ChartFever>() : nullptr;
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(dynamic_cast<ChartFeverH*>(chart) != nullptr, clinic);
+        if (height > 0) {
+            auto* rect = chart->object().GetComponent<engine::RectTransform>();
+            ASSERT_NE(rect, nullptr);
+            rect->SetSizeDelta({rect->sizeDelta().x, height});
+        }
+        if (clinic)
+            chart->UpdateGraph(
+                Day(), Day(1), 6, false,
+                model().DataCache.GetFeverListCache("CLINIC", DiagnosisQuery::Between(Day(), Day(1)),
+                                                    "order by date desc", true),
+                model().DataCache.GetReducerListCache(
+                    "CLINIC", "data_1='0' and " + DiagnosisQuery::Between(Day(), Day(1)),
+                    "order by date desc", true));
+        else
             chart->UpdateGraph(Day(), Day(1), 6, false);
-            world.engine.StepFrame();
-            std::map<Kind, int> measured;
-            for (phone::Chart* c : {chart->feverChart(), chart->reducerChart()}) {
-                ASSERT_NE(c, nullptr);
-                const engine::Image* under = c->object().parent()->GetComponent<engine::Image>();
-                ASSERT_NE(under, nullptr) << "the charts lie on a plain image";
-                const engine::Color background = under->color();
-                const engine::Color backing = contrast::Over(c->itemLabel()->BackColor, background);
-                const engine::Color onGrid = contrast::Over(
-                    c->itemLabel()->BackColor, contrast::Over(c->verticalAxis()->GridColor, background));
-                for (const auto& l : c->drawnLabels()) {
-                    if (l.color.a == 0) continue;  // a hidden axis: its texts do not show
-                    ++measured[l.kind];
-                    if (l.kind == Kind::Value) {
-                        EXPECT_GE(contrast::Ratio(l.color, backing), 4.5) << l.series << " " << l.text;
-                        EXPECT_GE(contrast::Ratio(l.color, onGrid), 4.5)
-                            << l.series << " " << l.text << " on a grid line";
-                    } else {
-                        EXPECT_GE(contrast::Ratio(l.color, background), 4.5) << l.series << " " << l.text;
-                    }
-                    if (l.kind == Kind::End) {
-                        EXPECT_EQ(l.text.find('<'), std::string::npos)
-                            << l.text << ": drawn in its own colour, no tag";
-                    }
+        world.engine.StepFrame();
+        std::map<Kind, int> measured;
+        for (phone::Chart* c : {chart->feverChart(), chart->reducerChart()}) {
+            ASSERT_NE(c, nullptr);
+            const engine::Image* under = c->object().parent()->GetComponent<engine::Image>();
+            ASSERT_NE(under, nullptr) << "the charts lie on a plain image";
+            const engine::Color background = under->color();
+            const engine::Color backing = contrast::Over(c->itemLabel()->BackColor, background);
+            const engine::Color onGrid = contrast::Over(
+                c->itemLabel()->BackColor, contrast::Over(c->verticalAxis()->GridColor, background));
+            for (const auto& l : c->drawnLabels()) {
+                if (l.color.a == 0) continue;  // a hidden axis: its texts do not show
+                ++measured[l.kind];
+                if (l.kind == Kind::Value) {
+                    EXPECT_GE(contrast::Ratio(l.color, backing), 4.5) << l.series << " " << l.text;
+                    EXPECT_GE(contrast::Ratio(l.color, onGrid), 4.5)
+                        << l.series << " " << l.text << " on a grid line";
+                } else {
+                    EXPECT_GE(contrast::Ratio(l.color, background), 4.5) << l.series << " " << l.text;
+                }
+                if (l.kind == Kind::End) {
+                    EXPECT_EQ(l.text.find('<'), std::string::npos)
+                        << l.text << ": drawn in its own colour, no tag";
                 }
             }
-            EXPECT_EQ(measured[Kind::End], 4);
-            EXPECT_EQ(measured[Kind::Value], 4) << "two readings and two doses";
-            EXPECT_GT(measured[Kind::Vertical], 0);
-            EXPECT_GT(measured[Kind::Horizontal], 0);
-
-            phone::Chart* fever = chart->feverChart();
-            const engine::Rect plot = fever->PlotRect();
-            std::vector<const phone::Chart::DrawnLabel*> ends;
-            for (const auto& l : fever->drawnLabels())
-                if (l.kind == Kind::End) ends.push_back(&l);
-            for (size_t i = 0; i < ends.size(); ++i) {
-                const engine::Rect& e = ends[i]->box;
-                EXPECT_TRUE(e.x >= plot.x && e.xMax() <= plot.xMax() && e.y >= plot.y &&
-                            e.yMax() <= plot.yMax())
-                    << ends[i]->text << " inside the plot";
-                for (size_t j = i + 1; j < ends.size(); ++j)
-                    EXPECT_FALSE(meets(e, ends[j]->box)) << ends[i]->text << " over " << ends[j]->text;
-                for (const auto* other : ends)
-                    EXPECT_FALSE(e.y < other->value && other->value < e.yMax())
-                        << other->text << "'s line runs through " << ends[i]->text;
-            }
-            engine::Object::Destroy(&chart->object());
-            world.engine.StepFrame();
         }
+        EXPECT_EQ(measured[Kind::End], 4);
+        EXPECT_EQ(measured[Kind::Value], 4) << "two readings and two doses";
+        EXPECT_GT(measured[Kind::Vertical], 0);
+        EXPECT_GT(measured[Kind::Horizontal], 0);
+
+        phone::Chart* fever = chart->feverChart();
+        const engine::Rect plot = fever->PlotRect();
+        std::vector<const phone::Chart::DrawnLabel*> ends;
+        for (const auto& l : fever->drawnLabels())
+            if (l.kind == Kind::End) ends.push_back(&l);
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const engine::Rect& e = ends[i]->box;
+            EXPECT_TRUE(e.x >= plot.x && e.xMax() <= plot.xMax() && e.y >= plot.y && e.yMax() <= plot.yMax())
+                << ends[i]->text << " inside the plot";
+            for (size_t j = i + 1; j < ends.size(); ++j)
+                EXPECT_FALSE(meets(e, ends[j]->box)) << ends[i]->text << " over " << ends[j]->text;
+            for (const auto* other : ends)
+                EXPECT_FALSE(e.y < other->value && other->value < e.yMax())
+                    << other->text << "'s line runs through " << ends[i]->text;
+        }
+        engine::Object::Destroy(&chart->object());
+        world.engine.StepFrame();
+    }
 }
 
 TEST_F(ChartFeverTest, TheDoseChartSpeaksTheUsersDoseUnitExceptInTheClinicEdition) {
