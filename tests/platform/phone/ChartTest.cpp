@@ -390,6 +390,54 @@ TEST(ChartTest, EndLabelsOfCrowdedLinesNeverMeetAndKeepTheirColourMark) {
     }
 }
 
+// Readings at the window's right end, just over and under a limit line: the limit's name keeps clear of their
+// marks and value labels, which stay where they would be without it.
+TEST(ChartTest, EndLabelsKeepClearOfTheMarksAndValueLabelsAtTheRightEnd) {
+    ChartWorld w;
+    w.values->SetOn(true);
+    w.values->SetDecimals(1);
+    w.Style("Line01", [](ChartCategory& c) {
+        c.LineColor = ToColor(kGreen);
+        c.PointShape = ChartPointShape::None;
+    });
+    w.chart->AddPoint("Line01", -50, 38);
+    w.chart->AddPoint("Line01", 150, 38);
+    w.chart->SetValueTextOn("Line01", false);
+    w.chart->AddPoint("Chart02", 97, 38.4);
+    w.chart->AddPoint("Chart02", 99, 37.6);
+    w.te.StepFrame();
+    std::vector<Rect> values;
+    for (const auto& l : w.chart->drawnLabels())
+        if (l.kind == Kind::Value) values.push_back(l.box);
+    ASSERT_EQ(values.size(), 2u) << "both readings keep their labels";
+    const std::vector<Rect> before = values;
+    w.chart->SetEndLabel("Line01", "Fever(38.0)");
+    w.te.StepFrame();
+    const Chart::DrawnLabel* name = nullptr;
+    values.clear();
+    for (const auto& l : w.chart->drawnLabels()) {
+        if (l.kind == Kind::End) name = &l;
+        if (l.kind == Kind::Value) values.push_back(l.box);
+    }
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(values.size(), before.size());
+    for (size_t i = 0; i < values.size() && i < before.size(); ++i) {
+        EXPECT_EQ(values[i].x, before[i].x) << i;
+        EXPECT_EQ(values[i].y, before[i].y) << i;
+    }
+    const auto meets = [](const Rect& a, const Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    const Rect plot = w.chart->PlotRect();
+    for (const Rect& v : values) EXPECT_FALSE(meets(name->box, v)) << "the name over a value label";
+    for (const auto& [x, y] : {std::pair{97.0, 38.4}, {99.0, 37.6}}) {
+        const float px = plot.x + static_cast<float>(x / 100 * plot.width);
+        const float py = plot.y + static_cast<float>((y - 32) / 10 * plot.height);
+        EXPECT_FALSE(meets(name->box, Rect{px - 5, py - 5, 10, 10})) << "the name over the mark at " << y;
+    }
+    EXPECT_TRUE(name->box.y >= plot.y && name->box.yMax() <= plot.yMax());
+}
+
 TEST(ChartTest, LinesAndPointsLieWhereTheirValuesSayInsideThePlotOnly) {
     ChartWorld w;
     // A limit line from before the window to after it, and two points, one of them not a number.
