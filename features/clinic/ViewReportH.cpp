@@ -97,6 +97,8 @@ void ViewReportH::OnInit() {
         reports->OnScrollBottom.AddListener([self] {
             if (ViewReportH* v = self.Get()) v->NextPage(1);
         });
+        // Until a patient is chosen the list has nothing to load; it says where its rows come from.
+        ListStateMessage::Prompt(&reports->object(), kChoosePatientKey);
     }
     InitLayout03();
     engine::Spawn(RefreshServerData());
@@ -293,7 +295,10 @@ void ViewReportH::RefreshList02() {
     m_bSelectItemsAll[1] = false;
     m_bRequestingList[1] = true;
     m_nSelectCountCur[1] = m_dataList02.Count();
-    if (HScrollRect* l = list(1)) l->ScrollToTop();
+    if (HScrollRect* l = list(1)) {
+        l->ScrollToTop();
+        ListStateMessage::Hide(&l->object());
+    }
     m_ltData02ItemSel.clear();
     StartRequest(1);
 }

@@ -45,6 +45,9 @@ public:
     static constexpr float kCaptureScale = 0.5f;
     static constexpr int kJpegQuality = 75;
     static constexpr const char* kCaptureFolder = "/Norvelanth";
+    // What the report list and the report pane say before a patient, or a report, is chosen.
+    static constexpr const char* kChoosePatientKey = "CLINIC_CHOOSE_PATIENT";
+    static constexpr const char* kChooseReportKey = "CLINIC_CHOOSE_REPORT";
 
     ViewReportH() = default;
     ViewReportH(const ViewReportH& a_other) : PublishedScript(a_other) {}
@@ -85,7 +88,8 @@ public:
     HScrollRect* list(int a_nPane) const;
     // The pane's list object is shown (a report was loaded).
     bool paneShown() const;
-    // What the area behind the pane says: empty before a report is chosen, offline after one failed to load.
+    // What the area behind the pane says: a prompt before a report is chosen, offline after one failed to
+    // load.
     ListStateMessage::State paneState() const { return ListStateMessage::StateOf(m_objPaneState.Get()); }
     // Selects as a click on the row does.
     void SelectPatient(int a_nBabyID);

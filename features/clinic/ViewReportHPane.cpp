@@ -92,7 +92,7 @@ void ViewReportH::InitLayout03() {
     if (HDicMark* mark = DicMarks["PaneState"]) {
         m_objPaneState.Reset(&mark->object());
         // No report is chosen yet.
-        ListStateMessage::Loaded(&mark->object(), 0);
+        ListStateMessage::Prompt(&mark->object(), kChooseReportKey);
     }
 }
 

@@ -10,7 +10,6 @@
 #include "app/core/model/AppDataFunc.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/resources/HUtil.h"
-#include "framework/core/text/Colors.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Log.h"
@@ -28,18 +27,17 @@ namespace {
 constexpr const char* kNewestFirst = "order by date desc";
 constexpr const char* kCacheName = "TMP_GRAPH";
 
-// The four limit lines: where each lies in Celsius, its colour and text keys.
+// The four limit lines: where each lies in Celsius and its text key (the template colours the line).
 struct LimitLine {
     const char* category;
     float celsius;
-    const char* colorKey;
     const char* textKey;
 };
 constexpr LimitLine kLimitLines[] = {
-    {"Line01", 35.5f, "fever_Lv_0", "limit_line_1"},
-    {"Line02", 37.5f, "fever_Lv_2", "limit_line_2"},
-    {"Line03", 38.0f, "fever_Lv_3", "limit_line_3"},
-    {"Line04", 39.0f, "fever_Lv_4", "limit_line_4"},
+    {"Line01", 35.5f, "limit_line_1"},
+    {"Line02", 37.5f, "limit_line_2"},
+    {"Line03", 38.0f, "limit_line_3"},
+    {"Line04", 39.0f, "limit_line_4"},
 };
 
 class AppDataUnits : public ChartUnits {
@@ -247,11 +245,11 @@ void ChartFever::DrawFever(const DateTime& a_dtFrom, double a_dT, HKeyValueData*
     for (const LimitLine& line : kLimitLines) {
         chart->SetValueTextOn(line.category, false);
         const AppDataFunc::TempConvertor at = AppDataFunc::TempConvertor::Create().SetC(line.celsius);
-        // The name sits inside the plot at the line's right end, clear of the axis numbers; the value is
-        // where the line lies, in the user's unit.
-        chart->SetEndLabel(line.category, "<color=#" + Colors::GetColorHexString(line.colorKey) + ">" +
-                                              Language::GetString(line.textKey) + "(" +
-                                              at.GetTempStr(unit, false) + ")</color>");
+        // The name sits inside the plot at the line's right end, clear of the axis numbers, in the series'
+        // dark text beside a mark of the line's colour (the pale line colours do not read as text); the
+        // value is where the line lies, in the user's unit.
+        chart->SetEndLabel(line.category,
+                           Language::GetString(line.textKey) + "(" + at.GetTempStr(unit, false) + ")");
         const double y = at.Get(unit);
         chart->AddPoint(line.category, -kLineOverhang, y);
         chart->AddPoint(line.category, a_dT + kLineOverhang, y);

@@ -1,5 +1,7 @@
 #include "framework/ui/lists/ListStateMessage.h"
 
+#include <utility>
+
 #include "framework/ui/widgets/HLanguageSelector.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
@@ -72,11 +74,20 @@ void ListStateMessage::Hide(engine::Object* a_list) {
     if (ListStateMessage* message = Find(a_list)) message->Show(State::Hidden);
 }
 
+void ListStateMessage::Prompt(engine::Object* a_list, std::string a_strKey) {
+    if (ListStateMessage* message = On(a_list)) {
+        message->m_strPromptKey = std::move(a_strKey);
+        message->Show(State::Prompt);
+    }
+}
+
 void ListStateMessage::Show(State a_state) {
     m_state = a_state;
     if (a_state != State::Hidden) {
         if (auto* selector = object().GetComponent<HLanguageSelector>()) {
-            selector->LanguageStringName = a_state == State::Empty ? kEmptyKey : kOfflineKey;
+            selector->LanguageStringName = a_state == State::Empty     ? kEmptyKey
+                                           : a_state == State::Offline ? kOfflineKey
+                                                                       : m_strPromptKey;
             if (!selector->TargetText) selector->TargetText.Reset(object().GetComponent<engine::Text>());
             selector->UpdateLanguage();
         }

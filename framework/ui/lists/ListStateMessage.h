@@ -17,7 +17,7 @@ class Object;
 // selector holds the sentence's key, so that a language switch reads it again. Main thread only.
 class ListStateMessage : public engine::Component {
 public:
-    enum class State { Hidden, Empty, Offline };
+    enum class State { Hidden, Empty, Offline, Prompt };
 
     static constexpr const char* kObjectName = "ListStateMessage";
     static constexpr const char* kEmptyKey = "TEXT_LIST_EMPTY";
@@ -41,12 +41,15 @@ public:
     static void Failed(engine::Object* a_list, int a_nRowsShown);
     // While a load runs or when the list is not the one shown.
     static void Hide(engine::Object* a_list);
+    // Before anything can be loaded: the sentence of that text key, which says what to choose first.
+    static void Prompt(engine::Object* a_list, std::string a_strKey);
 
     void Show(State a_state);
     State state() const { return m_state; }
 
 private:
     State m_state = State::Hidden;
+    std::string m_strPromptKey;
 };
 
 }  // namespace vesko

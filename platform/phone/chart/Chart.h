@@ -54,8 +54,9 @@ public:
     void ClearCategory(const std::string& a_strName);
     void AddPoint(const std::string& a_strName, double a_dX, double a_dY);
     void SetValueTextOn(const std::string& a_strName, bool a_bOn);
-    // The series' name drawn inside the plot at the window's right end, above its line where the next
-    // labelled line leaves room, else below it; an empty text draws none.
+    // The series' name drawn inside the plot at the window's right end in its label colour, after a mark
+    // of its line colour: above its line where the next labelled line leaves room, else below it, else in
+    // the nearest free space, never over another name; an empty text draws none.
     void SetEndLabel(const std::string& a_strName, const std::string& a_strText);
     // Changes between the two draw nothing; the end draws once.
     void BeginBatch();

@@ -157,8 +157,16 @@ private:
     void DrawFills(cairo_t* a_cr, const Rect& a_plot);
     void DrawLines(cairo_t* a_cr, const Rect& a_plot);
     void DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_series);
-    void DrawValueLabels(cairo_t* a_cr, const Rect& a_plot, const ChartDrawing::Values& a_values);
+    // Where the value labels go, before anything is drawn, so that the end labels can keep clear of them.
+    void PlaceValueLabels(const Rect& a_plot, const ChartDrawing::Values& a_values);
+    void DrawValueLabels(cairo_t* a_cr, const ChartDrawing::Values& a_values);
     void DrawEndLabels(cairo_t* a_cr, const Rect& a_plot);
+    // The half size of a series' marks as the labels keep clear of them.
+    static float MarkHalf(const ChartSeries& a_series) {
+        return a_series.style.pointShape == ChartPointShape::None
+                   ? 2
+                   : static_cast<float>(a_series.style.pointSize / 2);
+    }
     // An axis's marks and labels in the margin beside the plot: its divisions', then the caller's between
     // them.
     void DrawAxisLabels(cairo_t* a_cr, const Rect& a_plot, const Axis* a_axis,
@@ -174,10 +182,22 @@ private:
         m_drawn.warnings.emplace_back(a_szCause, a_szLine);
     }
 
+    // A value label's place: its point's value and text, the text's anchor point and its backing's box.
+    struct PlacedValue {
+        const ChartSeries* series;
+        double value;
+        std::string text;
+        const ChartLabelCache::Label* label;
+        Vec2 at;
+        Anchor anchor;
+        Rect backing;
+    };
+
     const ChartDrawing& m_d;
     ChartLabelCache& m_labels;
     ChartMask& m_mask;
     ChartDrawn& m_drawn;
+    std::vector<PlacedValue> m_values;
 };
 
 void Drawer::Draw(cairo_t* a_cr) {
@@ -236,6 +256,8 @@ void Drawer::DrawSeries(cairo_t* a_cr, const Rect& a_plot) {
         cairo_rectangle(a_cr, m_d.clipRect.x, m_d.clipRect.y, m_d.clipRect.width, m_d.clipRect.height);
         cairo_clip(a_cr);
     }
+    const bool values = m_d.values && m_d.values->on;
+    if (values) PlaceValueLabels(a_plot, *m_d.values);
     DrawFills(a_cr, a_plot);
     DrawEndLabels(a_cr, a_plot);
     DrawLines(a_cr, a_plot);
@@ -244,7 +266,7 @@ void Drawer::DrawSeries(cairo_t* a_cr, const Rect& a_plot) {
         DrawPoints(a_cr, a_plot, s);
     }
     m_mask.Flush(a_cr);
-    if (m_d.values && m_d.values->on) DrawValueLabels(a_cr, a_plot, *m_d.values);
+    if (values) DrawValueLabels(a_cr, *m_d.values);
     cairo_restore(a_cr);
 }
 
@@ -299,7 +321,7 @@ void Drawer::DrawLines(cairo_t* a_cr, const Rect& a_plot) {
     }
 }
 
-void Drawer::DrawValueLabels(cairo_t* a_cr, const Rect& a_plot, const ChartDrawing::Values& a_values) {
+void Drawer::PlaceValueLabels(const Rect& a_plot, const ChartDrawing::Values& a_values) {
     // A series of thousands of points holds few values: each value's text and label are found once.
     struct Shown {
         std::string text;
@@ -311,8 +333,7 @@ void Drawer::DrawValueLabels(cairo_t* a_cr, const Rect& a_plot, const ChartDrawi
     // left out when neither place is free.
     BoxGrid taken;
     for (const ChartSeries& s : m_d.series) {
-        const float half =
-            s.style.pointShape == ChartPointShape::None ? 2 : static_cast<float>(s.style.pointSize / 2);
+        const float half = MarkHalf(s);
         for (const ChartPoint& p : s.points)
             if (Finite(p)) {
                 const Vec2 at = ToLocal(a_plot, p.x, p.y);
@@ -331,9 +352,7 @@ void Drawer::DrawValueLabels(cairo_t* a_cr, const Rect& a_plot, const ChartDrawi
                 it->second.text = a_values.Text(p.y);
                 it->second.label = &m_labels.Get(it->second.text, s.style.labelFontSize);
             }
-            const std::string& text = it->second.text;
             const ChartLabelCache::Label& label = *it->second.label;
-            std::optional<std::pair<Vec2, Anchor>> place;
             for (const auto& [y, anchor] :
                  {std::pair{at.y + gap, Anchor::BottomCenter}, {at.y - gap, Anchor::TopCenter}}) {
                 Rect box = LabelBox(label.size, at.x, y, anchor);
@@ -346,21 +365,25 @@ void Drawer::DrawValueLabels(cairo_t* a_cr, const Rect& a_plot, const ChartDrawi
                 if (box.x < a_plot.x || box.y < a_plot.y || box.yMax() > a_plot.yMax() || taken.Hits(box))
                     continue;
                 taken.Add(box);
-                place = {Vec2{at.x + shift, y}, anchor};
+                m_values.push_back({&s, p.y, it->second.text, &label, Vec2{at.x + shift, y}, anchor, box});
                 break;
             }
-            if (!place) continue;
-            const auto [x, y] = place->first;
-            if (a_values.backColor.a > 0) {
-                // A line under the text stops at its backing.
-                const Rect box = LabelBox(label.size, x, y, place->second);
-                SetSource(a_cr, a_values.backColor);
-                cairo_rectangle(a_cr, box.x - 4, box.y, box.width + 8, box.height);
-                cairo_fill(a_cr);
-            }
-            const Rect box = DrawLabel(a_cr, m_labels, label, s.style.labelColor, x, y, place->second);
-            m_drawn.labels.push_back({ChartDrawnLabel::Kind::Value, p.y, text, s.name, box});
         }
+    }
+}
+
+void Drawer::DrawValueLabels(cairo_t* a_cr, const ChartDrawing::Values& a_values) {
+    for (const PlacedValue& v : m_values) {
+        if (a_values.backColor.a > 0) {
+            // A line under the text stops at its backing.
+            SetSource(a_cr, a_values.backColor);
+            cairo_rectangle(a_cr, v.backing.x, v.backing.y, v.backing.width, v.backing.height);
+            cairo_fill(a_cr);
+        }
+        const Rect box =
+            DrawLabel(a_cr, m_labels, *v.label, v.series->style.labelColor, v.at.x, v.at.y, v.anchor);
+        m_drawn.labels.push_back(
+            {ChartDrawnLabel::Kind::Value, v.value, v.text, v.series->name, box, v.series->style.labelColor});
     }
 }
 
@@ -401,7 +424,7 @@ void Drawer::DrawAxisLabels(cairo_t* a_cr, const Rect& a_plot, const Axis* a_axi
             LogOnce("label space", "a label is wider than the room beside the plot");
         m_drawn.labels.push_back(
             {a_bVertical ? ChartDrawnLabel::Kind::Vertical : ChartDrawnLabel::Kind::Horizontal, a_dValue,
-             a_strText, "", box});
+             a_strText, "", box, a_axis->labelColor});
     };
     for (double v : a_divs) {
         const std::string* own = a_axis->FindLabel(v);
@@ -421,30 +444,135 @@ void Drawer::DrawEndLabels(cairo_t* a_cr, const Rect& a_plot) {
     struct End {
         const ChartSeries* series;
         float y;
+        const ChartLabelCache::Label* label;
+        Vec2 size;     // the colour mark and the text
+        size_t order;  // the series' own order, which the drawn labels keep
+        int space = -1;
+        bool fromFloor = false;
+        Rect box{};
+    };
+    constexpr float kGap = 4, kInset = 12, kMarkGap = 8;
+    const auto markSide = [](const ChartLabelCache::Label& a_label) {
+        return std::round(a_label.size.y * 0.5f);
     };
     std::vector<End> ends;
+    float width = 0;
     for (const ChartSeries& s : m_d.series) {
         if (s.endLabel.empty()) continue;
-        if (const std::optional<double> v = ValueAt(s, right))
-            ends.push_back({&s, ToLocal(a_plot, right, *v).y});
+        const std::optional<double> v = ValueAt(s, right);
+        if (!v) continue;
+        const float y = ToLocal(a_plot, right, *v).y;
+        if (y < a_plot.y || y > a_plot.yMax()) continue;
+        const ChartLabelCache::Label& label = m_labels.Get(s.endLabel, s.style.labelFontSize);
+        const Vec2 size{markSide(label) + kMarkGap + label.size.x, label.size.y};
+        width = std::max(width, size.x);
+        ends.push_back({&s, y, &label, size, ends.size()});
     }
-    constexpr float kGap = 4, kInset = 12;
-    for (const End& end : ends) {
-        if (end.y < a_plot.y || end.y > a_plot.yMax()) continue;
-        const ChartLabelCache::Label& label =
-            m_labels.Get(end.series->endLabel, end.series->style.labelFontSize);
-        // Above its line, unless the next labelled line above or the plot's top leaves no room there.
-        float roomAbove = a_plot.yMax() - end.y;
-        for (const End& other : ends)
-            if (other.y > end.y) roomAbove = std::min(roomAbove, other.y - end.y);
-        const bool above = roomAbove >= label.size.y + 2 * kGap;
-        const float x = a_plot.xMax() - kInset;
-        const Rect box =
-            DrawLabel(a_cr, m_labels, label, end.series->style.labelColor, x,
-                      above ? end.y + kGap : end.y - kGap, above ? Anchor::BottomRight : Anchor::TopRight);
-        m_drawn.labels.push_back(
-            {ChartDrawnLabel::Kind::End, end.y, end.series->endLabel, end.series->name, box});
+    if (ends.empty()) return;
+    // The names share one column at the plot's right end, so only heights can collide there. The labelled
+    // lines, the marks and the value labels in the column block its height; a name goes into the free
+    // space just over its own line, else just under it, else into the nearest free space with room left.
+    // Lines closer than a text height thus never put two names over each other, nor a line, a mark or a
+    // value through a name; the colour mark tells which line a moved name belongs to.
+    const float x = a_plot.xMax() - kInset;
+    const float columnLeft = x - width;
+    std::vector<std::pair<float, float>> blocked;
+    for (const End& end : ends) blocked.emplace_back(end.y - kGap, end.y + kGap);
+    const auto block = [&](const Rect& a_box) {
+        if (a_box.xMax() > columnLeft && a_box.x < x)
+            blocked.emplace_back(a_box.y - kGap, a_box.yMax() + kGap);
+    };
+    for (const ChartSeries& s : m_d.series) {
+        const float half = MarkHalf(s);
+        for (const ChartPoint& p : s.points)
+            if (Finite(p)) {
+                const Vec2 at = ToLocal(a_plot, p.x, p.y);
+                block({at.x - half, at.y - half, 2 * half, 2 * half});
+            }
     }
+    for (const PlacedValue& v : m_values) block(v.backing);
+    std::sort(blocked.begin(), blocked.end());
+    struct Space {
+        float bottom, top, left;
+    };
+    std::vector<Space> spaces;
+    float from = a_plot.y + kGap;
+    for (const auto& [lo, hi] : blocked) {
+        if (lo > from) spaces.push_back({from, std::min(lo, a_plot.yMax() - kGap), 0});
+        from = std::max(from, hi);
+    }
+    if (a_plot.yMax() - kGap > from) spaces.push_back({from, a_plot.yMax() - kGap, 0});
+    std::erase_if(spaces, [](const Space& a_s) { return a_s.top <= a_s.bottom; });
+    for (Space& space : spaces) space.left = space.top - space.bottom + kGap;
+
+    std::vector<size_t> placed;  // in the order the names took their spaces
+    const auto take = [&](size_t a_nEnd, size_t a_nSpace) {
+        End& end = ends[a_nEnd];
+        Space& space = spaces[a_nSpace];
+        if (space.left < end.size.y + kGap) return false;
+        space.left -= end.size.y + kGap;
+        end.space = static_cast<int>(a_nSpace);
+        end.fromFloor = space.bottom >= end.y;
+        placed.push_back(a_nEnd);
+        return true;
+    };
+    // Top line first, as the names read.
+    std::vector<size_t> byHeight(ends.size());
+    for (size_t i = 0; i < ends.size(); ++i) byHeight[i] = i;
+    std::stable_sort(byHeight.begin(), byHeight.end(),
+                     [&](size_t a_a, size_t a_b) { return ends[a_a].y > ends[a_b].y; });
+    for (size_t i : byHeight) {
+        const float y = ends[i].y;
+        // The spaces just over and just under the blocked stretch the line lies in.
+        const auto over =
+            std::find_if(spaces.begin(), spaces.end(), [&](const Space& a_s) { return a_s.bottom >= y; });
+        if (over != spaces.end() && take(i, static_cast<size_t>(over - spaces.begin()))) continue;
+        if (over != spaces.begin()) take(i, static_cast<size_t>(std::prev(over) - spaces.begin()));
+    }
+    for (size_t i : byHeight) {
+        End& end = ends[i];
+        if (end.space >= 0) continue;
+        std::vector<std::pair<float, size_t>> byDistance;
+        for (size_t k = 0; k < spaces.size(); ++k)
+            byDistance.emplace_back(
+                std::min(std::fabs(spaces[k].top - end.y), std::fabs(spaces[k].bottom - end.y)), k);
+        std::stable_sort(byDistance.begin(), byDistance.end(),
+                         [](const auto& a_a, const auto& a_b) { return a_a.first < a_b.first; });
+        for (const auto& [distance, k] : byDistance)
+            if (take(i, k)) break;
+        if (end.space < 0)
+            LogOnce("end label space", "a series name finds no free space in the plot and is left out");
+    }
+    // In a space, the names of the lines under it stack up from its floor, the others down from its ceiling.
+    std::vector<float> floorAt(spaces.size()), ceilingAt(spaces.size());
+    for (size_t k = 0; k < spaces.size(); ++k) {
+        floorAt[k] = spaces[k].bottom;
+        ceilingAt[k] = spaces[k].top;
+    }
+    for (size_t i : placed) {
+        End& end = ends[i];
+        const size_t k = static_cast<size_t>(end.space);
+        float boxTop;
+        if (end.fromFloor) {
+            boxTop = floorAt[k] + end.size.y;
+            floorAt[k] = boxTop + kGap;
+        } else {
+            boxTop = ceilingAt[k];
+            ceilingAt[k] = boxTop - end.size.y - kGap;
+        }
+        const ChartLabelCache::Label& label = *end.label;
+        const Rect text =
+            DrawLabel(a_cr, m_labels, label, end.series->style.labelColor, x, boxTop, Anchor::TopRight);
+        const float side = markSide(label);
+        SetSource(a_cr, end.series->style.lineColor);
+        cairo_rectangle(a_cr, text.x - kMarkGap - side, text.y + (text.height - side) / 2, side, side);
+        cairo_fill(a_cr);
+        end.box = {x - end.size.x, boxTop - end.size.y, end.size.x, end.size.y};
+    }
+    for (const End& end : ends)
+        if (end.space >= 0)
+            m_drawn.labels.push_back({ChartDrawnLabel::Kind::End, end.y, end.series->endLabel,
+                                      end.series->name, end.box, end.series->style.labelColor});
 }
 
 void Drawer::DrawPoints(cairo_t* a_cr, const Rect& a_plot, const ChartSeries& a_series) {

@@ -16,13 +16,15 @@ typedef struct _cairo cairo_t;
 namespace vesko::phone {
 
 // A text of a chart's drawing with where it lies in the chart's local space (y up): axis labels by axis
-// value, value labels by point value, end labels by their line's local y.
+// value, value labels by point value, end labels by their line's local y (an end label's box holds its
+// colour mark).
 struct ChartDrawnLabel {
     enum class Kind { Horizontal, Vertical, Value, End } kind;
     double value;
     std::string text;
     std::string series;  // value and end labels only
     engine::Rect box;
+    engine::Color color;  // of the text, tags in the text aside
 };
 
 // Everything a chart's drawing reads, copied out of the chart and its parts: plain data, so that it can be
@@ -74,7 +76,8 @@ struct ChartDrawn {
 
 // Draws the chart into the context, in the chart's local space, with the label cache and the mask of the
 // thread it runs on. Drawing order: grid, fills, end labels, lines, points, value labels, axis labels; all
-// but the axis labels stay inside the plot (and inside the clipping rectangle when that is on).
+// but the axis labels stay inside the plot (and inside the clipping rectangle when that is on), and value
+// labels keep clear of the end labels.
 void DrawChart(cairo_t* a_cr, const ChartDrawing& a_drawing, ChartLabelCache& a_labels, ChartMask& a_mask,
                ChartDrawn& a_drawn);
 

@@ -613,7 +613,7 @@ TEST_F(ViewReportHTest, AnUnreadableReportGivesTheLoadFailureAndKeepsThePaneWork
           ClinicViewerWorld::Share(6, kClinic, 7, "Mina", "2025-01-15", 75, Stamp(10), ShareData(oddUrl))});
     viewer().SelectPatient(7);
     ASSERT_TRUE(world->Idle());
-    EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Empty) << "no report chosen yet";
+    EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Prompt) << "no report chosen yet";
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         viewer().SelectReport(viewer().reports()[i]);
@@ -907,15 +907,35 @@ TEST_F(ViewReportHTest, EmptyListsSayThatNothingIsThereAndLoseItWithRows) {
         HScrollRect* list = ClinicViewerWorld::viewer().list(a_nPane);
         return ListStateMessage::StateOf(list ? &list->object() : nullptr);
     };
+    // The sentence a pane's message shows; "" when none shows.
+    const auto said = [](const engine::Object* a_area) {
+        const ListStateMessage* message = ListStateMessage::Find(a_area);
+        const engine::Text* text = message && message->object().activeInHierarchy()
+                                       ? message->object().GetComponent<engine::Text>()
+                                       : nullptr;
+        return text ? text->text() : std::string();
+    };
+    const auto reportsSay = [&] {
+        HScrollRect* list = ClinicViewerWorld::viewer().list(1);
+        return said(list ? &list->object() : nullptr);
+    };
+    const auto paneSays = [&] { return said(&viewer().DicMarks["PaneState"]->object()); };
     Open({});
     EXPECT_EQ(state(0), State::Empty) << "no patient shared anything";
-    EXPECT_EQ(viewer().paneState(), State::Empty);
+    EXPECT_EQ(state(1), State::Prompt) << "the report list is never a blank area";
+    EXPECT_EQ(reportsSay(), Language::GetString(ViewReportH::kChoosePatientKey));
+    EXPECT_EQ(viewer().paneState(), State::Prompt);
+    EXPECT_EQ(paneSays(), Language::GetString(ViewReportH::kChooseReportKey));
     ASSERT_TRUE(ClinicViewerWorld::Seed(
         {ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(60))}));
     viewer().RefreshList01();
     ASSERT_TRUE(world->Idle());
     EXPECT_EQ(state(0), State::Hidden);
+    EXPECT_EQ(state(1), State::Prompt) << "still no patient chosen";
     viewer().SelectPatient(7);
+    EXPECT_EQ(state(1), State::Hidden) << "no prompt while the patient's reports load";
     ASSERT_TRUE(world->Idle());
     EXPECT_EQ(state(1), State::Hidden) << "the patient's report is listed";
+    EXPECT_EQ(reportsSay(), "");
+    EXPECT_EQ(viewer().paneState(), State::Prompt) << "no report chosen yet";
 }

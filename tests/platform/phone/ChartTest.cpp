@@ -325,6 +325,119 @@ TEST(ChartTest, EndLabelsSitInsideThePlotAtTheRightEndClearOfTheAxisAndOfEachOth
         << "an empty text draws none";
 }
 
+// Limit lines closer together than a name is tall, as a short chart draws them: every name is drawn, inside
+// the plot, over no other name and with no labelled line through it, in its dark label colour after a mark of
+// its line's colour.
+TEST(ChartTest, EndLabelsOfCrowdedLinesNeverMeetAndKeepTheirColourMark) {
+    constexpr Color32 kLineColours[] = {
+        {90, 169, 230, 255}, {242, 182, 50, 255}, {240, 127, 34, 255}, {229, 57, 53, 255}};
+    const Color dark{0.2f, 0.2f, 0.2f, 1};
+    struct Case {
+        const char* what;
+        double origin, size;
+        std::vector<double> lines;
+    };
+    const Case cases[] = {
+        {"a short chart in Fahrenheit", 90, 18, {95.9, 99.5, 100.4, 102.2}},
+        {"three lines close under the plot's top", 32, 10, {41.7, 41.4, 41.1}},
+        {"three lines close over the plot's bottom", 32, 10, {32.2, 32.5, 32.9}},
+        {"two lines at one value", 32, 10, {37, 37}},
+        {"every line within one name's height", 32, 10, {36.0, 36.3, 36.6, 36.9}},
+    };
+    const auto meets = [](const Rect& a, const Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChartWorld w;
+        w.chart->SetVerticalView(c.origin, c.size);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const std::string name = "Line0" + std::to_string(i + 1);
+            w.Style(name.c_str(), [&](ChartCategory& a_c) {
+                a_c.LineColor = ToColor(kLineColours[i]);
+                a_c.PointShape = ChartPointShape::None;
+                a_c.LabelColor = dark;
+            });
+            w.chart->AddPoint(name, -50, c.lines[i]);
+            w.chart->AddPoint(name, 150, c.lines[i]);
+            w.chart->SetEndLabel(name,
+                                 "Name" + std::to_string(i + 1) + "(" + std::to_string(c.lines[i]) + ")");
+        }
+        w.te.StepFrame();
+        const Rect plot = w.chart->PlotRect();
+        std::vector<const Chart::DrawnLabel*> ends;
+        for (const auto& l : w.chart->drawnLabels())
+            if (l.kind == Kind::End) ends.push_back(&l);
+        ASSERT_EQ(ends.size(), c.lines.size()) << "every name finds room";
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const Chart::DrawnLabel& e = *ends[i];
+            EXPECT_EQ(e.series, "Line0" + std::to_string(i + 1)) << "in the series' order";
+            EXPECT_TRUE(e.box.x >= plot.x && e.box.xMax() <= plot.xMax() && e.box.y >= plot.y &&
+                        e.box.yMax() <= plot.yMax())
+                << e.text << " inside the plot";
+            for (size_t j = i + 1; j < ends.size(); ++j)
+                EXPECT_FALSE(meets(e.box, ends[j]->box)) << e.text << " over " << ends[j]->text;
+            for (const auto& other : ends)
+                EXPECT_FALSE(e.box.y < other->value && other->value < e.box.yMax())
+                    << other->series << "'s line runs through " << e.text;
+            EXPECT_EQ(e.color, dark) << e.text;
+            // The mark is a square half a name tall at the box's left, centred on its height.
+            const float side = std::round(e.box.height * 0.5f);
+            EXPECT_PIXEL_NEAR(
+                w.At(static_cast<int>(e.box.x + side / 2), static_cast<int>(e.box.y + e.box.height / 2)),
+                kLineColours[i], e.text + "'s mark");
+        }
+    }
+}
+
+// Readings at the window's right end, just over and under a limit line: the limit's name keeps clear of their
+// marks and value labels, which stay where they would be without it.
+TEST(ChartTest, EndLabelsKeepClearOfTheMarksAndValueLabelsAtTheRightEnd) {
+    ChartWorld w;
+    w.values->SetOn(true);
+    w.values->SetDecimals(1);
+    w.Style("Line01", [](ChartCategory& c) {
+        c.LineColor = ToColor(kGreen);
+        c.PointShape = ChartPointShape::None;
+    });
+    w.chart->AddPoint("Line01", -50, 38);
+    w.chart->AddPoint("Line01", 150, 38);
+    w.chart->SetValueTextOn("Line01", false);
+    w.chart->AddPoint("Chart02", 97, 38.4);
+    w.chart->AddPoint("Chart02", 99, 37.6);
+    w.te.StepFrame();
+    std::vector<Rect> values;
+    for (const auto& l : w.chart->drawnLabels())
+        if (l.kind == Kind::Value) values.push_back(l.box);
+    ASSERT_EQ(values.size(), 2u) << "both readings keep their labels";
+    const std::vector<Rect> before = values;
+    w.chart->SetEndLabel("Line01", "Fever(38.0)");
+    w.te.StepFrame();
+    const Chart::DrawnLabel* name = nullptr;
+    values.clear();
+    for (const auto& l : w.chart->drawnLabels()) {
+        if (l.kind == Kind::End) name = &l;
+        if (l.kind == Kind::Value) values.push_back(l.box);
+    }
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(values.size(), before.size());
+    for (size_t i = 0; i < values.size() && i < before.size(); ++i) {
+        EXPECT_EQ(values[i].x, before[i].x) << i;
+        EXPECT_EQ(values[i].y, before[i].y) << i;
+    }
+    const auto meets = [](const Rect& a, const Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    const Rect plot = w.chart->PlotRect();
+    for (const Rect& v : values) EXPECT_FALSE(meets(name->box, v)) << "the name over a value label";
+    for (const auto& [x, y] : {std::pair{97.0, 38.4}, {99.0, 37.6}}) {
+        const float px = plot.x + static_cast<float>(x / 100 * plot.width);
+        const float py = plot.y + static_cast<float>((y - 32) / 10 * plot.height);
+        EXPECT_FALSE(meets(name->box, Rect{px - 5, py - 5, 10, 10})) << "the name over the mark at " << y;
+    }
+    EXPECT_TRUE(name->box.y >= plot.y && name->box.yMax() <= plot.yMax());
+}
+
 TEST(ChartTest, LinesAndPointsLieWhereTheirValuesSayInsideThePlotOnly) {
     ChartWorld w;
     // A limit line from before the window to after it, and two points, one of them not a number.

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "features/home/chart/ChartFever.h"
 #include "features/home/chart/ChartFeverH.h"
+#include "framework/core/text/Contrast.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/templates/Templates.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/phone/chart/Chart.h"
 #include "tests/features/home/chart/ChartFixture.h"
 
@@ -112,8 +117,7 @@ TEST_F(ChartFeverTest, TheTemperatureAxisAndLimitLinesFollowTheUsersUnit) {
          10,
          {35.5, 37.5, 38.0, 39.0},
          {{32.25, ""}, {32.5, ""}, {41.75, ""}, {33, "none"}, {42, "none"}, {35.25, ""}, {39.25, ""}},
-         {"<color=#100000FF>l1(35.5)</color>", "<color=#300000FF>l2(37.5)</color>",
-          "<color=#400000FF>l3(38.0)</color>", "<color=#500000FF>l4(39.0)</color>"},
+         {"l1(35.5)", "l2(37.5)", "l3(38.0)", "l4(39.0)"},
          {{360, 37.5}},
          {{420, 37.0}}},
         {1,
@@ -130,8 +134,7 @@ TEST_F(ChartFeverTest, TheTemperatureAxisAndLimitLinesFollowTheUsersUnit) {
           {107, ""},
           {96.5, ""},
           {103, ""}},
-         {"<color=#100000FF>l1(95.9)</color>", "<color=#300000FF>l2(99.5)</color>",
-          "<color=#400000FF>l3(100.4)</color>", "<color=#500000FF>l4(102.2)</color>"},
+         {"l1(95.9)", "l2(99.5)", "l3(100.4)", "l4(102.2)"},
          {{360, 99.5}},
          {{420, 98.6}}},
     };
@@ -318,6 +321,109 @@ TEST_F(ChartFeverTest, LimitNamesSitInsideThePlotClearOfTheAxisNumbersAndOfEachO
         EXPECT_EQ(values, unit == 0 ? (std::vector<std::string>{"39.2", "38.9"})
                                     : (std::vector<std::string>{"102.6", "102.0"}))
             << unit;
+        engine::Object::Destroy(&chart->object());
+        world.engine.StepFrame();
+    }
+}
+
+// Every text the two charts draw (axis numbers, value labels on their backing, limit names) reads at 4.5:1
+// on the chart's background, in the tall chart and in the report detail's short one (780 units), where the
+// limit lines lie closer together than a name is tall; the limit names stay inside the plot, apart, and no
+// limit line runs through one.
+TEST_F(ChartFeverTest, EveryChartTextReadsAtContrastAndLimitNamesStayApartInAShortChart) {
+    AddReading(At(Day().AddHours(20)), "38.9", 0);
+    AddReading(At(Day().AddHours(10)), "37.2", 1);
+    AddDose(At(Day().AddHours(1)), "6", 1);
+    AddDose(At(Day().AddHours(5)), "4", 2);
+    using Kind = phone::Chart::DrawnLabel::Kind;
+    const auto meets = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    // The clinic's own chart template (Celsius, lists given) is measured as it is packaged.
+    const struct {
+        const char* chart;
+        int unit;
+        float height;  // 0: the template's
+    } cases[] = {{"Chart/ChartFever", 0, 0},
+                 {"Chart/ChartFever", 1, 0},
+                 {"Chart/ChartFever", 0, 780},
+                 {"Chart/ChartFever", 1, 780},
+                 {"Chart/ChartFeverH", 0, 0}};
+    for (const auto& c : cases) {
+        const float height = c.height;
+        SCOPED_TRACE(std::string(c.chart) + " " + std::to_string(c.unit) + (height > 0 ? " short" : " tall"));
+        model().option.SetUnitTemp(c.unit);
+        const bool clinic = std::string(c.chart) == "Chart/ChartFeverH";
+        std::vector<std::string> errors;
+        const auto tmpl = engine::Templates::Get(test::TestEngine::SourceFolder() / "resources" / "templates",
+                                                 c.chart, &errors);
+        ASSERT_TRUE(tmpl) << ::testing::PrintToString(errors);
+        engine::Object* root = engine::Templates::Build(*tmpl, m_canvas);
+        world.engine.StepFrame();
+        ChartFever* chart = root ? root->GetComponent<ChartFever>() : nullptr;
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(dynamic_cast<ChartFeverH*>(chart) != nullptr, clinic);
+        if (height > 0) {
+            auto* rect = chart->object().GetComponent<engine::RectTransform>();
+            ASSERT_NE(rect, nullptr);
+            rect->SetSizeDelta({rect->sizeDelta().x, height});
+        }
+        if (clinic)
+            chart->UpdateGraph(
+                Day(), Day(1), 6, false,
+                model().DataCache.GetFeverListCache("CLINIC", DiagnosisQuery::Between(Day(), Day(1)),
+                                                    "order by date desc", true),
+                model().DataCache.GetReducerListCache(
+                    "CLINIC", "data_1='0' and " + DiagnosisQuery::Between(Day(), Day(1)),
+                    "order by date desc", true));
+        else
+            chart->UpdateGraph(Day(), Day(1), 6, false);
+        world.engine.StepFrame();
+        std::map<Kind, int> measured;
+        for (phone::Chart* c : {chart->feverChart(), chart->reducerChart()}) {
+            ASSERT_NE(c, nullptr);
+            const engine::Image* under = c->object().parent()->GetComponent<engine::Image>();
+            ASSERT_NE(under, nullptr) << "the charts lie on a plain image";
+            const engine::Color background = under->color();
+            const engine::Color backing = contrast::Over(c->itemLabel()->BackColor, background);
+            const engine::Color onGrid = contrast::Over(
+                c->itemLabel()->BackColor, contrast::Over(c->verticalAxis()->GridColor, background));
+            for (const auto& l : c->drawnLabels()) {
+                if (l.color.a == 0) continue;  // a hidden axis: its texts do not show
+                ++measured[l.kind];
+                if (l.kind == Kind::Value) {
+                    EXPECT_GE(contrast::Ratio(l.color, backing), 4.5) << l.series << " " << l.text;
+                    EXPECT_GE(contrast::Ratio(l.color, onGrid), 4.5)
+                        << l.series << " " << l.text << " on a grid line";
+                } else {
+                    EXPECT_GE(contrast::Ratio(l.color, background), 4.5) << l.series << " " << l.text;
+                }
+                if (l.kind == Kind::End) {
+                    EXPECT_EQ(l.text.find('<'), std::string::npos)
+                        << l.text << ": drawn in its own colour, no tag";
+                }
+            }
+        }
+        EXPECT_EQ(measured[Kind::End], 4);
+        EXPECT_EQ(measured[Kind::Value], 4) << "two readings and two doses";
+        EXPECT_GT(measured[Kind::Vertical], 0);
+        EXPECT_GT(measured[Kind::Horizontal], 0);
+
+        phone::Chart* fever = chart->feverChart();
+        const engine::Rect plot = fever->PlotRect();
+        std::vector<const phone::Chart::DrawnLabel*> ends;
+        for (const auto& l : fever->drawnLabels())
+            if (l.kind == Kind::End) ends.push_back(&l);
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const engine::Rect& e = ends[i]->box;
+            EXPECT_TRUE(e.x >= plot.x && e.xMax() <= plot.xMax() && e.y >= plot.y && e.yMax() <= plot.yMax())
+                << ends[i]->text << " inside the plot";
+            for (size_t j = i + 1; j < ends.size(); ++j)
+                EXPECT_FALSE(meets(e, ends[j]->box)) << ends[i]->text << " over " << ends[j]->text;
+            for (const auto* other : ends)
+                EXPECT_FALSE(e.y < other->value && other->value < e.yMax())
+                    << other->text << "'s line runs through " << ends[i]->text;
+        }
         engine::Object::Destroy(&chart->object());
         world.engine.StepFrame();
     }

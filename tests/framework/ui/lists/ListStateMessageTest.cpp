@@ -40,24 +40,31 @@ TEST(ListStateMessageTest, EachOutcomeShowsItsSentenceOrNone) {
     EXPECT_EQ(ListStateMessage::Find(list), nullptr) << "nothing is made before it is needed";
     ListStateMessage::Hide(list);
     EXPECT_EQ(ListStateMessage::Find(list), nullptr) << "hiding makes nothing";
+    const std::string prompt = vesko::Language::GetString("BTN_YES");
+    ASSERT_FALSE(prompt.empty());
+    enum class How { Load, Failure, Prompt };
     const struct {
         const char* what;
-        bool loaded;
+        How how;
         int rows;
         State state;
         std::string text;
     } cases[] = {
-        {"a load without rows", true, 0, State::Empty, empty},
-        {"a load with rows", true, 3, State::Hidden, ""},
-        {"a failure over nothing", false, 0, State::Offline, offline},
-        {"a failure while rows still show", false, 2, State::Hidden, ""},
+        {"a prompt before anything loads", How::Prompt, 0, State::Prompt, prompt},
+        {"a load without rows", How::Load, 0, State::Empty, empty},
+        {"a load with rows", How::Load, 3, State::Hidden, ""},
+        {"a failure over nothing", How::Failure, 0, State::Offline, offline},
+        {"a prompt again", How::Prompt, 0, State::Prompt, prompt},
+        {"a failure while rows still show", How::Failure, 2, State::Hidden, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.loaded)
+        if (c.how == How::Load)
             ListStateMessage::Loaded(list, c.rows);
-        else
+        else if (c.how == How::Failure)
             ListStateMessage::Failed(list, c.rows);
+        else
+            ListStateMessage::Prompt(list, "BTN_YES");
         EXPECT_EQ(ListStateMessage::StateOf(list), c.state);
         EXPECT_EQ(Shown(list), c.text);
     }
