@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/diary/DiagnosisQuery.h"
+#include "app/core/settings/DataManager.h"
 #include "app/device/native/NativeManager.h"
 #include "features/fever/FeverManager.h"
 #include "framework/core/data/HString.h"
@@ -23,7 +24,8 @@
 namespace vesko::test {
 
 // The assessment fixture with the packaged view stack, the reminders through the real bridge to a recording
-// Android side, texts that name their key, and a fresh recorder. Child 7 ("a") is selected.
+// Android side, texts that name their key, and a fresh recorder. Child 7 ("a") is selected. The result
+// screen's tutorial is skipped (its own test turns it on): the packaged popup would cover what a test reads.
 class RecordingFixture : public DiagnosisFixture {
 protected:
     RecordingFixture() {
@@ -34,6 +36,7 @@ protected:
         m_side = ScriptedNativeSide::Install(world.engine.te().engine());
         NativeManager::Init();
         model().option.SetAlarmCount(0);
+        DataManager::SetInt("TUTORIAL_05_SKIP", 1);
         if (!Navigation::current()) InstantiateTemplate<Navigation>({"Navigation"}, nullptr);
         world.engine.StepPasses(2);
         m_side->ClearCalls();

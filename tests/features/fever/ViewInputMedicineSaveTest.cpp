@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "tests/features/fever/MedicineFixture.h"
 #include "tests/support/AppServer.h"
+#include "tests/support/StubScreens.h"
 
 using namespace vesko;
 
@@ -441,14 +442,15 @@ TEST_F(ViewInputMedicineSaveTest, TheResultScreenOpensShortlyAfterTheResult) {
 
 TEST_F(ViewInputMedicineSaveTest, FromTheTimelineTheTimelineIsReopened) {
     AddReading(Ago(20), "38.5");
-    engine::LogCapture log;
+    test::StubScreens stubs;
+    stubs.Add(*Navigation::current(), "ViewTimeline");
     ViewInputMedicine* view = Open(nullptr, "Timeline");
     ASSERT_NE(view, nullptr);
     Fill(*view, 1, 1, "3");
     PressOK(*view);
     ASSERT_TRUE(world.StepUntil([] { return !TopPopupMessage().empty(); }));
-    // The timeline's screen is not in this program: its push by name is what is seen.
-    EXPECT_EQ(log.Count("no screen template is named ViewTimeline"), 1);
+    // The timeline is the home screens': a stand-in counts its opening.
+    EXPECT_EQ(stubs.Count("ViewTimeline"), 1);
     EXPECT_EQ(TopPopupMessage(), "TEXT_SAVED");
     EXPECT_EQ(Updates(), 1) << "called back once the timeline is asked for";
 }

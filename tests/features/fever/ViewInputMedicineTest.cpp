@@ -15,6 +15,7 @@
 #include "platform/phone/push/PushService.h"
 #include "tests/features/fever/MedicineFixture.h"
 #include "tests/support/FakeUiHooks.h"
+#include "tests/support/StubScreens.h"
 
 using namespace vesko;
 
@@ -558,15 +559,19 @@ TEST_F(ViewInputMedicineTest, TheOpeningIsAnAnalyticsEventAndTheTutorialFollowsU
         SCOPED_TRACE(skip);
         DataManager::SetBool("TUTORIAL_02_SKIP", skip);
         const size_t before = service.events().size();
-        engine::LogCapture log;
+        test::StubScreens stubs;
+        stubs.Add(*Navigation::current(), "PopupTutorial", [](test::StubOpening& a_o) { a_o.Close(); });
         ViewInputMedicine* view = Open();
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(service.events().size(), before + 1);
         EXPECT_EQ(service.events().back(), "P_FeverReducerMedicine");
         world.engine.te().StepSeconds(0.2);
         world.engine.StepPasses(2);
-        // The tutorial popup is a later screen's: here its push by name is what is seen.
-        EXPECT_EQ(log.Count("no popup template is named PopupTutorial"), skip ? 0 : 1);
+        // The tutorial popup is the home screens': a stand-in counts its opening.
+        ASSERT_EQ(stubs.Count("PopupTutorial"), skip ? 0 : 1);
+        if (!skip) {
+            EXPECT_EQ(stubs.Last("PopupTutorial")->bag().GetInt("Index"), 2);
+        }
         view->OnBtnBack();
         world.engine.StepPasses(2);
     }

@@ -22,6 +22,7 @@
 #include "platform/engine/Platform.h"
 #include "platform/engine/SystemOpener.h"
 #include "tests/app/core/controller/AppManagerFixture.h"
+#include "tests/support/StubScreens.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
 
@@ -185,23 +186,24 @@ TEST_F(AppManagerPromptsTest, TheSecondAnswerOfYesStoresNothing) {
 }
 
 TEST_F(AppManagerPromptsTest, NoOrClosingLeadsToTheBugReport) {
-    // This world's stack has no screen templates: the bug report's push shows as its warning.
-    constexpr const char* kPushed = "no screen template is named ViewInputBugReport";
+    // The bug report is the account screens' own: a stand-in counts its openings.
+    constexpr const char* kBugReport = "ViewInputBugReport";
     SetAppValue("SHOW_REVIEW_POPUP", "Y");
     for (const auto first : {PopupAlert::ResultCode::Cancel, PopupAlert::ResultCode::Close}) {
-        engine::LogCapture log;
+        test::StubScreens stubs;
+        stubs.Add(*Navigation::current(), kBugReport, [](test::StubOpening& a_o) { a_o.Close(); });
         ASSERT_TRUE(app->PushReviewPopup(Review::NORMAL, true));
         world.engine.StepPasses(2);
         Answer(first);
         ASSERT_EQ(TopPopupMessage(), Text("POPUP_REVIEW_NORMAL_NO"));
         Answer(PopupAlert::ResultCode::Cancel);
-        EXPECT_EQ(log.Count(kPushed), 0) << "the second answer declined";
+        EXPECT_EQ(stubs.Count(kBugReport), 0) << "the second answer declined";
 
         ASSERT_TRUE(app->PushReviewPopup(Review::NORMAL, true));
         world.engine.StepPasses(2);
         Answer(first);
         Answer(PopupAlert::ResultCode::OK);
-        EXPECT_EQ(log.Count(kPushed), 1);
+        EXPECT_EQ(stubs.Count(kBugReport), 1);
     }
     EXPECT_FALSE(DataManager::GetBool("REVIEW_URL_MOVED", false));
     EXPECT_TRUE(Opened().empty());

@@ -225,7 +225,9 @@ TEST(TemplateErrors, EachBadTemplateNamesTheProblemAndInstantiatesNothing) {
         const size_t objects = world.CountObjects();
         const size_t components = world.engine().liveComponentCount();
         LogCapture log;
+        Log::SetConsoleEnabled(false);  // the failure is the case's own, read from the capture below
         EXPECT_EQ(Templates::Instantiate("Bad/T", parent), nullptr);
+        Log::SetConsoleEnabled(true);
         EXPECT_EQ(parent->childCount(), 0u);
         EXPECT_EQ(world.CountObjects(), objects);
         EXPECT_EQ(world.engine().liveComponentCount(), components);
