@@ -71,13 +71,11 @@ struct WebRoad {
     }
     // Until the page at that address is shown, then frames for its drawing.
     bool Loaded(const std::string& a_strUrl) {
-        const bool done = world.StepUntil(
-            [&] {
-                engine::WebView* page = Page();
-                return page && page->url() == a_strUrl && !page->loading() && page->GetProgress() == 100 &&
-                       page->IsVisible();
-            },
-            std::chrono::seconds(20));
+        const bool done = world.StepUntil([&] {
+            engine::WebView* page = Page();
+            return page && page->url() == a_strUrl && !page->loading() && page->GetProgress() == 100 &&
+                   page->IsVisible();
+        });
         world.StepFrames(3);
         return done;
     }

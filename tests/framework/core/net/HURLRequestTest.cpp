@@ -307,7 +307,7 @@ public:
         std::unique_lock lock(m_lock);
         const int target = ++m_nAllowed;
         m_changed.notify_all();
-        return m_changed.wait_for(lock, std::chrono::seconds(10),
+        return m_changed.wait_for(lock, vesko::test::kRealTimeDeadline,
                                   [&] { return m_nSent >= target || m_bStop; });
     }
     bool Requested() {
