@@ -3,7 +3,6 @@
 // page in the same screen, the back key steps back to the first and then closes the screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>

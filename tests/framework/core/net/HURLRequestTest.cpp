@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
