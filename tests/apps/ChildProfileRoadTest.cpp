@@ -176,8 +176,7 @@ TEST(ChildProfileRoadTest, AFirstChildIsAddedWithItsPhotoAndShownOnTheMainScreen
         [&] { return image->sprite() && engine::TextureOf(*image->sprite())->width() == 512; }));
 
     // The next sync sends the child, its photo uploaded first into the file server's PHOTO folder.
-    ASSERT_TRUE(
-        world.StepUntil([&] { return !world.server.DiaryChildren(12).empty(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(world.StepUntil([&] { return !world.server.DiaryChildren(12).empty(); }));
     const test::AppServer::Row sent = world.server.DiaryChildren(12).front();
     EXPECT_EQ(sent.at("name"), "Dana");
     EXPECT_EQ(sent.at("weight"), "11.50");

@@ -164,7 +164,7 @@ TEST(TempEntryRoadTest, AKnownChildsReadingIsAssessedAndTheResultScreenOpens) {
     const engine::Ref<ViewInputTemp> ref(&entry);
     ASSERT_TRUE(Press(entry, "BtnDone"));
     EXPECT_TRUE(ref.Get()) << "open until the assessment has answered";
-    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewResult"; }, std::chrono::seconds(20)))
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewResult"; }))
         << "the result screen opens; on top: " << world.TopView() << " " << world.TopPopup();
     EXPECT_EQ(ref.Get(), nullptr) << "this screen closed";
     HKeyValueData results = AppData::current().dbFever->GetMDDataItems(3, 5);

@@ -3,7 +3,6 @@
 // page in the same screen, the back key steps back to the first and then closes the screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -71,13 +70,11 @@ struct WebRoad {
     }
     // Until the page at that address is shown, then frames for its drawing.
     bool Loaded(const std::string& a_strUrl) {
-        const bool done = world.StepUntil(
-            [&] {
-                engine::WebView* page = Page();
-                return page && page->url() == a_strUrl && !page->loading() && page->GetProgress() == 100 &&
-                       page->IsVisible();
-            },
-            std::chrono::seconds(20));
+        const bool done = world.StepUntil([&] {
+            engine::WebView* page = Page();
+            return page && page->url() == a_strUrl && !page->loading() && page->GetProgress() == 100 &&
+                   page->IsVisible();
+        });
         world.StepFrames(3);
         return done;
     }

@@ -14,6 +14,7 @@
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
 #include "framework/core/resources/HUtil.h"
+#include "platform/engine/Log.h"
 #include "tests/app/core/server/ApiManagerFixture.h"
 
 using namespace vesko;
@@ -163,10 +164,13 @@ TEST_F(ApiManagerHTest, ARefusedClinicSignInStoresNothingAndALateReplyCallsNobod
     server.ClearOverride("Login_Hospital_V2");
 
     Login(kClinicID, kClinicPW, false);
+    HApiManager::DEBUG_MODE = true;  // the reply trace tells when the late reply was taken
+    engine::LogCapture log;
     auto late =
         Start([&](ApiManager::StringCallback a_cb) { api().Login(kClinicID, kClinicPW, false, a_cb); });
     ASSERT_TRUE(
         world.StepUntil([&] { return server.Calls("Login_Hospital_V2").size() == std::size(rows) + 2; }));
+    ASSERT_TRUE(world.StepUntil([&] { return log.Contains("Login_Hospital_V2 Response =>"); }));
     world.engine.StepPasses(200);
     EXPECT_EQ(late->count, 0) << "a clinic was signed in when the reply came";
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -46,8 +45,7 @@ public:
         if (a_bAllowGuests) world.SeedAppValue("ALLOW_SIGNUP_GUEST", "Y");
         for (const auto& [key, value] : a_appValues) world.SeedAppValue(key, value);
         EXPECT_TRUE(world.Start());
-        EXPECT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewLogin" && ViewLogin::current(); },
-                                    std::chrono::seconds(20)));
+        EXPECT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewLogin" && ViewLogin::current(); }));
         world.StepFrames(3);
         nav().PopPopupAll(true);
         world.StepFrames(2);
@@ -108,14 +106,13 @@ public:
         const size_t before = world.server.Calls().size();
         button->onClick().Invoke();
         world.StepUntil(
-            [&] { return world.TopPopup() == "PopupAlert" || world.server.Calls().size() > before; },
-            std::chrono::seconds(5));
+            [&] { return world.TopPopup() == "PopupAlert" || world.server.Calls().size() > before; });
         world.StepFrames(3);
         return true;
     }
     // Until the top popup is an alert; its texts then.
     std::vector<std::string> AlertTexts() {
-        world.StepUntil([&] { return world.TopPopup() == "PopupAlert"; }, std::chrono::seconds(10));
+        world.StepUntil([&] { return world.TopPopup() == "PopupAlert"; });
         world.StepFrames(2);  // its texts are set on its first frame
         std::vector<std::string> texts;
         HPopup* popup = nav().GetCurPopup();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,7 +139,7 @@ public:
 
     // Until the top popup is an alert; its texts then.
     std::vector<std::string> AlertTexts() {
-        world.StepUntil([&] { return world.TopPopup() == "PopupAlert"; }, std::chrono::seconds(10));
+        world.StepUntil([&] { return world.TopPopup() == "PopupAlert"; });
         world.StepFrames(2);
         std::vector<std::string> texts;
         HPopup* popup = nav().GetCurPopup();

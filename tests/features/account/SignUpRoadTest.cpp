@@ -90,9 +90,7 @@ struct Road {
         if (!guestScreen || !TapTermOn(*guestScreen, 1) || !TapTermOn(*guestScreen, 2) ||
             !Tap(*guestScreen, "BtnAgree"))
             return 0;
-        if (!world.StepUntil([&] { return world.TopView() == "ViewMain" && ViewMain::current(); },
-                             std::chrono::seconds(20)))
-            return 0;
+        if (!world.StepUntil([&] { return world.TopView() == "ViewMain" && ViewMain::current(); })) return 0;
         return AppData::current().user.UserNo;
     }
     // Fills the change-to-member form and sends it.
@@ -135,8 +133,7 @@ TEST(SignUpRoadTest, ANewMemberLooksAtTheTermsSignsUpAndArrivesSignedInOnTheMain
     ASSERT_TRUE(r.TapTermOn(*screen, 2));
     ASSERT_TRUE(r.Tap(*screen, "BtnAgree"));
 
-    ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewMain" && ViewMain::current(); },
-                                  std::chrono::seconds(20)))
+    ASSERT_TRUE(r.world.StepUntil([&] { return r.world.TopView() == "ViewMain" && ViewMain::current(); }))
         << "signed in with the new account";
     const UserData& user = AppData::current().user;
     EXPECT_EQ(user.UserID, "dana2024");

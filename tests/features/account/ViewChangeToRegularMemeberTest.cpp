@@ -70,7 +70,7 @@ struct GuestOnMain {
         a_screen.Buttons["BtnAgree"]->onClick().Invoke();
         world.StepUntil(
             [&] { return world.TopPopup() == "PopupAlert" || world.server.Calls().size() > before; });
-        world.StepUntil([&] { return world.TopPopup() == "PopupAlert"; }, std::chrono::seconds(5));
+        world.StepUntil([&] { return world.TopPopup() == "PopupAlert"; });
         world.StepFrames(3);
     }
     bool AlertSays(const char* a_szKey) {

@@ -225,6 +225,15 @@ TEST_F(ViewHealthInfoTest, ATapOpensThePageWithTheBannerAreaAndCountsTheView) {
     world.StepFrames(200);
     EXPECT_EQ(world.server.Calls("AddBoardViewCount_V2").size(), 1u)
         << "an id that is no number counts nothing";
+    // However slow the server: a count sent after it arrives after the one the odd id would have sent.
+    nav().PopView(nav().GetTopView(), true);
+    world.StepFrames(5);
+    rows[0]->button()->onClick().Invoke();
+    ASSERT_TRUE(world.StepUntil([&] { return world.server.Calls("AddBoardViewCount_V2").size() >= 2; }));
+    std::vector<std::string> counted;
+    for (const test::ApiCall& call : world.server.Calls("AddBoardViewCount_V2"))
+        counted.push_back(call.Field("_id").value_or("?"));
+    EXPECT_EQ(counted, (std::vector<std::string>{"6", "6"})) << "an id that is no number counts nothing";
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct IntroWorld {
         // The intro under test stores this key itself.
         DataManager::DeleteKey("SKIP_INTRO");
         EXPECT_TRUE(world.Start());
-        EXPECT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewLogin"); }, std::chrono::seconds(20)));
+        EXPECT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewLogin"); }));
         HView* view = Navigation::current()->PushView("ViewIntro");
         EXPECT_NE(view, nullptr);
         if (!view) return;
@@ -87,7 +87,7 @@ TEST(ViewIntroTest, APressBeforeThePagesAreLaidOutTurnsAPageAndDoesNotClose) {
     AppWorld world;
     DataManager::DeleteKey("SKIP_INTRO");
     ASSERT_TRUE(world.Start());
-    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewLogin"); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(world.StepUntil([&] { return world.OnlyView("ViewLogin"); }));
     ASSERT_NE(Navigation::current()->PushView("ViewIntro"), nullptr);
     world.StepFrame();  // the script's first frame; the page view lays its pages out a frame later
     ASSERT_NE(ViewIntro::current(), nullptr);

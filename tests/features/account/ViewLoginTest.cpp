@@ -46,8 +46,7 @@ struct LoginWorld {
         world.SeedSetting("LAST_LOGIN_TYPE", a_nType);
         if (a_szAllowGuest) world.SeedAppValue("ALLOW_SIGNUP_GUEST", a_szAllowGuest);
         EXPECT_TRUE(world.Start());
-        EXPECT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewLogin" && ViewLogin::current(); },
-                                    std::chrono::seconds(20)));
+        EXPECT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewLogin" && ViewLogin::current(); }));
         world.StepFrames(3);
         if (Navigation* nav = Navigation::current()) nav->PopPopupAll(true);
         world.StepFrames(2);
@@ -70,8 +69,7 @@ struct LoginWorld {
     }
     void PressLogin() {
         screen().Buttons["BtnLogin"]->onClick().Invoke();
-        world.StepUntil([&] { return !Logins().empty() || world.TopPopup() == "PopupAlert"; },
-                        std::chrono::seconds(5));
+        world.StepUntil([&] { return !Logins().empty() || world.TopPopup() == "PopupAlert"; });
         world.StepFrames(5);
     }
     // The alert on top shows the text of the key.
@@ -168,7 +166,7 @@ TEST(ViewLoginTest, ATypedPasswordWithSpacesArrivesAsTypedAndOnlyTheMainScreenIs
     const auto logins = w.Logins();
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].Field("pass"), "pw 1");
-    ASSERT_TRUE(w.world.StepUntil([&] { return w.world.OnlyView("ViewMain"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(w.world.StepUntil([&] { return w.world.OnlyView("ViewMain"); }));
     EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_PW"), "tok-mira");
 }
 
@@ -180,9 +178,9 @@ TEST(ViewLoginTest, ASuccessThatSignsNobodyInLeavesTheScreen) {
     w.Field("InputFieldPW")->SetText("pw 1");
     w.PressLogin();
     ASSERT_EQ(w.Logins().size(), 1u);
-    w.world.StepFrames(30);
+    EXPECT_TRUE(w.world.StepUntil([&] { return w.AlertIs("COMMON_ERROR_ALERT_ERROR"); }))
+        << "a success that signs nobody in is a failure";
     EXPECT_TRUE(w.OnlyTheLoginScreen());
-    EXPECT_TRUE(w.AlertIs("COMMON_ERROR_ALERT_ERROR")) << "a success that signs nobody in is a failure";
 }
 
 TEST(ViewLoginTest, AGuestsStoredSignInIsNotShown) {
@@ -247,8 +245,7 @@ TEST(ViewLoginTest, TheAccountScreensOpenAndTheSignUpsCallbackSignsIn) {
             EXPECT_TRUE(a_o.Answer("cbGoToMain"));
         });
         w.screen().Buttons[row.button]->onClick().Invoke();
-        ASSERT_TRUE(w.world.StepUntil([&] { return w.world.stubs().Count(row.screen) == 1; },
-                                      std::chrono::seconds(5)));
+        ASSERT_TRUE(w.world.StepUntil([&] { return w.world.stubs().Count(row.screen) == 1; }));
         const StubOpening& opened = *w.world.stubs().Last(row.screen);
         EXPECT_EQ(opened.bag().ContainKey("cbGoToMain"), row.storedToken != nullptr);
         if (!row.storedToken) {
@@ -256,10 +253,9 @@ TEST(ViewLoginTest, TheAccountScreensOpenAndTheSignUpsCallbackSignsIn) {
             continue;
         }
         if (row.main) {
-            ASSERT_TRUE(
-                w.world.StepUntil([&] { return w.world.OnlyView("ViewMain"); }, std::chrono::seconds(10)));
+            ASSERT_TRUE(w.world.StepUntil([&] { return w.world.OnlyView("ViewMain"); }));
         } else {
-            ASSERT_TRUE(w.world.StepUntil([&] { return w.Logins().size() == 1; }, std::chrono::seconds(10)));
+            ASSERT_TRUE(w.world.StepUntil([&] { return w.Logins().size() == 1; }));
             w.world.StepFrames(20);
             EXPECT_EQ(w.world.TopView(), row.screen) << "nothing changes";
         }
@@ -293,8 +289,7 @@ TEST(ViewLoginTest, AFailedSignInSaysSoAndTheNextTapTriesTheServerAgain) {
         ASSERT_TRUE(ui.Tap(*w.screen().object().Find("Canvas/Body/InputFieldPW")));
         ui.Type("pw 1");
         ASSERT_TRUE(ui.Tap(*w.screen().object().Find("Canvas/Body/BtnLogin")));
-        ASSERT_TRUE(
-            w.world.StepUntil([&] { return w.world.TopPopup() == "PopupAlert"; }, std::chrono::seconds(5)))
+        ASSERT_TRUE(w.world.StepUntil([&] { return w.world.TopPopup() == "PopupAlert"; }))
             << "the failure is shown";
         EXPECT_TRUE(w.AlertIs("COMMON_ERROR_ALERT_ERROR"));
         ASSERT_EQ(w.Logins().size(), 1u);
@@ -305,10 +300,9 @@ TEST(ViewLoginTest, AFailedSignInSaysSoAndTheNextTapTriesTheServerAgain) {
         w.world.StepFrames(3);
         w.world.server.ClearOverride("Login_V2");
         ASSERT_TRUE(ui.Tap(*w.screen().object().Find("Canvas/Body/BtnLogin")));
-        ASSERT_TRUE(w.world.StepUntil([&] { return w.Logins().size() == 2; }, std::chrono::seconds(10)))
+        ASSERT_TRUE(w.world.StepUntil([&] { return w.Logins().size() == 2; }))
             << "the second tap sends a request";
-        ASSERT_TRUE(
-            w.world.StepUntil([&] { return w.world.OnlyView("ViewMain"); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(w.world.StepUntil([&] { return w.world.OnlyView("ViewMain"); }));
         EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "mira");
     }
 }
@@ -334,8 +328,7 @@ TEST(ViewLoginTest, AServerThatGivesNoReplyIsToldAsUnreachable) {
     w.Field("InputFieldID")->SetText("mira");
     w.Field("InputFieldPW")->SetText("pw 1");
     w.PressLogin();
-    ASSERT_TRUE(
-        w.world.StepUntil([&] { return w.world.TopPopup() == "PopupAlert"; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(w.world.StepUntil([&] { return w.world.TopPopup() == "PopupAlert"; }));
     EXPECT_TRUE(w.AlertIs("server_unreachable"));
     EXPECT_TRUE(w.OnlyTheLoginScreen());
 }

@@ -45,8 +45,7 @@ size_t Occurrences(const std::string& a_strText, const std::string& a_strPart) {
 }
 
 bool Routed(AppWorld& a_world) {
-    return a_world.StepUntil([&] { return a_world.OnlyView("ViewMain") || a_world.OnlyView("ViewLogin"); },
-                             std::chrono::seconds(20));
+    return a_world.StepUntil([&] { return a_world.OnlyView("ViewMain") || a_world.OnlyView("ViewLogin"); });
 }
 
 TEST(ViewStartTest, TheStartDecidesOnTheAutomaticSignInFromWhatIsStored) {
@@ -160,10 +159,9 @@ TEST(ViewStartTest, TheFirstLaunchCarriesTheEarlierVersionsSignInOverOncePerInst
     EXPECT_EQ(DataManager::GetDecryptedString("OLD_VER_PW"), "old secret");
     EXPECT_EQ(world.side().store().GetText("pass"), "") << "emptied (the sign-in writes the ID back)";
     EXPECT_EQ(DataManager::GetInt("LAUNCH_COUNT", 0), 1);
-    ASSERT_TRUE(
-        world.StepUntil([&] { return QueuedStatistics(world).find("LAUNCH_V0.1.0") != std::string::npos; },
-                        std::chrono::seconds(5)))
-        << QueuedStatistics(world);
+    ASSERT_TRUE(world.StepUntil([&] {
+        return QueuedStatistics(world).find("LAUNCH_V0.1.0") != std::string::npos;
+    })) << QueuedStatistics(world);
     EXPECT_EQ(Occurrences(QueuedStatistics(world), "FIRST_LAUNCH"), 1u);
 
     // The native side holds values again; a second process does none of it.

@@ -73,9 +73,7 @@ protected:
         if (NFCManager* nfc = NFCManager::current()) nfc->StartNFCRead();
         phone::NfcReader::Of(world.engine()).InjectMessage(test::NdefMessageBytes({test::PatchRecord()}));
         ASSERT_TRUE(world.StepUntil([&] { return TextOf(a_entry, "TextInputTemp") == a_strShown; }));
-        ASSERT_TRUE(
-            world.StepUntil([&] { return world.TopPopup() == "PopupFeverNFC"; }, std::chrono::seconds(5)))
-            << world.TopPopup();
+        ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup() == "PopupFeverNFC"; })) << world.TopPopup();
         Navigation::current()->PopPopup();
         ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup().empty(); }));
     }

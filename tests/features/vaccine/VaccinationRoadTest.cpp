@@ -61,8 +61,7 @@ protected:
         world.StepFrames(3);
     }
     PopupVaccination* AwaitPopup() {
-        EXPECT_TRUE(world.StepUntil([&] { return PopupVaccination::current() != nullptr; },
-                                    std::chrono::seconds(10)));
+        EXPECT_TRUE(world.StepUntil([&] { return PopupVaccination::current() != nullptr; }));
         world.StepFrames(3);
         EXPECT_EQ(world.TopPopup(), "PopupVaccination");
         // The type rows are built ten a frame.

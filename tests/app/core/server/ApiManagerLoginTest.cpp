@@ -410,10 +410,12 @@ TEST_F(ApiManagerLoginTest, AnEmptyOrFailedReplyIsAnsweredAsAFailure) {
         SignIn(0, "", "");
         SetOffline(false);
         server.Override("Login_V2", row.reply);
+        const double start = world.engine.te().engine().time();
         auto answers =
             Start([&](ApiManager::StringCallback a_cb) { api().Login(kMemberID, kPassword, false, a_cb); });
-        // Well before the sign-in's watchdog or the request's time-out.
-        ASSERT_TRUE(world.StepUntil([&] { return answers->count > 0; }, std::chrono::seconds(5)));
+        ASSERT_TRUE(world.StepUntil([&] { return answers->count > 0; }));
+        EXPECT_LT(world.engine.te().engine().time() - start, ApiManager::kLoginWatchdogSeconds)
+            << "answered by the reply, well before the sign-in's watchdog or the request's time-out";
         EXPECT_EQ(answers->last, "");
         EXPECT_EQ(user().UserNo, 0);
     }
@@ -423,8 +425,11 @@ TEST_F(ApiManagerLoginTest, AnAutomaticLoginThatGetsAnEmptyReplySignsInOfflineAt
     const std::string stored = Login(kMemberID, kPassword, false);
     SignIn(0, "", "");
     server.Override("Login_V2", ScriptedReply{.body = ""});
+    const double start = world.engine.te().engine().time();
     auto answers = Start([&](ApiManager::StringCallback a_cb) { api().TryAutoLogin(a_cb); });
-    ASSERT_TRUE(world.StepUntil([&] { return answers->count > 0; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(world.StepUntil([&] { return answers->count > 0; }));
+    EXPECT_LT(world.engine.te().engine().time() - start, ApiManager::kLoginWatchdogSeconds)
+        << "signed in offline at the empty reply, not by the watchdog";
     EXPECT_EQ(answers->last, stored);
     EXPECT_EQ(user().UserNo, kMemberNo);
     world.engine.te().StepSeconds(11);

@@ -223,9 +223,11 @@ TEST_F(ViewMapDustTest, ATapAsksForTheReadingsOnceAndPutsThemIntoTheWindow) {
     const std::string other = marker(kDefault.lat - 0.02).id;
     view->_map->HideInfoWindow();
     ui.StepFrames(3);
+    engine::LogCapture log;
     ASSERT_TRUE(phone::MapViewProbe::TapMarker(*view->_map, other));
     ASSERT_TRUE(world.StepUntil([&] { return FeedQueries().size() == 2u; }));
-    ui.StepFrames(20);
+    // The reply is read off the frame: the title is looked at once the feed has been taken.
+    ASSERT_TRUE(world.StepUntil([&] { return log.Contains("Station feed without readings"); }));
     EXPECT_EQ(marker(kDefault.lat - 0.02).title, "");
     ASSERT_TRUE(phone::MapViewProbe::TapMarker(*view->_map, other));
     ASSERT_TRUE(world.StepUntil([&] { return FeedQueries().size() == 3u; }));

@@ -1,12 +1,16 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <charconv>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -302,12 +306,43 @@ public:
         std::unique_lock lock(m_lock);
         const int target = ++m_nAllowed;
         m_changed.notify_all();
-        return m_changed.wait_for(lock, std::chrono::seconds(10),
+        return m_changed.wait_for(lock, vesko::test::kRealTimeDeadline,
                                   [&] { return m_nSent >= target || m_bStop; });
     }
     bool Requested() {
         std::lock_guard lock(m_lock);
         return m_bRequest;
+    }
+    // Whether the client has read every byte written so far: none is left unacknowledged on this side, so
+    // all reached the client's socket, and none is left unread there. The transfer reads on the main
+    // thread, in a frame; a client socket that is gone has read all it will.
+    bool ClientHasRead() {
+        int clientPort = 0;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_nClientPort == 0) return false;
+            int unacknowledged = 0;
+            // Once this side has closed, after the last chunk, only the client's socket tells.
+            if (m_client >= 0 && (::ioctl(m_client, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged != 0))
+                return false;
+            clientPort = m_nClientPort;
+        }
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            const std::string name = entry.path().filename().string();
+            int fd = -1;
+            if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc{}) continue;
+            struct stat info {};
+            sockaddr_in local{};
+            socklen_t length = sizeof local;
+            if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode) ||
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+                local.sin_family != AF_INET || ntohs(local.sin_port) != clientPort)
+                continue;
+            int unread = 0;
+            return ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
+        }
+        return true;
     }
 
 private:
@@ -320,6 +355,14 @@ private:
             }
             pollfd waiting{m_listen, POLLIN, 0};
             if (::poll(&waiting, 1, 20) > 0) client = ::accept(m_listen, nullptr, nullptr);
+        }
+        {
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            ::getpeername(client, reinterpret_cast<sockaddr*>(&peer), &length);
+            std::lock_guard lock(m_lock);
+            m_client = client;
+            m_nClientPort = ntohs(peer.sin_port);
         }
         char buffer[4096];
         std::string request;
@@ -347,7 +390,9 @@ private:
             m_nSent = i + 1;
             m_changed.notify_all();
         }
+        std::lock_guard lock(m_lock);
         ::close(client);
+        m_client = -1;
     }
 
     int m_nChunks;
@@ -359,6 +404,8 @@ private:
     std::condition_variable m_changed;
     int m_nAllowed = 0;
     int m_nSent = 0;
+    int m_client = -1;
+    int m_nClientPort = 0;
     bool m_bRequest = false;
     bool m_bStop = false;
 };
@@ -385,8 +432,9 @@ TEST(HURLRequestTest, TheTimeOutRunsOnlyWhileNoBytesArrive) {
         for (int i = 0; i < row.chunksSent && !result->done; ++i) {
             vesko::test::StepSecondsWhileHeld(world.engine.te(), 2);
             ASSERT_TRUE(server.SendChunk());
-            // Read on the next frames; a little frame time passes, far below the time-out.
-            world.engine.te().StepFrames(3);
+            // Read in a frame that the machine's load may put off; a little frame time passes, far below the
+            // time-out.
+            ASSERT_TRUE(world.StepUntil([&] { return server.ClientHasRead(); }));
             lastChunk = world.engine.te().engine().time();
         }
         if (row.arrives) {
@@ -399,8 +447,7 @@ TEST(HURLRequestTest, TheTimeOutRunsOnlyWhileNoBytesArrive) {
             vesko::test::StepSecondsWhileHeld(world.engine.te(), 1);
             ASSERT_TRUE(result->done);
             EXPECT_EQ(result->value, HURLRequest::kTimeoutText);
-            EXPECT_GE(result->time - lastChunk, 10.0 - 0.1)
-                << "counted from the last chunk (read within 3 frames)";
+            EXPECT_GE(result->time - lastChunk, 10.0 - 0.1) << "counted from the last chunk";
         }
     }
 }
