@@ -26,6 +26,7 @@
 #include "tests/support/AppServer.h"
 #include "tests/support/AppServerReviews.h"
 #include "tests/support/NetworkWorld.h"
+#include "tests/support/PacedFrame.h"
 #include "tests/support/UiDriver.h"
 
 using namespace vesko;
@@ -68,12 +69,12 @@ struct Board {
     // Steps frames until the condition holds, keeping the longest frame.
     void FramesUntil(const std::function<bool()>& a_done) {
         // Replies come from the loopback server's threads in real time; the wait between frames is not
-        // counted.
+        // counted, nor the wait that keeps a frame to its virtual length while a request is in flight.
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (!a_done() && Clock::now() < deadline) {
             const auto start = Clock::now();
             world.engine.StepFrame();
-            longest = std::max(longest, Ms(start));
+            longest = std::max(longest, Ms(start) - test::LastPacingWaitMs());
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }

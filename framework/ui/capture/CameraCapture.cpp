@@ -3,15 +3,19 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <set>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HUtil.h"
 #include "platform/engine/AppFolders.h"
@@ -229,6 +233,16 @@ engine::FrameTask CameraCapture::OnCaptureRectTransform(engine::Ref<RectTransfor
     a_cb(std::move(texture));
 }
 
+// The strips of a tall capture as the workers read them back: each one's RGB rows from the top in its own
+// slot, so that the workers need no order among them.
+struct CameraCapture::TallStrips {
+    std::vector<std::vector<uint8_t>> rgb;
+    std::atomic<int> read{0};
+    std::atomic<bool> failed{false};
+    // Every strip was drawn and handed over.
+    bool drawn = false;
+};
+
 engine::Task<CameraCapture::RowsPtr> CameraCapture::CaptureTallRectTransformAsync(RectTransform* a_rcLayout,
                                                                                   float a_fScale,
                                                                                   int a_nMaxHeight) {
@@ -247,15 +261,34 @@ engine::Task<CameraCapture::RowsPtr> CameraCapture::CaptureTallRectTransformAsyn
                                  a_rcLayout->object().name(), width, height, scale));
         co_return nullptr;
     }
-    auto out = std::make_shared<RowsPtr>();
+    auto strips = std::make_shared<TallStrips>();
     const engine::FrameTaskHandle task = StartFrameTask(
-        OnCaptureTall(engine::Ref<RectTransform>(a_rcLayout), scale, pixelWidth, pixelHeight, out));
+        OnCaptureTall(engine::Ref<RectTransform>(a_rcLayout), scale, pixelWidth, pixelHeight, strips));
     engine::Until ended{[self, task] {
         const CameraCapture* owner = self.Get();
         return !owner || !owner->IsFrameTaskRunning(task);
     }};
     co_await ended;
-    co_return *out;
+    if (!self.Get() || !strips->drawn) co_return nullptr;
+    engine::Until read{[strips] { return strips->read.load() == static_cast<int>(strips->rgb.size()); }};
+    co_await read;
+    if (strips->failed.load()) {
+        Log::Error("CameraCapture: a strip could not be read back");
+        co_return nullptr;
+    }
+    // Joined on a worker too: tens of megabytes for a long layout.
+    auto rows = std::make_shared<Rows>();
+    rows->width = pixelWidth;
+    rows->height = pixelHeight;
+    auto join = HProcManager::RunAsync([rows, strips] {
+        rows->rgb.reserve(static_cast<size_t>(rows->width) * static_cast<size_t>(rows->height) * 3);
+        for (std::vector<uint8_t>& strip : strips->rgb) {
+            rows->rgb.insert(rows->rgb.end(), strip.begin(), strip.end());
+            std::vector<uint8_t>().swap(strip);
+        }
+    });
+    const bool joined = co_await std::move(join);
+    co_return joined ? rows : nullptr;
 }
 
 namespace {
@@ -289,8 +322,27 @@ std::vector<TallChild> TallChildren(const RectTransform& a_layout, double a_dPix
 
 }  // namespace
 
+namespace {
+
+// Reads the top a_nLines of a drawn strip into RGB rows from the top, on a worker: the texture is its alone.
+void ReadStrip(const engine::RenderTexture& a_strip, int a_nLines, std::vector<uint8_t>& a_out) {
+    const auto picture = engine::Texture2D::Create(a_strip.width(), a_nLines, engine::TextureFormat::RGB24);
+    if (!picture || !engine::ReadPixels(a_strip, 0, a_strip.height() - a_nLines, a_strip.width(), a_nLines,
+                                        *picture, 0, 0))
+        return;
+    // Texture rows go bottom first.
+    const std::span<const uint8_t> raw = picture->rawData();
+    const size_t row = static_cast<size_t>(a_strip.width()) * 3;
+    a_out.resize(raw.size());
+    for (int y = 0; y < a_nLines; ++y)
+        std::copy_n(raw.data() + static_cast<size_t>(a_nLines - 1 - y) * row, row, a_out.data() + y * row);
+}
+
+}  // namespace
+
 engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layout, float a_fScale,
-                                               int a_nWidth, int a_nHeight, std::shared_ptr<RowsPtr> a_out) {
+                                               int a_nWidth, int a_nHeight,
+                                               std::shared_ptr<TallStrips> a_out) {
     const int wanted =
         m_nStripHeight > 0 ? m_nStripHeight : std::max(1, kStripPixels / std::max(a_nWidth, 1));
     const int strip = std::clamp(wanted, 1, std::min(a_nHeight, engine::Texture2D::kMaxSide));
@@ -339,10 +391,7 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
         return e ? e->frameCount() : 0;
     };
     int64_t placed = frameNow();
-    auto rows = std::make_shared<Rows>();
-    rows->width = a_nWidth;
-    rows->height = a_nHeight;
-    rows->rgb.reserve(static_cast<size_t>(a_nWidth) * static_cast<size_t>(a_nHeight) * 3);
+    a_out->rgb.resize(static_cast<size_t>((a_nHeight + strip - 1) / strip));
     for (int top = 0; top < a_nHeight;) {
         const int64_t now = frameNow();
         layout = a_layout.Get();
@@ -359,19 +408,22 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
             // After the screen's drawing the interface's scene is current: drawing the strip then does
             // not gather the whole scene once more.
             co_await engine::EndOfFrame{};
-            const Texture picture = RenderViewNow();
-            if (!picture || picture->format() != engine::TextureFormat::RGBA32) co_return;
-            const std::span<const uint8_t> raw = picture->rawData();
+            std::shared_ptr<engine::RenderTexture> drawn = RenderStripNow();
+            if (!drawn) co_return;
             const int lines = std::min(strip, a_nHeight - top);
-            const size_t at = rows->rgb.size();
-            rows->rgb.resize(at + static_cast<size_t>(lines) * a_nWidth * 3);
-            for (int y = 0; y < lines; ++y) {
-                // Texture rows go bottom first.
-                const uint8_t* from = raw.data() + static_cast<size_t>(strip - 1 - y) * a_nWidth * 4;
-                uint8_t* to = rows->rgb.data() + at + static_cast<size_t>(y) * a_nWidth * 3;
-                for (int x = 0; x < a_nWidth; ++x, from += 4, to += 3)
-                    to[0] = from[0], to[1] = from[1], to[2] = from[2];
-            }
+            // Read back on a worker: the pixels' conversion costs as much as drawing the strip.
+            const size_t slot = static_cast<size_t>(top / strip);
+            HProcManager::RunInThread([a_out, slot, lines, drawn = std::move(drawn)]() mutable {
+                try {
+                    ReadStrip(*drawn, lines, a_out->rgb[slot]);
+                } catch (const std::bad_alloc&) {
+                    a_out->rgb[slot].clear();
+                }
+                drawn.reset();
+                if (a_out->rgb[slot].empty()) a_out->failed = true;
+                // Counted whatever happened: the capture waits for every strip.
+                a_out->read.fetch_add(1);
+            });
             top += lines;
             // What lies wholly above the next strip is done with.
             std::erase_if(copies, [&](const Copy& a_copy) {
@@ -381,7 +433,10 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
             });
             rc->SetAnchoredPosition({0, static_cast<float>(top)});
             placed = now;
-            if (top >= a_nHeight) break;
+            if (top >= a_nHeight) {
+                a_out->drawn = true;
+                break;
+            }
         }
         // Copies for this strip and the next, a few a frame.
         const double ahead = static_cast<double>(top) + 2.0 * strip;
@@ -404,7 +459,6 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
         }
         co_await engine::NextFrame{};
     }
-    *a_out = std::move(rows);
 }
 
 void CameraCapture::CaptureTexture(TextureCallback a_cb) {
@@ -421,6 +475,19 @@ engine::FrameTask CameraCapture::OnCaptureTexture(TextureCallback a_cb) {
 engine::Task<CameraCapture::Texture> CameraCapture::RenderViewAsync() {
     co_await engine::NextFrame{};
     co_return RenderViewNow();
+}
+
+std::shared_ptr<engine::RenderTexture> CameraCapture::RenderStripNow() {
+    engine::CaptureCamera* capture = PreparedCaptureCamera();
+    std::shared_ptr<engine::RenderTexture> target = capture ? capture->targetTexture() : nullptr;
+    if (!target) {
+        if (capture) Log::Error("CameraCapture: no render texture to capture");
+        return nullptr;
+    }
+    auto next = engine::RenderTexture::Create(target->width(), target->height(), target->depth());
+    if (!next || !capture->Render()) return nullptr;
+    capture->SetTargetTexture(std::move(next));
+    return target;
 }
 
 CameraCapture::Texture CameraCapture::RenderViewNow() {

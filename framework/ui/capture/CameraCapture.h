@@ -77,9 +77,10 @@ public:
     // a texture; a scaled height past a_nMaxHeight is drawn at the scale that fits it. Only the layout's
     // active children are drawn, each where it lies in the layout and in the strips its rectangle meets
     // (the layout's own components, such as its layout group, are not copied), copied kCopiesPerFrame a
-    // frame and dropped once drawn, so that no frame holds a copy of the whole layout. None where the
-    // texture form answers none for the width, when the object goes away first, and when the layout's
-    // children change before the last strip (logged).
+    // frame and dropped once drawn, so that no frame holds a copy of the whole layout; each strip is read
+    // back and the strips joined on the workers (the dispatcher's), not in a frame. None where the texture
+    // form answers none for the width, when the object goes away first, and when the layout's children change
+    // before the last strip (logged).
     engine::Task<RowsPtr> CaptureTallRectTransformAsync(engine::RectTransform* a_rcLayout, float a_fScale,
                                                         int a_nMaxHeight);
     static constexpr int kStripPixels = 1 << 18;
@@ -118,8 +119,12 @@ private:
     engine::FrameTask OnCaptureRectTransform(engine::Ref<engine::RectTransform> a_layout, float a_fScale,
                                              float a_fWidth, float a_fHeight, int a_nWidth, int a_nHeight,
                                              TextureCallback a_cb);
+    struct TallStrips;
     engine::FrameTask OnCaptureTall(engine::Ref<engine::RectTransform> a_layout, float a_fScale, int a_nWidth,
-                                    int a_nHeight, std::shared_ptr<RowsPtr> a_out);
+                                    int a_nHeight, std::shared_ptr<TallStrips> a_out);
+    // Draws the capture view into the camera's texture now and hands that texture over, the camera drawing
+    // into a new one of the size after it; none without a render texture.
+    std::shared_ptr<engine::RenderTexture> RenderStripNow();
     engine::FrameTask OnCaptureTexture(TextureCallback a_cb);
     engine::Task<Texture> RenderViewAsync();
     // Draws the capture view into a new texture now; none without a render texture.
