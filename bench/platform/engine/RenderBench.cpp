@@ -109,3 +109,29 @@ void BM_UnchangedEngineFrame(benchmark::State& a_state) {
 BENCHMARK(BM_UnchangedEngineFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The first drawing of a photo shown well under its size, which reduces it once (the reduction's cost).
+void BM_FirstDrawOfAReducedPhoto(benchmark::State& a_state) {
+    vesko::test::TestEngine te;
+    RenderSystem& rs = te.engine().Extension<RenderSystem>();
+    Object::Create("Camera")->AddComponent<Camera>();
+    Object* canvas = Object::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    Object* o = Object::Create("Photo", canvas);
+    auto* image = o->AddComponent<Image>();
+    RectTransform::Ensure(*o)->Set({0, 0}, {0, 0}, {0, 0}, {100, 100}, {379, 284});
+    te.StepFrames(2);
+    for (auto _ : a_state) {
+        a_state.PauseTiming();
+        image->SetSprite(Photo(512, 4));
+        a_state.ResumeTiming();
+        rs.NoteChanged();
+        benchmark::DoNotOptimize(rs.RenderScreen());
+    }
+}
+// Target: well under a frame's 12 ms.
+BENCHMARK(BM_FirstDrawOfAReducedPhoto)->Unit(benchmark::kMillisecond);
+
+}  // namespace
