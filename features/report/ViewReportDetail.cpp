@@ -30,6 +30,7 @@
 #include "framework/ui/popups/PopupBag.h"
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
+#include "platform/engine/FrameTask.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
@@ -43,6 +44,9 @@ namespace {
 
 constexpr const char* kRecordKey = "DataItem";
 constexpr double kMillisecondsPerDay = 86400000.0;
+// The diary's record types the chart draws.
+constexpr int32_t kTypeFever = 1;
+constexpr int32_t kTypeReducer = 2;
 
 const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
     return DiagnosisQuery::Member(a_node, a_szKey);
@@ -119,12 +123,41 @@ void ViewReportDetail::InitView() {
     if (child) m_header.Show(*child, model.option.UnitWeight(), HTime::Now());
     UpdateView();
     if (!m_bPeriodValid) return;
-    // The chart reads and draws the whole period; a frame of its own keeps it apart from the screen's build.
+    // The chart's whole period is read on the storage worker and drawn on the chart helper, so that neither
+    // lands on a frame of the screen's opening; the still picture is taken once that drawing shows.
+    if (ChartFever* chart = m_objChart.Get()) {
+        chart->SetDrawOnWorker(true);
+        chart->SetCaptureOnWorker(true);
+    }
+    engine::Spawn(DrawChartAsync());
+}
+
+engine::Task<void> ViewReportDetail::DrawChartAsync() {
     const engine::Ref<ChartFever> chart = m_objChart;
     const DateTime from = m_dtFrom, to = m_dtTo;
-    HProcManager::RunNextFrameOnMainThread([chart, from, to] {
-        if (ChartFever* c = chart.Get()) c->UpdateGraph(from, to, kChartDivisions, true);
-    });
+    AppData& model = AppData::current();
+    const std::shared_ptr<DBFever> db = model.dbFever;
+    std::optional<HKeyValueData> readings;
+    std::optional<HKeyValueData> doses;
+    if (db && db->IsInit()) {
+        const int64_t child = model.DataCache.SelBabyID();
+        auto readReadings = db->GetMDDataItemsAsync(kTypeFever, child, ChartFever::FeverListWhere(from, to),
+                                                    ChartFever::kListOrder);
+        readings = co_await std::move(readReadings);
+        auto readDoses = db->GetMDDataItemsAsync(kTypeReducer, child, ChartFever::ReducerListWhere(from, to),
+                                                 ChartFever::kListOrder);
+        doses = co_await std::move(readDoses);
+    } else {
+        // Not on the frame that builds the screen; without the diary the chart reads through its source.
+        co_await engine::NextFrame{};
+    }
+    ChartFever* c = chart.Get();
+    if (!c) co_return;
+    // Held here, so that the last of the rows goes on a worker rather than on this frame.
+    auto rows = std::make_shared<std::pair<std::optional<HKeyValueData>, std::optional<HKeyValueData>>>(
+        readings, doses);
+    c->UpdateGraph(from, to, kChartDivisions, true, std::move(readings), std::move(doses));
+    HProcManager::RunInThread([rows] { const auto taken = std::move(*rows); });
 }
 
 bool ViewReportDetail::ShareLineShown() {

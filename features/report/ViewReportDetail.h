@@ -61,6 +61,8 @@ public:
 
 private:
     void UpdateList();
+    // Reads the period's readings and doses on the storage worker, then draws the chart from them.
+    engine::Task<void> DrawChartAsync();
     void BuildRow(HScrollItem& a_row, const HKeyValueDataNode::Ptr& a_record, int a_nTempUnit);
     void FilterList();
     void OnScrollBottom();

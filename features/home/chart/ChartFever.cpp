@@ -1,5 +1,6 @@
 #include "features/home/chart/ChartFever.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -15,16 +16,17 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/phone/chart/Chart.h"
+#include "platform/phone/chart/ChartWorker.h"
 
 namespace vesko {
 
 namespace {
 
-constexpr const char* kNewestFirst = "order by date desc";
 constexpr const char* kCacheName = "TMP_GRAPH";
 
 // The four limit lines: where each lies in Celsius and its text key (the template colours the line).
@@ -52,11 +54,11 @@ class AppDataLists : public ChartListReader {
 public:
     HKeyValueData ReadFeverList(const DateTime& a_dtFrom, const DateTime& a_dtTo) override {
         return AppData::current().DataCache.GetFeverListCache(
-            kCacheName, DiagnosisQuery::Between(a_dtFrom, a_dtTo), kNewestFirst, true);
+            kCacheName, ChartFever::FeverListWhere(a_dtFrom, a_dtTo), ChartFever::kListOrder, true);
     }
     HKeyValueData ReadReducerList(const DateTime& a_dtFrom, const DateTime& a_dtTo) override {
         return AppData::current().DataCache.GetReducerListCache(
-            kCacheName, "data_1='0' and " + DiagnosisQuery::Between(a_dtFrom, a_dtTo), kNewestFirst, true);
+            kCacheName, ChartFever::ReducerListWhere(a_dtFrom, a_dtTo), ChartFever::kListOrder, true);
     }
 };
 
@@ -99,6 +101,14 @@ ChartFever::DoseUnit ChartFever::DoseUnitOf(const std::string& a_strUnit, const 
     unit.millilitres = 1;
     unit.decimals = 1;
     return unit;
+}
+
+std::string ChartFever::FeverListWhere(const DateTime& a_dtFrom, const DateTime& a_dtTo) {
+    return DiagnosisQuery::Between(a_dtFrom, a_dtTo);
+}
+
+std::string ChartFever::ReducerListWhere(const DateTime& a_dtFrom, const DateTime& a_dtTo) {
+    return "data_1='0' and " + DiagnosisQuery::Between(a_dtFrom, a_dtTo);
 }
 
 ChartFeverSource ChartFever::Source() {
@@ -337,11 +347,35 @@ engine::FrameTask ChartFever::CaptureLater(int a_nIndex) {
         co_await engine::Until{[this] { return !drawPending(); }};
         co_await engine::NextFrame{};
     }
-    m_capture.reset();
-    const HUtil::Texture texture = HUtil::CaptureRectTransform(
-        engine::RectTransform::Of(object()), object().GetComponentInParent<engine::CanvasScaler>());
+    engine::RectTransform* rect = engine::RectTransform::Of(object());
+    engine::CanvasScaler* scaler = object().GetComponentInParent<engine::CanvasScaler>();
+    engine::SpriteHandle sprite;
+    if (!m_bCaptureOnWorker) {
+        m_capture.reset();
+        sprite = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
+    } else if (std::shared_ptr<engine::RenderTexture> block = HUtil::CopyRectTransform(rect, scaler)) {
+        // Only the copy of the screen's block is taken in the frame; the picture of it, with the surface its
+        // first draw needs, is made on the chart helper.
+        struct Made {
+            engine::SpriteHandle sprite;
+            std::atomic<bool> done{false};
+        };
+        const auto made = std::make_shared<Made>();
+        if (phone::ChartWorker* worker = phone::ChartWorker::Shared()) {
+            worker->Run([block = std::move(block), made] {
+                made->sprite = HUtil::BlockToSprite(*block);
+                made->done = true;
+            });
+            co_await engine::WaitFlag(made->done);
+        } else {
+            made->sprite = HUtil::BlockToSprite(*block);
+        }
+        m_capture.reset();
+        sprite = made->sprite;
+    } else {
+        m_capture.reset();
+    }
     // Without a picture the live charts stay.
-    engine::SpriteHandle sprite = HUtil::Texture2DToSprite(texture);
     if (!sprite) co_return;
     m_sprChartCapture[static_cast<size_t>(a_nIndex)] = sprite;
     ++m_nCaptures;
@@ -385,6 +419,8 @@ void ChartFever::SetRectClippingOn(bool a_bOn) {
     for (auto* chart : {&m_graphChart, &m_graphChartReducer})
         if (phone::Chart* c = chart->Get()) c->SetRectClippingOn(a_bOn);
 }
+
+void ChartFever::SetCaptureOnWorker(bool a_bOn) { m_bCaptureOnWorker = a_bOn; }
 
 void ChartFever::SetDrawOnWorker(bool a_bOn) {
     for (auto* chart : {&m_graphChart, &m_graphChartReducer})

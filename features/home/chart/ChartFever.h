@@ -57,6 +57,10 @@ public:
     // Both charts draw their screen pictures on the chart helper thread and show them when ready; the still
     // picture is taken only after they show.
     void SetDrawOnWorker(bool a_bOn);
+    // The still picture read back in two steps: the screen's block copied in the frame, the picture made of
+    // it on the chart helper and shown some frames later, so that a large area costs no frame. A picture
+    // asked for meanwhile (another draw, a label switch) replaces it.
+    void SetCaptureOnWorker(bool a_bOn);
     // A chart's screen picture of its current data is still to come.
     bool drawPending() const;
 
@@ -78,6 +82,11 @@ public:
         int decimals = -1;
     };
     static DoseUnit DoseUnitOf(const std::string& a_strUnit, const DoseUnit& a_millilitres);
+    // The conditions on the selected child's readings (type 1) and doses (type 2) the parents' edition draws
+    // over a window, newest first, for a caller that reads them itself and passes them in.
+    static std::string FeverListWhere(const DateTime& a_dtFrom, const DateTime& a_dtTo);
+    static std::string ReducerListWhere(const DateTime& a_dtFrom, const DateTime& a_dtTo);
+    static constexpr const char* kListOrder = "order by date desc";
     const DoseUnit& doseUnit() const { return m_doseUnit; }
 
 protected:
@@ -120,6 +129,7 @@ private:
     DoseUnit m_doseUnit;
     std::optional<engine::FrameTaskHandle> m_capture;
     int m_nCaptures = 0;
+    bool m_bCaptureOnWorker = false;
 };
 
 }  // namespace vesko

@@ -19,6 +19,7 @@ namespace vesko::engine {
 class Canvas;
 class CanvasScaler;
 class RectTransform;
+class RenderTexture;
 class Text;
 }  // namespace vesko::engine
 
@@ -69,6 +70,13 @@ public:
     // the area has been drawn) into a new RGBA32 texture scaled by the scaler's canvas scale; none (logged)
     // when the area leaves the screen or nothing has been drawn.
     static Texture CaptureRectTransform(engine::RectTransform* a_rt, engine::CanvasScaler* a_canvasScaler);
+    // The same pixels in two steps, for a large area: the block copied as the screen holds it (main thread,
+    // cheap), then, on any thread, the sprite of it with its pivot in the middle and its drawing surface made
+    // ahead, so that neither the conversion nor the sprite's first draw lands on a frame. Each none (logged)
+    // where CaptureRectTransform would give none.
+    static std::shared_ptr<engine::RenderTexture> CopyRectTransform(engine::RectTransform* a_rt,
+                                                                    engine::CanvasScaler* a_canvasScaler);
+    static engine::SpriteHandle BlockToSprite(const engine::RenderTexture& a_block);
 
     // A new sprite of the whole texture with its pivot in the middle, none for no texture. Its pixels are a
     // snapshot of the texture as last applied; sprites made of an unchanged texture share one snapshot.

@@ -8,6 +8,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/render/ReadPixels.h"
+#include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/render/SpriteSurfaces.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasScaler.h"
@@ -186,30 +188,70 @@ Texture HUtil::CropTexture(const Texture& a_texture, engine::Rect a_rcCrop) {
     return out;
 }
 
+namespace {
+
+// The screen block under the rectangle at the canvas scale: its lower-left corner, width and height.
+struct ScreenBlock {
+    int x, y, width, height;
+};
+ScreenBlock BlockUnder(engine::RectTransform& a_rt, engine::CanvasScaler& a_canvasScaler) {
+    const float scale = a_canvasScaler.object().localScale().x;
+    const engine::Rect rect = a_rt.rect();
+    const int width = Truncate(rect.width * scale), height = Truncate(rect.height * scale);
+    // The middle of the rectangle on the screen (world units of a root canvas are screen pixels), whatever
+    // its pivot.
+    engine::Vec3 corners[4];
+    a_rt.GetWorldCorners(corners);
+    const float centreX = (corners[0].x + corners[2].x) / 2, centreY = (corners[0].y + corners[2].y) / 2;
+    return {Truncate(centreX - static_cast<float>(width / 2)),
+            Truncate(centreY - static_cast<float>(height / 2)), width, height};
+}
+
+}  // namespace
+
 Texture HUtil::CaptureRectTransform(engine::RectTransform* a_rt, engine::CanvasScaler* a_canvasScaler) {
     if (!a_rt || !a_canvasScaler) {
         Log::Error("HUtil.CaptureRectTransform: no rectangle or no canvas scaler");
         return nullptr;
     }
-    const float scale = a_canvasScaler->object().localScale().x;
-    const engine::Rect rect = a_rt->rect();
-    const int width = Truncate(rect.width * scale), height = Truncate(rect.height * scale);
-    auto texture = Texture2D::Create(width, height, engine::TextureFormat::RGBA32);
+    const ScreenBlock block = BlockUnder(*a_rt, *a_canvasScaler);
+    auto texture = Texture2D::Create(block.width, block.height, engine::TextureFormat::RGBA32);
     if (!texture) return nullptr;
-    // The middle of the rectangle on the screen (world units of a root canvas are screen pixels), whatever
-    // its pivot.
-    engine::Vec3 corners[4];
-    a_rt->GetWorldCorners(corners);
-    const float centreX = (corners[0].x + corners[2].x) / 2, centreY = (corners[0].y + corners[2].y) / 2;
-    const int x = Truncate(centreX - static_cast<float>(width / 2));
-    const int y = Truncate(centreY - static_cast<float>(height / 2));
     // The read refuses, with its own log line, an area that leaves the screen or a screen not drawn yet.
-    if (!engine::ReadPixels(x, y, width, height, *texture, 0, 0)) {
+    if (!engine::ReadPixels(block.x, block.y, block.width, block.height, *texture, 0, 0)) {
         Log::Error("HUtil.CaptureRectTransform: cannot read the screen under " + a_rt->object().name());
         return nullptr;
     }
     texture->Apply();
     return texture;
+}
+
+std::shared_ptr<engine::RenderTexture> HUtil::CopyRectTransform(engine::RectTransform* a_rt,
+                                                                engine::CanvasScaler* a_canvasScaler) {
+    if (!a_rt || !a_canvasScaler) {
+        Log::Error("HUtil.CopyRectTransform: no rectangle or no canvas scaler");
+        return nullptr;
+    }
+    const ScreenBlock block = BlockUnder(*a_rt, *a_canvasScaler);
+    if (!Texture2D::IsValidSize(block.width, block.height)) {
+        Log::Error("HUtil.CopyRectTransform: no picture of " + std::to_string(block.width) + " x " +
+                   std::to_string(block.height) + " under " + a_rt->object().name());
+        return nullptr;
+    }
+    std::shared_ptr<engine::RenderTexture> copy =
+        engine::CopyPixels(block.x, block.y, block.width, block.height);
+    if (!copy) Log::Error("HUtil.CopyRectTransform: cannot read the screen under " + a_rt->object().name());
+    return copy;
+}
+
+engine::SpriteHandle HUtil::BlockToSprite(const engine::RenderTexture& a_block) {
+    auto texture = Texture2D::Create(a_block.width(), a_block.height(), engine::TextureFormat::RGBA32);
+    if (!texture || !engine::ReadPixels(a_block, 0, 0, a_block.width(), a_block.height(), *texture, 0, 0))
+        return nullptr;
+    texture->Apply();
+    engine::SpriteHandle sprite = engine::CreateSprite(*texture);
+    if (sprite) engine::SpriteSurfaces::Prepare(sprite->pixels);
+    return sprite;
 }
 
 engine::SpriteHandle HUtil::Texture2DToSprite(const Texture& a_texture) {

@@ -103,6 +103,41 @@ bool ReadPixels(int a_nX, int a_nY, int a_nWidth, int a_nHeight, Texture2D& a_de
     return ReadPixels(*source, a_nX, a_nY, a_nWidth, a_nHeight, a_dest, a_nDestX, a_nDestY);
 }
 
+std::shared_ptr<RenderTexture> CopyPixels(int a_nX, int a_nY, int a_nWidth, int a_nHeight) {
+    RenderSystem* rs = RenderSystem::Current();
+    std::shared_ptr<RenderTexture> source = rs ? rs->activeTarget() : nullptr;
+    if (rs && !source) source = rs->screenTarget();
+    if (!source) {
+        Log::Error("CopyPixels: nothing has been drawn yet");
+        return nullptr;
+    }
+    if (!Fits(a_nX, a_nY, a_nWidth, a_nHeight, source->width(), source->height()) || a_nWidth == 0 ||
+        a_nHeight == 0) {
+        Log::Error("CopyPixels: block " + Block(a_nX, a_nY, a_nWidth, a_nHeight) +
+                   " is outside the target of " + std::to_string(source->width()) + " x " +
+                   std::to_string(source->height()));
+        return nullptr;
+    }
+    std::shared_ptr<RenderTexture> copy = RenderTexture::Create(a_nWidth, a_nHeight, source->depth());
+    if (!copy) return nullptr;
+    cairo_surface_t* from = source->surface();
+    cairo_surface_t* to = copy->surface();
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    const uint8_t* src = cairo_image_surface_get_data(from);
+    uint8_t* dst = cairo_image_surface_get_data(to);
+    const int srcStride = cairo_image_surface_get_stride(from),
+              dstStride = cairo_image_surface_get_stride(to);
+    // Surfaces keep the top row first; the block's top row is the target's row height - y - h from the top.
+    const int top = source->height() - a_nY - a_nHeight;
+    for (int row = 0; row < a_nHeight; ++row)
+        std::memcpy(dst + static_cast<size_t>(row) * dstStride,
+                    src + static_cast<size_t>(top + row) * srcStride + static_cast<size_t>(a_nX) * 4,
+                    static_cast<size_t>(a_nWidth) * 4);
+    cairo_surface_mark_dirty(to);
+    return copy;
+}
+
 std::shared_ptr<Texture2D> ReadScreen(TextureFormat a_format) {
     RenderSystem* rs = RenderSystem::Find();
     std::shared_ptr<RenderTexture> screen = rs ? rs->screenTarget() : nullptr;

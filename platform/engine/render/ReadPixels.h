@@ -18,6 +18,10 @@ bool ReadPixels(const RenderTexture& a_source, int a_nX, int a_nY, int a_nWidth,
 // active.
 bool ReadPixels(int a_nX, int a_nY, int a_nWidth, int a_nHeight, Texture2D& a_dest, int a_nDestX,
                 int a_nDestY);
+// The block of the same target copied as it is (premultiplied), into a target of the block's size; none, with
+// a log line, for a block that does not fit. Cheap enough for a frame: the colour conversion of ReadPixels
+// can then run on another thread, on the copy.
+std::shared_ptr<RenderTexture> CopyPixels(int a_nX, int a_nY, int a_nWidth, int a_nHeight);
 
 // The screen's last frame as a new texture of the screen's size; none before the first frame.
 std::shared_ptr<Texture2D> ReadScreen(TextureFormat a_format = TextureFormat::RGB24);

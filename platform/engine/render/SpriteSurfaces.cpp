@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace vesko::engine {
 
@@ -46,7 +47,77 @@ cairo_surface_t* MakeSurface(const PixelData& a_p, Color32 a_tint, bool* a_pUnif
     return s;
 }
 
+// Surfaces made ahead by Prepare, on any thread, until a cache takes them over.
+class PreparedSurfaces {
+public:
+    ~PreparedSurfaces() {
+        for (auto& [key, made] : m_made) cairo_surface_destroy(made.surface);
+    }
+    void Put(const std::shared_ptr<const PixelData>& a_pixels, cairo_surface_t* a_surface, bool a_bUniform) {
+        const std::lock_guard lock(m_mutex);
+        DropExpiredLocked();
+        auto [it, added] = m_made.try_emplace(a_pixels.get(), Made{a_pixels, a_surface, a_bUniform});
+        if (!added) {
+            cairo_surface_destroy(it->second.surface);
+            it->second = Made{a_pixels, a_surface, a_bUniform};
+        }
+    }
+    // The surface made for exactly these pixels, handed over; none when there is none.
+    cairo_surface_t* Take(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
+                          bool* a_pUniform) {
+        const std::lock_guard lock(m_mutex);
+        if (m_made.empty()) return nullptr;
+        auto it = m_made.find(a_pixels);
+        if (it == m_made.end()) return nullptr;
+        cairo_surface_t* surface = it->second.surface;
+        const bool same = it->second.owner.lock() == a_owner;
+        const bool uniform = it->second.uniform;
+        m_made.erase(it);
+        if (!same) {
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
+        if (a_pUniform) *a_pUniform = uniform;
+        return surface;
+    }
+    void DropExpired() {
+        const std::lock_guard lock(m_mutex);
+        DropExpiredLocked();
+    }
+
+private:
+    struct Made {
+        std::weak_ptr<const PixelData> owner;
+        cairo_surface_t* surface;
+        bool uniform;
+    };
+    void DropExpiredLocked() {
+        for (auto it = m_made.begin(); it != m_made.end();) {
+            if (it->second.owner.expired()) {
+                cairo_surface_destroy(it->second.surface);
+                it = m_made.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::mutex m_mutex;
+    std::unordered_map<const PixelData*, Made> m_made;
+};
+
+PreparedSurfaces& Prepared() {
+    static PreparedSurfaces prepared;
+    return prepared;
+}
+
 }  // namespace
+
+void SpriteSurfaces::Prepare(const std::shared_ptr<const PixelData>& a_pixels) {
+    if (!Usable(a_pixels.get())) return;
+    bool uniform = false;
+    cairo_surface_t* surface = MakeSurface(*a_pixels, {255, 255, 255, 255}, &uniform);
+    if (surface) Prepared().Put(a_pixels, surface, uniform);
+}
 
 SpriteSurfaces::~SpriteSurfaces() {
     for (auto& [key, slot] : m_entries) Free(slot);
@@ -73,7 +144,9 @@ SpriteSurfaces::Slot* SpriteSurfaces::Find(const PixelData* a_pixels,
     }
     Slot slot;
     slot.owner = a_owner;
-    slot.entry.surface = MakeSurface(*a_pixels, {255, 255, 255, 255}, &slot.entry.uniform);
+    slot.entry.surface = Prepared().Take(a_pixels, a_owner, &slot.entry.uniform);
+    if (!slot.entry.surface)
+        slot.entry.surface = MakeSurface(*a_pixels, {255, 255, 255, 255}, &slot.entry.uniform);
     const uint8_t* p0 = a_pixels->rgba.data();
     slot.entry.first = {p0[0], p0[1], p0[2], p0[3]};
     if (!slot.entry.surface) return nullptr;
@@ -142,6 +215,7 @@ cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels,
 }
 
 void SpriteSurfaces::Sweep() {
+    Prepared().DropExpired();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->second.owner.expired()) {
             Free(it->second);

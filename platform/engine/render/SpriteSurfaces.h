@@ -39,6 +39,9 @@ public:
                              Color32 a_rgb, int a_nWidth, int a_nHeight);
     // Frees the surfaces of pixels nobody holds any more.
     void Sweep();
+    // Makes the surface of these pixels now, on the calling thread (any), for a large picture whose first
+    // draw should not pay for it; the cache that first draws them takes it over. Dropped with the pixels.
+    static void Prepare(const std::shared_ptr<const PixelData>& a_pixels);
     size_t size() const { return m_entries.size(); }
     ScaledCopies& scaled() { return m_scaled; }
     const ScaledCopies& scaled() const { return m_scaled; }

@@ -8,6 +8,7 @@
 
 #include "features/home/chart/ChartFever.h"
 #include "features/home/timeline/DiaryEntryDisplay.h"
+#include "platform/phone/chart/Chart.h"
 #include "tests/features/report/ReportWorld.h"
 
 using namespace vesko;
@@ -187,6 +188,53 @@ TEST_F(ViewReportDetailTest, RowsTakeTheReportSwitchesAndTheChartBecomesItsPictu
     world.StepFrames(5);
     EXPECT_EQ(world.TopView(), "ViewReportDetail");
     EXPECT_EQ(world.TopPopup(), "");
+}
+
+// The chart over the period: the readings by where they were taken and the doses by kind, only those of the
+// period (its bounds included), read off the frame and drawn on the chart helper before the picture is taken.
+TEST_F(ViewReportDetailTest, TheChartShowsThePeriodsReadingsAndDosesAndBecomesTheirPicture) {
+    SeedReport("5001", "Chart", Day(3), Day(1));
+    const DateTime from = Midnight(3), to = Midnight(0);
+    SeedEntry("6001", from, {{"type", "1"}, {"data_1", "38.4"}, {"data_2", "C"}, {"data_4", "0"}});
+    SeedEntry("6002", from.AddHours(5),
+              {{"type", "1"}, {"data_1", "101.2"}, {"data_2", "F"}, {"data_4", "1"}});
+    SeedEntry("6003", to, {{"type", "1"}, {"data_1", "37.9"}, {"data_2", "C"}, {"data_4", "0"}});
+    SeedEntry("6004", from.AddSeconds(-1),
+              {{"type", "1"}, {"data_1", "39.0"}, {"data_2", "C"}, {"data_4", "0"}});
+    SeedEntry("6005", to.AddSeconds(1),
+              {{"type", "1"}, {"data_1", "39.0"}, {"data_2", "C"}, {"data_4", "0"}});
+    SeedEntry("6011", from.AddHours(6),
+              {{"type", "2"}, {"data_1", "0"}, {"data_2", "5"}, {"data_3", "1"}, {"data_4", "1"}});
+    SeedEntry("6012", from.AddHours(7),
+              {{"type", "2"}, {"data_1", "0"}, {"data_2", "4"}, {"data_3", "1"}, {"data_4", "2"}});
+    SeedEntry("6013", from.AddHours(8),
+              {{"type", "2"}, {"data_1", "1"}, {"data_2", "4"}, {"data_3", "1"}, {"data_4", "2"}});
+    ViewReportDetail* view = Push("5001");
+    ASSERT_NE(view, nullptr);
+    ChartFever* chart = view->m_objChart.Get();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->feverChart()->drawOnWorker() && chart->reducerChart()->drawOnWorker());
+    ASSERT_TRUE(world.StepUntil([&] { return chart->HasCapture(1) && !chart->IsCapturing(); }));
+    const auto points = [](const phone::Chart* a_chart, const char* a_szSeries) {
+        const phone::ChartSeries* s = a_chart ? a_chart->FindCategory(a_szSeries) : nullptr;
+        return s ? s->points.size() : 0u;
+    };
+    struct Case {
+        const phone::Chart* chart;
+        const char* series;
+        size_t points;
+    };
+    const Case cases[] = {
+        {chart->feverChart(), "Chart01", 2},    // ear: the first and the last moment of the period
+        {chart->feverChart(), "Chart02", 1},    // armpit
+        {chart->reducerChart(), "Chart01", 1},  // acetaminophen
+        {chart->reducerChart(), "Chart02", 1},  // the ibuprofen family; the row that is no dose is left out
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(points(c.chart, c.series), c.points)
+            << (c.chart == chart->feverChart() ? "fever " : "dose ") << c.series;
+    EXPECT_EQ(chart->captureCount(), 1);
+    Pop();
 }
 
 // One unit in one report: the dose rows speak the parent's dose unit, as the dose axis and the timeline do.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "features/home/chart/ChartFever.h"
 #include "platform/engine/Log.h"
@@ -199,3 +200,52 @@ TEST_F(ChartFeverCaptureTest, AComponentDestroyedWithinTheTenFramesTakesNothing)
 }
 
 }  // namespace
+
+// Taken in two steps, the picture lands once the helper has made it, holds the pixels the one-step read-back
+// takes of the same charts, and one asked for again meanwhile replaces the one on its way.
+TEST_F(ChartFeverCaptureTest, APictureMadeOnTheHelperHoldsTheFramesPixelsAndTheLastStateAsked) {
+    ChartFever* inFrame = MakeChart();
+    ASSERT_NE(inFrame, nullptr);
+    inFrame->UpdateGraph(Day(), Day(1), 6, true);
+    world.engine.te().StepFrames(ChartFever::kCaptureDelayFrames);
+    ASSERT_EQ(inFrame->captureCount(), 1);
+    const std::vector<uint8_t> taken = inFrame->m_sprChartCapture[1]->pixels->rgba;
+    engine::Object::Destroy(&inFrame->object());
+    world.engine.StepFrame();
+
+    struct Case {
+        const char* name;
+        bool labelsOffMeanwhile;
+        int index;
+    };
+    for (const Case& c : {Case{"as asked", false, 1}, Case{"labels switched off meanwhile", true, 0}}) {
+        ChartFever* chart = MakeChart();
+        ASSERT_NE(chart, nullptr);
+        chart->SetCaptureOnWorker(true);
+        {
+            struct Held {
+                Held() { phone::ChartWorker::Shared()->Hold(); }
+                ~Held() { phone::ChartWorker::Shared()->Release(); }
+            } held;
+            chart->UpdateGraph(Day(), Day(1), 6, true);
+            world.engine.te().StepFrames(ChartFever::kCaptureDelayFrames + 3);
+            EXPECT_EQ(chart->captureCount(), 0) << c.name << ": not before the helper has made it";
+            EXPECT_TRUE(chart->IsCapturing()) << c.name;
+            EXPECT_TRUE(ChartsShown(*chart)) << c.name;
+            if (c.labelsOffMeanwhile) chart->SetItemLabelOn(false);
+        }
+        ASSERT_TRUE(world.engine.StepUntil([&] {
+            return chart->captureCount() > 0 && !chart->IsCapturing();
+        })) << c.name;
+        EXPECT_EQ(chart->captureCount(), 1) << c.name;
+        ASSERT_TRUE(chart->HasCapture(c.index)) << c.name;
+        EXPECT_FALSE(chart->HasCapture(1 - c.index)) << c.name;
+        EXPECT_EQ(Shown(*chart), chart->m_sprChartCapture[static_cast<size_t>(c.index)]) << c.name;
+        EXPECT_TRUE(ChartsHidden(*chart)) << c.name;
+        if (!c.labelsOffMeanwhile) {
+            EXPECT_TRUE(chart->m_sprChartCapture[1]->pixels->rgba == taken) << c.name;
+        }
+        engine::Object::Destroy(&chart->object());
+        world.engine.StepFrame();
+    }
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include "framework/core/resources/HUtil.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/ui/CanvasScaler.h"
 #include "tests/platform/engine/render/RenderFixture.h"
 
@@ -89,4 +93,50 @@ TEST(HUtilCaptureTest, AnAreaOffTheScreenOrAScreenNotDrawnGivesNone) {
     LogCapture log;
     EXPECT_FALSE(HUtil::CaptureRectTransform(nullptr, w.scaler));
     EXPECT_FALSE(HUtil::CaptureRectTransform(w.panel, nullptr));
+}
+
+// The copy of the block and the sprite made of it (on another thread, as the chart's still picture is) hold
+// the pixels of the one-step read-back, wherever the area lies; where that gives none, so do they.
+TEST(HUtilCaptureTest, TheTwoStepCaptureHoldsThePixelsOfTheReadBack) {
+    CaptureWorld w;
+    {
+        LogCapture log;
+        EXPECT_FALSE(HUtil::CopyRectTransform(w.panel, w.scaler)) << "nothing drawn yet";
+        EXPECT_GE(log.Count(LogLevel::Error, "HUtil.CopyRectTransform"), 1);
+    }
+    struct Case {
+        const char* name;
+        engine::Rect rect;
+        bool read;
+    };
+    const Case cases[] = {
+        {"inside", {100, 200, 400, 300}, true},
+        {"odd size at the corner", {0, 0, 333, 77}, true},
+        {"the whole screen", {0, 0, 1080, 1920}, true},
+        {"left of the screen", {-100, 200, 400, 300}, false},
+        {"above the screen", {100, 1700, 400, 300}, false},
+        {"empty", {100, 200, 0, 300}, false},
+    };
+    for (const auto& c : cases) {
+        RenderWorld::Place(&w.panel->object(), c.rect);
+        w.te.StepFrame();
+        LogCapture log;
+        const HUtil::Texture texture = HUtil::CaptureRectTransform(w.panel, w.scaler);
+        const std::shared_ptr<engine::RenderTexture> block = HUtil::CopyRectTransform(w.panel, w.scaler);
+        ASSERT_EQ(static_cast<bool>(texture), c.read) << c.name;
+        ASSERT_EQ(static_cast<bool>(block), c.read) << c.name;
+        if (!c.read) continue;
+        engine::SpriteHandle sprite;
+        std::thread([&] { sprite = HUtil::BlockToSprite(*block); }).join();
+        const engine::SpriteHandle read = HUtil::Texture2DToSprite(texture);
+        ASSERT_TRUE(sprite && read) << c.name;
+        EXPECT_EQ(sprite->width, read->width) << c.name;
+        EXPECT_EQ(sprite->height, read->height) << c.name;
+        EXPECT_EQ(sprite->pivot.x, read->pivot.x) << c.name;
+        EXPECT_EQ(sprite->pivot.y, read->pivot.y) << c.name;
+        EXPECT_TRUE(sprite->pixels->rgba == read->pixels->rgba) << c.name;
+    }
+    LogCapture log;
+    EXPECT_FALSE(HUtil::CopyRectTransform(nullptr, w.scaler));
+    EXPECT_FALSE(HUtil::CopyRectTransform(w.panel, nullptr));
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/render/SpriteRenderer.h"
+#include "platform/engine/render/SpriteSurfaces.h"
 #include "platform/engine/render/Sprites.h"
 #include "platform/engine/ui/UiSystem.h"
 #include "tests/platform/engine/render/RenderFixture.h"
@@ -275,4 +276,47 @@ TEST(ImagePaintTest, SurfacesOfSpritesNobodyHoldsAreFreedAndTintsStayBounded) {
     image->SetSprite(nullptr);
     w.te.StepFrame();
     EXPECT_EQ(w.rs.cachedSpriteSurfaces(), 0u);
+}
+
+TEST(ImagePaintTest, ASurfaceMadeAheadDrawsAsOneMadeAtTheDrawAndNeverForOtherPixels) {
+    RenderWorld w;
+    // Half-transparent pixels: premultiplied ahead on this thread or at the draw, the same picture.
+    const auto halfRed = [] {
+        auto t = Texture2D::Create(8, 8, TextureFormat::RGBA32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) t->SetPixel(x, y, ToColor(Color32{200, 40, 40, 128}));
+        return CreateSprite(*t);
+    };
+    const SpriteHandle ahead = halfRed(), atDraw = halfRed();
+    SpriteSurfaces::Prepare(ahead->pixels);
+    w.Box("Ahead", nullptr, {0, 0, 100, 100}, kWhite)->SetSprite(ahead);
+    w.Box("AtDraw", nullptr, {200, 0, 100, 100}, kWhite)->SetSprite(atDraw);
+    w.te.StepFrame();
+    EXPECT_EQ(w.At(50, 50), w.At(250, 50));
+    EXPECT_NE(w.At(50, 50), kBg) << "the sprite shows";
+
+    // Pixels that went before their first draw leave their surface behind; new pixels at the same address
+    // draw as themselves.
+    PixelData slot{4, 4, std::vector<uint8_t>(4 * 4 * 4, 0)};
+    // The upper half in the colour, the lower half blue: drawn from the surface, not as one plain colour.
+    const auto fill = [&slot](Color32 a_c) {
+        for (size_t i = 0; i < slot.rgba.size(); i += 4) {
+            const Color32 c = i < slot.rgba.size() / 2 ? a_c : kBlue;
+            slot.rgba[i] = c.r, slot.rgba[i + 1] = c.g, slot.rgba[i + 2] = c.b, slot.rgba[i + 3] = c.a;
+        }
+    };
+    const auto unowned = [&slot] { return std::shared_ptr<const PixelData>(&slot, [](const PixelData*) {}); };
+    fill(kRed);
+    SpriteSurfaces::Prepare(unowned());
+    fill(kGreen);
+    auto sprite = std::make_shared<Sprite>();
+    sprite->width = sprite->height = 4;
+    sprite->pixels = unowned();
+    Image* again = w.Box("Again", nullptr, {400, 0, 100, 100}, kWhite);
+    again->SetSprite(sprite);
+    w.te.StepFrame();
+    EXPECT_PIXEL_NEAR(w.At(450, 75), kGreen, "the pixels now at that address");
+    EXPECT_PIXEL_NEAR(w.At(450, 25), kBlue, "their lower half");
+    again->SetSprite(nullptr);
+    w.te.StepFrame();
 }
