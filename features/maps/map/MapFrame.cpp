@@ -244,8 +244,10 @@ void MapFrame::OnReply(LatLng a_point, std::string a_strReply) {
     }
     Ref<MapFrame> self(this);
     RowPreparer prepare = RowsPreparer();
-    engine::Spawn(prepare ? ReadRowsAsync(json, RowsMember(), std::move(prepare))
-                          : HKeyValueData::FromJsonStringAsync(json),
+    // The rows are marked on the worker even without a preparer: thousands of members made in the frame
+    // that merges them would hold it.
+    if (!prepare) prepare = [](HKeyValueDataNode&) {};
+    engine::Spawn(ReadRowsAsync(json, RowsMember(), std::move(prepare)),
                   std::function<void(HKeyValueData)>([self, a_point](HKeyValueData a_tree) {
                       if (MapFrame* s = self.Get()) s->OnReplyTree(a_point, std::move(a_tree));
                   }));
@@ -288,7 +290,8 @@ void MapFrame::OnReplyTree(LatLng a_point, HKeyValueData a_reply) {
                 continue;
             }
             if (m_data.ContainsKey(id->Value())) continue;
-            row->SetChild("marked", "0");
+            if (const HKeyValueDataNode* marked = row->FindChild("marked"); !marked || marked->Value() != "0")
+                row->SetChild("marked", "0");
             m_data.SetChild(id->Value(), row);
         }
         OnRowsMerged();

@@ -18,6 +18,7 @@
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/NativeKeyboardField.h"
+#include "platform/engine/ui/PaintedGraphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/UiScene.h"
@@ -43,6 +44,28 @@ void Clear(cairo_t* a_cr, Color a_color) {
     cairo_set_source_rgba(a_cr, a_color.r, a_color.g, a_color.b, a_color.a);
     cairo_paint(a_cr);
     cairo_restore(a_cr);
+}
+
+// The screen but the box, as a clip of whole pixels (which Cairo keeps as a region).
+void ClipAround(cairo_t* a_cr, const DrawnFrame::Box& a_screen, const DrawnFrame::Box& a_box) {
+    cairo_matrix_t kept;
+    cairo_get_matrix(a_cr, &kept);
+    cairo_identity_matrix(a_cr);
+    cairo_new_path(a_cr);
+    const auto add = [&](int a_x0, int a_y0, int a_x1, int a_y1) {
+        if (a_x1 > a_x0 && a_y1 > a_y0) cairo_rectangle(a_cr, a_x0, a_y0, a_x1 - a_x0, a_y1 - a_y0);
+    };
+    add(a_screen.x0, a_screen.y0, a_screen.x1, a_box.y0);
+    add(a_screen.x0, a_box.y1, a_screen.x1, a_screen.y1);
+    add(a_screen.x0, a_box.y0, a_box.x0, a_box.y1);
+    add(a_box.x1, a_box.y0, a_screen.x1, a_box.y1);
+    cairo_clip(a_cr);
+    cairo_set_matrix(a_cr, &kept);
+}
+
+bool Inside(const DrawnFrame::Box& a_inner, const DrawnFrame::Box& a_outer) {
+    return !a_inner.empty() && a_inner.x0 >= a_outer.x0 && a_inner.y0 >= a_outer.y0 &&
+           a_inner.x1 <= a_outer.x1 && a_inner.y1 <= a_outer.y1;
 }
 
 // World y up onto pixel rows from the top.
@@ -360,6 +383,35 @@ void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const 
     if (m_bWhole) m_frame.FindAllBounds(bounds);
 }
 
+size_t RenderSystem::CoveringEntry(const UiScene* a_scene, const Painter::Box& a_limit,
+                                   DrawnFrame::Box& a_cover) {
+    const std::vector<DrawnFrame::Entry>& list = m_frame.next();
+    size_t best = list.size();
+    int64_t bestArea = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const DrawnFrame::Entry& e = list[i];
+        if (e.item < 0 || e.hidden || e.inkBounds.empty() || !e.inkBounds.Intersects(a_limit)) continue;
+        const UiDrawItem& item = a_scene->items()[e.item];
+        const auto* painted = dynamic_cast<const PaintedGraphic*>(item.graphic);
+        if (!painted || item.clip >= 0 || !Painter::Paints(item) || !painted->CoversRect()) continue;
+        const Graphic& g = *item.graphic;
+        const Affine2& m = item.localToWorld;
+        // Only unrotated and at full opacity is every pixel of the rectangle its own.
+        if (m.b != 0 || m.c != 0 || g.color().a * g.tint().a * item.alpha != 1) continue;
+        // Whole pixels inside the rectangle, one more in on each side against filtering at its edges.
+        const Painter::Box& ink = e.inkBounds;
+        const DrawnFrame::Box box{
+            static_cast<int>(std::ceil(ink.x0)) + 1, static_cast<int>(std::ceil(ink.y0)) + 1,
+            static_cast<int>(std::floor(ink.x1)) - 1, static_cast<int>(std::floor(ink.y1)) - 1};
+        if (box.area() > bestArea) {
+            best = i;
+            bestArea = box.area();
+            a_cover = box;
+        }
+    }
+    return best;
+}
+
 void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a_scene,
                              const FrameKey& a_key) {
     Color background = a_key.background;
@@ -381,11 +433,24 @@ void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a
         m_texts->BeginFrame();
     }
     if (m_bWhole || !m_damage.empty()) {
+        const std::vector<DrawnFrame::Entry>& list = m_frame.next();
+        // What a graphic covers with opaque pixels shows nothing of what lies below it: the clear and the
+        // entries before it are drawn only around that box (a map over most of the screen would otherwise
+        // put down every pixel under it twice more each frame).
+        DrawnFrame::Box cover;
+        const size_t covering = CoveringEntry(a_scene, limit, cover);
+        if (covering < list.size()) {
+            cairo_save(a_cr);
+            ClipAround(a_cr, {0, 0, a_key.width, a_key.height}, cover);
+        }
         Clear(a_cr, background);
         // What can show was found with the ink bounds: whether an item lies below a capture view is asked
         // only of those.
-        for (const DrawnFrame::Entry& e : m_frame.next()) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const DrawnFrame::Entry& e = list[i];
+            if (i == covering) cairo_restore(a_cr);
             if (e.hidden || e.inkBounds.empty() || !e.inkBounds.Intersects(limit)) continue;
+            if (i < covering && covering < list.size() && Inside(e.pixelBounds, cover)) continue;
             if (e.item < 0) {
                 a_painter.DrawSpriteRenderer(*static_cast<const SpriteRenderer*>(e.what));
                 continue;

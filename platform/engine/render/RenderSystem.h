@@ -109,6 +109,9 @@ private:
     // Whether the frame is drawn whole, and otherwise the boxes to draw again; every entry that can show
     // knows its bounds after it.
     void FindDamage(const UiScene* a_scene, Painter& a_painter, const FrameKey& a_key, bool a_bKept);
+    // The entry of the list drawn whose graphic covers the largest box of whole pixels opaquely (the list's
+    // size for none), and that box.
+    size_t CoveringEntry(const UiScene* a_scene, const Painter::Box& a_limit, DrawnFrame::Box& a_cover);
     // Clears the screen or the boxes to the background and draws what intersects them.
     void DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a_scene, const FrameKey& a_key);
     // The list and what the frame was drawn with become the last frame's.

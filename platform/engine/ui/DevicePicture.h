@@ -35,6 +35,8 @@ public:
     cairo_t* Begin(Vec2 a_scale, Rect a_rect);
     int width() const;
     int height() const;
+    // What was drawn, in device pixels; none before the first Begin.
+    cairo_surface_t* surface() const { return m_surface; }
     // Copies the picture over the rectangle in the graphic's local space.
     void Blit(cairo_t* a_cr, Rect a_rect, float a_fAlpha) const;
 

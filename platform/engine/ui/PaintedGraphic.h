@@ -13,6 +13,9 @@ class PaintedGraphic : public Graphic {
 public:
     // a_rect: the graphic's rectangle in local space; a_color: its colour with tint and alpha applied.
     virtual void Paint(cairo_t* a_cr, Rect a_rect, Color a_color) const = 0;
+    // Whether Paint, unrotated and at full opacity, puts an opaque pixel on every pixel of its rectangle, so
+    // that what lies below it there need not be drawn.
+    virtual bool CoversRect() const { return false; }
 
 protected:
     PaintedGraphic() = default;

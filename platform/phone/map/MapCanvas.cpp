@@ -266,6 +266,11 @@ void MapCanvas::OnPointerClick(engine::PointerEventData& a_data) {
     }
 }
 
+bool MapCanvas::CoversRect() const {
+    auto view = m_view.lock();
+    return view && view->visible() && !view->rect().empty();
+}
+
 void MapCanvas::Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color) const {
     auto view = m_view.lock();
     if (!view || !view->visible() || view->rect().empty() || a_rect.width <= 0 || a_rect.height <= 0) return;
@@ -280,7 +285,28 @@ void MapCanvas::Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color)
         cairo_destroy(cr);
         ++m_nRedraws;
     }
+    if (a_color.a >= 1 && CopyPicture(a_cr, a_rect, *scale)) return;
     m_picture.Blit(a_cr, a_rect, a_color.a);
+}
+
+bool MapCanvas::CopyPicture(cairo_t* a_cr, engine::Rect a_rect, engine::Vec2 a_scale) const {
+    // The picture's place on the target as the blit would put it: where that is whole device pixels one to
+    // one, its opaque pixels are copied by bands at once instead of composited on one core.
+    const engine::Vec2 corner = engine::DevicePicture::UpperLeft(a_scale, a_rect);
+    cairo_save(a_cr);
+    cairo_translate(a_cr, corner.x, corner.y);
+    cairo_scale(a_cr, 1 / a_scale.x, 1 / a_scale.y);
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    cairo_restore(a_cr);
+    constexpr double kExact = 1e-9;
+    const double x = std::round(m.x0), y = std::round(m.y0);
+    if (std::fabs(m.xx - 1) > kExact || std::fabs(m.yy - 1) > kExact || m.xy != 0 || m.yx != 0 ||
+        std::fabs(m.x0 - x) > kExact || std::fabs(m.y0 - y) > kExact)
+        return false;
+    cairo_surface_t* picture = m_picture.surface();
+    return picture && CopyPictureRows(a_cr, picture, x, y, x, y, m_picture.width(), m_picture.height(),
+                                      m_compositor.workers());
 }
 
 void MapCanvas::SurfaceRelease::operator()(cairo_surface_t* a_surface) const {

@@ -63,6 +63,8 @@ public:
 
     void Update() override;
     void Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color) const override;
+    // The picture is opaque land and sea wherever the view shows.
+    bool CoversRect() const override;
     bool IsRaycastLocationValid(engine::Vec2 a_screen) const override;
     void OnBeginDrag(engine::PointerEventData& a_data) override;
     void OnDrag(engine::PointerEventData& a_data) override;
@@ -74,6 +76,8 @@ public:
     void Draw(cairo_t* a_cr, const MapView& a_view) const;
 
 private:
+    // The kept picture copied onto the context where that is a plain copy of whole pixels.
+    bool CopyPicture(cairo_t* a_cr, engine::Rect a_rect, engine::Vec2 a_scale) const;
     // The rectangle's pixels of a screen point.
     void ToMap(engine::Vec2 a_screen, double& a_x, double& a_y) const;
     // What lies under the overlays (sea, base layer, tiles, graticule, circles, markers), copied at whole

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/phone/map/MapBandWorkers.h"
@@ -20,10 +21,13 @@ bool CopyPictureRows(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, do
     if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_surface_get_type(a_from) != CAIRO_SURFACE_TYPE_IMAGE)
         return false;
-    // Pixels of four bytes, the same on both sides.
+    // Pixels of four bytes, the same on both sides, or an opaque picture onto one with alpha, which takes
+    // full alpha.
     const cairo_format_t format = cairo_image_surface_get_format(a_from);
-    if (cairo_image_surface_get_format(target) != format ||
-        (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32))
+    const bool opaqueOnto =
+        format == CAIRO_FORMAT_RGB24 && cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32;
+    if (!opaqueOnto && (cairo_image_surface_get_format(target) != format ||
+                        (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)))
         return false;
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
@@ -64,10 +68,22 @@ bool CopyPictureRows(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, do
     const int bands = (y1 - y0 + kBandRows - 1) / kBandRows;
     a_workers.Run(bands, [&](int a_band) {
         const int top = y0 + a_band * kBandRows, bottom = std::min(y1, top + kBandRows);
-        for (int y = top; y < bottom; ++y)
-            std::memcpy(to + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4,
-                        from + static_cast<size_t>(y - fy) * fromStride + static_cast<size_t>(x0 - fx) * 4,
-                        bytes);
+        for (int y = top; y < bottom; ++y) {
+            unsigned char* into = to + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4;
+            const unsigned char* row =
+                from + static_cast<size_t>(y - fy) * fromStride + static_cast<size_t>(x0 - fx) * 4;
+            if (!opaqueOnto) {
+                std::memcpy(into, row, bytes);
+                continue;
+            }
+            // The unused byte of an opaque pixel is no alpha: it is set, as Cairo sets it.
+            for (int x = 0; x < x1 - x0; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, 4);
+                pixel |= 0xff000000u;
+                std::memcpy(into + static_cast<size_t>(x) * 4, &pixel, 4);
+            }
+        }
     });
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
     return true;

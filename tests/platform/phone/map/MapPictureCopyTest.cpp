@@ -25,6 +25,8 @@ cairo_surface_t* Pattern(cairo_format_t a_format, int a_nWidth, int a_nHeight) {
             const uint32_t v = static_cast<uint32_t>((x * 7 + y * 131) & 0xffffff);
             if (a_format == CAIRO_FORMAT_A8)
                 row[x] = static_cast<unsigned char>(v);
+            else if (a_format == CAIRO_FORMAT_RGB24)
+                reinterpret_cast<uint32_t*>(row)[x] = v;  // the unused byte left clear
             else
                 reinterpret_cast<uint32_t*>(row)[x] = 0xff000000u | v;
         }
@@ -33,11 +35,13 @@ cairo_surface_t* Pattern(cairo_format_t a_format, int a_nWidth, int a_nHeight) {
     return s;
 }
 
-// A pixel without its alpha, or the alpha of an eight-bit picture.
+// A pixel, without the unused byte of an opaque one, or the alpha of an eight-bit picture.
 uint32_t PixelAt(cairo_surface_t* a_s, int a_x, int a_y) {
     const unsigned char* row = cairo_image_surface_get_data(a_s) + a_y * cairo_image_surface_get_stride(a_s);
-    if (cairo_image_surface_get_format(a_s) == CAIRO_FORMAT_A8) return row[a_x];
-    return reinterpret_cast<const uint32_t*>(row)[a_x] & 0xffffff;
+    const cairo_format_t format = cairo_image_surface_get_format(a_s);
+    if (format == CAIRO_FORMAT_A8) return row[a_x];
+    const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[a_x];
+    return format == CAIRO_FORMAT_RGB24 ? pixel & 0xffffff : pixel;
 }
 
 struct CopySetup {
@@ -48,7 +52,7 @@ struct CopySetup {
     cairo_format_t fromFormat = CAIRO_FORMAT_RGB24;
 };
 
-// The target's pixels (without alpha) after the copy over a grey target; whether the row copy took it.
+// The target's pixels after the copy over a grey target; whether the row copy took it.
 std::vector<uint32_t> Copied(const CopySetup& a_s, bool a_bRows, bool& a_bTaken, MapBandWorkers& a_workers) {
     cairo_surface_t* from = Pattern(a_s.fromFormat, 200, 170);
     cairo_surface_t* target = cairo_image_surface_create(a_s.format, kSide, kSide);
@@ -96,7 +100,12 @@ TEST(MapPictureCopyTest, RowsCopiedAreCairosCopyAndTheRestIsLeftToCairo) {
         {"the picture short of the rectangle", {50, 50, 10, 10, 200, 170}, false},
         {"a part pixel", {10.5, 20, 10, 20, 100, 100}, false},
         {"a round clip", {40, 40, 40, 40, 200, 170, true}, false},
-        {"another pixel format", {10, 20, 10, 20, 100, 100, false, CAIRO_FORMAT_ARGB32}, false},
+        {"an opaque picture onto one with alpha",
+         {10, 20, 10, 20, 100, 100, false, CAIRO_FORMAT_ARGB32},
+         true},
+        {"a picture with alpha onto an opaque one",
+         {10, 20, 10, 20, 100, 100, false, CAIRO_FORMAT_RGB24, CAIRO_FORMAT_ARGB32},
+         false},
         {"pixels of one byte", {10, 20, 10, 20, 100, 100, false, CAIRO_FORMAT_A8, CAIRO_FORMAT_A8}, false},
     };
     MapBandWorkers workers;

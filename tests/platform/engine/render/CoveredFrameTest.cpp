@@ -1,0 +1,134 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "platform/engine/ui/Mask.h"
+#include "platform/engine/ui/PaintedGraphic.h"
+#include "tests/platform/engine/render/RenderFixture.h"
+
+using namespace vesko::engine;
+using namespace vesko::test::palette;
+using vesko::test::RenderWorld;
+
+namespace {
+
+constexpr int kW = 300, kH = 400;
+
+// A painted graphic that fills its rectangle opaquely with two colours, and says so when asked to.
+class Slab : public PaintedGraphic {
+public:
+    bool covers = true;
+    void Paint(cairo_t* a_cr, Rect a_rect, Color a_color) const override {
+        cairo_rectangle(a_cr, a_rect.x, a_rect.y, a_rect.width, a_rect.height);
+        cairo_set_source_rgba(a_cr, 0.9, 0.6, 0.1, a_color.a);
+        cairo_fill(a_cr);
+        cairo_rectangle(a_cr, a_rect.x + 10, a_rect.y + 10, a_rect.width / 2, a_rect.height / 3);
+        cairo_set_source_rgba(a_cr, 0.1, 0.3, 0.8, a_color.a);
+        cairo_fill(a_cr);
+    }
+    bool CoversRect() const override { return covers; }
+};
+
+// A background, a box wholly under the slab, one partly under it, the slab, and a label over it.
+struct Screen : RenderWorld {
+    Image* under;
+    Image* partly;
+    Slab* slab;
+
+    Screen() : RenderWorld(kW, kH) {
+        Box("Back", nullptr, {0, 0, kW, kH}, Color32{240, 240, 235, 255});
+        under = Box("Under", nullptr, {60, 110, 100, 80}, kRed);
+        partly = Box("Partly", nullptr, {10, 60, 120, 90}, kGreen);
+        Object* o = Object::Create("Slab", canvasObject);
+        slab = o->AddComponent<Slab>();
+        Place(o, {40, 80, 220, 240});
+        Label("Over", nullptr, {60, 200, 180, 40}, "덮개 위 Over", 22, kWhite);
+    }
+
+    std::vector<uint8_t> Pixels() const {
+        cairo_surface_t* s = rs.screenTarget()->surface();
+        cairo_surface_flush(s);
+        const uint8_t* data = cairo_image_surface_get_data(s);
+        return {data, data + static_cast<size_t>(cairo_image_surface_get_stride(s)) * kH};
+    }
+};
+
+}  // namespace
+
+// What an opaque painted graphic covers is not drawn under it, and the screen is the same byte for byte as
+// when it is drawn; where the graphic does not cover every pixel of its rectangle (faded, turned, clipped,
+// placed by a fraction), what lies below still shows.
+TEST(CoveredFrameTest, WhatAnOpaqueGraphicCoversIsLeftOutWithTheSamePixels) {
+    struct Case {
+        const char* name;
+        std::function<void(Screen&)> setup;
+        bool underLeftOut;  // the box wholly below is not drawn
+    };
+    const Case cases[] = {
+        {"opaque, on whole pixels", [](Screen&) {}, true},
+        {"placed by a fraction",
+         [](Screen& s) {
+             s.slab->rectTransform().SetAnchoredPosition({40.4f, 80.6f});
+         },
+         true},
+        {"faded",
+         [](Screen& s) {
+             s.slab->SetColor(Color{1, 1, 1, 0.5f});
+         },
+         false},
+        {"in a faded group", [](Screen& s) { s.slab->object().AddComponent<CanvasGroup>()->SetAlpha(0.7f); },
+         false},
+        {"turned",
+         [](Screen& s) {
+             s.slab->object().SetLocalEulerAngles({0, 0, 20});
+         },
+         false},
+        {"under a rectangular mask",
+         [](Screen& s) {
+             Object* viewport = Object::Create("Viewport", s.canvasObject);
+             RenderWorld::Place(viewport, {50, 90, 150, 150});
+             viewport->AddComponent<RectMask2D>();
+             s.slab->object().SetParent(viewport, false);
+         },
+         false},
+        {"under a round mask",
+         [](Screen& s) {
+             Image* disc = s.Box("Disc", nullptr, {20, 60, 260, 260}, Color32{255, 255, 255, 0});
+             disc->SetSprite(vesko::test::Disc());
+             disc->object().AddComponent<Mask>()->SetShowMaskGraphic(false);
+             s.slab->object().SetParent(&disc->object(), false);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen covered;
+        c.setup(covered);
+        covered.te.StepFrame();
+        Screen plain;
+        plain.slab->covers = false;
+        c.setup(plain);
+        plain.te.StepFrame();
+        EXPECT_EQ(covered.Pixels(), plain.Pixels());
+        EXPECT_EQ(covered.rs.itemsDrawn() < plain.rs.itemsDrawn(), c.underLeftOut);
+    }
+}
+
+// A partial frame over a covered part draws the same pixels as a whole one.
+TEST(CoveredFrameTest, APartialFrameUnderACoverGivesTheWholeFramesPixels) {
+    Screen s;
+    s.te.StepFrame();
+    s.partly->SetColor(ToColor(kBlue));
+    s.te.StepFrame();
+    ASSERT_FALSE(s.rs.lastFrameWhole());
+    const std::vector<uint8_t> partial = s.Pixels();
+    s.rs.SetPartialRedraws(false);
+    s.slab->covers = false;
+    s.slab->SetVerticesDirty();
+    s.te.StepFrame();
+    ASSERT_TRUE(s.rs.lastFrameWhole());
+    EXPECT_EQ(partial, s.Pixels());
+}
