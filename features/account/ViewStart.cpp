@@ -1,5 +1,6 @@
 #include "features/account/ViewStart.h"
 
+#include "app/core/controller/AppManager.h"
 #include "app/core/server/ApiManager.h"
 #include "app/core/settings/DataManager.h"
 #include "app/device/native/NativeManager.h"
@@ -9,6 +10,7 @@
 #include "framework/core/text/Config.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/screens/HPopup.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
@@ -46,9 +48,13 @@ engine::FrameTask ViewStart::OnStartSequence() {
     }
     if (engine::Engine* e = engine::Engine::current(); e && !e->settingsReport().setAside.empty()) {
         const auto answered = std::make_shared<bool>(false);
-        if (Navigation* nav = Navigation::current())
+        if (Navigation* nav = Navigation::current()) {
             nav->PushPopupAlert(Language::GetString("settings_reset"),
                                 [answered](PopupAlert::ResultCode, const HParams&) { *answered = true; });
+            // The renewed store reads as a first run: the permission popup comes after this notice.
+            if (AppManager* app = AppManager::current(); app && nav->GetCurPopup())
+                app->HoldFirstRunPopupBehind(&nav->GetCurPopup()->object());
+        }
         while (!*answered) co_await engine::NextFrame{};
     }
     const AccountEdition& edition = Edition();

@@ -11,6 +11,8 @@
 #include "features/fever/DiagnosisManager.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/storage/DataTable.h"
+#include "framework/core/storage/UriEscape.h"
 
 namespace vesko {
 
@@ -18,7 +20,7 @@ namespace {
 
 constexpr int32_t kTestRecord = 101;
 constexpr int32_t kDailyRecord = 102;
-constexpr const char* kNewestFirst = "order by date desc";
+constexpr const char* kNewestTwo = "order by date desc limit 0, 2";
 constexpr const char* kNewestOnly = "order by date desc limit 0, 1";
 
 std::string DateOnly(const DateTime& a_dtTime) { return HString::ToDateTimeToA(a_dtTime).substr(0, 10); }
@@ -38,25 +40,21 @@ bool DaysBefore(const HKeyValueDataNode& a_row, const char* a_szKey, const DateT
     return date && *date <= a_dtNow.AddDays(-a_nDays);
 }
 
-// The mean severity of the daily records: the number after the first "-" of each "id-degree[-extra]" item.
-float MeanSymptomScore(HKeyValueData a_rows) {
+// The severity of one daily record's symptoms: the sum of the numbers after the first "-" of each
+// "id-degree[-extra]" item.
+int SymptomScore(const std::string& a_strSymptoms) {
     int sum = 0;
-    for (int i = 0; i < a_rows.Count(); ++i) {
-        const HKeyValueDataNode::Ptr row = a_rows[i];
-        if (!row) continue;
-        const std::string& symptoms = DiagnosisQuery::Member(*row, "data_6");
-        for (size_t begin = 0; begin < symptoms.size();) {
-            const size_t end = std::min(symptoms.find(',', begin), symptoms.size());
-            const std::string item = symptoms.substr(begin, end - begin);
-            const size_t dash = item.find('-');
-            if (dash != std::string::npos) {
-                const size_t degreeEnd = std::min(item.find('-', dash + 1), item.size());
-                sum += HString::ToAtoi(item.substr(dash + 1, degreeEnd - dash - 1), 0);
-            }
-            begin = end + 1;
+    for (size_t begin = 0; begin < a_strSymptoms.size();) {
+        const size_t end = std::min(a_strSymptoms.find(',', begin), a_strSymptoms.size());
+        const std::string item = a_strSymptoms.substr(begin, end - begin);
+        const size_t dash = item.find('-');
+        if (dash != std::string::npos) {
+            const size_t degreeEnd = std::min(item.find('-', dash + 1), item.size());
+            sum += HString::ToAtoi(item.substr(dash + 1, degreeEnd - dash - 1), 0);
         }
+        begin = end + 1;
     }
-    return static_cast<float>(sum) / static_cast<float>(a_rows.Count());
+    return sum;
 }
 
 }  // namespace
@@ -65,11 +63,18 @@ HKeyValueData DiagnosisManager::BuildCovidBlock(int64_t a_nBabyID, int a_nPos, c
     DBFever& diary = *m_appData.dbFever;
     const DateTime now = HTime::Now();
     HKeyValueData block;
-    HKeyValueData daily =
-        diary.GetMDDataItems(kDailyRecord, a_nBabyID,
-                             Condition("date>=?", {HString::ToDateTimeToA(now.AddDays(-14))}), kNewestFirst);
+    // The fortnight's daily records are many in companion mode: the two newest are read whole, the rest
+    // only counted.
+    const DBFever::Where fortnightDaily = Condition("date>=?", {HString::ToDateTimeToA(now.AddDays(-14))});
+    HKeyValueData daily = diary.GetMDDataItems(kDailyRecord, a_nBabyID, fortnightDaily, kNewestTwo);
     const HKeyValueDataNode::Ptr newestDaily = daily[0];
     if (!newestDaily) return block;
+    const std::optional<DataTable> counted = diary.GetMDDataColumns(
+        "count(*), count(case when data_6<>'' then 1 end)", kDailyRecord, a_nBabyID, fortnightDaily);
+    if (!counted || counted->Rows.empty() || counted->Columns.size() != 2) return HKeyValueData();
+    const DataRow& counts = counted->Rows[0];
+    const std::string dailyCount = DataValueText(counts[counted->Columns[0]]);
+    const bool anySymptom = HString::ToAtoi(DataValueText(counts[counted->Columns[1]]), 0) > 0;
 
     block.SetChild("102", newestDaily->AllocClone());
     if (const HKeyValueDataNode::Ptr second = daily[1]) block.SetChild("102-1", second->AllocClone());
@@ -77,12 +82,7 @@ HKeyValueData DiagnosisManager::BuildCovidBlock(int64_t a_nBabyID, int a_nPos, c
     if (const HKeyValueDataNode::Ptr newestTest = test[0]) block.SetChild("101", newestTest->AllocClone());
     block.SetChild("P002", HString::ToFtoa(GetAvgTemp(a_nPos, a_dtTime, 48)));
 
-    bool anySymptom = false;
-    for (int i = 0; i < daily.Count(); ++i) {
-        const HKeyValueDataNode::Ptr row = daily[i];
-        if (row && !DiagnosisQuery::Member(*row, "data_6").empty()) anySymptom = true;
-    }
-    block.SetChild("P003", std::string(anySymptom ? "1" : "0") + "/" + std::to_string(daily.Count()));
+    block.SetChild("P003", std::string(anySymptom ? "1" : "0") + "/" + dailyCount);
 
     const std::string fortnight = DateOnly(now.AddDays(-14));
     HKeyValueData positive =
@@ -121,10 +121,17 @@ HKeyValueData DiagnosisManager::BuildCovidBlock(int64_t a_nBabyID, int a_nPos, c
     }
 
     if (m_feverData.temp > 38.0f) block.SetChild("P008", HString::ToFtoa(GetAvgTemp(a_nPos, a_dtTime, 72)));
-    HKeyValueData lastDays =
-        diary.GetMDDataItems(kDailyRecord, a_nBabyID,
-                             Condition("date>=?", {HString::ToDateTimeToA(now.AddDays(-3))}), kNewestFirst);
-    if (lastDays.Count() > 0) block.SetChild("P011", HString::ToFtoa(MeanSymptomScore(lastDays)));
+    // The mean severity of the last three days' daily records; their symptoms are all that is needed.
+    if (const std::optional<DataTable> lastDays =
+            diary.GetMDDataColumns("data_6", kDailyRecord, a_nBabyID,
+                                   Condition("date>=?", {HString::ToDateTimeToA(now.AddDays(-3))}));
+        lastDays && !lastDays->Rows.empty()) {
+        int sum = 0;
+        for (const DataRow& row : lastDays->Rows)
+            sum += SymptomScore(UriEscape::Unescape(DataValueText(row["data_6"])));
+        block.SetChild("P011",
+                       HString::ToFtoa(static_cast<float>(sum) / static_cast<float>(lastDays->Rows.size())));
+    }
 
     if (HString::ToAtoi(DiagnosisQuery::Member(*newestDaily, "data_1"), 0) == 1)
         block.SetChild("P009", YesNo(DaysBefore(*newestDaily, "data_2", now, 14)));

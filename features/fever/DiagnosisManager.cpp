@@ -1,5 +1,6 @@
 #include "features/fever/DiagnosisManager.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -140,6 +141,26 @@ void DiagnosisManager::ResetForTests() { instance().reset(); }
 
 void DiagnosisManager::SendDiagnosis(int a_nPos, const DateTime& a_dtTime, ResultCallback a_cb,
                                      const std::string& a_strGroupID) {
+    std::optional<HKeyValueData> request;
+    bool built = false;
+    const std::function<bool()> build = [&] {
+        request = BuildRequest(a_nPos, a_dtTime, a_strGroupID);
+        built = true;
+        return true;
+    };
+    // The request's reads share one connection, which reads the schema once, and see one state of the
+    // diary. A diary that cannot begin one gets the reads as before, each on its own.
+    if (m_appData.dbFever) m_appData.dbFever->RunInTransaction(build);
+    if (!built) build();
+    if (!request) {
+        if (a_cb) a_cb(false, nullptr);
+        return;
+    }
+    QueueAndSync(std::move(*request), m_feverData.baby_id, std::move(a_cb));
+}
+
+std::optional<HKeyValueData> DiagnosisManager::BuildRequest(int a_nPos, const DateTime& a_dtTime,
+                                                            const std::string& a_strGroupID) {
     m_feverData = FeverData();
     FeverData& data = m_feverData;
     AppDataCache& cache = m_appData.DataCache;
@@ -160,10 +181,7 @@ void DiagnosisManager::SendDiagnosis(int a_nPos, const DateTime& a_dtTime, Resul
         if (const HKeyValueDataNode::Ptr newest = rows[0])
             temps.push_back(AppDataFunc::ReadingTemp(*newest, 0));
     }
-    if (temps.empty()) {
-        if (a_cb) a_cb(false, nullptr);
-        return;
-    }
+    if (temps.empty()) return std::nullopt;
     data.tempCnt = static_cast<int>(temps.size());
     data.temp = temps[0];
     if (temps.size() > 1) data.prevTemp = temps[1];
@@ -202,7 +220,7 @@ void DiagnosisManager::SendDiagnosis(int a_nPos, const DateTime& a_dtTime, Resul
     HKeyValueData request = HKeyValueData::FromJsonString(data.ToJsonString());
     if (covid.Count() > 0) request.SetChild("covid19", covid.ToKeyValueDataNode());
     if (!a_strGroupID.empty()) request.SetChild("group_id", a_strGroupID);
-    QueueAndSync(std::move(request), babyID, std::move(a_cb));
+    return request;
 }
 
 void DiagnosisManager::QueueAndSync(HKeyValueData a_request, int64_t a_nBabyID, ResultCallback a_cb) {

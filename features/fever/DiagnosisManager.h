@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/core/data/DateTime.h"
@@ -77,6 +78,9 @@ public:
 private:
     DiagnosisManager();
 
+    // The request for the reading, none without a reading in the last four hours at the position.
+    std::optional<HKeyValueData> BuildRequest(int a_nPos, const DateTime& a_dtTime,
+                                              const std::string& a_strGroupID);
     // The "covid19" block for the child; empty without companion-mode daily records of the last 14 days.
     HKeyValueData BuildCovidBlock(int64_t a_nBabyID, int a_nPos, const DateTime& a_dtTime);
     void SetDailyLimits(const DateTime& a_dtTime);

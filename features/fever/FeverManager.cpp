@@ -262,7 +262,9 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
     const int code = GetMeasureType(recent, a_fTempC, a_input.pos);
     if (HKeyValueDataNode::Ptr child = cache.SelBabyData()) {
         child->SetChild("sensing_gaps", std::to_string(code));
-        cache.ApplySelBabyDataToDB();
+        // Written on a worker: on the main thread the write's waits for the disk fall within one frame.
+        co_await m_appData.dbFever->UpdateBabyDataItemAsync(child);
+        cache.UpdateBabyListCache();
     }
 
     co_await engine::NextFrame{};

@@ -40,6 +40,7 @@ void PopupFeverNFC::OnInit() {
     InitDicObject();
     m_textTemp.Reset(Texts["TextTemp"]);
     m_textStatic.Reset(Texts["TextStatic"]);
+    m_textWaiting.Reset(Texts["TextWaiting"]);
     if (engine::Text* value = m_textTemp.Get()) {
         HAnimation* bounce = value->object().GetComponent<HAnimation>();
         m_aniTemp.Reset(bounce ? bounce : value->object().AddComponent<HAnimation>());
@@ -52,8 +53,10 @@ void PopupFeverNFC::OnInit() {
         SetTemperature(m_fTemperature);
         return;
     }
-    // Opened before any reading: no value is offered until the patch or the wheels give one.
+    // Opened before any reading: no value is offered until the patch or the wheels give one; the value's
+    // place says what the popup waits for and that it takes a tap.
     if (engine::Text* value = m_textTemp.Get()) value->SetText("");
+    ShowWaiting(true);
     if (engine::Text* message = m_textStatic.Get())
         message->SetText(Language::GetString("msg_nfc_guide_step_4"));
     if (engine::Button* save = Buttons["BtnSave"]) save->object().SetActive(false);
@@ -64,6 +67,7 @@ void PopupFeverNFC::SetTemperature(float a_fTemp) {
     m_bRead = true;
     // A reading before the first frame is shown by OnInit.
     if (!m_bInit) return;
+    ShowWaiting(false);
     const int unit = AppData::current().option.UnitTemp();
     const bool plausible = a_fTemp >= kMinTempC;
     if (engine::Text* message = m_textStatic.Get())
@@ -78,6 +82,10 @@ void PopupFeverNFC::SetTemperature(float a_fTemp) {
         value->SetText(AppDataFunc::TempConvertor::Create().SetC(a_fTemp).GetTempStr(unit, false) +
                        "<size=100>" + AppData::current().option.UnitTempStr() + "</size>");
     PlayBounce();
+}
+
+void PopupFeverNFC::ShowWaiting(bool a_bWaiting) {
+    if (engine::Text* waiting = m_textWaiting.Get()) waiting->object().SetActive(a_bWaiting);
 }
 
 void PopupFeverNFC::PlayBounce() {
@@ -116,6 +124,7 @@ void PopupFeverNFC::OnBtnTemp() {
         // Save records what the popup shows.
         p->m_fTemperature = AppDataFunc::TempConvertor::Create().Set(HString::ToAtof(a_strText), unit).Get(0);
         p->m_bRead = true;
+        p->ShowWaiting(false);
         if (engine::Button* save = p->Buttons["BtnSave"]) save->object().SetActive(true);
     });
 }

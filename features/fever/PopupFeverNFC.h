@@ -40,6 +40,8 @@ public:
 
 private:
     void Answer(bool a_bSaved);
+    // The waiting note in the value's place, shown until a value is there.
+    void ShowWaiting(bool a_bWaiting);
     void PlayBounce();
     void BounceEnded();
 
@@ -48,6 +50,7 @@ private:
     bool m_bRead = false;
     engine::Ref<engine::Text> m_textTemp;
     engine::Ref<engine::Text> m_textStatic;
+    engine::Ref<engine::Text> m_textWaiting;
     engine::Ref<HAnimation> m_aniTemp;
     TempWheelPicker m_colTempItems;
     NFCReceivers::Registration m_registration;

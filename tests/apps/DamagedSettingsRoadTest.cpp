@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/core/controller/AppManager.h"
 #include "app/core/diary/DBFever.h"
 #include "app/core/model/AppData.h"
 #include "app/core/settings/DataManager.h"
 #include "framework/core/text/Language.h"
+#include "framework/ui/navigation/Navigation.h"
+#include "framework/ui/screens/HPopup.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/ui/Button.h"
 #include "tests/apps/DamagedStoreWorld.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 
@@ -86,6 +91,38 @@ INSTANTIATE_TEST_SUITE_P(
                                          io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
                                      }}),
     [](const ::testing::TestParamInfo<SettingsDamage>& a_info) { return test::CaseName(a_info.param.name); });
+
+// The renewed store reads as a first run, so the first-run permission popup comes too: after the notice,
+// never over it.
+TEST_F(DamagedStoreRoadTest, TheRenewedStoresNoticeIsSeenBeforeTheFirstRunPermissionPopup) {
+    SeedDiary();
+    std::ofstream(world.dataFolder() / "settings.db", std::ios::trunc) << "no settings\n";
+    ASSERT_TRUE(world.Restart());
+    const std::string reset = Language::GetString("settings_reset");
+    ASSERT_TRUE(world.StepUntil([&] { return TopPopupText({reset}) == reset; })) << "the parent is told";
+    ASSERT_FALSE(DataManager::GetBool("PERMISSION_POPUP", false)) << "the new store asks again";
+    // The controller pushes the permission popup in the step that takes the launch reply in.
+    ASSERT_TRUE(world.StepUntil([] { return AppManager::AppLaunchApiCalled; }));
+    EXPECT_EQ(TopPopupText({reset}), reset) << "still on top: " << world.TopPopup();
+
+    // The OK button of the popup on top, tapped as the parent taps it.
+    auto tapOK = [&] {
+        HPopup* top = Navigation::current()->GetCurPopup();
+        engine::Object* ok = nullptr;
+        for (engine::Button* b :
+             top ? top->object().GetComponentsInChildren<engine::Button>() : std::vector<engine::Button*>{})
+            if (b->object().name() == "BtnOK") ok = &b->object();
+        return ok && world.ui().Tap(*ok);
+    };
+    ASSERT_TRUE(tapOK()) << "the notice's OK";
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopPopup() == "PopupPermission"; }))
+        << "then the permission popup: " << world.TopPopup();
+    // Taps wait for the popup change to settle, as the parent's would.
+    ASSERT_TRUE(world.StepUntil([] { return !Navigation::current()->IsViewChangeFrameLocked(); }));
+    ASSERT_TRUE(tapOK()) << "the permission popup's OK";
+    EXPECT_TRUE(world.StepUntil([] { return DataManager::GetBool("PERMISSION_POPUP", false); }))
+        << "answered once, it is not asked again";
+}
 
 TEST_F(DamagedStoreRoadTest, AFullDiskAtStartIsToldAndTheStartWaitsInsteadOfAskingForASignIn) {
     const fs::path diary = SeedDiary();

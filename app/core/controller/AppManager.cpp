@@ -216,6 +216,7 @@ engine::FrameTask AppManager::OnServerDataInitProc(std::string a_strReply) {
     engine::Spawn(AppData::current().InitJsonData());
     // Without the stored settings every start would read as the first: the start screen tells why instead.
     if (DataManager::IsStoreOpen() && !DataManager::GetBool(kPermissionPopupShown, false)) {
+        while (m_firstRunNotice.Get()) co_await engine::NextFrame{};
         Navigation* nav = Navigation::current();
         if (!nav) co_return;
         engine::Ref<AppManager> self(this);

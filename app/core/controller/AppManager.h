@@ -72,6 +72,9 @@ public:
     // "PERMISSION_POPUP_ALERT" when asked to.
     engine::Task<bool> CheckPermission(std::vector<std::string> a_strPermissions, bool a_bShowPopup);
     bool IsCheckingPermission() const { return m_bCheckingPermission; }
+    // A start notice the parent must read first (the renewed settings store's): the first-run permission
+    // popup waits until the notice's object is gone, so that it never covers it.
+    void HoldFirstRunPopupBehind(engine::Object* a_notice) { m_firstRunNotice.Reset(a_notice); }
 
     // Nothing to do here; the map screens call it when the application resumes.
     void UpdateScreenMode() {}
@@ -192,6 +195,7 @@ private:
 
     bool m_bServerDataInit = false;
     bool m_bCheckingPermission = false;
+    engine::Ref<engine::Object> m_firstRunNotice;
     // Lost while a permission dialog (or anything else) holds the input.
     bool m_bHasFocus = true;
     // This instance found another controller at creation and went away.

@@ -126,6 +126,12 @@ public:
     std::optional<HKeyValueData> TryGetMDDataItems(int32_t a_nType, int64_t a_nBabyID,
                                                    const Where& a_where = {},
                                                    const std::string& a_strOrder = "order by date desc");
+    // Chosen result columns (a select list such as "count(*)" or "data_6") over the same rows, as the library
+    // gives them: texts still in their stored form. For a reader that needs a few values of many rows
+    // without a tree per row; none when the query fails.
+    std::optional<DataTable> GetMDDataColumns(const std::string& a_strColumns, int32_t a_nType,
+                                              int64_t a_nBabyID, const Where& a_where = {},
+                                              const std::string& a_strOrder = "");
     engine::Task<HKeyValueData> GetMDDataItemsAsync(int32_t a_nType, int64_t a_nBabyID, Where a_where = {},
                                                     std::string a_strOrder = "order by date desc",
                                                     bool a_bIncludeDeleted = false);

@@ -35,6 +35,14 @@ std::optional<HKeyValueData> DBFever::TryGetMDDataItems(int32_t a_nType, int64_t
     return SelectQuery("*", where, "md_data", "_id");
 }
 
+std::optional<DataTable> DBFever::GetMDDataColumns(const std::string& a_strColumns, int32_t a_nType,
+                                                   int64_t a_nBabyID, const Where& a_where,
+                                                   const std::string& a_strOrder) {
+    const std::string condition = Blank(a_where.text) ? std::string() : "(" + a_where.text + ")";
+    const SqlWhere where(RecordCondition(a_nType, a_nBabyID, condition, a_strOrder, false), a_where.params);
+    return SelectQueryRetDataTable(a_strColumns, where, "md_data");
+}
+
 HKeyValueData DBFever::GetBabyItems(const Where& a_where) {
     const std::string where =
         (Blank(a_where.text) ? std::string() : "where " + a_where.text) + " order by _id asc";

@@ -36,6 +36,23 @@ protected:
         world.engine.StepPasses(2);
         return popup ? popup->object().GetComponent<PopupFeverNFC>() : nullptr;
     }
+    // Opened without a reading, as a screen or the gallery may open it.
+    PopupFeverNFC* OpenUnread() {
+        HParams params;
+        params.SetCallback<bool>("Callback", [this](bool a_b) { m_answers.push_back(a_b); });
+        HPopup* popup = Navigation::current()->PushPopup("PopupFeverNFC", std::move(params), true);
+        world.engine.StepPasses(2);
+        return popup ? popup->object().GetComponent<PopupFeverNFC>() : nullptr;
+    }
+    void GiveReading(PopupFeverNFC& a_popup) {
+        a_popup.SetTemperature(37.4f);
+        world.engine.StepPasses(2);
+    }
+    void GivePick(PopupFeverNFC& a_popup) {
+        ASSERT_TRUE(Press(a_popup.object(), std::string(kPanel) + "TextTemp"));
+        world.engine.StepPasses(3);
+        PickerOK();
+    }
     static std::string Value(PopupFeverNFC& a_popup) {
         return TextIn(a_popup.object(), std::string(kPanel) + "TextTemp");
     }
@@ -120,6 +137,44 @@ TEST_F(PopupFeverNFCTest, AReadingBelowThirtyDegreesShowsTheUnitsErrorAndNoSave)
     }
     EXPECT_EQ(m_answers, (std::vector<bool>{false, false}));
     EXPECT_EQ(Rows(1).Count(), 0);
+}
+
+// Opened before any reading, the value's place says that the popup waits for the patch and takes a tap, over
+// the guide's step; whichever way a value comes, the note gives way to it.
+TEST_F(PopupFeverNFCTest, BeforeAReadingItShowsTheWaitingNoteAndTheGuideUntilAValueComes) {
+    struct Case {
+        const char* road;
+        bool fromPatch;
+    };
+    const Case cases[] = {
+        {"a reading from the patch", true},
+        {"a value on the wheels", false},
+    };
+    const std::string waiting = std::string(kPanel) + "TextTemp/TextWaiting";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        PopupFeverNFC* popup = OpenUnread();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(ActiveIn(popup->object(), waiting)) << "no blank panel";
+        EXPECT_EQ(TextIn(popup->object(), waiting), "t nfc_waiting");
+        EXPECT_EQ(Message(*popup), "t msg_nfc_guide_step_4");
+        EXPECT_EQ(Value(*popup), "") << "no value that was not measured";
+        EXPECT_FALSE(SaveShown(*popup));
+        if (c.fromPatch)
+            GiveReading(*popup);
+        else
+            GivePick(*popup);
+        EXPECT_FALSE(ActiveIn(popup->object(), waiting)) << "the value shows alone";
+        EXPECT_NE(Value(*popup), "");
+        EXPECT_TRUE(SaveShown(*popup));
+        popup->OnBtnClose();
+        world.engine.StepPasses(2);
+    }
+    PopupFeverNFC* read = Open(37.2f);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(ActiveIn(read->object(), waiting)) << "opened with a reading";
+    read->OnBtnClose();
+    world.engine.StepPasses(2);
 }
 
 TEST_F(PopupFeverNFCTest, APatchReadingTheDiaryCannotRecordIsNotReportedAsSaved) {
