@@ -16,6 +16,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/engine/ui/Image.h"
@@ -228,6 +229,19 @@ const std::vector<Exemption> kOverlapExemptions = {
     {"PopupFeverNFC", "Canvas/Body/Panel/BtnClose", "the close cross is drawn over the reading's corner"},
 };
 
+// Margins a later part takes first (the list below a filter bar, the scroll area beside a top bar's back):
+// left for now; the part under the margin was there before it was padded.
+const std::vector<Exemption> kCoveredExemptions = {
+    {"ViewRespHospitalFind", "Canvas/Root/Filters/*", "the list takes the filters' lower margin"},
+    {"ViewPharmacyFind", "Canvas/Root/Filters/*", "the list takes the filters' lower margin"},
+    {"ViewReportSelectHospital", "Canvas/Root/Filters/*", "the list takes the filters' lower margin"},
+    {"ViewVaccineReaction", "Canvas/Body/TopBar/BtnBack", "the scroll area takes the back's lower margin"},
+    {"ViewVaccineLocalReaction", "Canvas/Body/TopBar/BtnBack",
+     "the scroll area takes the back's lower margin"},
+    {"ViewVaccineLocalReactionSideEffect", "Canvas/Body/TopBar/BtnBack",
+     "the scroll area takes the back's lower margin"},
+};
+
 bool Matches(const Exemption& a_e, std::string_view a_screen, std::string_view a_path) {
     if (a_screen != a_e.screen) return false;
     const std::string_view pattern = a_e.path;
@@ -257,6 +271,20 @@ Box ClippedBox(const engine::Object& a_object, Box a_box) {
     return a_box;
 }
 
+const engine::Object* TopmostAt(engine::Vec2 a_at) {
+    std::vector<engine::RaycastResult> hits;
+    engine::EventSystem::current()->RaycastAll(a_at, hits);
+    return hits.empty() ? nullptr : hits.front().gameObject.Get();
+}
+
+// Whether the button's own centre takes touches: one covered there (below the fold under a fixed bar, or
+// under a popup) says nothing of its margins.
+bool FaceHit(const Box& a_face, const engine::Object& a_button) {
+    const engine::Object* top =
+        TopmostAt({(a_face.left + a_face.right) / 2, (a_face.bottom + a_face.top) / 2});
+    return top && (top == &a_button || IsBelow(*top, a_button));
+}
+
 std::string Describe(const Box& a_box) {
     std::ostringstream out;
     out << a_box.width() << " x " << a_box.height() << " at (" << a_box.left << ", " << a_box.bottom << ")";
@@ -273,7 +301,8 @@ TEST_F(TouchTargetsRoadTest, EveryButtonOfEveryPackagedScreenTakesAFingerAndSits
     for (const auto& ref : nav->ChildPopups) names.push_back(ref.path.substr(ref.path.rfind('/') + 1));
     ASSERT_GE(names.size(), 90u);
 
-    std::vector<bool> usedSmall(kSmallExemptions.size()), usedOverlap(kOverlapExemptions.size());
+    std::vector<bool> usedSmall(kSmallExemptions.size()), usedOverlap(kOverlapExemptions.size()),
+        usedCovered(kCoveredExemptions.size());
     int buttons = 0;
     std::vector<std::string> closedThemselves;
     for (const std::string& name : names) {
@@ -336,6 +365,26 @@ TEST_F(TouchTargetsRoadTest, EveryButtonOfEveryPackagedScreenTakesAFingerAndSits
             ADD_FAILURE() << name << ": " << t.path << " takes touches over " << Describe(t.touch)
                           << ", under the " << kTouch << " px of a finger";
         }
+        // A padded margin helps only where nothing drawn later takes the touch first.
+        for (const Target& t : targets) {
+            const float midX = (t.face.left + t.face.right) / 2, midY = (t.face.bottom + t.face.top) / 2;
+            const engine::Vec2 margins[] = {{midX, (t.touch.bottom + t.face.bottom) / 2},
+                                            {midX, (t.touch.top + t.face.top) / 2},
+                                            {(t.touch.left + t.face.left) / 2, midY},
+                                            {(t.touch.right + t.face.right) / 2, midY}};
+            for (const engine::Vec2& at : margins) {
+                const bool inFace =
+                    at.x > t.face.left && at.x < t.face.right && at.y > t.face.bottom && at.y < t.face.top;
+                const bool reached = at.x > t.reached.left && at.x < t.reached.right &&
+                                     at.y > t.reached.bottom && at.y < t.reached.top;
+                if (inFace || !reached || !FaceHit(t.face, *t.object)) continue;
+                const engine::Object* top = TopmostAt(at);
+                if (top && (top == t.object || IsBelow(*top, *t.object))) continue;
+                if (Find(kCoveredExemptions, name, t.path, usedCovered)) continue;
+                ADD_FAILURE() << name << ": " << t.path << " is covered at (" << at.x << ", " << at.y
+                              << ") by " << (top ? PathBelow(*top, *root) : "nothing");
+            }
+        }
         for (size_t i = 0; i < targets.size(); ++i)
             for (size_t j = i + 1; j < targets.size(); ++j) {
                 const Target& a = targets[i];
@@ -373,6 +422,9 @@ TEST_F(TouchTargetsRoadTest, EveryButtonOfEveryPackagedScreenTakesAFingerAndSits
     for (size_t i = 0; i < usedSmall.size(); ++i)
         EXPECT_TRUE(usedSmall[i]) << "no such small button any more: " << kSmallExemptions[i].screen << " "
                                   << kSmallExemptions[i].path;
+    for (size_t i = 0; i < usedCovered.size(); ++i)
+        EXPECT_TRUE(usedCovered[i]) << "no such covered margin any more: " << kCoveredExemptions[i].screen
+                                    << " " << kCoveredExemptions[i].path;
     for (size_t i = 0; i < usedOverlap.size(); ++i)
         EXPECT_TRUE(usedOverlap[i]) << "no such overlap any more: " << kOverlapExemptions[i].screen << " "
                                     << kOverlapExemptions[i].path;
