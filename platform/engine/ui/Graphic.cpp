@@ -73,7 +73,9 @@ void Graphic::SetLayoutDirty() {
 void Graphic::Awake() { RectTransform::Ensure(object()); }
 
 void Graphic::DescribeKind(KindBuilder<Graphic>& a_b) {
-    a_b.Field("color", &Graphic::m_color).Field("raycastTarget", &Graphic::m_bRaycastTarget);
+    a_b.Field("color", &Graphic::m_color)
+        .Field("raycastTarget", &Graphic::m_bRaycastTarget)
+        .Field("raycastPadding", &Graphic::m_raycastPadding);
 }
 
 }  // namespace vesko::engine

@@ -21,6 +21,13 @@ public:
     void SetColor(Color a_color);
     bool raycastTarget() const { return m_bRaycastTarget; }
     void SetRaycastTarget(bool a_b);
+    // How far hit tests reach past the rectangle on each side (x left and right, y below and above), so a
+    // small drawn face can take a finger without being drawn bigger. Never negative.
+    Vec2 raycastPadding() const {
+        return {m_raycastPadding.x > 0 ? m_raycastPadding.x : 0,
+                m_raycastPadding.y > 0 ? m_raycastPadding.y : 0};
+    }
+    void SetRaycastPadding(Vec2 a_padding) { m_raycastPadding = a_padding; }
     Color tint() const { return m_tint; }
     // Transitions are immediate: the frame-rate governor keeps still screens cheap, and nothing waits on a
     // fade.
@@ -74,6 +81,7 @@ private:
     Color m_color = Color::White();
     Color m_tint = Color::White();
     bool m_bRaycastTarget = true;
+    Vec2 m_raycastPadding{};
     DrawStamp m_stamp;
 };
 

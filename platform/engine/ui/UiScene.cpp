@@ -305,7 +305,10 @@ void UiScene::Raycast(Vec2 a_screen, std::vector<RaycastResult>& a_out, const Ca
             const Affine2& m = item.worldToLocal;
             const float x = m.a * a_screen.x + m.c * a_screen.y + m.tx;
             const float y = m.b * a_screen.x + m.d * a_screen.y + m.ty;
-            if (x < item.rect.x || x > item.rect.xMax() || y < item.rect.y || y > item.rect.yMax()) continue;
+            const Vec2 pad = item.graphic->raycastPadding();
+            if (x < item.rect.x - pad.x || x > item.rect.xMax() + pad.x || y < item.rect.y - pad.y ||
+                y > item.rect.yMax() + pad.y)
+                continue;
             if (item.clip >= 0 && !ClipsContain(item.clip, a_screen)) continue;
             if (!item.graphic->IsRaycastLocationValid(a_screen)) continue;
             RaycastResult r;

@@ -165,3 +165,38 @@ TEST(RaycastTest, CanvasRaycasterSeesOnlyItsOwnCanvas) {
     EXPECT_EQ(hits[0].gameObject->name(), "InA");
     EXPECT_EQ(hits[0].sortingOrder, 0);
 }
+
+TEST(RaycastTest, PaddingWidensWhereAGraphicTakesHitsButNotPastAMask) {
+    struct Case {
+        const char* name;
+        Vec2 padding;
+        Vec2 at;  // offset from the centre of a 100 x 60 face
+        bool hit;
+    };
+    const Case cases[] = {
+        {"no padding: just past the right edge", {0, 0}, {52, 0}, false},
+        {"padding reaches past the right edge", {16, 36}, {65, 0}, true},
+        {"and past the left", {16, 36}, {-65, 0}, true},
+        {"and above", {16, 36}, {0, 65}, true},
+        {"and below", {16, 36}, {0, -65}, true},
+        {"but no further", {16, 36}, {0, 68}, false},
+        {"a negative padding shrinks nothing", {-20, -20}, {45, 25}, true},
+        {"a negative padding grows nothing", {-20, -20}, {52, 0}, false},
+    };
+    for (const auto& c : cases) {
+        UiWorld w;
+        Canvas* canvas = MakeCanvas("Canvas");
+        Image* face = MakeImage(&canvas->object(), "Face", {0, 0}, {100, 60});
+        face->SetRaycastPadding(c.padding);
+        EXPECT_EQ(HitNames({kCentre.x + c.at.x, kCentre.y + c.at.y}).size(), c.hit ? 1u : 0u) << c.name;
+    }
+
+    UiWorld w;
+    Canvas* canvas = MakeCanvas("Canvas");
+    RectTransform* viewport = MakeRect(&canvas->object(), "Viewport", {0, 0}, {100, 100});
+    viewport->object().AddComponent<RectMask2D>();
+    Image* face = MakeImage(&viewport->object(), "Face", {0, 0}, {100, 60});
+    face->SetRaycastPadding({40, 40});
+    EXPECT_EQ(HitNames({kCentre.x, kCentre.y + 45}), (Names{"Face"})) << "inside the viewport";
+    EXPECT_TRUE(HitNames({kCentre.x, kCentre.y + 60}).empty()) << "the viewport still cuts it";
+}
