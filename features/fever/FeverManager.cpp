@@ -169,7 +169,12 @@ engine::Task<void> FeverManager::RunAsync(Input a_input) {
         }
     }
 
-    HKeyValueDataNode::Ptr reading = isNew ? diary->NewMDDataItem(kTypeReading) : a_input.modify;
+    HKeyValueDataNode::Ptr reading = a_input.modify;
+    if (isNew) {
+        // The id is taken on a worker: the counter's write would wait for the disk within a frame.
+        const int64_t id = co_await diary->GetNextLocalIndexAsync();
+        reading = diary->NewMDDataItem(kTypeReading, id);
+    }
     reading->SetChild("data_1", HString::ToFtoa(a_input.value));
     reading->SetChild("data_2", m_appData.option.UnitTemp() == 0 ? "C" : "F");
     reading->SetChild("data_3", a_input.from);

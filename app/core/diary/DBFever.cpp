@@ -235,8 +235,12 @@ int64_t DBFever::GetNextLocalIndex() {
 }
 
 HKeyValueDataNode::Ptr DBFever::NewMDDataItem(int32_t a_nType) {
+    return NewMDDataItem(a_nType, GetNextLocalIndex());
+}
+
+HKeyValueDataNode::Ptr DBFever::NewMDDataItem(int32_t a_nType, int64_t a_nLocalID) {
     const auto context = DiaryRecordContext::Get();
-    const int64_t id = GetNextLocalIndex();
+    const int64_t id = a_nLocalID;
     auto item = HKeyValueDataNode::Create(std::to_string(id));
     item->SetChild("_id", std::to_string(id));
     item->SetChild("baby_id", std::to_string(context->SelBabyID()));

@@ -83,6 +83,9 @@ public:
     // weight, lat and lng (only when both are nonzero), is_test "1" (only in test mode), date and
     // last_update_de now.
     HKeyValueDataNode::Ptr NewMDDataItem(int32_t a_nType);
+    // The same keyed by an id already taken (GetNextLocalIndexAsync), so that the counter's write runs on a
+    // worker.
+    HKeyValueDataNode::Ptr NewMDDataItem(int32_t a_nType, int64_t a_nLocalID);
 
     // Merges a child given as JSON. A child is replaced by an equal or newer last_update_de; a live child
     // turning deleted has its reminders cancelled on the main thread. True when the row was written; false
