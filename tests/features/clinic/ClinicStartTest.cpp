@@ -221,7 +221,10 @@ TEST_F(ClinicStartTest, AFreshFolderSignsInByHandAndTheNextStartSignsInByItself)
         ASSERT_TRUE(run.process.StepUntil([&] { return download->done; }));
         EXPECT_TRUE(download->value);
         EXPECT_EQ(AppDataH::current().dbFever->GetHospitalShareItems("", {}, "").Count(), 1);
-        EXPECT_EQ(Navigation::current()->GetCurPopup(), nullptr) << "no update alert, ever";
+        // The report screen's own loading popup may still be closing on a slow machine; an update alert
+        // would stay until answered.
+        EXPECT_TRUE(run.process.StepUntil([] { return Navigation::current()->GetCurPopup() == nullptr; }))
+            << "no update alert, ever";
     }
     {
         ClinicRun run(data.Path(), server);
