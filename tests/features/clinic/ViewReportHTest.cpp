@@ -497,14 +497,18 @@ TEST_F(ViewReportHTest, ChildAThenChildBAtOnceShowsOnlyBsReports) {
     Open(rows);
     viewer().NextPage(0);
     ASSERT_TRUE(world->Idle());
-    // Child 1's page is still being read when child 2 is chosen: its answer comes after and is dropped.
-    viewer().SelectPatient(1);
-    viewer().SelectPatient(2);
-    ASSERT_TRUE(world->Idle());
+    // Child 1's page is still being read when child 2 is chosen: its answer comes after and is dropped. A
+    // read that a busy machine lets finish before the await is answered at once and not dropped, so the
+    // choice is made again until one answer came late; whatever the timing only B's reports show.
+    for (int round = 0; round < 20 && viewer().dropped(1) == 0; ++round) {
+        viewer().SelectPatient(1);
+        viewer().SelectPatient(2);
+        ASSERT_TRUE(world->Idle());
+        ASSERT_EQ(viewer().reports().Count(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(viewer().reports()[i]->Key(), std::to_string(3000 + i));
+        EXPECT_EQ(ClinicViewerWorld::Rows(1).size(), 3u);
+    }
     EXPECT_GE(viewer().dropped(1), 1);
-    ASSERT_EQ(viewer().reports().Count(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(viewer().reports()[i]->Key(), std::to_string(3000 + i));
-    EXPECT_EQ(ClinicViewerWorld::Rows(1).size(), 3u);
 }
 
 TEST_F(ViewReportHTest, ThePaneShowsTheFileInPagesInCelsiusAndReadsItOnce) {
