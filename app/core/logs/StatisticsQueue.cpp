@@ -20,6 +20,12 @@ using engine::Log;
 
 namespace {
 
+// A second object on a database handle, for work on a worker.
+class HandleTwin : public HDBObject {
+public:
+    explicit HandleTwin(std::shared_ptr<SqliteDatabase> a_handle) : HDBObject(std::move(a_handle)) {}
+};
+
 std::string Member(const HKeyValueDataNode::Ptr& a_row, std::string_view a_key) {
     const HKeyValueDataNode* child = a_row ? a_row->FindChild(a_key) : nullptr;
     return child ? child->Value() : std::string();
@@ -160,9 +166,13 @@ engine::Task<void> StatisticsQueue::ReportAsync(std::string a_strName, std::stri
             std::shared_ptr<HDBObject> db = co_await OpenDatabaseAsync();
             DataManager::shared();  // sets the platform identity behind the type
             const std::string type = HString::ToItoa(DataManager::nSystemType());
-            // Named: g++ 12 frees the temporaries of a co_await's operand twice.
-            HProcManager::Func work = [db, reports, today = Today(), type] {
-                WriteReports(*db, *reports, today, type);
+            // The worker writes through its own object on the database's handle, taken here: the diary
+            // object may be opened on another file meanwhile, which replaces its handle under a worker
+            // that read it from the object. Named: g++ 12 frees the temporaries of a co_await's operand
+            // twice.
+            HProcManager::Func work = [handle = db->dbItem(), reports, today = Today(), type] {
+                HandleTwin twin(handle);
+                WriteReports(twin, *reports, today, type);
             };
             engine::Task<bool> writing = HProcManager::RunAsync(std::move(work));
             co_await std::move(writing);
