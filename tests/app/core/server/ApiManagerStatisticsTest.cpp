@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/controller/UiHooksImpl.h"
 #include "app/core/diary/DBFever.h"
 #include "app/core/logs/StatisticsQueue.h"
 #include "framework/core/data/HKeyValueData.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "tests/app/core/server/ApiManagerFixture.h"
 #include "tests/support/TestEngine.h"
 
@@ -221,6 +225,37 @@ TEST_F(ApiManagerStatisticsTest, ScreensOpenedBeforeASignInAreCountedOnceTheDiar
     ASSERT_TRUE(world.StepUntil([&] { return Rows().size() == 2 && Rows()[0].amount == "2"; }));
     EXPECT_EQ(Rows(), (std::vector<Row>{{"ViewStart", "VIEW", "2", "20261218", "10"},
                                         {"PopupNotice", "VIEW", "1", "20261218", "10"}}));
+}
+
+// The diary is opened on another file while a report's write waits for a worker: the write goes to the file
+// that was open when the report took its turn, through a handle that stays alive for it.
+TEST_F(ApiManagerStatisticsTest, AWriteWaitingForAWorkerKeepsItsDiaryWhenAnotherIsOpened) {
+    OpenDiary();
+    AppData::current().appValue.SetChild("USE_REPORT_STATS", "N");
+    ASSERT_TRUE(world.StepUntil([] { return HProcManager::RunningWorkerCount() > 0; }));
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto busy = std::make_shared<std::atomic<int>>(0);
+    const int workers = HProcManager::RunningWorkerCount();
+    for (int i = 0; i < workers; ++i)
+        HProcManager::RunInThread(
+            [release, busy] {
+                ++*busy;
+                while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            0, 0, "none", i);
+    ASSERT_TRUE(world.StepUntil([&] { return *busy == workers; }));
+    const size_t queued = HProcManager::ThreadQueueCount();
+    auto report = Start(api().ReportStatisticsAsync("ViewMain", "VIEW", 1));
+    ASSERT_TRUE(world.StepUntil([&] { return HProcManager::ThreadQueueCount() > queued; }));
+    ASSERT_FALSE(*report);
+    db()->OpenDiaryFile(
+        "other.bytes", {world.engine.te().dataFolder(), TestEngine::SourceFolder() / "resources" / "assets"});
+    ASSERT_TRUE(db()->IsInit());
+    *release = true;
+    ASSERT_TRUE(world.StepUntil([&] { return *report; }));
+    EXPECT_TRUE(Rows().empty()) << "nothing written into the diary opened later";
+    OpenDiary();
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"ViewMain", "VIEW", "1", "20261218", "10"}}));
 }
 
 TEST_F(ApiManagerStatisticsTest, AReportDuringAnUploadWaitsForItAndASecondUploadReturnsAtOnce) {
