@@ -182,6 +182,9 @@ void SqliteDatabase::OpenLocked() {
         throw SqliteException("Could not open database file: " + m_pathDB, std::move(library), kind);
     }
     sqlite3_extended_result_codes(connection, 1);
+    // Another connection to the file (a worker's write through a handle kept for it) holds its lock for a
+    // moment: a statement waits for it rather than failing at once, which left a read of the children empty.
+    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
     _connection = connection;
     m_bConnectionOpen = true;
 }

@@ -56,6 +56,8 @@ private:
 // throw SqliteException, which HDBObject catches at its edge.
 class SqliteDatabase {
 public:
+    // How long a statement waits for another connection's lock on the file before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
     // Both names are plain file names ("dataFever.bytes"). A name with a folder part is refused: the object
     // is then unusable, as when the template is missing.
     SqliteDatabase(std::string dbName, std::string sourceDbName);
