@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/core/storage/SqliteDatabase.h"
 #include "platform/engine/Log.h"
@@ -181,4 +186,26 @@ TEST(SqliteDatabaseTest, RowsMapColumnsByNameAndRefuseAWrongLength) {
     EXPECT_FALSE(table.AddRow({DataValue{}}));
     EXPECT_EQ(table.Rows.size(), 1u);
     EXPECT_TRUE(log.Contains("The number of values in the row must match the number of column"));
+}
+
+// A worker's write through a handle of its own holds the file's lock for a moment: a statement of another
+// connection waits for it instead of failing at once.
+TEST(SqliteDatabaseTest, AStatementWaitsForAnotherConnectionsWrite) {
+    TemplateFolders f;
+    SqliteDatabase first("user1.bytes", "dataTest.bytes", f.folders());
+    SqliteDatabase second("user1.bytes", "dataTest.bytes", f.folders());
+    ASSERT_TRUE(first.CanExQuery() && second.CanExQuery());
+    std::atomic<bool> writing{false};
+    std::thread worker([&] {
+        SqliteDatabase::Transaction write(first);
+        first.ExecuteNonQuery("insert into KeyValueData(Key, Value) values ('worker', '1');");
+        writing = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        write.Commit();
+    });
+    while (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(second.ExecuteNonQuery("insert into KeyValueData(Key, Value) values ('main', '2');"));
+    worker.join();
+    EXPECT_EQ(QueryColumn(f.data() / "user1.bytes", "select Key from KeyValueData order by Key"),
+              (std::vector<std::string>{"main", "worker"}));
 }
