@@ -307,21 +307,10 @@ TEST_F(TouchTargetsRoadTest, EveryButtonOfEveryPackagedScreenTakesAFingerAndSits
     std::vector<std::string> closedThemselves;
     for (const std::string& name : names) {
         const engine::Ref<HView> under(nav->GetTopView());
-        auto open = [&] {
-            return engine::Ref<HView>(name.rfind("Popup", 0) == 0 ? static_cast<HView*>(nav->PushPopup(name))
+        const engine::Ref<HView> view(name.rfind("Popup", 0) == 0 ? static_cast<HView*>(nav->PushPopup(name))
                                                                   : nav->PushView(name));
-        };
-        engine::Ref<HView> view = open();
         ASSERT_TRUE(view) << "no " << name;
-        run.StepFrames(10);
-        if (!view) {
-            // A late step of the screen before may have closed it on a slow machine: a screen that closes
-            // itself does so again.
-            run.StepFrames(30);
-            view = open();
-            ASSERT_TRUE(view) << "no " << name;
-            run.StepFrames(10);
-        }
+        ASSERT_TRUE(run.StepUntil([&] { return !view || view->IsCanvasInit(); })) << name << " never showed";
         if (!view) {  // a screen that needs what its caller gives closes itself when opened bare
             closedThemselves.push_back(name);
             continue;
