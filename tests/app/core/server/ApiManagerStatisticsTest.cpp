@@ -232,10 +232,17 @@ TEST_F(ApiManagerStatisticsTest, ScreensOpenedBeforeASignInAreCountedOnceTheDiar
 TEST_F(ApiManagerStatisticsTest, AWriteWaitingForAWorkerKeepsItsDiaryWhenAnotherIsOpened) {
     OpenDiary();
     AppData::current().appValue.SetChild("USE_REPORT_STATS", "N");
-    ASSERT_TRUE(world.StepUntil([] { return HProcManager::RunningWorkerCount() > 0; }));
+    // Every worker started (they start one a frame), so that the write can only wait for them.
+    ASSERT_TRUE(
+        world.StepUntil([] { return HProcManager::RunningWorkerCount() == HProcManager::MAX_THREAD_COUNT; }));
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto busy = std::make_shared<std::atomic<int>>(0);
-    const int workers = HProcManager::RunningWorkerCount();
+    const int workers = HProcManager::MAX_THREAD_COUNT;
+    // Released however the test ends, so that a failed step leaves no worker spinning.
+    struct ReleaseAtEnd {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~ReleaseAtEnd() { *flag = true; }
+    } releaseAtEnd{release};
     for (int i = 0; i < workers; ++i)
         HProcManager::RunInThread(
             [release, busy] {
