@@ -14,11 +14,20 @@ namespace {
 
 class PopupReportTest : public test::ReportWorld {
 protected:
-    // The one report of child 7 that is stored.
-    HKeyValueDataNode::Ptr OnlyReport() {
+    // The reports of child 7 stored under the title. A case's own title: the report of an earlier case,
+    // cleared here, may still come back with the main screen's download of what the report detail uploaded.
+    static std::vector<HKeyValueDataNode::Ptr> ReportsTitled(const std::string& a_strTitle) {
         HKeyValueData rows = AppData::current().dbFever->GetReportDataItems(7);
-        EXPECT_EQ(rows.Count(), 1);
-        return rows.Count() > 0 ? rows[0] : nullptr;
+        std::vector<HKeyValueDataNode::Ptr> out;
+        for (int i = 0; i < rows.Count(); ++i)
+            if (rows[i] && Field(rows[i], "data_3") == a_strTitle) out.push_back(rows[i]);
+        return out;
+    }
+    // The one report stored under the title.
+    static HKeyValueDataNode::Ptr OnlyReport(const std::string& a_strTitle) {
+        const std::vector<HKeyValueDataNode::Ptr> rows = ReportsTitled(a_strTitle);
+        EXPECT_EQ(rows.size(), 1u) << a_strTitle;
+        return rows.empty() ? nullptr : rows[0];
     }
     void BackToMain() {
         nav().PopPopupAll(true);
@@ -67,7 +76,8 @@ TEST_F(PopupReportTest, ANewReportStartsAtTheOpenEpisodeOfFourDaysAndClosesItAtI
         EXPECT_EQ(DetailTextOf(*popup, "TextStartDate"), Day(c.startDaysAgo));
         EXPECT_EQ(DetailTextOf(*popup, "TextEndDate"), Day(0));
         EXPECT_EQ(DetailTextOf(*popup, "TextBtnMake"), L("create_report"));
-        TypeTitle(*popup, "Fever week");
+        const std::string title = "Fever week " + std::to_string(id);
+        TypeTitle(*popup, title);
         if (c.pickStartDaysAgo >= 0) PickDay(*popup, "BtnStartDate", Midnight(c.pickStartDaysAgo));
         if (c.pickEndDaysAgo >= 0) PickDay(*popup, "BtnEndDate", Midnight(c.pickEndDaysAgo));
         std::string from = Day(c.pickStartDaysAgo >= 0 ? c.pickStartDaysAgo : c.startDaysAgo);
@@ -90,10 +100,10 @@ TEST_F(PopupReportTest, ANewReportStartsAtTheOpenEpisodeOfFourDaysAndClosesItAtI
         }));
         EXPECT_FALSE(detailOverPopup) << "the detail opens after the editor has closed";
 
-        HKeyValueDataNode::Ptr report = OnlyReport();
+        HKeyValueDataNode::Ptr report = OnlyReport(title);
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(Field(report, "type"), "5");
-        EXPECT_EQ(Field(report, "data_3"), "Fever week");
+        EXPECT_EQ(Field(report, "data_3"), title);
         EXPECT_EQ(Field(report, "data_1"), from);
         EXPECT_EQ(Field(report, "data_2"), to);
         ViewReportDetail* detail = AwaitDetail();
@@ -130,12 +140,15 @@ TEST_F(PopupReportTest, MakeChecksTheTitleFirstThenEachDayThenTheirOrder) {
         {"a period ending today", "T", -2, 0, ""},
     };
     ASSERT_NE(OpenList(), nullptr);
+    int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(AppData::current().dbFever->DeleteQuery("1=1", "md_data"));
         PopupReport* popup = OpenEditor();
         ASSERT_NE(popup, nullptr);
-        TypeTitle(*popup, c.title);
+        // A title of the case's own, so that only its report is counted.
+        const std::string title = *c.title ? c.title + std::to_string(made++) : "";
+        TypeTitle(*popup, title);
         const DateTime opened = popup->m_dateEndDate;
         popup->m_dateStartDate = opened.AddDays(c.startDays);
         if (c.endDays != 0) popup->m_dateEndDate = opened.AddDays(c.endDays);
@@ -151,13 +164,13 @@ TEST_F(PopupReportTest, MakeChecksTheTitleFirstThenEachDayThenTheirOrder) {
             EXPECT_EQ(TopAlert(), L(c.refusal));
             AnswerAlert(true);
             EXPECT_EQ(world.TopPopup(), "PopupReport") << "stays open";
-            EXPECT_EQ(AppData::current().dbFever->GetReportDataItems(7).Count(), 0);
+            EXPECT_EQ(ReportsTitled(title).size(), 0u);
             popup->OnBtnClose();
             world.StepFrames(3);
             continue;
         }
         ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReportDetail"; }));
-        EXPECT_EQ(AppData::current().dbFever->GetReportDataItems(7).Count(), 1);
+        EXPECT_EQ(ReportsTitled(title).size(), 1u);
         nav().PopView(true);
         ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReport" && ListBuilt(); }));
     }

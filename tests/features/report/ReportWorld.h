@@ -153,8 +153,16 @@ protected:
 
     // The list, pushed the way the main screen's report button does, with its rows built.
     ViewReport* OpenList() {
-        EXPECT_TRUE(
-            world.StepUntil([] { return ViewMain::current() && ViewMain::current()->Buttons["BtnReport"]; }));
+        // The main screen back on top may still be covered a few frames (its refresh, the last view sliding
+        // out): the button is pressed once a finger on it would reach it.
+        const auto reachable = [&] {
+            ViewMain* main = ViewMain::current();
+            engine::Button* button = main ? main->Buttons["BtnReport"] : nullptr;
+            if (!button) return false;
+            const engine::Object* top = world.ui().TopmostAt(world.ui().ScreenCentreOf(button->object()));
+            return top && top->IsChildOf(&button->object());
+        };
+        EXPECT_TRUE(world.StepUntil(reachable));
         ViewMain* main = ViewMain::current();
         if (!main || !main->Buttons["BtnReport"]) return nullptr;
         EXPECT_TRUE(Press(*main, "BtnReport")) << "the report button is hit";
