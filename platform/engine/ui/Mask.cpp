@@ -38,6 +38,15 @@ void CanvasGroup::Changed() {
     Selectable::RefreshAllStates();
 }
 
+void CanvasGroup::EnabledChanged() {
+    // A group that lets interaction through and heeds the groups above it decides no selectable's state, and
+    // every selectable of both scenes is asked again otherwise (a list's cover over hundreds of rows).
+    if (m_bInteractable && !m_bIgnoreParentGroups)
+        NoteUiChange();
+    else
+        Changed();
+}
+
 void CanvasGroup::SetAlpha(float a_f) {
     const float v = std::clamp(a_f, 0.f, 1.f);
     if (m_fAlpha == v) return;

@@ -55,11 +55,12 @@ public:
     static bool AllowsInteraction(const Object& a_object);
     static void DescribeKind(KindBuilder<CanvasGroup>& a_b);
 
-    void OnEnable() override { Changed(); }
-    void OnDisable() override { Changed(); }
+    void OnEnable() override { EnabledChanged(); }
+    void OnDisable() override { EnabledChanged(); }
 
 private:
     void Changed();
+    void EnabledChanged();
     float m_fAlpha = 1;
     bool m_bInteractable = true;
     bool m_bBlocksRaycasts = true;

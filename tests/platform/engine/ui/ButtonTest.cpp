@@ -110,6 +110,42 @@ TEST(ButtonTest, ColourTintFollowsThePressAndTheInteractableFlag) {
     EXPECT_EQ(s.image->tint(), (Color{1, 0, 0, 0.5f})) << "without transition the tint stays";
 }
 
+// A group that decides whether the button may be used tints it at once when it is switched on or off; one
+// that lets everything through leaves the tint as it is.
+TEST(ButtonTest, SwitchingAGroupOnOrOffRetintsTheButtonsItDecides) {
+    struct Case {
+        const char* name;
+        bool interactable;
+        bool ignoreParents;
+        bool parentForbids;
+        bool usableWhileOn;
+    };
+    const Case cases[] = {
+        {"a group that forbids interaction", false, false, false, false},
+        {"a group that ignores a forbidding parent", true, true, true, true},
+        {"a group that lets interaction through", true, false, false, true},
+    };
+    const Color disabled{1, 0, 0, 0.5f};
+    for (const Case& c : cases) {
+        UiWorld w;
+        ButtonScene s;
+        ColorBlock colours = s.button->colors();
+        colours.disabledColor = disabled;
+        s.button->SetColors(colours);
+        if (c.parentForbids) s.canvas->object().AddComponent<CanvasGroup>()->SetInteractable(false);
+        CanvasGroup* group = s.image->object().AddComponent<CanvasGroup>();
+        group->SetEnabled(false);
+        group->SetInteractable(c.interactable);
+        group->SetIgnoreParentGroups(c.ignoreParents);
+        const bool usableWhileOff = !c.parentForbids;
+        EXPECT_EQ(s.image->tint() == disabled, !usableWhileOff) << c.name << ", off";
+        group->SetEnabled(true);
+        EXPECT_EQ(s.image->tint() == disabled, !c.usableWhileOn) << c.name << ", on";
+        group->SetEnabled(false);
+        EXPECT_EQ(s.image->tint() == disabled, !usableWhileOff) << c.name << ", off again";
+    }
+}
+
 TEST(ButtonTest, ClonesKeepTheirOwnPersistentListenersOnly) {
     UiWorld w;
     Object* holder = Object::Create("Holder");
