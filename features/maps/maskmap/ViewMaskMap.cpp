@@ -124,8 +124,15 @@ bool PrepareStore(HKeyValueDataNode& a_row, const AppManager::Position& a_here) 
 
 MapFrame::RowPreparer ViewMaskMap::RowsPreparer() const {
     return [here = AppManager::PositionOrDefault()](HKeyValueDataNode& a_row) {
+        HKeyValueDataNode* order = a_row.FindChild("sortOrder");
         // A store without a position is logged and dropped with the merge.
-        if (!a_row.FindChild("sortOrder")) PrepareStore(a_row, here);
+        if (!order) {
+            PrepareStore(a_row, here);
+            return;
+        }
+        // A level the reply brings itself is read as a whole number (0 for any other text), so that the
+        // merge's sort compares whole numbers only.
+        order->SetValue(std::to_string(HString::ToAtoi(order->Value(), 0)));
     };
 }
 

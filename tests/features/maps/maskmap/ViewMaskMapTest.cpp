@@ -430,6 +430,30 @@ TEST_F(ViewMaskMapTest, RepeatedStoresAreHeldOnceAndEqualLevelsKeepTheirArrivalO
     }
 }
 
+// A store that brings its own stacking level is stacked by its whole number, any other text counting as 0.
+TEST_F(ViewMaskMapTest, ALevelTheReplyBringsIsReadAsAWholeNumber) {
+    const phone::LatLng at = kDefault;
+    auto own = [&](const char* a_szCode, const char* a_szLevel, double a_dLat) {
+        return std::string(R"({"code":")") + a_szCode + R"(","name":")" + a_szCode +
+               R"(","addr":"서울","type":"01","lat":)" + std::to_string(a_dLat) + R"(,"lng":)" +
+               std::to_string(at.lng) + R"(,"remain_stat":"plenty","sortOrder":")" + a_szLevel + R"("})";
+    };
+    // Held last to first: E, D, C, A, B.
+    mask.SetStores(
+        {MaskStockFake::Store("B", "B", at.lat + 0.001, at.lng, "some"), own("A", "2.7", at.lat + 0.002),
+         MaskStockFake::Store("C", "C", at.lat + 0.003, at.lng, "plenty"), own("D", "nan", at.lat + 0.004),
+         MaskStockFake::Store("E", "E", at.lat + 0.005, at.lng, "few")});
+    ViewMaskMap* view = Open();
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> order;
+    for (int i = 0; i < view->m_data.Count(); ++i)
+        order.push_back(view->m_data[i]->FindChild("code")->Value());
+    EXPECT_EQ(order, (std::vector<std::string>{"D", "A", "E", "B", "C"}));
+    auto markers = ByTitle(view);
+    EXPECT_LT(markers["A"].zIndex, markers["E"].zIndex);
+    EXPECT_LT(markers["D"].zIndex, markers["A"].zIndex);
+}
+
 // The rule line the server sends in place of the rota shows as typed, whatever tags it holds.
 TEST_F(ViewMaskMapTest, TheServersRuleLineShowsAsTyped) {
     for (const std::string& hostile : test::HostileTexts()) {
