@@ -124,8 +124,15 @@ bool PrepareStore(HKeyValueDataNode& a_row, const AppManager::Position& a_here) 
 
 MapFrame::RowPreparer ViewMaskMap::RowsPreparer() const {
     return [here = AppManager::PositionOrDefault()](HKeyValueDataNode& a_row) {
+        HKeyValueDataNode* order = a_row.FindChild("sortOrder");
         // A store without a position is logged and dropped with the merge.
-        if (!a_row.FindChild("sortOrder")) PrepareStore(a_row, here);
+        if (!order) {
+            PrepareStore(a_row, here);
+            return;
+        }
+        // A level the reply brings itself is read as a whole number (0 for any other text), so that the
+        // merge's sort compares whole numbers only.
+        order->SetValue(std::to_string(HString::ToAtoi(order->Value(), 0)));
     };
 }
 
@@ -140,22 +147,17 @@ void ViewMaskMap::OnRowsMerged() {
             m_data.RemoveAt(i);
         }
     }
-    // Stable: equal levels keep their order. Sorted outside the tree, which a merge of thousands of stores
-    // would make slow to sort in place.
-    struct Held {
-        RowPtr row;
-        int level;
-    };
-    std::vector<Held> held;
-    held.reserve(static_cast<size_t>(m_data.Count()));
-    for (int i = 0; i < m_data.Count(); ++i)
-        if (RowPtr row = m_data[i]) held.push_back({row, HString::ToAtoi(Member(*row, "sortOrder"), 0)});
-    std::stable_sort(held.begin(), held.end(),
-                     [](const Held& a, const Held& b) { return a.level < b.level; });
-    m_data.Clear();
-    for (size_t i = 0; i < held.size(); ++i) {
-        held[i].row->SetChild("zindex", std::to_string(i));
-        m_data.SetChild(Member(*held[i].row, "code"), held[i].row);
+    // Stable: equal levels keep their order. Sorted in place: the rows keep their keys, so the tree's index
+    // stays as it is instead of being made again for thousands of stores in the merge's frame.
+    m_data.SortAsDecimal("sortOrder");
+    char text[16];
+    for (int i = 0; i < m_data.Count(); ++i) {
+        RowPtr row = m_data[i];
+        if (!row) continue;
+        const auto end = std::to_chars(text, text + sizeof text, i).ptr;
+        const std::string_view zindex(text, static_cast<size_t>(end - text));
+        // A store still in its place keeps its text.
+        if (Member(*row, "zindex") != zindex) row->SetChild("zindex", std::string(zindex));
     }
     // The order changed: a pass still adding markers looks again from the top.
     m_nNewRowCursor = m_data.Count() - 1;

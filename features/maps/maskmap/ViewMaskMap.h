@@ -1,8 +1,8 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "features/maps/map/MapFrame.h"
@@ -30,7 +30,7 @@ public:
     engine::Ref<engine::RectTransform> m_layoutMarketInfo;
     std::string m_strInfoUrl;
     // Store code -> the id of its marker.
-    std::map<std::string, std::string> m_dicMarkers;
+    std::unordered_map<std::string, std::string> m_dicMarkers;
     // The markers shown with the enlarged icon.
     std::vector<std::string> m_ltBigMarkers;
     float m_fLastViewHeight = 0;

@@ -124,8 +124,14 @@ std::shared_ptr<const MapIconImage> MapIcons::FromTexture(const engine::Texture2
         engine::Log::Warning("MapView: an empty marker texture; a plain pin is drawn");
         return Plain();
     }
+    const size_t count = static_cast<size_t>(a_texture->width()) * a_texture->height();
+    if (a_texture->format() == engine::TextureFormat::RGBA32 && a_texture->rawData().size() == count * 4) {
+        // Captured markers are RGBA32: read in place rather than through a copy of every pixel.
+        return std::make_shared<MapIconImage>(
+            SurfaceOf(a_texture->rawData().data(), a_texture->width(), a_texture->height(), true), "", false);
+    }
     const std::vector<engine::Color32> pixels = a_texture->GetPixels32();
-    if (pixels.size() != static_cast<size_t>(a_texture->width()) * a_texture->height()) {
+    if (pixels.size() != count) {
         engine::Log::Warning("MapView: an unreadable marker texture; a plain pin is drawn");
         return Plain();
     }

@@ -374,6 +374,86 @@ TEST_F(ViewMaskMapTest, AMergeRestacksTheEarlierMarkersAtOnceThenAddsTheNewOnesO
         }
 }
 
+// Replies that repeat stores already held, over more stores than a small row list searches in order: every
+// store is held once, and equal levels keep the order the stores came in over every merge.
+TEST_F(ViewMaskMapTest, RepeatedStoresAreHeldOnceAndEqualLevelsKeepTheirArrivalOrder) {
+    const char* levels[] = {"plenty", "some", "few", "empty", "break"};
+    auto stores = [&](const std::vector<int>& a_numbers) {
+        std::string json = R"({"count":)" + std::to_string(a_numbers.size()) + R"(,"stores":[)";
+        for (size_t i = 0; i < a_numbers.size(); ++i) {
+            const int n = a_numbers[i];
+            json += (i ? "," : "") + MaskStockFake::Store("S" + std::to_string(n), "S" + std::to_string(n),
+                                                          kDefault.lat + (n % 10) * 1e-4,
+                                                          kDefault.lng + (n / 10) * 1e-4, levels[n % 5]);
+        }
+        return json + "]}";
+    };
+    auto range = [](int a_nFirst, int a_nEnd) {
+        std::vector<int> out;
+        for (int n = a_nFirst; n < a_nEnd; ++n) out.push_back(n);
+        return out;
+    };
+    mask.SetStores({});
+    ViewMaskMap* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto passOver = [&] { return view->RunningPasses() == 0 && !view->m_lockAddMarkers.Held(); };
+    // Each reply's stores in the order they are held before the sort: a reply is merged last to first.
+    std::vector<int> arrival;
+    auto merge = [&](const std::vector<int>& a_numbers, int a_nHeld) {
+        for (auto it = a_numbers.rbegin(); it != a_numbers.rend(); ++it)
+            if (std::find(arrival.begin(), arrival.end(), *it) == arrival.end()) arrival.push_back(*it);
+        view->OnReply(view->m_ltLatLngList[0], stores(a_numbers));
+        ASSERT_TRUE(world.StepUntil([&] { return view->m_data.Count() == a_nHeld && passOver(); }));
+    };
+    merge(range(0, 40), 40);
+    // Half of it again with new stores on both sides, then the new ones again.
+    std::vector<int> second = range(60, 80);
+    for (int n : range(20, 40)) second.push_back(n);
+    for (int n : range(40, 60)) second.push_back(n);
+    merge(second, 80);
+    merge(range(50, 70), 80);
+
+    const int level[] = {3, 2, 1, 0, 0};
+    std::vector<int> expected = arrival;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return level[a % 5] < level[b % 5]; });
+    ASSERT_EQ(view->m_data.Count(), static_cast<int>(expected.size()));
+    auto markers = ByTitle(view);
+    EXPECT_EQ(markers.size(), expected.size()) << "one marker a store";
+    for (int i = 0; i < view->m_data.Count(); ++i) {
+        const std::string code = "S" + std::to_string(expected[static_cast<size_t>(i)]);
+        const auto& row = *view->m_data[i];
+        EXPECT_EQ(row.FindChild("code")->Value(), code) << i;
+        EXPECT_EQ(row.FindChild("zindex")->Value(), std::to_string(i)) << code;
+        EXPECT_FLOAT_EQ(markers[code].zIndex, static_cast<float>(i)) << code;
+        EXPECT_EQ(view->m_data.FindChild(code), view->m_data[i].get()) << "the store is found by its code";
+    }
+}
+
+// A store that brings its own stacking level is stacked by its whole number, any other text counting as 0.
+TEST_F(ViewMaskMapTest, ALevelTheReplyBringsIsReadAsAWholeNumber) {
+    const phone::LatLng at = kDefault;
+    auto own = [&](const char* a_szCode, const char* a_szLevel, double a_dLat) {
+        return std::string(R"({"code":")") + a_szCode + R"(","name":")" + a_szCode +
+               R"(","addr":"서울","type":"01","lat":)" + std::to_string(a_dLat) + R"(,"lng":)" +
+               std::to_string(at.lng) + R"(,"remain_stat":"plenty","sortOrder":")" + a_szLevel + R"("})";
+    };
+    // Held last to first: E, D, C, A, B.
+    mask.SetStores(
+        {MaskStockFake::Store("B", "B", at.lat + 0.001, at.lng, "some"), own("A", "2.7", at.lat + 0.002),
+         MaskStockFake::Store("C", "C", at.lat + 0.003, at.lng, "plenty"), own("D", "nan", at.lat + 0.004),
+         MaskStockFake::Store("E", "E", at.lat + 0.005, at.lng, "few")});
+    ViewMaskMap* view = Open();
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> order;
+    for (int i = 0; i < view->m_data.Count(); ++i)
+        order.push_back(view->m_data[i]->FindChild("code")->Value());
+    EXPECT_EQ(order, (std::vector<std::string>{"D", "A", "E", "B", "C"}));
+    auto markers = ByTitle(view);
+    EXPECT_LT(markers["A"].zIndex, markers["E"].zIndex);
+    EXPECT_LT(markers["D"].zIndex, markers["A"].zIndex);
+}
+
 // The rule line the server sends in place of the rota shows as typed, whatever tags it holds.
 TEST_F(ViewMaskMapTest, TheServersRuleLineShowsAsTyped) {
     for (const std::string& hostile : test::HostileTexts()) {

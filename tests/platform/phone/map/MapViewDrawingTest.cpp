@@ -129,6 +129,71 @@ TEST(MapViewDrawingTest, IconsByNameAndByTextureStackByZIndexThenAddingOrder) {
     EXPECT_FALSE(Bluish(w.MapPixel(200, 179))) << "hidden markers are not drawn";
 }
 
+// A texture's marker shows the picture the right way up and blends its straight opacity over the ground,
+// whichever way its pixels are stored.
+TEST(MapViewDrawingTest, ATexturesMarkerIsUprightAndBlendsItsOpacityInEveryPixelFormat) {
+    DrawnMapWorld w;
+    constexpr Color32 kRed{230, 20, 20, 255}, kBlue{30, 60, 230, 255};
+    // Rows in the texture's order: the first 20 red, the last 20 blue.
+    auto picture = [&](vesko::engine::TextureFormat a_format, uint8_t a_alpha) {
+        auto t = Texture2D::Create(40, 40, a_format);
+        std::vector<Color32> px(40 * 40);
+        for (size_t i = 0; i < px.size(); ++i) {
+            px[i] = i < 20 * 40 ? kRed : kBlue;
+            px[i].a = a_alpha;
+        }
+        t->SetPixels32(px);
+        t->Apply();
+        return t;
+    };
+    struct Case {
+        const char* name;
+        vesko::engine::TextureFormat format;
+        uint8_t alpha;
+        LatLng at;
+    };
+    const Case cases[] = {
+        {"RGBA32", vesko::engine::TextureFormat::RGBA32, 255, {37.53, 126.955}},
+        {"RGB24", vesko::engine::TextureFormat::RGB24, 255, {37.53, 126.965}},
+        {"RGBA32 half opaque", vesko::engine::TextureFormat::RGBA32, 128, {37.525, 126.96}},
+    };
+    w.Settle();
+    // The ground under each picture, read before the markers cover it.
+    struct Spot {
+        double x, y;
+        Color32 groundTop, groundBottom;
+    };
+    std::vector<Spot> spots;
+    for (const Case& c : cases) {
+        Spot spot{};
+        MapViewProbe::PixelOf(*w.map, c.at, spot.x, spot.y);
+        // The anchor is the bottom middle: the picture spans the 40 pixels above the point.
+        spot.groundTop = w.MapPixel(spot.x, spot.y - 35);
+        spot.groundBottom = w.MapPixel(spot.x, spot.y - 5);
+        spots.push_back(spot);
+        MarkerOptions o;
+        o.position = c.at;
+        o.icon = MarkerIcon::FromTexture(picture(c.format, c.alpha));
+        o.alpha = 1;
+        w.map->AddMarker(o);
+    }
+    w.te.StepFrames(2);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const Spot& spot = spots[i];
+        SCOPED_TRACE(c.name);
+        const double a = c.alpha / 255.0;
+        auto over = [&](Color32 a_c, Color32 a_ground) {
+            return Color32{static_cast<uint8_t>(std::lround(a_c.r * a + a_ground.r * (1 - a))),
+                           static_cast<uint8_t>(std::lround(a_c.g * a + a_ground.g * (1 - a))),
+                           static_cast<uint8_t>(std::lround(a_c.b * a + a_ground.b * (1 - a))), 255};
+        };
+        EXPECT_LE(Distance(w.MapPixel(spot.x, spot.y - 35), over(kBlue, spot.groundTop)), 9)
+            << "the texture's last rows are the picture's top";
+        EXPECT_LE(Distance(w.MapPixel(spot.x, spot.y - 5), over(kRed, spot.groundBottom)), 9);
+    }
+}
+
 TEST(MapViewDrawingTest, TheBaseLayerShowsLandInlandAndSeaInTheYellowSea) {
     DrawnMapWorld w(400, 400, {0, 0, 400, 400}, 7, {36.25, 126.5});
     w.Settle();
