@@ -109,8 +109,9 @@ engine::Task<bool> DataSyncManager::GetFeverDataAsync() {
 
     auto call = ApiManager::current().GetDataListAsync(babyId, ApiManager::GET_DATA_TYPE::DATA_TYPE_ALL, from,
                                                        firstSync);
-    const std::string reply = co_await call;
-    HKeyValueData response = DataSyncRows::Response(reply);
+    std::string reply = co_await call;
+    auto reading = DataSyncRows::ResponseAsync(std::move(reply));
+    HKeyValueData response = co_await reading;
     if (!DataSyncRows::Accepted(response)) co_return false;
     // Only the rows present can be written, whatever the count says.
     HKeyValueDataNode& list = response["data_list"];

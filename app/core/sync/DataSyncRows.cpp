@@ -1,7 +1,11 @@
 #include "app/core/sync/DataSyncRows.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/core/diary/DBFever.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "platform/engine/Log.h"
 
 namespace vesko {
@@ -10,6 +14,15 @@ HKeyValueData DataSyncRows::Response(const std::string& a_strReply) {
     const std::string json = HString::ParsingXml(a_strReply, "response").Str();
     if (json.empty()) return HKeyValueData();
     return HKeyValueData::FromJsonString(json);
+}
+
+engine::Task<HKeyValueData> DataSyncRows::ResponseAsync(std::string a_strReply) {
+    // Held in shared state: the tree is handed over whole once the worker is done with it.
+    auto response = std::make_shared<HKeyValueData>();
+    auto work =
+        HProcManager::RunAsync([response, reply = std::move(a_strReply)] { *response = Response(reply); });
+    co_await work;
+    co_return std::move(*response);
 }
 
 bool DataSyncRows::Accepted(const HKeyValueData& a_response) {

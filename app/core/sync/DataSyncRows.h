@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "framework/core/data/HKeyValueData.h"
+#include "platform/engine/Task.h"
 
 namespace vesko {
 
@@ -15,6 +16,9 @@ class DataSyncRows {
 public:
     // The JSON object between "<response>" and "</response>"; empty for a reply without one.
     static HKeyValueData Response(const std::string& a_strReply);
+    // Response read on a worker: a records reply is hundreds of kilobytes, more than a frame to parse. Empty
+    // when the work fails.
+    static engine::Task<HKeyValueData> ResponseAsync(std::string a_strReply);
     // The reply was accepted: rc 1.
     static bool Accepted(const HKeyValueData& a_response);
     static std::string Member(const HKeyValueDataNode& a_row, std::string_view a_strKey);

@@ -52,7 +52,7 @@ std::string Photo(const std::filesystem::path& a_folder, const std::string& a_st
 // A review with two 4000 x 3000 photos in the application: each photo's JPEG copy and thumbnail, then
 // Done with its four uploads to the loopback file server and the write (target: no frame over 16 ms).
 void BM_ReviewWithTwoCameraPhotos(benchmark::State& state) {
-    double longest = 0, prepare = 0, write = 0, longestPrepare = 0;
+    double longest = 0, prepare = 0, write = 0, longestPrepare = 0, longestWrite = 0;
     for (auto _ : state) {
         state.PauseTiming();
         test::TempDir gallery;
@@ -92,13 +92,17 @@ void BM_ReviewWithTwoCameraPhotos(benchmark::State& state) {
         }
         view->DicMarks["ToggleButtonSelectorPain"]->toggleButtonSelector()->Select(1, true);
         view->InputFields["InputFieldMemo"]->SetText("A sore arm for a day.");
+        // The longest frame of one phase of this iteration.
         const auto frames = [&](const std::function<bool()>& a_done) {
+            double phase = 0;
             const auto deadline = Clock::now() + std::chrono::seconds(120);
             while (!a_done() && Clock::now() < deadline) {
                 world.StepFrame();
                 // The frame itself: with an upload in flight the world sleeps after it as long as it lasted.
-                longest = std::max(longest, world.LastFrameMs());
+                phase = std::max(phase, world.LastFrameMs());
             }
+            longest = std::max(longest, phase);
+            return phase;
         };
         state.ResumeTiming();
 
@@ -107,19 +111,21 @@ void BM_ReviewWithTwoCameraPhotos(benchmark::State& state) {
             const int before = view->m_photos.Count();
             phone::MediaPicker::Of(world.engine()).ScriptGalleryAnswer(path);
             view->m_photos.OnBtnAddFile();
-            frames([&] { return view->m_photos.Count() == before + 1; });
+            longestPrepare =
+                std::max(longestPrepare, frames([&] { return view->m_photos.Count() == before + 1; }));
         }
         prepare += Ms(preparing);
-        longestPrepare = std::max(longestPrepare, longest);
         const auto writing = Clock::now();
         view->OnBtnDone();
-        frames([&] { return ViewVaccineInputReview::current() == nullptr; });
+        longestWrite =
+            std::max(longestWrite, frames([&] { return ViewVaccineInputReview::current() == nullptr; }));
         write += Ms(writing);
         if (ViewVaccineInputReview::current()) state.SkipWithError("the review was not written");
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["longest_frame_ms"] = longest;
     state.counters["longest_frame_preparing_ms"] = longestPrepare;
+    state.counters["longest_frame_writing_ms"] = longestWrite;
     state.counters["two_photos_prepared_ms"] = prepare / n;
     state.counters["four_uploads_and_write_ms"] = write / n;
 }

@@ -177,6 +177,32 @@ TEST_F(DataSyncManagerTest, AnEmptyDownloadKeepsTheMarkAndShowsNoPopup) {
     }
 }
 
+TEST_F(DataSyncManagerTest, ARecordsReplyThatDoesNotReadWritesNothingAndKeepsTheMark) {
+    const std::string row =
+        R"({"_id":"2000","baby_id":"1000","type":"1","last_update_de":"2026-12-18 08:00:00"})";
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"cut off inside a row",
+         R"(<response>{"rc":"1","data_cnt":"2","data_list":[)" + row + R"(,{"_id":"20</response>)"},
+        {"no JSON between the tags", "<response>rc=1 data_list=" + row + "</response>"},
+        {"no closing tag", R"(<response>{"rc":"1","data_cnt":"1","data_list":[)" + row + "]}"},
+    };
+    cache().SetSelBabyID(1000);
+    AddRecord(5, 1000, "2026-12-02 00:00:00", false);
+    diary().SetString("LATEST_DATA_DATE_1000", "2026-12-01 00:00:00");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Override("GetDataList_V2", ScriptedReply{200, c.body});
+        EXPECT_FALSE(Await(sync().GetFeverDataAsync()));
+        EXPECT_EQ(Mark("LATEST_DATA_DATE_1000"), "2026-12-01 00:00:00");
+        EXPECT_EQ(Column("select _id from md_data"), (Strings{"5"}));
+        EXPECT_TRUE(view->log.empty());
+    }
+}
+
 TEST_F(DataSyncManagerTest, TwoHundredFiftyRecordsGoInThreeStatementsWithEveryRowShown) {
     SeedServer(250);
     Strings written;
