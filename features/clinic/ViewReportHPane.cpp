@@ -2,6 +2,7 @@
 // chart and its diary rows in pages of 100, and the capture of the whole pane to the desktop.
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -38,6 +39,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/SpriteSurfaces.h"
 #include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -270,6 +272,11 @@ void ViewReportH::TakeChartStill03(int a_nGeneration) {
                                            : chart->object().GetComponent<engine::RectTransform>();
         engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
         m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
+        // The still's first drawing (the capture's first frame) would otherwise convert its pixels there; the
+        // worker holds only the pixels, which the renderer's cache takes over by their owner.
+        if (m_sprChart && m_sprChart->pixels)
+            HProcManager::RunInThread(
+                [pixels = m_sprChart->pixels] { engine::SpriteSurfaces::Prepare(pixels); });
     }
     HProcManager::RunNextFrameOnMainThread(
         [self, a_nGeneration] {

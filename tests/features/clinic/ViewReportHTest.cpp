@@ -862,6 +862,94 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillShownAFrameAfterThePopupAndACh
     EXPECT_TRUE(changed.rgb == plain.rgb);
 }
 
+// Pixels inside the chart's band of the picture (its place and size in the picture's pixels) whose brightness
+// differs by more than JPEG noise from a still averaged down to the band, a pixel's shift either way allowed
+// (the still's edges fall between the band's pixels). Brightness only: the JPEG keeps colour at half
+// resolution, which smears thin coloured lines.
+int ChartBandOff(const Jpeg& a_picture, const engine::Sprite& a_still, double a_dLeft, double a_dTop,
+                 double a_dWidth, double a_dHeight) {
+    const engine::PixelData& still = *a_still.pixels;
+    const auto luma = [](int a_r, int a_g, int a_b) { return (a_r * 299 + a_g * 587 + a_b * 114) / 1000; };
+    const int left = static_cast<int>(std::ceil(a_dLeft)), top = static_cast<int>(std::ceil(a_dTop));
+    const int width = static_cast<int>(a_dLeft + a_dWidth) - left,
+              height = static_cast<int>(a_dTop + a_dHeight) - top;
+    // The still's brightness over each pixel of the band.
+    std::vector<int> down(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto at = [](double a_d, double a_dFrom, double a_dSize, int a_nPixels) {
+                return std::clamp(static_cast<int>((a_d - a_dFrom) / a_dSize * a_nPixels), 0, a_nPixels - 1);
+            };
+            const int x0 = at(left + x, a_dLeft, a_dWidth, still.width);
+            const int x1 = std::max(x0 + 1, at(left + x + 1, a_dLeft, a_dWidth, still.width));
+            const int y0 = at(top + y, a_dTop, a_dHeight, still.height);
+            const int y1 = std::max(y0 + 1, at(top + y + 1, a_dTop, a_dHeight, still.height));
+            int sum = 0, n = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx, ++n) {
+                    const uint8_t* q = &still.rgba[(static_cast<size_t>(sy) * still.width + sx) * 4];
+                    sum += luma(q[0], q[1], q[2]);
+                }
+            down[static_cast<size_t>(y) * width + x] = sum / n;
+        }
+    int off = 0;
+    for (int y = 2; y + 2 < height; ++y)
+        for (int x = 2; x + 2 < width; ++x) {
+            const uint8_t* p = a_picture.At(left + x, top + y);
+            const int seen = luma(p[0], p[1], p[2]);
+            int best = 1 << 20;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    best =
+                        std::min(best, std::abs(seen - down[static_cast<size_t>(y + dy) * width + x + dx]));
+            off += best > 40;
+        }
+    return off;
+}
+
+// The still's pixels are made ready for drawing on a worker after it is taken: a report chosen at once after
+// another's still was taken is captured with its own chart, never the other's.
+TEST_F(ViewReportHTest, TheCaptureOfAReportChosenRightAfterAnothersStillShowsItsOwnChart) {
+    const std::string hot = Serve("/r/hot.json", ReportFile(60, "Mina", "1", "40.1", "C"));
+    const std::string cool = Serve("/r/cool.json", ReportFile(60, "Mina", "1", "35.6", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(hot)),
+          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(20), ShareData(cool))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().chartStill() != nullptr; }));
+    const engine::SpriteHandle first = viewer().chartStill();
+    viewer().SelectReport(viewer().reports()[1]);
+    ASSERT_TRUE(world->Idle());
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    const engine::SpriteHandle second = viewer().chartStill();
+    ASSERT_TRUE(first && second && second != first && first->pixels && second->pixels);
+    ASSERT_FALSE(first->pixels->rgba == second->pixels->rgba) << "two different charts";
+
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
+    const Jpeg picture = ReadJpeg(viewer().lastCapturePath());
+    ASSERT_GT(picture.width, 0);
+
+    // Where the chart's area lies in the pane's content, in the picture's pixels.
+    ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
+    ASSERT_NE(chart, nullptr);
+    engine::Vec3 content[4], area[4];
+    viewer().list(2)->scrollRect->content()->GetWorldCorners(content);
+    chart->object().parent()->GetComponent<engine::RectTransform>()->GetWorldCorners(area);
+    const double kx = picture.width / static_cast<double>(content[2].x - content[0].x);
+    const double ky = picture.height / static_cast<double>(content[1].y - content[0].y);
+    const double left = (area[0].x - content[0].x) * kx, top = (content[1].y - area[1].y) * ky;
+    const double width = (area[2].x - area[0].x) * kx, height = (area[1].y - area[0].y) * ky;
+    ASSERT_TRUE(width > 50 && height > 50 && left >= 0 && top >= 0 && left + width <= picture.width &&
+                top + height <= picture.height)
+        << left << "," << top << " " << width << "x" << height << " in " << picture.width << "x"
+        << picture.height;
+    const int own = ChartBandOff(picture, *second, left, top, width, height);
+    const int other = ChartBandOff(picture, *first, left, top, width, height);
+    EXPECT_LT(own, width * height / 1000) << "the picture's chart is the chosen report's still";
+    EXPECT_GT(other, 4 * own + 50) << "and not the other report's";
+}
+
 TEST_F(ViewReportHTest, F5AndF2InOneFrameRefreshOnlyAndAWindowChangeRelaysTheListsOnce) {
     const std::string url = Serve("/r/keys.json", ReportFile(3));
     Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(url))});
