@@ -46,7 +46,9 @@ struct Screen {
     vesko::test::TestEngine te;
     RenderSystem& rs = te.engine().Extension<RenderSystem>();
 
-    Screen() {
+    // With a_bBackground the screen's own opaque background fills it, under a panel behind the pictures,
+    // as the application's screens have them.
+    explicit Screen(bool a_bBackground = false) {
         Object* cam = Object::Create("Camera");
         cam->AddComponent<Camera>()->SetBackgroundColor({0.96f, 0.96f, 0.98f, 1});
         Object* canvas = Object::Create("Canvas");
@@ -54,6 +56,14 @@ struct Screen {
         auto place = [](Object* o, float x, float y, float w, float h) {
             RectTransform::Ensure(*o)->Set({0, 0}, {0, 0}, {0, 0}, {x, y}, {w, h});
         };
+        if (a_bBackground) {
+            Object* root = Object::Create("Root", canvas);
+            root->AddComponent<Image>()->SetColor(Color::White());
+            place(root, 0, 0, 1080, 1920);
+            Object* panel = Object::Create("Panel", canvas);
+            panel->AddComponent<Image>()->SetColor({0.93f, 0.94f, 0.96f, 1});
+            place(panel, 10, 10, 1060, 1890);
+        }
         const SpriteHandle photos[] = {Photo(512, 1), Photo(256, 2), Photo(128, 3)};
         const SpriteHandle icon = Disc(96);
         for (int i = 0; i < 30; ++i) {
@@ -89,6 +99,17 @@ void BM_FullRedraw1080x1920(benchmark::State& a_state) {
 }
 // Target: under 12 ms.
 BENCHMARK(BM_FullRedraw1080x1920)->Unit(benchmark::kMillisecond);
+
+// The same screen over its own opaque background and a panel: what those cover is not put down under them.
+void BM_FullRedrawOverABackground(benchmark::State& a_state) {
+    Screen s(true);
+    for (auto _ : a_state) {
+        s.rs.NoteChanged();
+        benchmark::DoNotOptimize(s.rs.RenderScreen());
+    }
+    a_state.counters["frames"] = static_cast<double>(s.rs.framesDrawn());
+}
+BENCHMARK(BM_FullRedrawOverABackground)->Unit(benchmark::kMillisecond);
 
 void BM_UnchangedFrameRender(benchmark::State& a_state) {
     Screen s;

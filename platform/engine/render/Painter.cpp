@@ -580,6 +580,28 @@ bool Painter::Shows(const UiScene& a_scene, const UiDrawItem& a_item) {
     return CanShow(a_scene, a_item);
 }
 
+bool Painter::FillsRect(const UiDrawItem& a_item) {
+    const auto* image = dynamic_cast<const Image*>(a_item.graphic);
+    if (!image) {
+        const auto* painted = dynamic_cast<const PaintedGraphic*>(a_item.graphic);
+        return painted && painted->CoversRect();
+    }
+    // As DrawImage draws it: a filled image may draw a part, a simple one the rectangle its picture keeps.
+    const Image::Type type = image->type();
+    if (type == Image::Type::Filled) return false;
+    if (type == Image::Type::Simple) {
+        const Rect r = image->DrawingRect();
+        if (r.x != a_item.rect.x || r.y != a_item.rect.y || r.width != a_item.rect.width ||
+            r.height != a_item.rect.height)
+            return false;
+    }
+    const SpriteHandle& sprite = image->sprite();
+    if (!sprite) return true;
+    const SpriteSurfaces::Entry* e = m_surfaces.Get(sprite->pixels.get(), sprite->pixels);
+    if (!e) return true;  // unusable pixels: a fill of the colour
+    return e->uniform && e->first.a == 255;
+}
+
 void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
     UseScene(a_scene);
     const Graphic& g = *a_item.graphic;

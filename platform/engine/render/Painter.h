@@ -74,6 +74,10 @@ public:
     bool Shows(const UiScene& a_scene, const UiDrawItem& a_item);
     // The part of that which does not look at the item's place: shown, transparent, collapsed.
     static bool Paints(const UiDrawItem& a_item);
+    // Whether the item's own drawing puts an opaque colour on every pixel of its rectangle when its colour
+    // is opaque: a painted graphic that says so, or an image drawn as one fill (no picture, or a picture of
+    // one opaque colour) over its whole rectangle. Its clips, place and alpha are not looked at.
+    bool FillsRect(const UiDrawItem& a_item);
     // Draws an item Shows let through.
     void Put(const UiScene& a_scene, const UiDrawItem& a_item);
     // The ink bounds of an item or a renderer: the box of target pixels it may touch, inside its clips and

@@ -383,17 +383,17 @@ void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const 
     if (m_bWhole) m_frame.FindAllBounds(bounds);
 }
 
-size_t RenderSystem::CoveringEntry(const UiScene* a_scene, const Painter::Box& a_limit,
-                                   DrawnFrame::Box& a_cover) {
+void RenderSystem::FindCovers(const UiScene* a_scene, Painter& a_painter, const Painter::Box& a_limit) {
+    // A few are enough: a screen's background, a panel, a map; the check per entry stays short.
+    constexpr size_t kMaxCovers = 6;
+    m_covers.clear();
+    if (!m_bCoveredSkips) return;
     const std::vector<DrawnFrame::Entry>& list = m_frame.next();
-    size_t best = list.size();
-    int64_t bestArea = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const DrawnFrame::Entry& e = list[i];
         if (e.item < 0 || e.hidden || e.inkBounds.empty() || !e.inkBounds.Intersects(a_limit)) continue;
         const UiDrawItem& item = a_scene->items()[e.item];
-        const auto* painted = dynamic_cast<const PaintedGraphic*>(item.graphic);
-        if (!painted || item.clip >= 0 || !Painter::Paints(item) || !painted->CoversRect()) continue;
+        if (item.clip >= 0 || !Painter::Paints(item) || !a_painter.FillsRect(item)) continue;
         const Graphic& g = *item.graphic;
         const Affine2& m = item.localToWorld;
         // Only unrotated and at full opacity is every pixel of the rectangle its own.
@@ -403,13 +403,18 @@ size_t RenderSystem::CoveringEntry(const UiScene* a_scene, const Painter::Box& a
         const DrawnFrame::Box box{
             static_cast<int>(std::ceil(ink.x0)) + 1, static_cast<int>(std::ceil(ink.y0)) + 1,
             static_cast<int>(std::floor(ink.x1)) - 1, static_cast<int>(std::floor(ink.y1)) - 1};
-        if (box.area() > bestArea) {
-            best = i;
-            bestArea = box.area();
-            a_cover = box;
-        }
+        if (box.empty()) continue;
+        m_covers.push_back({i, box});
     }
-    return best;
+    std::stable_sort(m_covers.begin(), m_covers.end(),
+                     [](const Cover& a, const Cover& b) { return a.box.area() > b.box.area(); });
+    if (m_covers.size() > kMaxCovers) m_covers.resize(kMaxCovers);
+}
+
+bool RenderSystem::Covered(size_t a_nEntry, const DrawnFrame::Box& a_pixels) const {
+    for (const Cover& c : m_covers)
+        if (a_nEntry < c.entry && Inside(a_pixels, c.box)) return true;
+    return false;
 }
 
 void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a_scene,
@@ -435,13 +440,14 @@ void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a
     if (m_bWhole || !m_damage.empty()) {
         const std::vector<DrawnFrame::Entry>& list = m_frame.next();
         // What a graphic covers with opaque pixels shows nothing of what lies below it: the clear and the
-        // entries before it are drawn only around that box (a map over most of the screen would otherwise
-        // put down every pixel under it twice more each frame).
-        DrawnFrame::Box cover;
-        const size_t covering = CoveringEntry(a_scene, limit, cover);
+        // entries before the largest cover are drawn only around its box, and an entry wholly inside a later
+        // cover not at all (a map over most of the screen, or a screen's own opaque background, would
+        // otherwise put down every pixel under it once or twice more each frame).
+        FindCovers(a_scene, a_painter, limit);
+        const size_t covering = m_covers.empty() ? list.size() : m_covers.front().entry;
         if (covering < list.size()) {
             cairo_save(a_cr);
-            ClipAround(a_cr, {0, 0, a_key.width, a_key.height}, cover);
+            ClipAround(a_cr, {0, 0, a_key.width, a_key.height}, m_covers.front().box);
         }
         Clear(a_cr, background);
         // What can show was found with the ink bounds: whether an item lies below a capture view is asked
@@ -450,7 +456,7 @@ void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a
             const DrawnFrame::Entry& e = list[i];
             if (i == covering) cairo_restore(a_cr);
             if (e.hidden || e.inkBounds.empty() || !e.inkBounds.Intersects(limit)) continue;
-            if (i < covering && covering < list.size() && Inside(e.pixelBounds, cover)) continue;
+            if (Covered(i, e.pixelBounds)) continue;
             if (e.item < 0) {
                 a_painter.DrawSpriteRenderer(*static_cast<const SpriteRenderer*>(e.what));
                 continue;

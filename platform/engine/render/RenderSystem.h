@@ -60,6 +60,8 @@ public:
     const std::vector<DrawnFrame::Box>& lastDamage() const { return m_damage; }
     // On by default: a frame draws again only what changed, over the last one. Off, every frame is whole.
     void SetPartialRedraws(bool a_b) { m_bPartialRedraws = a_b; }
+    // On by default: what a later graphic covers opaquely is not drawn under it. Off, everything is drawn.
+    void SetCoveredSkips(bool a_b) { m_bCoveredSkips = a_b; }
 
     // Draws the subtree below the view into the target, in the view's own units, cleared to the colour.
     bool RenderView(const RectTransform& a_view, RenderTexture& a_target, Color a_background);
@@ -109,9 +111,15 @@ private:
     // Whether the frame is drawn whole, and otherwise the boxes to draw again; every entry that can show
     // knows its bounds after it.
     void FindDamage(const UiScene* a_scene, Painter& a_painter, const FrameKey& a_key, bool a_bKept);
-    // The entry of the list drawn whose graphic covers the largest box of whole pixels opaquely (the list's
-    // size for none), and that box.
-    size_t CoveringEntry(const UiScene* a_scene, const Painter::Box& a_limit, DrawnFrame::Box& a_cover);
+    // An entry of the list whose graphic covers a box of whole pixels opaquely, and that box.
+    struct Cover {
+        size_t entry = 0;
+        DrawnFrame::Box box;
+    };
+    // The largest few such covers of the frame's limit, largest first, into m_covers.
+    void FindCovers(const UiScene* a_scene, Painter& a_painter, const Painter::Box& a_limit);
+    // Whether a cover drawn after the entry hides all of it.
+    bool Covered(size_t a_nEntry, const DrawnFrame::Box& a_pixels) const;
     // Clears the screen or the boxes to the background and draws what intersects them.
     void DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a_scene, const FrameKey& a_key);
     // The list and what the frame was drawn with become the last frame's.
@@ -134,6 +142,8 @@ private:
     std::vector<DrawnFrame::Box> m_damage;
     bool m_bWhole = true;
     bool m_bPartialRedraws = true;
+    bool m_bCoveredSkips = true;
+    std::vector<Cover> m_covers;
     bool m_bComposedLast = false;
     std::vector<const Object*> m_lastViews;
     std::vector<const Camera*> m_lastCaptureCameras;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/engine/render/RenderBands.h"
+
 namespace vesko::engine {
 
 namespace {
@@ -28,18 +30,27 @@ cairo_surface_t* MakeSurface(const PixelData& a_p, Color32 a_tint, bool* a_pUnif
     uint8_t* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     bool uniform = true;
-    const uint8_t* first = a_p.rgba.data();
+    uint32_t first;
+    std::memcpy(&first, a_p.rgba.data(), 4);
     const uint32_t tr = a_tint.r, tg = a_tint.g, tb = a_tint.b;
+    // A white tint and an opaque pixel leave the channels as they are ((c * 255 + 127) / 255 is c): most
+    // pictures are photos, untinted and opaque, and skip the divisions.
+    const bool white = tr == 255 && tg == 255 && tb == 255;
     for (int y = 0; y < a_p.height; ++y) {
         const uint8_t* src = a_p.rgba.data() + static_cast<size_t>(y) * a_p.width * 4;
         uint32_t* dst = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
         for (int x = 0; x < a_p.width; ++x, src += 4) {
+            uint32_t pixel;
+            std::memcpy(&pixel, src, 4);
+            uniform &= pixel == first;
             const uint32_t a = src[3];
-            if (std::memcmp(src, first, 4) != 0) uniform = false;
-            const uint32_t r = (src[0] * tr + 127) / 255, g = (src[1] * tg + 127) / 255,
-                           b = (src[2] * tb + 127) / 255;
-            dst[x] = (a << 24) | (((r * a + 127) / 255) << 16) | (((g * a + 127) / 255) << 8) |
-                     ((b * a + 127) / 255);
+            uint32_t r = src[0], g = src[1], b = src[2];
+            if (!white) r = (r * tr + 127) / 255, g = (g * tg + 127) / 255, b = (b * tb + 127) / 255;
+            if (a == 255)
+                dst[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+            else
+                dst[x] = (a << 24) | (((r * a + 127) / 255) << 16) | (((g * a + 127) / 255) << 8) |
+                         ((b * a + 127) / 255);
         }
     }
     cairo_surface_mark_dirty(s);
@@ -110,7 +121,66 @@ PreparedSurfaces& Prepared() {
     return prepared;
 }
 
+// Rows of the reduced copy per band, and the smallest reduction (pixels read and written) worth sharing.
+constexpr int kRowsPerBand = 32;
+constexpr int64_t kLeastSharedPixels = 1 << 17;
+
+int BandsFor(int a_nSrcW, int a_nSrcH, int a_nWidth, int a_nHeight) {
+    const int64_t pixels = int64_t{a_nSrcW} * a_nSrcH + int64_t{a_nWidth} * a_nHeight;
+    if (pixels < kLeastSharedPixels) return 1;
+    return (a_nHeight + kRowsPerBand - 1) / kRowsPerBand;
+}
+
+// The source stretched over the whole target with the averaging filter. Each band draws its rows through
+// surfaces of its own over the same pixel memory, so that the threads share no Cairo object; answers false
+// when a band could not be drawn.
+bool Reduce(RenderBands* a_bands, cairo_surface_t* a_source, cairo_surface_t* a_target) {
+    const int sw = cairo_image_surface_get_width(a_source), sh = cairo_image_surface_get_height(a_source);
+    const int w = cairo_image_surface_get_width(a_target), h = cairo_image_surface_get_height(a_target);
+    cairo_surface_flush(a_source);
+    cairo_surface_flush(a_target);
+    unsigned char* src = cairo_image_surface_get_data(a_source);
+    unsigned char* dst = cairo_image_surface_get_data(a_target);
+    if (!src || !dst) return false;
+    const int srcStride = cairo_image_surface_get_stride(a_source);
+    const int dstStride = cairo_image_surface_get_stride(a_target);
+    const cairo_format_t srcFormat = cairo_image_surface_get_format(a_source);
+    const int bands = a_bands ? BandsFor(sw, sh, w, h) : 1;
+    std::vector<char> drawn(static_cast<size_t>(bands), 0);
+    const auto band = [&](int a_nBand) {
+        const int y0 = h * a_nBand / bands, y1 = h * (a_nBand + 1) / bands;
+        if (y1 <= y0) {
+            drawn[static_cast<size_t>(a_nBand)] = 1;
+            return;
+        }
+        cairo_surface_t* in = cairo_image_surface_create_for_data(src, srcFormat, sw, sh, srcStride);
+        cairo_surface_t* out = cairo_image_surface_create_for_data(
+            dst + static_cast<size_t>(y0) * dstStride, CAIRO_FORMAT_ARGB32, w, y1 - y0, dstStride);
+        cairo_t* cr = cairo_create(out);
+        cairo_translate(cr, 0, -y0);
+        cairo_scale(cr, static_cast<double>(w) / sw, static_cast<double>(h) / sh);
+        cairo_set_source_surface(cr, in, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        drawn[static_cast<size_t>(a_nBand)] = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+        cairo_surface_flush(out);
+        cairo_surface_destroy(out);
+        cairo_surface_destroy(in);
+    };
+    if (bands > 1)
+        a_bands->Run(bands, band);
+    else
+        band(0);
+    cairo_surface_mark_dirty(a_target);
+    return std::all_of(drawn.begin(), drawn.end(), [](char a_c) { return a_c != 0; });
+}
+
 }  // namespace
+
+SpriteSurfaces::SpriteSurfaces() = default;
 
 void SpriteSurfaces::Prepare(const std::shared_ptr<const PixelData>& a_pixels) {
     if (!Usable(a_pixels.get())) return;
@@ -197,15 +267,12 @@ cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels,
         cairo_surface_destroy(s);
         return base;
     }
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, static_cast<double>(a_nWidth) / a_pixels->width,
-                static_cast<double>(a_nHeight) / a_pixels->height);
-    cairo_set_source_surface(cr, base, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    if (!m_bands && BandsFor(a_pixels->width, a_pixels->height, a_nWidth, a_nHeight) > 1)
+        m_bands = std::make_unique<RenderBands>();
+    if (!Reduce(m_bands.get(), base, s)) {
+        cairo_surface_destroy(s);
+        return base;  // drawn filtered from the whole picture instead
+    }
     if (slot->reduced.size() >= kMaxReducedPerSprite) {
         cairo_surface_destroy(slot->reduced.front().surface);
         slot->reduced.erase(slot->reduced.begin());

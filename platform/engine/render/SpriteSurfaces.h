@@ -13,6 +13,8 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace vesko::engine {
 
+class RenderBands;
+
 // Cairo surfaces of sprite pixels, made once per pixel block and dropped when the pixels go. A sprite under a
 // colour tint uses a copy with the colour multiplied in, kept per colour.
 class SpriteSurfaces {
@@ -23,7 +25,7 @@ public:
         Color32 first{};                     // the first pixel, straight
     };
 
-    SpriteSurfaces() = default;
+    SpriteSurfaces();
     ~SpriteSurfaces();
     SpriteSurfaces(const SpriteSurfaces&) = delete;
     SpriteSurfaces& operator=(const SpriteSurfaces&) = delete;
@@ -35,6 +37,8 @@ public:
                             Color32 a_rgb);
     // The (tinted) surface reduced to that size with an averaging filter, for sprites drawn much smaller than
     // their pixels: reducing once is far cheaper than filtering every frame. A few sizes are kept per sprite.
+    // A large reduction is made in bands of rows on helper threads; each band samples the picture as the
+    // whole would but for the rounding of its place (a channel differs by 1 at most, the same every time).
     cairo_surface_t* Reduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
                              Color32 a_rgb, int a_nWidth, int a_nHeight);
     // Frees the surfaces of pixels nobody holds any more.
@@ -63,6 +67,7 @@ private:
 
     std::unordered_map<const PixelData*, Slot> m_entries;
     ScaledCopies m_scaled;
+    std::unique_ptr<RenderBands> m_bands;  // made on the first reduction large enough to share
 };
 
 }  // namespace vesko::engine

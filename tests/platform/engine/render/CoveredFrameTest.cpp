@@ -132,3 +132,99 @@ TEST(CoveredFrameTest, APartialFrameUnderACoverGivesTheWholeFramesPixels) {
     ASSERT_TRUE(s.rs.lastFrameWhole());
     EXPECT_EQ(partial, s.Pixels());
 }
+
+namespace {
+
+// A picture of one colour, or of two in halves.
+SpriteHandle Picture(int a_nWidth, int a_nHeight, Color32 a_color, Color32 a_right) {
+    auto t = Texture2D::Create(a_nWidth, a_nHeight, TextureFormat::RGBA32);
+    for (int y = 0; y < a_nHeight; ++y)
+        for (int x = 0; x < a_nWidth; ++x) t->SetPixel(x, y, ToColor(x < a_nWidth / 2 ? a_color : a_right));
+    return CreateSprite(*t);
+}
+
+SpriteHandle Picture(int a_nWidth, int a_nHeight, Color32 a_color) {
+    return Picture(a_nWidth, a_nHeight, a_color, a_color);
+}
+
+// The background, a box wholly under an image, one partly under it, the image, and a label over it.
+struct ImageScreen : RenderWorld {
+    Image* under;
+    Image* cover;
+
+    ImageScreen() : RenderWorld(kW, kH) {
+        Box("Back", nullptr, {0, 0, kW, kH}, Color32{240, 240, 235, 255});
+        under = Box("Under", nullptr, {60, 110, 100, 80}, kRed);
+        Box("Partly", nullptr, {10, 60, 120, 90}, kGreen);
+        cover = Box("Cover", nullptr, {40, 80, 220, 240}, Color32{200, 120, 40, 255});
+        Label("Over", nullptr, {60, 200, 180, 40}, "덮개 위 Over", 22, kWhite);
+    }
+
+    std::vector<uint8_t> Pixels() const {
+        cairo_surface_t* s = rs.screenTarget()->surface();
+        cairo_surface_flush(s);
+        const uint8_t* data = cairo_image_surface_get_data(s);
+        return {data, data + static_cast<size_t>(cairo_image_surface_get_stride(s)) * kH};
+    }
+};
+
+}  // namespace
+
+// An image drawn as one opaque fill over its whole rectangle hides what lies wholly below it, even where a
+// larger cover (the screen's background) comes before it; the screen is the same byte for byte as when all
+// is drawn. An image that leaves pixels of its rectangle open or see-through does not.
+TEST(CoveredFrameTest, AnImageOfOneOpaqueFillLeavesOutWhatLiesBelowIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Image&)> setup;
+        bool underLeftOut;
+    };
+    const Color32 kOrange{200, 120, 40, 255};
+    const Case cases[] = {
+        {"a colour without a picture", [](Image&) {}, true},
+        {"a picture of one opaque colour", [&](Image& a_i) { a_i.SetSprite(Picture(8, 8, kOrange)); }, true},
+        {"that picture sliced",
+         [&](Image& a_i) {
+             a_i.SetSprite(Picture(8, 8, kOrange));
+             a_i.SetType(Image::Type::Sliced);
+         },
+         true},
+        {"a picture of one see-through colour",
+         [](Image& a_i) {
+             a_i.SetSprite(Picture(8, 8, Color32{200, 120, 40, 128}));
+         },
+         false},
+        {"a picture of two colours", [&](Image& a_i) { a_i.SetSprite(Picture(8, 8, kOrange, kBlue)); },
+         false},
+        {"a wide picture of one colour keeping its aspect",
+         [&](Image& a_i) {
+             a_i.SetSprite(Picture(16, 4, kOrange));
+             a_i.SetPreserveAspect(true);
+         },
+         false},
+        {"a picture of one colour filled halfway",
+         [&](Image& a_i) {
+             a_i.SetSprite(Picture(8, 8, kOrange));
+             a_i.SetType(Image::Type::Filled);
+             a_i.SetFillAmount(0.5f);
+         },
+         false},
+        {"a faded colour",
+         [](Image& a_i) {
+             a_i.SetColor(Color{0.8f, 0.5f, 0.2f, 0.6f});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageScreen covered;
+        c.setup(*covered.cover);
+        covered.te.StepFrame();
+        ImageScreen plain;
+        plain.rs.SetCoveredSkips(false);
+        c.setup(*plain.cover);
+        plain.te.StepFrame();
+        EXPECT_EQ(covered.Pixels(), plain.Pixels());
+        EXPECT_EQ(covered.rs.itemsDrawn() < plain.rs.itemsDrawn(), c.underLeftOut);
+    }
+}

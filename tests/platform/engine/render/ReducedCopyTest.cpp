@@ -1,0 +1,117 @@
+// Pictures drawn well under their size are reduced once; a large reduction is shared out in bands of rows.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/render/RenderBands.h"
+#include "platform/engine/render/SpriteSurfaces.h"
+
+using namespace vesko::engine;
+
+namespace {
+
+// Detail in every pixel, some of it see-through, so that a band sampling the wrong rows shows.
+std::shared_ptr<const PixelData> Pixels(int a_nW, int a_nH) {
+    auto p = std::make_shared<PixelData>();
+    p->width = a_nW;
+    p->height = a_nH;
+    p->rgba.resize(static_cast<size_t>(a_nW) * a_nH * 4);
+    for (int y = 0; y < a_nH; ++y)
+        for (int x = 0; x < a_nW; ++x) {
+            uint8_t* px = &p->rgba[(static_cast<size_t>(y) * a_nW + x) * 4];
+            px[0] = static_cast<uint8_t>((x * 37 + y * 11) % 256);
+            px[1] = static_cast<uint8_t>((x * 5 + y * 53) % 256);
+            px[2] = static_cast<uint8_t>((x * y) % 256);
+            px[3] = static_cast<uint8_t>(x % 7 == 0 ? 128 : 255);
+        }
+    return p;
+}
+
+// The reduction as one paint of the whole copy.
+std::vector<uint8_t> OnePaint(cairo_surface_t* a_source, int a_nW, int a_nH) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a_nW, a_nH);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, static_cast<double>(a_nW) / cairo_image_surface_get_width(a_source),
+                static_cast<double>(a_nH) / cairo_image_surface_get_height(a_source));
+    cairo_set_source_surface(cr, a_source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const uint8_t* d = cairo_image_surface_get_data(s);
+    std::vector<uint8_t> out(d, d + static_cast<size_t>(cairo_image_surface_get_stride(s)) * a_nH);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+std::vector<uint8_t> Bytes(cairo_surface_t* a_s) {
+    cairo_surface_flush(a_s);
+    const uint8_t* d = cairo_image_surface_get_data(a_s);
+    return {d, d + static_cast<size_t>(cairo_image_surface_get_stride(a_s)) *
+                       cairo_image_surface_get_height(a_s)};
+}
+
+}  // namespace
+
+// Every band of a shared reduction samples its rows as one paint of the whole would, to within the rounding
+// of its place (1 in a channel), the same on every run; small ones are that one paint.
+TEST(ReducedCopyTest, ABandedReductionIsTheWholeOneWithinOne) {
+    struct Case {
+        int srcW, srcH, w, h;
+        bool banded;
+    };
+    const Case cases[] = {
+        {512, 512, 379, 284, true},   // rows not a whole number of bands
+        {1024, 768, 301, 227, true},  //
+        {2000, 1500, 100, 33, true},  // a band of one row at the end
+        {640, 480, 37, 400, true},    // stretched one way, reduced the other
+        {1200, 1200, 1, 64, true},    // one column
+        {200, 150, 100, 75, false},   // too small to share: one paint
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.srcW) + "x" + std::to_string(c.srcH) + " to " + std::to_string(c.w) +
+                     "x" + std::to_string(c.h));
+        const std::shared_ptr<const PixelData> pixels = Pixels(c.srcW, c.srcH);
+        SpriteSurfaces surfaces;
+        const Color32 white{255, 255, 255, 255};
+        cairo_surface_t* whole = surfaces.Tinted(pixels.get(), pixels, white);
+        ASSERT_NE(whole, nullptr);
+        cairo_surface_t* reduced = surfaces.Reduced(pixels.get(), pixels, white, c.w, c.h);
+        ASSERT_NE(reduced, whole);
+        ASSERT_EQ(cairo_image_surface_get_width(reduced), c.w);
+        ASSERT_EQ(cairo_image_surface_get_height(reduced), c.h);
+        const std::vector<uint8_t> got = Bytes(reduced);
+        const std::vector<uint8_t> want = OnePaint(whole, c.w, c.h);
+        ASSERT_EQ(got.size(), want.size());
+        int worst = 0;
+        for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+        EXPECT_LE(worst, 1);
+        if (!c.banded) {
+            EXPECT_EQ(worst, 0);
+        }
+        SpriteSurfaces again;
+        EXPECT_EQ(Bytes(again.Reduced(pixels.get(), pixels, white, c.w, c.h)), got);
+    }
+}
+
+// Every band of every run is run once, whichever thread takes it, and a run returns only when all have.
+TEST(ReducedCopyTest, BandWorkersRunEveryBandOnce) {
+    RenderBands bands(3);
+    for (int n : {0, 1, 2, 7, 64}) {
+        SCOPED_TRACE(n);
+        for (int run = 0; run < 20; ++run) {
+            std::vector<std::atomic<int>> ran(static_cast<size_t>(n));
+            bands.Run(n, [&](int a_nBand) { ran[static_cast<size_t>(a_nBand)].fetch_add(1); });
+            for (int b = 0; b < n; ++b) ASSERT_EQ(ran[static_cast<size_t>(b)].load(), 1) << "band " << b;
+        }
+    }
+}
