@@ -23,6 +23,11 @@ constexpr int32_t kDailyRecord = 102;
 constexpr const char* kNewestTwo = "order by date desc limit 0, 2";
 constexpr const char* kNewestOnly = "order by date desc limit 0, 1";
 
+// Whether one of the child's records of the type matches; the search stops at the newest match.
+bool AnyRecord(DBFever& a_diary, int32_t a_nType, int64_t a_nBabyID, const DBFever::Where& a_where) {
+    return !DiagnosisQuery::Columns(a_diary, {"_id"}, a_nType, a_nBabyID, a_where, kNewestOnly).empty();
+}
+
 std::string DateOnly(const DateTime& a_dtTime) { return HString::ToDateTimeToA(a_dtTime).substr(0, 10); }
 
 // Row values and bounds are bound in their stored form, never spliced into the condition.
@@ -85,39 +90,37 @@ HKeyValueData DiagnosisManager::BuildCovidBlock(int64_t a_nBabyID, int a_nPos, c
     block.SetChild("P003", std::string(anySymptom ? "1" : "0") + "/" + dailyCount);
 
     const std::string fortnight = DateOnly(now.AddDays(-14));
-    HKeyValueData positive =
-        diary.GetMDDataItems(kTestRecord, a_nBabyID, "data_1='1' and data_2='1'", kNewestOnly);
-    if (const HKeyValueDataNode::Ptr r = positive[0]) {
-        const std::string& testDate = DiagnosisQuery::Member(*r, "data_3");
-        HKeyValueData confirmed = diary.GetMDDataItems(
-            kTestRecord, a_nBabyID,
-            Condition("data_1='1' and (data_2='0' OR data_2='10') and data_3>? and data_3>=?",
-                      {testDate.substr(0, 10), fortnight}),
-            kNewestOnly);
-        block.SetChild("P001", YesNo(confirmed.Count() > 0));
+    // Below, where a record's existence or one of its dates is all that is asked, only that is read.
+    const DiagnosisQuery::Rows positive = DiagnosisQuery::Columns(diary, {"data_3"}, kTestRecord, a_nBabyID,
+                                                                  "data_1='1' and data_2='1'", kNewestOnly);
+    if (!positive.empty()) {
+        const std::string& testDate = positive[0][0];
+        const bool confirmed =
+            AnyRecord(diary, kTestRecord, a_nBabyID,
+                      Condition("data_1='1' and (data_2='0' OR data_2='10') and data_3>? and data_3>=?",
+                                {testDate.substr(0, 10), fortnight}));
+        block.SetChild("P001", YesNo(confirmed));
         block.SetChild("P005", "Y");
         const std::optional<DateTime> tested = HString::TryParseDateTime(testDate);
         if (tested && *tested < now.AddDays(-7)) {
-            HKeyValueData symptomatic = diary.GetMDDataItems(
-                kDailyRecord, a_nBabyID,
-                Condition("date>=? and data_6<>''", {HString::ToDateTimeToA(now.AddDays(-7))}), kNewestOnly);
-            block.SetChild("P007", YesNo(symptomatic.Count() == 0));
+            const bool symptomatic =
+                AnyRecord(diary, kDailyRecord, a_nBabyID,
+                          Condition("date>=? and data_6<>''", {HString::ToDateTimeToA(now.AddDays(-7))}));
+            block.SetChild("P007", YesNo(!symptomatic));
         }
     } else {
         block.SetChild("P001", "N");
         block.SetChild("P005", "N");
     }
 
-    HKeyValueData recentPositive =
-        diary.GetMDDataItems(kTestRecord, a_nBabyID,
-                             Condition("data_1='1' and data_2='1' and data_3>=?", {fortnight}), kNewestOnly);
-    const HKeyValueDataNode::Ptr s = recentPositive[0];
-    block.SetChild("P004", YesNo(s != nullptr));
-    if (s) {
-        HKeyValueData symptomatic = diary.GetMDDataItems(
-            kDailyRecord, a_nBabyID,
-            Condition("date>? and data_6<>''", {DiagnosisQuery::Member(*s, "data_3")}), kNewestOnly);
-        block.SetChild("P006", YesNo(symptomatic.Count() == 0));
+    const DiagnosisQuery::Rows recentPositive = DiagnosisQuery::Columns(
+        diary, {"data_3"}, kTestRecord, a_nBabyID,
+        Condition("data_1='1' and data_2='1' and data_3>=?", {fortnight}), kNewestOnly);
+    block.SetChild("P004", YesNo(!recentPositive.empty()));
+    if (!recentPositive.empty()) {
+        const bool symptomatic = AnyRecord(diary, kDailyRecord, a_nBabyID,
+                                           Condition("date>? and data_6<>''", {recentPositive[0][0]}));
+        block.SetChild("P006", YesNo(!symptomatic));
     }
 
     if (m_feverData.temp > 38.0f) block.SetChild("P008", HString::ToFtoa(GetAvgTemp(a_nPos, a_dtTime, 72)));

@@ -26,6 +26,9 @@ std::unique_ptr<DiagnosisManager>& instance() {
 }
 
 constexpr const char* kNewestFirst = "order by date desc";
+constexpr int32_t kTypeReading = 1;
+constexpr int32_t kTypeDose = 2;
+constexpr int32_t kTypeNote = 4;
 // The mark of a day whose non-acetaminophen doses are of more than one kind.
 constexpr int kMixedKinds = -1;
 
@@ -38,17 +41,22 @@ struct WeightedMean {
     DateTime oldest;
 };
 
-WeightedMean WeightOlderReadings(HKeyValueData a_rows) {
+// The readings of the selected child between the times, newest first, each as its date, value and unit.
+DiagnosisQuery::Rows ReadingsBetween(DBFever& a_diary, int64_t a_nBabyID, const DateTime& a_dtFrom,
+                                     const DateTime& a_dtTo) {
+    return DiagnosisQuery::Columns(a_diary, {"date", "data_1", "data_2"}, kTypeReading, a_nBabyID,
+                                   DiagnosisQuery::Between(a_dtFrom, a_dtTo), kNewestFirst);
+}
+
+WeightedMean WeightOlderReadings(const DiagnosisQuery::Rows& a_rows) {
     struct Reading {
         float value;
         DateTime date;
     };
     std::vector<Reading> readings;
-    for (int i = 0; i < a_rows.Count(); ++i) {
-        const HKeyValueDataNode::Ptr row = a_rows[i];
-        if (!row) continue;
-        const std::optional<DateTime> date = HString::TryParseDateTime(DiagnosisQuery::Member(*row, "date"));
-        if (date) readings.push_back({AppDataFunc::ReadingTemp(*row, 0), *date});
+    for (const std::vector<std::string>& row : a_rows) {
+        const std::optional<DateTime> date = HString::TryParseDateTime(row[0]);
+        if (date) readings.push_back({AppDataFunc::ReadingTemp(row[1], row[2], 0), *date});
     }
     WeightedMean result;
     result.count = static_cast<int>(readings.size());
@@ -64,6 +72,15 @@ WeightedMean WeightOlderReadings(HKeyValueData a_rows) {
     }
     if (result.hours > 0) result.mean = sum / result.hours;
     return result;
+}
+
+// The readings matching the condition whose Celsius value is at least the threshold.
+int CountAbove(DBFever& a_diary, int64_t a_nBabyID, const std::string& a_strCondition, float a_fThreshold) {
+    int count = 0;
+    for (const std::vector<std::string>& row :
+         DiagnosisQuery::Columns(a_diary, {"data_1", "data_2"}, kTypeReading, a_nBabyID, a_strCondition))
+        if (AppDataFunc::ReadingTemp(row[0], row[1], 0) >= a_fThreshold) ++count;
+    return count;
 }
 
 float DoseMax(AppData& a_model, int a_nRow) {
@@ -168,18 +185,21 @@ std::optional<HKeyValueData> DiagnosisManager::BuildRequest(int a_nPos, const Da
     data.fever_unit = m_appData.option.UnitTemp() == 0 ? "C" : "F";
     // Settles the selection first: a stored child id that is gone falls back to the first child.
     const HKeyValueDataNode::Ptr child = cache.SelBabyData();
+    const int64_t babyID = cache.SelBabyID();
+    // The reads take only the columns they use, straight from the diary: the list caches' trees of whole
+    // records were most of the request's time.
+    DBFever& diary = *m_appData.dbFever;
 
     // The newest reading of each window at the position, windows without one leaving no gap.
     const std::string atPosition = " and data_4='" + std::to_string(a_nPos) + "'";
     const double windows[3][2] = {{-1, 0}, {-2, -1}, {-4, -2}};
     std::vector<float> temps;
     for (const auto& window : windows) {
-        HKeyValueData rows = cache.GetFeverListCache(
-            "TMP",
+        const DiagnosisQuery::Rows rows = DiagnosisQuery::Columns(
+            diary, {"data_1", "data_2"}, kTypeReading, babyID,
             DiagnosisQuery::Between(a_dtTime.AddHours(window[0]), a_dtTime.AddHours(window[1])) + atPosition,
-            kNewestFirst, true);
-        if (const HKeyValueDataNode::Ptr newest = rows[0])
-            temps.push_back(AppDataFunc::ReadingTemp(*newest, 0));
+            kNewestFirst);
+        if (!rows.empty()) temps.push_back(AppDataFunc::ReadingTemp(rows[0][0], rows[0][1], 0));
     }
     if (temps.empty()) return std::nullopt;
     data.tempCnt = static_cast<int>(temps.size());
@@ -197,23 +217,18 @@ std::optional<HKeyValueData> DiagnosisManager::BuildRequest(int a_nPos, const Da
     const float weight = child ? HString::ToAtof(DiagnosisQuery::Member(*child, "weight")) : 0;
     data.onceAllowance = AppDataFunc::ReducerDose::GetReducerDose(weight, 0.4f, 0);
 
-    data.reducer2hours =
-        cache
-            .GetReducerListCache("TMP",
-                                 "data_1='0' and " + DiagnosisQuery::Between(a_dtTime.AddHours(-2), a_dtTime),
-                                 kNewestFirst, true)
-            .Count() > 0;
+    data.reducer2hours = DiagnosisQuery::Count(diary, kTypeDose, babyID,
+                                               "data_1='0' and " + DiagnosisQuery::Between(
+                                                                       a_dtTime.AddHours(-2), a_dtTime)) > 0;
     SetDailyLimits(a_dtTime);
     SetVaccination(a_nPos, a_dtTime);
-    HKeyValueData recent = cache.GetReducerListCache(
-        "TMP", "data_1='0' and " + DiagnosisQuery::Between(a_dtTime.AddHours(-4), a_dtTime), kNewestFirst,
-        true);
-    if (const HKeyValueDataNode::Ptr newest = recent[0])
-        data.lastReducerKind = HString::ToAtoi(DiagnosisQuery::Member(*newest, "data_4"), -1);
+    const DiagnosisQuery::Rows recent = DiagnosisQuery::Columns(
+        diary, {"data_4"}, kTypeDose, babyID,
+        "data_1='0' and " + DiagnosisQuery::Between(a_dtTime.AddHours(-4), a_dtTime), kNewestFirst);
+    if (!recent.empty()) data.lastReducerKind = HString::ToAtoi(recent[0][0], -1);
     Check12Emergency(a_nPos, a_dtTime);
 
     data.date = HString::ToDateTimeToA(a_dtTime.AddSeconds(1));
-    const int64_t babyID = cache.SelBabyID();
     data.baby_id = babyID;
 
     const HKeyValueData covid = BuildCovidBlock(babyID, a_nPos, a_dtTime);
@@ -243,19 +258,18 @@ void DiagnosisManager::SetDailyLimits(const DateTime& a_dtTime) {
     float limit2 = inMG ? DoseMax(m_appData, 1) : AppDataFunc::ReducerDose::GetReducerDose(weight, 2);
 
     const DateTime today(a_dtTime.Year(), a_dtTime.Month(), a_dtTime.Day());
-    HKeyValueData rows = cache.GetReducerListCache(
-        "TMP", "data_1='0' and " + DiagnosisQuery::Between(today, today.AddDays(1)), kNewestFirst, true);
+    const DiagnosisQuery::Rows rows = DiagnosisQuery::Columns(
+        *m_appData.dbFever, {"data_2", "data_4"}, kTypeDose, cache.SelBabyID(),
+        "data_1='0' and " + DiagnosisQuery::Between(today, today.AddDays(1)), kNewestFirst);
     struct Dose {
         float amount;
         int kind;
     };
     std::vector<Dose> doses;
     int mark = 0;
-    for (int i = 0; i < rows.Count(); ++i) {
-        const HKeyValueDataNode::Ptr row = rows[i];
-        if (!row) continue;
-        const int kind = HString::ToAtoi(DiagnosisQuery::Member(*row, "data_4"), 0);
-        float amount = HString::ToAtof(DiagnosisQuery::Member(*row, "data_2"));
+    for (const std::vector<std::string>& row : rows) {
+        const int kind = HString::ToAtoi(row[1], 0);
+        float amount = HString::ToAtof(row[0]);
         if (inMG) amount = AppDataFunc::CCtoMG(amount, kind);
         doses.push_back({amount, kind});
         if (kind > 1) {
@@ -287,23 +301,20 @@ void DiagnosisManager::SetDailyLimits(const DateTime& a_dtTime) {
 }
 
 void DiagnosisManager::SetVaccination(int a_nPos, const DateTime& a_dtTime) {
-    HKeyValueData notes = m_appData.DataCache.GetMemoListCache(
-        "TMP", DiagnosisQuery::Between(a_dtTime.AddHours(-72), a_dtTime) + " and data_1='5'",
-        "order by date desc limit 0, 1", true);
-    const HKeyValueDataNode::Ptr newest = notes[0];
-    if (!newest) return;
-    const std::optional<DateTime> vaccinated =
-        HString::TryParseDateTime(DiagnosisQuery::Member(*newest, "date"));
+    DBFever& diary = *m_appData.dbFever;
+    const int64_t babyID = m_appData.DataCache.SelBabyID();
+    const DiagnosisQuery::Rows notes =
+        DiagnosisQuery::Columns(diary, {"date"}, kTypeNote, babyID,
+                                DiagnosisQuery::Between(a_dtTime.AddHours(-72), a_dtTime) + " and data_1='5'",
+                                "order by date desc limit 0, 1");
+    if (notes.empty()) return;
+    const std::optional<DateTime> vaccinated = HString::TryParseDateTime(notes[0][0]);
     if (!vaccinated) return;
     const DateTime v = *vaccinated;
     const float threshold = a_nPos == 0 ? 37.5f : 37.3f;
-    if (AppDataFunc::GetFeverListAboveTemp(DiagnosisQuery::Between(v, v.AddHours(72)), threshold, 0)
-            .Count() == 0)
-        return;
-    const int firstDay =
-        AppDataFunc::GetFeverListAboveTemp(DiagnosisQuery::Between(v, v.AddHours(24)), threshold, 0).Count();
-    const int twoDays =
-        AppDataFunc::GetFeverListAboveTemp(DiagnosisQuery::Between(v, v.AddHours(48)), threshold, 0).Count();
+    if (CountAbove(diary, babyID, DiagnosisQuery::Between(v, v.AddHours(72)), threshold) == 0) return;
+    const int firstDay = CountAbove(diary, babyID, DiagnosisQuery::Between(v, v.AddHours(24)), threshold);
+    const int twoDays = CountAbove(diary, babyID, DiagnosisQuery::Between(v, v.AddHours(48)), threshold);
 
     m_feverData.checkVaccination = 1;
     if (a_dtTime < v.AddHours(24)) {
@@ -318,16 +329,16 @@ void DiagnosisManager::SetVaccination(int a_nPos, const DateTime& a_dtTime) {
 }
 
 void DiagnosisManager::Check12Emergency(int a_nPos, const DateTime& a_dtTime) {
-    const WeightedMean span = WeightOlderReadings(m_appData.DataCache.GetFeverListCache(
-        "TMP", DiagnosisQuery::Between(a_dtTime.AddHours(-12), a_dtTime), kNewestFirst, true));
+    const WeightedMean span = WeightOlderReadings(ReadingsBetween(
+        *m_appData.dbFever, m_appData.DataCache.SelBabyID(), a_dtTime.AddHours(-12), a_dtTime));
     const float alarming = a_nPos == 0 ? 39.0f : 38.5f;
     if (span.hours > 0 && span.mean > alarming && span.count >= 4 && span.oldest <= a_dtTime.AddHours(-9))
         m_feverData.avgFever = span.mean;
 }
 
 float DiagnosisManager::GetAvgTemp(int /*a_nPos*/, const DateTime& a_dtTime, int a_nHours) {
-    const WeightedMean span = WeightOlderReadings(m_appData.DataCache.GetFeverListCache(
-        "TMP", DiagnosisQuery::Between(a_dtTime.AddHours(-a_nHours), a_dtTime), kNewestFirst, true));
+    const WeightedMean span = WeightOlderReadings(ReadingsBetween(
+        *m_appData.dbFever, m_appData.DataCache.SelBabyID(), a_dtTime.AddHours(-a_nHours), a_dtTime));
     if (span.hours > 0 && span.count >= 4 && span.oldest <= a_dtTime.AddHours(-(a_nHours - 3)))
         return span.mean;
     return 0;

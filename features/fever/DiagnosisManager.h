@@ -16,8 +16,8 @@ class AppData;
 
 // Builds the assessment request of the selected child's fever episode from the diary and queues it for the
 // data sync's assessment step, which sends the newest queued request and answers with the stored result. One
-// instance for the process (current()). Main thread only: the request is built synchronously from forced list
-// reads.
+// instance for the process (current()). Main thread only: the request is built synchronously from reads of
+// the diary's columns it uses.
 class DiagnosisManager {
 public:
     // The request; its fields in the order of the JSON text.

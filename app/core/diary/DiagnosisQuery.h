@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "app/core/diary/DBFever.h"
 #include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueDataNode.h"
 
@@ -17,6 +21,16 @@ public:
     static std::string StoredDate(const DateTime& a_dtTime);
     // The text of a row's member; "" when the row has none (read without creating it).
     static const std::string& Member(const HKeyValueDataNode& a_row, const char* a_szKey);
+
+    // Chosen columns of one child's live records of one type (GetMDDataItems' rows), for a reader that needs
+    // a few values of many records: a tree of every column per record costs far more than the statement.
+    // Each row holds the values in the order of a_columns, as a whole-row read gives them (unescaped, "" for
+    // null); the rows come in result order. Empty when the read fails, as GetMDDataItems answers then.
+    using Rows = std::vector<std::vector<std::string>>;
+    static Rows Columns(DBFever& a_diary, std::initializer_list<const char*> a_columns, int32_t a_nType,
+                        int64_t a_nBabyID, const DBFever::Where& a_where, const std::string& a_strOrder = "");
+    // The number of those records; 0 when the read fails.
+    static int Count(DBFever& a_diary, int32_t a_nType, int64_t a_nBabyID, const DBFever::Where& a_where);
 };
 
 }  // namespace vesko

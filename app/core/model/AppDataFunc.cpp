@@ -177,8 +177,12 @@ float AppDataFunc::GetAvgFever(HKeyValueData a_readings, int a_nUnit) {
 }
 
 float AppDataFunc::ReadingTemp(const HKeyValueDataNode& a_row, int a_nUnit) {
-    const int unit = MemberText(a_row, "data_2") == "C" ? 0 : 1;
-    return TempConvertor::Create().Set(HString::ToAtof(MemberText(a_row, "data_1")), unit).Get(a_nUnit);
+    return ReadingTemp(MemberText(a_row, "data_1"), MemberText(a_row, "data_2"), a_nUnit);
+}
+
+float AppDataFunc::ReadingTemp(std::string_view a_strValue, std::string_view a_strUnit, int a_nUnit) {
+    const int unit = a_strUnit == "C" ? 0 : 1;
+    return TempConvertor::Create().Set(HString::ToAtof(a_strValue), unit).Get(a_nUnit);
 }
 
 HKeyValueData AppDataFunc::GetFeverListAboveTemp(const std::string& a_strCondition, float a_fTemp,

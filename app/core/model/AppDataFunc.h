@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/data/HKeyValueDataDic.h"
@@ -101,6 +102,8 @@ public:
     // A temperature record's value (data_1) in the unit, converted through its own unit text (data_2: "C"
     // Celsius, any other Fahrenheit); a value that is no number reads as 0.
     static float ReadingTemp(const HKeyValueDataNode& a_row, int a_nUnit);
+    // The same from the two texts, for a reader of those columns alone.
+    static float ReadingTemp(std::string_view a_strValue, std::string_view a_strUnit, int a_nUnit);
     // A new tree of the selected child's temperature records matching the condition (forced, newest first)
     // whose value in the unit is at least the threshold, keys kept.
     static HKeyValueData GetFeverListAboveTemp(const std::string& a_strCondition, float a_fTemp, int a_nUnit);

@@ -597,3 +597,70 @@ TEST_F(DiagnosisManagerTest, TwoCallsInQuickSuccessionQueueTwoRequests) {
     EXPECT_FALSE(queue[0].Data->ContainsKey("group_id"));
     EXPECT_EQ((*queue[1].Data)["group_id"].Value(), "20261218100500");
 }
+
+TEST_F(DiagnosisCovidTest, AnotherChildsRecordsAndDeletedOnesTakePartInNoRead) {
+    // Records that would change every field of the request, the block included, were they the child's own.
+    const std::vector<Record> noise = {
+        {1, "2026-12-18 10:02:00", R"("data_1":"41.0","data_2":"C","data_4":"0")"},
+        {1, "2026-12-18 08:50:00", R"("data_1":"40.5","data_2":"C","data_4":"0")"},
+        {1, "2026-12-18 06:50:00", R"("data_1":"40.5","data_2":"C","data_4":"0")"},
+        {1, "2026-12-18 01:00:00", R"("data_1":"40.5","data_2":"C","data_4":"0")"},
+        {1, "2026-12-17 14:00:00", R"("data_1":"40.0","data_2":"C","data_4":"0")"},
+        {1, "2026-12-16 12:00:00", R"("data_1":"40.0","data_2":"C","data_4":"0")"},
+        {1, "2026-12-15 12:00:00", R"("data_1":"40.0","data_2":"C","data_4":"0")"},
+        {2, "2026-12-18 09:30:00", R"("data_1":"0","data_2":"9","data_3":"1","data_4":"3")"},
+        {4, "2026-12-17 10:00:00", R"("data_1":"5")"},
+        {102, "2026-12-18 09:00:00", R"("data_1":"1","data_2":"2026-12-01","data_6":"101-5")"},
+        {101, "2026-12-09 09:00:00", R"("data_1":"1","data_2":"1","data_3":"2026-12-09")"},
+        {101, "2026-12-10 09:00:00", R"("data_1":"1","data_2":"0","data_3":"2026-12-10")"},
+    };
+    struct Case {
+        const char* name;
+        const char* babyID;
+        const char* deleted;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"another child's", "8", "0", false},
+        {"deleted ones", "7", "1", false},
+        {"the child's own live ones change the request", "7", "0", true},
+    };
+    int id = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecords();
+        ASSERT_TRUE(diary().DeleteQuery("1=1", "DataList"));
+        AddRecord(102, "2026-12-17 10:00:00", R"("data_6":"")");
+        AddReading("2026-12-18 08:30:00", "38.1");
+        AddReading("2026-12-18 10:00:00", "38.5");
+        auto before = Send();
+        ASSERT_TRUE(world.StepUntil([&] { return before->called; }));
+        for (const Record& r : noise)
+            ASSERT_TRUE(diary().FromMDDataString(
+                "{\"_id\":\"" + std::to_string(++id) + "\",\"baby_id\":\"" + c.babyID + "\",\"type\":\"" +
+                std::to_string(r.type) + "\",\"date\":\"" + r.date + "\",\"last_update_de\":\"" + r.date +
+                "\",\"is_delete\":\"" + c.deleted + "\"," + r.fields + "}"));
+        auto after = Send();
+        ASSERT_TRUE(world.StepUntil([&] { return after->called; }));
+        const auto queue = Queue();
+        ASSERT_EQ(queue.size(), 2u);
+        ASSERT_TRUE(queue[0].Data && queue[1].Data);
+        ASSERT_TRUE(queue[0].Data->ContainsKey("covid19"));
+        if (c.changes) {
+            // Each read has a record of the noise to find: every one of these fields changes.
+            HKeyValueDataNode& was = *queue[0].Data;
+            HKeyValueDataNode& is = *queue[1].Data;
+            const auto text = [](HKeyValueDataNode& a_node) {
+                return a_node.Count() > 0 ? a_node.ToJsonString() : a_node.Value();
+            };
+            for (const char* key : {"temp", "prevTemp", "avgFever", "reducer2hours", "above_volume_2",
+                                    "lastReducerKind", "checkVaccination", "lastVaccination"})
+                EXPECT_NE(is[key].Value(), was[key].Value()) << key;
+            for (const char* key : {"102", "102-1", "101", "P001", "P002", "P003", "P004", "P005", "P006",
+                                    "P007", "P008", "P011"})
+                EXPECT_NE(text(is["covid19"][key]), text(was["covid19"][key])) << key;
+        } else {
+            EXPECT_EQ(queue[1].Data->ToJsonString(), queue[0].Data->ToJsonString());
+        }
+    }
+}
