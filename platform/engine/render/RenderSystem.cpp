@@ -444,12 +444,33 @@ void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a
         // cover not at all (a map over most of the screen, or a screen's own opaque background, would
         // otherwise put down every pixel under it once or twice more each frame).
         FindCovers(a_scene, a_painter, limit);
-        const size_t covering = m_covers.empty() ? list.size() : m_covers.front().entry;
+        const DrawnFrame::Box screen{0, 0, a_key.width, a_key.height};
+        // The clear goes around the largest cover; the entries below a cover around the largest one that has
+        // any: a screen's own background is the largest and has nothing under it but the clear, while the map
+        // on it has the background's fill under most of the screen.
+        size_t shownFirst = list.size();
+        for (size_t i = 0; i < list.size() && shownFirst == list.size(); ++i)
+            if (!list[i].hidden && !list[i].inkBounds.empty() && list[i].inkBounds.Intersects(limit))
+                shownFirst = i;
+        const Cover* around = m_covers.empty() ? nullptr : &m_covers.front();
+        for (const Cover& c : m_covers)
+            if (c.entry > shownFirst) {
+                around = &c;
+                break;
+            }
+        if (!m_covers.empty()) {
+            cairo_save(a_cr);
+            ClipAround(a_cr, screen, m_covers.front().box);
+            Clear(a_cr, background);
+            cairo_restore(a_cr);
+        } else {
+            Clear(a_cr, background);
+        }
+        const size_t covering = around ? around->entry : list.size();
         if (covering < list.size()) {
             cairo_save(a_cr);
-            ClipAround(a_cr, {0, 0, a_key.width, a_key.height}, m_covers.front().box);
+            ClipAround(a_cr, screen, around->box);
         }
-        Clear(a_cr, background);
         // What can show was found with the ink bounds: whether an item lies below a capture view is asked
         // only of those.
         for (size_t i = 0; i < list.size(); ++i) {
