@@ -3,9 +3,9 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
-namespace vesko::phone {
+#include "platform/phone/map/MapBandWorkers.h"
 
-class MapBandWorkers;
+namespace vesko::phone {
 
 // A picture's pixels copied into the context's target as the SOURCE operator copies them, the picture's
 // corner at (a_dFromX, a_dFromY) and the rectangle at (a_dX, a_dY), both in the target's pixels, as rows by
