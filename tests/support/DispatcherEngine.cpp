@@ -26,16 +26,9 @@ void DispatcherEngine::Shutdown() {
 
 bool DispatcherEngine::StepUntil(const std::function<bool()>& a_condition,
                                  std::chrono::milliseconds a_deadline) {
-    const auto end = std::chrono::steady_clock::now() + a_deadline;
-    while (!a_condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            DrainWorkers();
-            return false;
-        }
-        m_engine->StepFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    if (m_engine->StepUntil(a_condition, a_deadline)) return true;
+    DrainWorkers();
+    return false;
 }
 
 void DispatcherEngine::DrainWorkers(std::chrono::milliseconds a_deadline) {

@@ -1,5 +1,7 @@
 #include "tests/support/TestEngine.h"
 
+#include <thread>
+
 #include "tests/support/PacedFrame.h"
 
 namespace vesko::test {
@@ -26,6 +28,16 @@ TestEngine::~TestEngine() {
 
 void TestEngine::StepFrames(int a_n) {
     for (int i = 0; i < a_n; ++i) StepFrame();
+}
+
+bool TestEngine::StepUntil(const std::function<bool()>& a_condition, std::chrono::milliseconds a_deadline) {
+    const auto end = std::chrono::steady_clock::now() + a_deadline;
+    while (!a_condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        StepFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void TestEngine::StepSeconds(double a_seconds) {

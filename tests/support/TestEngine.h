@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessHost.h"
+#include "tests/support/RealTimeDeadline.h"
 #include "tests/support/TempDir.h"
 
 namespace vesko::test {
@@ -27,6 +30,10 @@ public:
     void SetFps(int a_fps) { m_engine->SetTargetFrameRate(a_fps); }
     void StepFrame() { m_host->StepFrame(); }
     void StepFrames(int a_n);
+    // Steps frames, giving other threads time between them, until the condition holds; false once the
+    // real-time deadline has passed.
+    bool StepUntil(const std::function<bool()>& a_condition,
+                   std::chrono::milliseconds a_deadline = kRealTimeDeadline);
     // Steps whole frames until at least this much virtual time has passed.
     void StepSeconds(double a_seconds);
     // Steps until this many more frames have had a fixed step (the frames in which the dispatcher runs a

@@ -223,22 +223,22 @@ TEST(OlderAccountBasesTest, ASignInStoresItsKeysAndAScreenGoneMeanwhileStoresNot
     DataManager::SetBool("AUTO_LOGIN", false);
     ViewSigninBase* gone = w.SigninHost(true);
     engine::Object* host = &gone->object();
+    const engine::Ref<ViewSigninBase> screen(gone);
     // The reply waits until the screen is gone: a reply answered before the end of the frame that destroys
     // the screen would find it still there.
     w.world.server.Override("Login",
                             test::ScriptedReply{.body = R"({"rc":"1","data":{"UserInfo":{"_id":"31",)"
                                                         R"("user_id":"mira","user_type":"0"}}})",
                                                 .hold = true});
-    EXPECT_EQ(
-        w.Run(gone->Login("mira", "secret1", true),
-              [&] {
-                  w.hosts.pop_back();
-                  engine::Object::Destroy(host);
-                  EXPECT_TRUE(w.world.StepUntil([&] { return w.world.server.Calls("Login").size() == 1; }));
-                  w.world.StepFrame();  // the destruction happens at the end of a frame
-                  w.world.server.loopback().Release();
-              }),
-        -99);
+    EXPECT_EQ(w.Run(gone->Login("mira", "secret1", true),
+                    [&] {
+                        w.hosts.pop_back();
+                        engine::Object::Destroy(host);
+                        EXPECT_TRUE(w.world.StepUntil(
+                            [&] { return !screen && w.world.server.Calls("Login").size() == 1; }));
+                        w.world.server.loopback().Release();
+                    }),
+              -99);
     w.world.server.ClearOverride("Login");
     EXPECT_EQ(w.TakeAlert(), "");
     EXPECT_EQ(DataManager::GetDecryptedString("LAST_LOGIN_ID"), "before");

@@ -177,20 +177,28 @@ TEST(MapViewDrawingTest, ATexturesMarkerIsUprightAndBlendsItsOpacityInEveryPixel
         o.alpha = 1;
         w.map->AddMarker(o);
     }
-    w.te.StepFrames(2);
+    const auto over = [](Color32 a_c, Color32 a_ground, double a_alpha) {
+        return Color32{static_cast<uint8_t>(std::lround(a_c.r * a_alpha + a_ground.r * (1 - a_alpha))),
+                       static_cast<uint8_t>(std::lround(a_c.g * a_alpha + a_ground.g * (1 - a_alpha))),
+                       static_cast<uint8_t>(std::lround(a_c.b * a_alpha + a_ground.b * (1 - a_alpha))), 255};
+    };
+    // How far each picture's top and bottom are from what they should show.
+    const auto offBy = [&](size_t a_i) {
+        const Spot& spot = spots[a_i];
+        const double a = cases[a_i].alpha / 255.0;
+        return std::pair{Distance(w.MapPixel(spot.x, spot.y - 35), over(kBlue, spot.groundTop, a)),
+                         Distance(w.MapPixel(spot.x, spot.y - 5), over(kRed, spot.groundBottom, a))};
+    };
+    EXPECT_TRUE(w.te.StepUntil([&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (const auto [top, bottom] = offBy(i); top > 9 || bottom > 9) return false;
+        return true;
+    }));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
-        const Spot& spot = spots[i];
-        SCOPED_TRACE(c.name);
-        const double a = c.alpha / 255.0;
-        auto over = [&](Color32 a_c, Color32 a_ground) {
-            return Color32{static_cast<uint8_t>(std::lround(a_c.r * a + a_ground.r * (1 - a))),
-                           static_cast<uint8_t>(std::lround(a_c.g * a + a_ground.g * (1 - a))),
-                           static_cast<uint8_t>(std::lround(a_c.b * a + a_ground.b * (1 - a))), 255};
-        };
-        EXPECT_LE(Distance(w.MapPixel(spot.x, spot.y - 35), over(kBlue, spot.groundTop)), 9)
-            << "the texture's last rows are the picture's top";
-        EXPECT_LE(Distance(w.MapPixel(spot.x, spot.y - 5), over(kRed, spot.groundBottom)), 9);
+        SCOPED_TRACE(cases[i].name);
+        const auto [top, bottom] = offBy(i);
+        EXPECT_LE(top, 9) << "the texture's last rows are the picture's top";
+        EXPECT_LE(bottom, 9);
     }
 }
 
