@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -279,7 +280,10 @@ TEST_F(AdManagerTest, ALinkTheOpenerRefusesOpensNothingButTheClickCounts) {
     MakeAds();
     ads->OpenAdLink(7, "javascript:alert(1)");
     ads->OpenAdLink(8, "");
-    EXPECT_EQ(Events(), (std::vector<std::string>{"1:7", "1:8"}));
+    // Each event is written by a worker of its own, so the queue holds them in either order.
+    std::vector<std::string> events = Events();
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"1:7", "1:8"}));
     world.engine.StepPasses(5);
     EXPECT_TRUE(Opened().empty());
 }
