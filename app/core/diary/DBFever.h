@@ -217,6 +217,12 @@ public:
     // The number of records whose row was updated, in one transaction (0 when it cannot be committed);
     // failures are logged and the next record goes on.
     int MarkRecordsSent(const std::vector<SentRecord>& a_records);
+    // Writes downloaded records (the node's children, at most 100), marked sent, in one transaction. A stored
+    // record still waiting to be uploaded with a newer last_update_de than the downloaded copy is kept: the
+    // check is made at the write, so that a save made while the download was on its way is not lost. False
+    // when a statement fails; nothing is written then.
+    bool WriteDownloadedRecords(HKeyValueDataNode& a_rows);
+    engine::Task<bool> WriteDownloadedRecordsAsync(HKeyValueDataNode::Ptr a_rows);
     // The id a row of this database has now: the server's id of a child or record renumbered by the sync
     // since the database was opened, else the id itself. The local saves and deletes go through it, and
     // rewrite the row they are handed (its "_id" and "baby_id"), so that a screen that still holds a local id

@@ -186,6 +186,13 @@ engine::Task<int> DBFever::MarkRecordsSentAsync(std::vector<SentRecord> a_record
         [records = std::move(a_records)](DBFever& a_db) { return a_db.MarkRecordsSent(records); }, "none");
 }
 
+engine::Task<bool> DBFever::WriteDownloadedRecordsAsync(HKeyValueDataNode::Ptr a_rows) {
+    return OnWorker<bool>(
+        dbItem(), false,
+        [rows = std::move(a_rows)](DBFever& a_db) { return rows && a_db.WriteDownloadedRecords(*rows); },
+        "none");
+}
+
 engine::Task<std::vector<std::string>> DBFever::TableColumnsAsync(std::string a_strTable) {
     return OnWorker<std::vector<std::string>>(
         dbItem(), {}, [table = std::move(a_strTable)](DBFever& a_db) { return a_db.TableColumns(table); },

@@ -153,6 +153,42 @@ int DBFever::MarkRecordsSent(const std::vector<SentRecord>& a_records) {
     return updated;
 }
 
+bool DBFever::WriteDownloadedRecords(HKeyValueDataNode& a_rows) {
+    return RunInTransaction([&] {
+        std::string ids;
+        for (int i = 0; i < a_rows.Count(); ++i) {
+            const auto row = a_rows[i];
+            const HKeyValueDataNode* idNode = row ? row->FindChild("_id") : nullptr;
+            const std::optional<int64_t> id = idNode ? ParseId(idNode->Value()) : std::nullopt;
+            if (!id) continue;
+            ids += ids.empty() ? "" : ",";
+            ids += std::to_string(*id);
+        }
+        // The stamps of the unsent local copies as they stand now, under the same lock as the write.
+        std::map<int64_t, std::string> unsent;
+        if (!ids.empty()) {
+            const auto stored = SelectQueryRetDataTable(
+                "_id, last_update_de", "where is_modified='Y' and _id in (" + ids + ")", kDataTable);
+            if (!stored) return false;
+            for (const DataRow& row : stored->Rows)
+                if (const auto id = ParseId(DataValueText(row["_id"])))
+                    unsent[*id] = UriEscape::Unescape(DataValueText(row["last_update_de"]));
+        }
+        const HKeyValueDataNode::Ptr written = HKeyValueDataNode::Create();
+        for (int i = 0; i < a_rows.Count(); ++i) {
+            const auto row = a_rows[i];
+            if (!row) continue;
+            const HKeyValueDataNode* idNode = row->FindChild("_id");
+            const std::optional<int64_t> id = idNode ? ParseId(idNode->Value()) : std::nullopt;
+            const auto local = id ? unsent.find(*id) : unsent.end();
+            const HKeyValueDataNode* stamp = row->FindChild("last_update_de");
+            if (local != unsent.end() && (stamp ? stamp->Value() : std::string()) < local->second) continue;
+            written->SetChild(row->Key(), row);
+        }
+        return written->Count() == 0 || InsertMultiRowsQuery(*written, kDataTable);
+    });
+}
+
 std::vector<std::string> DBFever::TableColumns(const std::string& a_strTable) {
     std::vector<std::string> columns;
     // The name goes into the statement: only the diary's own identifiers.

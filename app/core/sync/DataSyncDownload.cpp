@@ -142,27 +142,28 @@ engine::Task<bool> DataSyncManager::GetFeverDataAsync() {
         const std::string id = DataSyncRows::Member(*row, "_id");
         const std::string stamp = DataSyncRows::Member(*row, "last_update_de");
         const auto local = unsentStamps.find(id);
-        // The local change is newer: it wins and goes up with the next records upload.
+        // The local change is newer: it wins and goes up with the next records upload. A change made since
+        // this read is kept by the write's own check.
         if (local != unsentStamps.end() && stamp < local->second) continue;
         row->SetChild("is_modified", std::string("N"));
         if (stamp > newest) newest = stamp;
         std::vector<std::string> rowColumns = ColumnsOf(*row);
         // One statement takes the columns of its first row: a row with other members starts a new one.
         if (batch->Count() > 0 && rowColumns != batchColumns) {
-            auto write = db->InsertMultiRowsQueryAsync(batch, "md_data");
+            auto write = db->WriteDownloadedRecordsAsync(batch);
             written = co_await write;
             batch = HKeyValueDataNode::Create();
         }
         if (batch->Count() == 0) batchColumns = std::move(rowColumns);
         batch->SetChild(id, row);
         if (written && batch->Count() >= kRowsPerStatement) {
-            auto write = db->InsertMultiRowsQueryAsync(batch, "md_data");
+            auto write = db->WriteDownloadedRecordsAsync(batch);
             written = co_await write;
             batch = HKeyValueDataNode::Create();
         }
     }
     if (written && batch->Count() > 0) {
-        auto write = db->InsertMultiRowsQueryAsync(batch, "md_data");
+        auto write = db->WriteDownloadedRecordsAsync(batch);
         written = co_await write;
     }
     DataSyncRows::LogDropped("records", dropped);

@@ -248,6 +248,41 @@ TEST_F(DataSyncManagerTest, ALocalUnsentCopyWinsOnlyWhenStrictlyNewer) {
     }
 }
 
+// The parent saves a record while its download is on the way (after the unsent copies were read, before
+// the rows are written): the save is kept and still goes up; an older unsent save is replaced as before.
+TEST_F(DataSyncManagerTest, ASaveMadeDuringTheDownloadIsKeptWhenNewer) {
+    struct Case {
+        const char* name;
+        int savedLaterBy;  // seconds after the server's copy
+        const char* data1;
+        const char* modified;
+    };
+    const Case cases[] = {
+        {"a newer save stays and waits to be uploaded", 60, "36.9", "Y"},
+        {"an older save is replaced by the server's copy", -60, "38.5", "N"},
+    };
+    SeedServer(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        diary().DeleteQuery("1=1", "md_data");
+        diary().SetString("LATEST_DATA_DATE_1000", "");
+        bool saved = false;
+        view->probe = [&] {
+            if (saved) return;
+            saved = true;
+            AddRecord(2001, 1000, At(DateTime(2026, 12, 18, 8, 0, 1).AddSeconds(c.savedLaterBy)), true,
+                      R"("data_1":"36.9")");
+        };
+        ASSERT_TRUE(Await(sync().GetFeverDataAsync()));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(RecordValue(2001, "data_1"), c.data1);
+        EXPECT_EQ(RecordValue(2001, "is_modified"), c.modified);
+        EXPECT_EQ(Column("select count(*) from md_data where is_modified='N'"),
+                  (Strings{c.modified[0] == 'Y' ? "2" : "3"}))
+            << "the other rows are written";
+    }
+}
+
 TEST_F(DataSyncManagerTest, DownloadedRowsKeepOnlyColumnsAndNeedIntegerIds) {
     cache().SetSelBabyID(1000);
     server.Override(
