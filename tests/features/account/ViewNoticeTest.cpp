@@ -210,23 +210,24 @@ TEST_F(ViewNoticeTest, ADeleteCancelsTheReminderAndHoldsTheListForTenSeconds) {
     Rows(view->m_scrollRect.Get())[1]->button()->onClick().Invoke();
     world.StepFrames(3);
     auto& clock = dynamic_cast<engine::VirtualClock&>(world.engine().clock());
+    const auto answered = clock.WallNow();
     Answer(PopupAlert::ResultCode::OK);
     ASSERT_TRUE(world.StepUntil([&] { return Messages(view).size() == 1 && !Cancels().empty(); }));
-    // The hold starts as the reload ends, within a frame of the reload seen.
+    // The hold starts as the reload ends: after the answer, before the reload is seen.
     const auto reloaded = clock.WallNow();
     EXPECT_EQ(Messages(view), (std::vector<std::string>{"keep"}));
     EXPECT_EQ(Cancels(), (std::vector<std::string>{R"({"alarm_id":"22"})"}));
 
     // A row stored now shows only once the held list has expired. Frames stepped while the worker or the
-    // screen is slow move the virtual clock on, by more than ten seconds on a busy machine, so the clock is
-    // put where the check needs it; the tab reads the hold as it is pressed.
+    // screen is slow move the virtual clock on, by seconds on a busy machine, so the clock is put where the
+    // check needs it, from the bounds of the hold's start; the tab reads the hold as it is pressed.
     ASSERT_TRUE(SeedReminder("23", 0, "new one", 120));
     Tab(view, 2);
-    clock.SetWallTime(reloaded + std::chrono::seconds(8));
+    clock.SetWallTime(answered + std::chrono::seconds(8));
     Tab(view, 1);
     EXPECT_EQ(Messages(view), (std::vector<std::string>{"keep"})) << "within ten seconds: no database read";
     Tab(view, 2);
-    clock.SetWallTime(clock.WallNow() + std::chrono::seconds(11));
+    clock.SetWallTime(std::max(clock.WallNow(), reloaded + std::chrono::seconds(11)));
     Tab(view, 1);
     EXPECT_EQ(Messages(view), (std::vector<std::string>{"keep", "new one"}));
 }
