@@ -1,6 +1,7 @@
 #include "framework/ui/lists/HScrollRect.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "framework/core/dispatch/HProcManager.h"
@@ -46,6 +47,8 @@ void HideLoadingPopup() {
 
 // Rows removed by a covered refresh destroyed a frame: a long list's old rows are gone within a few frames.
 constexpr size_t kRetiredRowsPerFrame = 40;
+// The time a frame of a covered refresh gives to making the texts of the rows in the view.
+constexpr std::chrono::microseconds kTextsTimePerFrame{2500};
 
 bool Gone(const Ref<HScrollRect>& a_self) {
     const HScrollRect* s = a_self.Get();
@@ -527,6 +530,8 @@ void HScrollRect::PrepareTextsNearView() {
     const float bottom = y + 1.5f * view->rect().height;
     float top = static_cast<float>(layout->padding().top);
     bool ready = true;  // every row so far is laid out and has its texts made
+    const auto start = std::chrono::steady_clock::now();
+    int made = 0;
     size_t i = 0;
     for (; i < rows.size() && top <= bottom; ++i) {
         Object& row = *rows[i];
@@ -540,8 +545,16 @@ void HScrollRect::PrepareTextsNearView() {
                 ready = false;
                 m_nTextRowsReady = i;
             } else if (top + height >= y) {
+                // A text's first layout in a font loads the font: the first rows can cost a frame of their
+                // own, so a frame makes at least one row's and then stops at its share of time.
+                if (made > 0 && std::chrono::steady_clock::now() - start > kTextsTimePerFrame) {
+                    ready = false;
+                    m_nTextRowsReady = i;
+                    break;
+                }
                 for (const engine::Text* text : row.GetComponentsInChildren<engine::Text>())
                     if (text->isActiveAndEnabled() && !text->text().empty()) text->DrawLayout();
+                ++made;
             }
         }
         top += height + layout->spacing();

@@ -153,7 +153,7 @@ TEST(HScrollRectRefreshTest, TheTextsInTheViewAreLaidOutBeforeTheCoverLifts) {
                          (overOldRows ? ", over the rows of an earlier build" : ", a first build"));
             ScreenWorld w;
             TextList l(rows);
-            if (overOldRows) l.Build(w, 80);
+            if (overOldRows) l.Build(w, 300);
             std::vector<bool> made;
             std::vector<float> width;
             l.s.scrollRect->OnItemUpdateEnd.AddListener([&](bool) {
@@ -163,8 +163,9 @@ TEST(HScrollRectRefreshTest, TheTextsInTheViewAreLaidOutBeforeTheCoverLifts) {
                     width.push_back(text->rectTransform().width());
                 }
             });
-            l.Build(w, 80);
-            ASSERT_EQ(made.size(), 80u);
+            // Thirty frames of binding: a frame makes the texts of one row at least.
+            l.Build(w, 300);
+            ASSERT_EQ(made.size(), 300u);
             // 19 rows and a part fill the 1920 high view; the band below it reaches 2880.
             for (size_t i = 0; i < 20; ++i) {
                 EXPECT_TRUE(made[i]) << "row " << i << " is in the view";
