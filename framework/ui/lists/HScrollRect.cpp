@@ -1,6 +1,7 @@
 #include "framework/ui/lists/HScrollRect.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "framework/core/dispatch/HProcManager.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/UiTypes.h"
 
 namespace vesko {
@@ -42,6 +44,11 @@ bool ShowLoadingPopup() {
 void HideLoadingPopup() {
     if (Navigation* nav = Navigation::current()) nav->HidePopupLoading();
 }
+
+// Rows removed by a covered refresh destroyed a frame: a long list's old rows are gone within a few frames.
+constexpr size_t kRetiredRowsPerFrame = 40;
+// The time a frame of a covered refresh gives to making the texts of the rows in the view.
+constexpr std::chrono::microseconds kTextsTimePerFrame{2500};
 
 bool Gone(const Ref<HScrollRect>& a_self) {
     const HScrollRect* s = a_self.Get();
@@ -127,6 +134,9 @@ void HScrollRect::WillDestroy() {
 
 void HScrollRect::OnDestroy() {
     HideLoadingPopupOwed();
+    // Rows still retired are the content's children: with the object going they go with it, and sending
+    // them anywhere else would take them out of its destruction.
+    DestroyRetiredRows(m_retiredRows.size());
     // When the object goes, its rows go with it.
     if (!object().IsDestroyPending()) RemoveItemsAll();
     HGameObject::OnDestroy();
@@ -210,6 +220,12 @@ engine::FrameTask HScrollRect::UpdateTask(Ref<HScrollRect> a_self, UpdateRequest
             s->CoverContent(true);
         }
         if (RectTransform* temp = s->TemporaryItems.Get()) temp->object().SetActive(false);
+        const engine::CanvasGroup* cover = s->m_refreshCover.Get();
+        s->m_bRetireRows = cover && cover->enabled();
+        s->m_nTextRowsReady = 0;
+        s->m_bTextsNearViewDone = !s->m_bRetireRows;
+        s->m_nCustomRowsLaidOut = 0;
+        s->m_bCustomLayoutAsked = false;
         s->RemoveItemsAll();
         s->m_ltListItems.clear();
     }
@@ -240,6 +256,11 @@ engine::FrameTask HScrollRect::UpdateTask(Ref<HScrollRect> a_self, UpdateRequest
                     co_await engine::NextFrame{};
                     if (Gone(a_self)) co_return;
                     s = a_self.Get();
+                    const size_t framesLeft = static_cast<size_t>((count - i - 1 + perFrame - 1) / perFrame);
+                    const size_t retired = s->m_retiredRows.size();
+                    s->DestroyRetiredRows(std::max(kRetiredRowsPerFrame,
+                                                   (retired + framesLeft) / std::max<size_t>(framesLeft, 1)));
+                    s->PrepareTextsNearView();
                 }
             }
         } else {
@@ -249,6 +270,10 @@ engine::FrameTask HScrollRect::UpdateTask(Ref<HScrollRect> a_self, UpdateRequest
                 list.erase(list.begin() + i);
             }
         }
+        s->DestroyRetiredRows(s->m_retiredRows.size());
+        s->m_bRetireRows = false;
+        s->PrepareTextsNearView();
+        s->m_bTextsNearViewDone = true;
         if (s->UseCustomItem) s->ContentsLayoutOn(3);
         s->OnItemWillUpdate.Invoke(refresh);
         if (Gone(a_self)) co_return;
@@ -424,13 +449,128 @@ void HScrollRect::RemoveItemsAll() {
     if (UseCustomItem) {
         if (RectTransform* content = _transContentsLayout.Get()) {
             Object& c = content->object();
-            for (size_t i = c.childCount(); i-- > 0;) Object::Destroy(c.GetChild(i));
+            for (size_t i = c.childCount(); i-- > 0;) {
+                Object* child = c.GetChild(i);
+                if (!m_bRetireRows)
+                    Object::Destroy(child);
+                else if (!IsRetired(*child))
+                    RetireRow(child);
+            }
         }
         return;
     }
-    for (auto it = m_ltListItems.rbegin(); it != m_ltListItems.rend(); ++it)
-        if (HScrollItem* row = it->Get()) row->Destroy();
+    for (auto it = m_ltListItems.rbegin(); it != m_ltListItems.rend(); ++it) {
+        HScrollItem* row = it->Get();
+        if (!row) continue;
+        if (m_bRetireRows)
+            RetireRow(&row->object());
+        else
+            row->Destroy();
+    }
     m_ltListItems.clear();
+}
+
+void HScrollRect::RetireRow(Object* a_row) {
+    if (!a_row || a_row->IsDestroyPending()) return;
+    m_retiredRows.emplace_back(a_row);
+    m_retiredIndex[a_row] = Ref<Object>(a_row);
+}
+
+bool HScrollRect::IsRetired(const Object& a_row) const {
+    if (a_row.IsDestroyPending()) return true;
+    // An address can come back for a new row once a retired one is gone: the handle tells them apart.
+    const auto it = m_retiredIndex.find(&a_row);
+    return it != m_retiredIndex.end() && it->second.Get() == &a_row;
+}
+
+void HScrollRect::DestroyRetiredRows(size_t a_nCount) {
+    // The latest first, as a removal of every row goes.
+    for (size_t n = 0; n < a_nCount && !m_retiredRows.empty(); ++n) {
+        if (Object* row = m_retiredRows.back().Get(); row && !row->IsDestroyPending()) {
+            m_retiredIndex.erase(row);
+            // The list's own rows go as RemoveItemsAll sends them; custom ones as the content's children.
+            HScrollItem* item = UseCustomItem ? nullptr : row->GetComponent<HScrollItem>();
+            if (item)
+                item->Destroy();
+            else
+                Object::Destroy(row);
+        }
+        m_retiredRows.pop_back();
+    }
+    if (m_retiredRows.empty()) m_retiredIndex.clear();
+}
+
+std::vector<Object*> HScrollRect::ShownRows() const {
+    std::vector<Object*> rows;
+    if (!UseCustomItem) {
+        for (const auto& ref : m_ltListItems)
+            if (HScrollItem* row = ref.Get()) rows.push_back(&row->object());
+        return rows;
+    }
+    if (const RectTransform* content = _transContentsLayout.Get()) {
+        const Object& c = content->object();
+        for (size_t i = 0; i < c.childCount(); ++i)
+            if (Object* child = c.GetChild(i); !IsRetired(*child)) rows.push_back(child);
+    }
+    return rows;
+}
+
+void HScrollRect::PrepareTextsNearView() {
+    if (m_bTextsNearViewDone || LayoutItemsInverseOrder) return;
+    const engine::VerticalLayoutGroup* layout = _layoutContents.Get();
+    const RectTransform* content = _transContentsLayout.Get();
+    const RectTransform* view = _transScrollRect.Get();
+    if (!layout || !content || !view) {
+        m_bTextsNearViewDone = true;
+        return;
+    }
+    const std::vector<Object*> rows = ShownRows();
+    // How far the content's top has scrolled above the view's.
+    const float y = content->anchoredPosition().y;
+    const float bottom = y + 1.5f * view->rect().height;
+    float top = static_cast<float>(layout->padding().top);
+    bool ready = true;  // every row so far is laid out and has its texts made
+    const auto start = std::chrono::steady_clock::now();
+    int made = 0;
+    size_t i = 0;
+    for (; i < rows.size() && top <= bottom; ++i) {
+        Object& row = *rows[i];
+        if (!row.activeSelf()) continue;
+        const RectTransform* rt = RectTransform::Of(row);
+        const float height = rt ? rt->rect().height : 0.f;
+        if (ready && i >= m_nTextRowsReady) {
+            const HScrollItem* item = UseCustomItem ? nullptr : row.GetComponent<HScrollItem>();
+            const bool laidOut = UseCustomItem ? i < m_nCustomRowsLaidOut : item && item->IsOptimized();
+            if (!laidOut) {
+                ready = false;
+                m_nTextRowsReady = i;
+            } else if (top + height >= y) {
+                // A text's first layout in a font loads the font: the first rows can cost a frame of their
+                // own, so a frame makes at least one row's and then stops at its share of time.
+                if (made > 0 && std::chrono::steady_clock::now() - start > kTextsTimePerFrame) {
+                    ready = false;
+                    m_nTextRowsReady = i;
+                    break;
+                }
+                for (const engine::Text* text : row.GetComponentsInChildren<engine::Text>())
+                    if (text->isActiveAndEnabled() && !text->text().empty()) text->DrawLayout();
+                ++made;
+            }
+        }
+        top += height + layout->spacing();
+    }
+    if (ready) m_nTextRowsReady = i;
+    if (ready && top > bottom) {
+        m_bTextsNearViewDone = true;
+        return;
+    }
+    // Custom rows are laid out by the content alone: once they fill the band, one pass of its layout sizes
+    // them, and the next frame makes their texts. Rows still retired would be laid out with them.
+    if (UseCustomItem && !m_bCustomLayoutAsked && top > bottom && m_retiredRows.empty()) {
+        m_bCustomLayoutAsked = true;
+        m_nCustomRowsLaidOut = i;
+        ContentsLayoutOn(1);
+    }
 }
 
 void HScrollRect::ScrollToTop() {

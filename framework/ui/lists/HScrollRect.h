@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/dispatch/HGameObject.h"
@@ -135,6 +136,16 @@ private:
     void AddRow(HScrollItem* a_row, int a_nIndex, const InitProc& a_cbInitProc, bool a_bAutoInitLayout);
     void SetContentsLayoutEnabled(bool a_bEnabled);
     void HideLoadingPopupOwed();
+    // A covered refresh keeps the rows it removes, hidden under the cover, and destroys them a few a frame
+    // while the new rows are bound, all before the cover lifts; destroying a long list at once took a frame.
+    void RetireRow(engine::Object* a_row);
+    bool IsRetired(const engine::Object& a_row) const;
+    void DestroyRetiredRows(size_t a_nCount);
+    // The rows a screen sees: the list's own, or with custom items the content's children still showing.
+    std::vector<engine::Object*> ShownRows() const;
+    // While a refresh is covered, the texts of the laid-out rows in and just below the view have their draw
+    // layouts made, a batch a frame, so that the frame the cover lifts in draws them without making them.
+    void PrepareTextsNearView();
 
     bool m_bUpdating = false;
     int m_nListItemCount = 0;
@@ -160,6 +171,16 @@ private:
     // This list showed the loading popup and still has to hide it.
     bool m_bLoadingPopupShown = false;
     std::optional<UpdateRequest> m_pendingUpdate;
+    std::vector<engine::Ref<engine::Object>> m_retiredRows;
+    std::unordered_map<const engine::Object*, engine::Ref<engine::Object>> m_retiredIndex;
+    bool m_bRetireRows = false;
+    // Rows from the top whose texts are ready; the rest lie below the band, or have not been laid out.
+    size_t m_nTextRowsReady = 0;
+    bool m_bTextsNearViewDone = false;
+    // Custom rows are laid out by the content alone: a one-off pass is asked for once the first rows fill
+    // the band, and the rows it covered are the ones known laid out.
+    size_t m_nCustomRowsLaidOut = 0;
+    bool m_bCustomLayoutAsked = false;
 };
 
 }  // namespace vesko
