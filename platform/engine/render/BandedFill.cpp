@@ -43,7 +43,16 @@ bool DeviceBox(cairo_t* a_cr, const Rect& a_rect, PixelBox& a_out) {
 
 bool BandedFill::Worth(cairo_t* a_cr, const Rect& a_rect) {
     PixelBox b;
-    return DeviceBox(a_cr, a_rect, b) && int64_t{b.x1 - b.x0} * (b.y1 - b.y0) >= kLeastPixels;
+    if (!DeviceBox(a_cr, a_rect, b)) return false;
+    // Only what the clip leaves open is filled: a small box drawn again under a full-screen dim is not.
+    cairo_save(a_cr);
+    cairo_identity_matrix(a_cr);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(a_cr, &x0, &y0, &x1, &y1);
+    cairo_restore(a_cr);
+    const double w = std::min<double>(b.x1, x1) - std::max<double>(b.x0, x0);
+    const double h = std::min<double>(b.y1, y1) - std::max<double>(b.y0, y0);
+    return w > 0 && h > 0 && w * h >= kLeastPixels;
 }
 
 bool BandedFill::Fill(cairo_t* a_cr, const Rect& a_rect, Color a_color, RenderBands& a_bands) {

@@ -23,7 +23,7 @@ public:
     // whole pixels, turned, inside a group, a clip other than rectangles, an operator other than OVER or a
     // target not an image.
     static bool Fill(cairo_t* a_cr, const Rect& a_rect, Color a_color, RenderBands& a_bands);
-    // Whether the rectangle covers enough whole pixels for Fill to be worth asking.
+    // Whether the rectangle covers enough whole pixels inside the clip for Fill to be worth asking.
     static bool Worth(cairo_t* a_cr, const Rect& a_rect);
 };
 

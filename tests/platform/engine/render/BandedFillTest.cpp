@@ -147,6 +147,9 @@ TEST(BandedFillTest, OnlyLargeFillsOnWholePixelsAreWorthSharing) {
     EXPECT_TRUE(BandedFill::Worth(cr, {0, 0, kW, kH}));
     EXPECT_FALSE(BandedFill::Worth(cr, {0, 0, 300, 300})) << "small";
     EXPECT_FALSE(BandedFill::Worth(cr, {0.25f, 0, kW, kH})) << "off whole pixels";
+    cairo_rectangle(cr, 100, 100, 60, 40);
+    cairo_clip(cr);
+    EXPECT_FALSE(BandedFill::Worth(cr, {0, 0, kW, kH})) << "clipped to a small box";
     cairo_destroy(cr);
     cairo_surface_destroy(s);
 }
