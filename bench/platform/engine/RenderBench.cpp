@@ -156,3 +156,49 @@ void BM_FirstDrawOfAReducedPhoto(benchmark::State& a_state) {
 BENCHMARK(BM_FirstDrawOfAReducedPhoto)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A loading popup's dim over the whole screen with a spinner above it, on a canvas of its own.
+Object* PutDim() {
+    Object* top = Object::Create("Popup");
+    top->AddComponent<Canvas>()->SetSortingOrder(100);
+    Object* dim = Object::Create("Dim", top);
+    dim->AddComponent<Image>()->SetColor({0, 0, 0, 0.5f});
+    RectTransform::Ensure(*dim)->Set({0, 0}, {0, 0}, {0, 0}, {0, 0}, {1080, 1920});
+    Object* spinner = Object::Create("Spinner", top);
+    spinner->AddComponent<Image>()->SetSprite(Disc(96));
+    RectTransform::Ensure(*spinner)->Set({0, 0}, {0, 0}, {0, 0}, {492, 912}, {96, 96});
+    return top;
+}
+
+}  // namespace
+
+// The frame a loading popup appears in over an unchanged screen (target: under 12 ms).
+void BM_PopupDimAppears(benchmark::State& a_state) {
+    Screen s(true);
+    for (auto _ : a_state) {
+        a_state.PauseTiming();
+        Object* popup = PutDim();
+        a_state.ResumeTiming();
+        s.te.StepFrame();
+        a_state.PauseTiming();
+        Object::Destroy(popup);
+        s.te.StepFrames(2);  // destruction lands at the end of a frame
+        a_state.ResumeTiming();
+    }
+    a_state.counters["frames"] = static_cast<double>(s.rs.framesDrawn());
+}
+BENCHMARK(BM_PopupDimAppears)->Unit(benchmark::kMillisecond);
+
+// The whole screen drawn again under that dim, as when the list scrolls in the frame the popup appears.
+void BM_FullRedrawUnderADim(benchmark::State& a_state) {
+    Screen s(true);
+    PutDim();
+    s.te.StepFrames(2);
+    for (auto _ : a_state) {
+        s.rs.NoteChanged();
+        benchmark::DoNotOptimize(s.rs.RenderScreen());
+    }
+}
+BENCHMARK(BM_FullRedrawUnderADim)->Unit(benchmark::kMillisecond);

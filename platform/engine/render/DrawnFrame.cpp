@@ -104,6 +104,7 @@ bool DrawnFrame::Keep(size_t a_nOld, size_t a_nNew, const HiddenOf& a_hidden) {
 bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const HiddenOf& a_hidden,
                         Box a_screen, std::vector<Box>& a_out) {
     a_out.clear();
+    m_nOnTopFrom = 0;
     TakeClips(a_scene);
     if (!m_bLast) return false;
     const size_t m = m_last.size(), n = m_next.size();
@@ -134,6 +135,18 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
             a_out.assign(1, all);
         }
     };
+    if (head == m && n > m && n - m <= kMaxDiffering) {
+        // Only added on top: drawing them over the kept frame gives the pixels of a whole one (each entry
+        // blends with what lies below it, which the kept frame holds), and costs no more than drawing them
+        // in one, so it pays whatever part of the screen they cover.
+        for (size_t j = m; j < n; ++j) {
+            a_bounds(m_next[j]);
+            add(m_next[j]);
+        }
+        m_nDiffering = n - m;
+        m_nOnTopFrom = m;
+        return true;
+    }
     if (lastEnd - head == nextEnd - head) {
         // The same number of entries between: told apart pair by pair (a changed colour here, a moved
         // spinner there).

@@ -53,7 +53,8 @@ public:
     // was and as it is); entries alike keep the bounds they had, and are asked again only whether they are
     // hidden (a change of the tree may have moved them below a capture view). False when the lists do not
     // line up closely enough for that to pay, or there is no last frame: then everything is drawn, after
-    // FindAllBounds.
+    // FindAllBounds. Entries only added on top are drawn over the kept frame even past half the screen
+    // (onTopFrom).
     bool Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const HiddenOf& a_hidden, Box a_screen,
                 std::vector<Box>& a_out);
     void FindAllBounds(const BoundsOf& a_bounds);
@@ -62,6 +63,11 @@ public:
     void Forget() { m_bLast = false; }
     // Entries told apart by the last Damage (as far as it counted).
     size_t differing() const { return m_nDiffering; }
+    // When the last Damage found the last frame's list whole at the start of this one and only entries
+    // added after it (a popup with its dim put on top), the first of those: the kept frame already holds
+    // every pixel below them, so only they are drawn, over it, whatever part of the screen they cover.
+    // Zero otherwise.
+    size_t onTopFrom() const { return m_nOnTopFrom; }
 
     // A frame is drawn whole past this many differing entries (a page of cards added is a few hundred), or
     // when the boxes to draw again cover more than half the screen; past the number of boxes they are
@@ -88,6 +94,7 @@ private:
     std::vector<int> m_clipPair;  // per clip of this frame: the last frame's clip it was compared with
     std::vector<char> m_clipAlike;
     size_t m_nDiffering = 0;
+    size_t m_nOnTopFrom = 0;
     bool m_bClipsTaken = false;
     bool m_bLast = false;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/engine/media/Color.h"
+#include "platform/engine/render/BandedFill.h"
 #include "platform/engine/render/ScaledCopies.h"
 #include "platform/engine/render/SpriteRenderer.h"
 #include "platform/engine/render/SpriteSurfaces.h"
@@ -637,6 +638,8 @@ void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
 
 void Painter::FillRect(Rect a_rect, Color a_color) {
     if (a_rect.width <= 0 || a_rect.height <= 0) return;
+    if (BandedFill::Worth(m_cr, a_rect) && BandedFill::Fill(m_cr, a_rect, a_color, m_surfaces.bands()))
+        return;
     cairo_rectangle(m_cr, a_rect.x, a_rect.y, a_rect.width, a_rect.height);
     FillPath(a_color);
 }

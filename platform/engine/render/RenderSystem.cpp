@@ -448,22 +448,25 @@ void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a
         // The clear goes around the largest cover; the entries below a cover around the largest one that has
         // any: a screen's own background is the largest and has nothing under it but the clear, while the map
         // on it has the background's fill under most of the screen.
+        // Entries only added on top are drawn over the kept frame, which holds what lies below them: no
+        // clear, and nothing before them.
+        const size_t first = m_bWhole ? 0 : m_frame.onTopFrom();
         size_t shownFirst = list.size();
-        for (size_t i = 0; i < list.size() && shownFirst == list.size(); ++i)
+        for (size_t i = first; i < list.size() && shownFirst == list.size(); ++i)
             if (!list[i].hidden && !list[i].inkBounds.empty() && list[i].inkBounds.Intersects(limit))
                 shownFirst = i;
-        const Cover* around = m_covers.empty() ? nullptr : &m_covers.front();
+        const Cover* around = m_covers.empty() || first > 0 ? nullptr : &m_covers.front();
         for (const Cover& c : m_covers)
             if (c.entry > shownFirst) {
                 around = &c;
                 break;
             }
-        if (!m_covers.empty()) {
+        if (first == 0 && !m_covers.empty()) {
             cairo_save(a_cr);
             ClipAround(a_cr, screen, m_covers.front().box);
             Clear(a_cr, background);
             cairo_restore(a_cr);
-        } else {
+        } else if (first == 0) {
             Clear(a_cr, background);
         }
         const size_t covering = around ? around->entry : list.size();
@@ -473,7 +476,7 @@ void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a
         }
         // What can show was found with the ink bounds: whether an item lies below a capture view is asked
         // only of those.
-        for (size_t i = 0; i < list.size(); ++i) {
+        for (size_t i = first; i < list.size(); ++i) {
             const DrawnFrame::Entry& e = list[i];
             if (i == covering) cairo_restore(a_cr);
             if (e.hidden || e.inkBounds.empty() || !e.inkBounds.Intersects(limit)) continue;

@@ -28,8 +28,9 @@ class TextCutCache;
 // changed (the interface's and the scene's change counters, the screen size, the camera colour, renderers and
 // composition), otherwise the last one stays. When only some entries of the draw list changed (a graphic's
 // draw stamp, place, rectangle, clips or alpha), only the pixels they touched and touch now are cleared and
-// drawn again, everything that meets them in its order, which gives the pixels a whole frame gives. Made on
-// first use; hosts make it before the first frame.
+// drawn again, everything that meets them in its order, which gives the pixels a whole frame gives; entries
+// only put on top of the last frame's (a popup over its dim) are drawn alone over it, however much of the
+// screen they cover. Made on first use; hosts make it before the first frame.
 class RenderSystem {
 public:
     explicit RenderSystem(Engine& a_engine);

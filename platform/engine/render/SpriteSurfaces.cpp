@@ -248,6 +248,11 @@ cairo_surface_t* SpriteSurfaces::Tinted(const PixelData* a_pixels,
     return s;
 }
 
+RenderBands& SpriteSurfaces::bands() {
+    if (!m_bands) m_bands = std::make_unique<RenderBands>();
+    return *m_bands;
+}
+
 cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels,
                                          const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb,
                                          int a_nWidth, int a_nHeight) {

@@ -48,6 +48,8 @@ public:
     static void Prepare(const std::shared_ptr<const PixelData>& a_pixels);
     size_t size() const { return m_entries.size(); }
     ScaledCopies& scaled() { return m_scaled; }
+    // The helper threads large reductions and fills share, made on first use.
+    RenderBands& bands();
     const ScaledCopies& scaled() const { return m_scaled; }
 
 private:
@@ -67,7 +69,7 @@ private:
 
     std::unordered_map<const PixelData*, Slot> m_entries;
     ScaledCopies m_scaled;
-    std::unique_ptr<RenderBands> m_bands;  // made on the first reduction large enough to share
+    std::unique_ptr<RenderBands> m_bands;  // made on the first reduction or fill large enough to share
 };
 
 }  // namespace vesko::engine

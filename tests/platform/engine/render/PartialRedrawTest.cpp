@@ -274,3 +274,97 @@ TEST(PartialRedrawTest, AnItemMovedBelowACaptureViewInPlaceLeavesTheScreenInAPar
         EXPECT_EQ(Differing(partial, s.Pixels()), 0) << c.name;
     }
 }
+
+// What is only put on top of the last frame (a popup over a translucent dim covering the whole screen) is
+// drawn alone over the kept frame, the pixels byte for byte those of the whole screen drawn again.
+TEST(PartialRedrawTest, WhatIsOnlyPutOnTopIsDrawnAloneOverTheKeptFrame) {
+    Screen s;
+    s.te.StepFrame();
+    struct Case {
+        const char* name;
+        std::function<void()> put;
+        size_t drawn;  // the items put on top that show
+    };
+    const Case cases[] = {
+        {"a dim over the whole screen, a turned spinner and a message above it",
+         [&] {
+             s.Box("Popup dim", nullptr, {0, 0, kW, kH}, Color32{0, 0, 0, 128});
+             Image* spin = s.Box("Popup spinner", nullptr, {170, 270, 60, 60}, kWhite);
+             spin->rectTransform().SetPivot({0.5f, 0.5f});
+             spin->object().SetLocalEulerAngles({0, 0, 33.3f});
+             s.Label("Popup message", nullptr, {60, 200, 280, 40}, "불러오는 중 Loading", 22, kWhite);
+         },
+         3},
+        {"an opaque panel over most of the screen, with a label on it",
+         [&] {
+             s.Box("Panel", nullptr, {10, 10, kW - 20, kH - 20}, Color32{250, 250, 250, 255});
+             s.Label("Panel label", nullptr, {30, 500, 300, 40}, "알림 Notice", 24, Color32{20, 20, 20, 255});
+         },
+         2},
+        {"a small toast",
+         [&] {
+             s.Box("Toast", nullptr, {100, 30, 200, 40}, Color32{50, 50, 50, 230});
+         },
+         1},
+        {"a dim on a canvas sorting above, placed by a fraction",
+         [&] {
+             Object* top = Object::Create("Popup canvas");
+             auto* canvas = top->AddComponent<Canvas>();
+             canvas->SetSortingOrder(50);
+             Image* dim = s.Box("Upper dim", top, {0.5f, 0.25f, kW, kH}, Color32{10, 10, 40, 100});
+             dim->rectTransform().SetAnchoredPosition({0.5f, 0.25f});
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        c.put();
+        s.te.StepFrames(2);  // activity and destruction land at the end of a frame
+        EXPECT_FALSE(s.rs.lastFrameWhole()) << c.name;
+        EXPECT_EQ(s.rs.itemsDrawn(), c.drawn) << c.name << ": only what was put on top";
+        const std::vector<uint8_t> onTop = s.Pixels();
+        s.rs.NoteChanged();
+        s.te.StepFrame();
+        ASSERT_TRUE(s.rs.lastFrameWhole());
+        EXPECT_EQ(Differing(onTop, s.Pixels()), 0) << c.name;
+    }
+}
+
+// A dim put on top in the same frame as a change below it, or above what was last on top, is drawn with the
+// whole screen: the kept frame no longer holds what lies below the dim.
+TEST(PartialRedrawTest, ADimPutOnTopWithAChangeBelowItDrawsTheWholeScreen) {
+    struct Case {
+        const char* name;
+        std::function<void(Screen&)> change;
+    };
+    const Case cases[] = {
+        {"a row's colour", [](Screen& s) { s.rows[1]->SetColor(ToColor(kBlue)); }},
+        {"the list scrolled",
+         [](Screen& s) {
+             s.content->SetAnchoredPosition({0, 40});
+         }},
+        {"a row hidden", [](Screen& s) { s.rows[2]->object().SetActive(false); }},
+        {"a row added",
+         [](Screen& s) {
+             s.Box("New", &s.content->object(), {20, 20, 100, 30}, kBlue);
+         }},
+        {"the last frame's dim faded",
+         [](Screen& s) {
+             s.dim->SetColor(ToColor(Color32{0, 0, 0, 90}));
+         }},
+        {"the last frame's dim taken away", [](Screen& s) { s.dim->object().SetActive(false); }},
+        {"a box moved over the last frame's dim", [](Screen& s) { s.lowBox->object().SetAsLastSibling(); }},
+    };
+    for (const Case& c : cases) {
+        Screen s;
+        s.te.StepFrame();
+        c.change(s);
+        Image* dim = s.Box("Popup dim", nullptr, {0, 0, kW, kH}, Color32{0, 0, 0, 128});
+        dim->object().SetAsLastSibling();
+        s.te.StepFrames(2);
+        EXPECT_TRUE(s.rs.lastFrameWhole()) << c.name;
+        const std::vector<uint8_t> drawn = s.Pixels();
+        s.rs.NoteChanged();
+        s.te.StepFrame();
+        EXPECT_EQ(Differing(drawn, s.Pixels()), 0) << c.name;
+    }
+}
