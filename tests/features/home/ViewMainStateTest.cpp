@@ -420,19 +420,25 @@ TEST_F(ViewMainWorkerReadTest, TheShownValuesStayUntilTheAnswerAndAClosedScreens
 // A worker's answer for the child shown before a change of child never replaces the new child's values.
 TEST_F(ViewMainWorkerReadTest, AnAnswerForTheChildShownBeforeAChangeIsDropped) {
     AddReading(Ago(30), "38.4");
+    AddDose(Ago(40), "5", 1);
     AddSecondChild(Ago(20), "36.5");
     ViewMain* view = Open();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(TextOf(*view, "TextRecentTemp"), "38.4<size=100>℃</size>");
+    const std::string child7Dose = TextOf(*view, "TextMedicine01");
 
-    view->UpdateView();  // child 7's refresh on a worker
+    view->UpdateView();  // child 7's refreshes on a worker
     model().DataCache.SetSelBabyID(8);
     view->UpdateView();  // child 8's, in the frame
     EXPECT_EQ(TextOf(*view, "TextRecentTemp"), "36.5<size=100>℃</size>");
+    const std::string child8Dose = TextOf(*view, "TextMedicine01");
+    ASSERT_NE(child8Dose, child7Dose) << "child 8 has no dose today";
     // Child 8's later refreshes would cover a wrong value again: every frame is looked at.
     int framesShowingChild7 = 0;
     ASSERT_TRUE(world.StepUntil([&] {
-        if (TextOf(*view, "TextRecentTemp") != "36.5<size=100>℃</size>") ++framesShowingChild7;
+        if (TextOf(*view, "TextRecentTemp") != "36.5<size=100>℃</size>" ||
+            TextOf(*view, "TextMedicine01") != child8Dose)
+            ++framesShowingChild7;
         return view->refreshesRunning() == 0;
     }));
     EXPECT_EQ(framesShowingChild7, 0) << "child 7's answer came late";
