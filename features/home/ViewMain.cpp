@@ -162,8 +162,9 @@ void ViewMain::UpdateView() {
             ShowObject("InputBoxNoChild", false);
             m_nViewBabyID = selected;
             if (Navigation* nav = Navigation::current()) nav->UpdateLanguage();
-            UpdateFeverView();
-            UpdateReducerView();
+            // What shows is another child's (or nothing yet): the new child's values come in this frame.
+            UpdateFeverView(DiaryRead::InFrame);
+            UpdateReducerView(DiaryRead::InFrame);
             UpdateData(true);
         }
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/core/data/DateTime.h"
 #include "framework/core/data/HKeyValueData.h"
 #include "framework/core/dispatch/HRunnable.h"
 #include "framework/ui/screens/ScreenScript.h"
@@ -19,6 +20,7 @@ class AppData;
 class Gauge;
 class HSpriteSelector;
 class MainLocationPopup;
+struct MainFeverRows;
 class MainReviewBanner;
 class MainStartSequence;
 class MainTopNotice;
@@ -52,8 +54,11 @@ public:
     // --- State (ViewMain.cpp, ViewMainFever.cpp, ViewMainReducer.cpp) ---
     void UpdateView();
     void UpdateData(bool a_bForceUpdate);
-    void UpdateFeverView();
-    void UpdateReducerView();
+    // How a refresh reads the diary: in the frame, for a child whose values are not shown yet (nothing may
+    // stand for them meanwhile), or on a worker while the values shown stay until its answer.
+    enum class DiaryRead { InFrame, OnWorker };
+    void UpdateFeverView(DiaryRead a_read = DiaryRead::OnWorker);
+    void UpdateReducerView(DiaryRead a_read = DiaryRead::OnWorker);
     void UpdateBadge();
 
     // --- Actions (ViewMainActions.cpp) ---
@@ -109,9 +114,10 @@ public:
     // Fever and reducer refreshes that have run to their end (or stopped at a failure).
     int feverRefreshes() const { return m_nFeverDone; }
     int reducerRefreshes() const { return m_nReducerDone; }
-    // Refreshes started and not yet at their end.
+    // Refreshes started and neither at their end nor dropped for a later one.
     int refreshesRunning() const {
-        return m_nFeverStarted - m_nFeverDone + m_nReducerStarted - m_nReducerDone;
+        return m_nFeverStarted - m_nFeverDone - m_nFeverDropped + m_nReducerStarted - m_nReducerDone -
+               m_nReducerDropped;
     }
 
 private:
@@ -127,11 +133,9 @@ private:
     engine::FrameTask BluetoothStateTask();
     engine::FrameTask BluetoothTask();
     void AfterSync();
-    engine::FrameTask FeverTask();
-    engine::FrameTask ReducerTask();
-    // The parts of the refreshes; false when a query failed.
-    engine::Task<bool> CloseEpisodeAsync();
-    void ShowNewestReading();
+    engine::FrameTask FeverTask(DiaryRead a_read);
+    engine::FrameTask ReducerTask(DiaryRead a_read);
+    void ShowNewestReading(MainFeverRows& a_rows, const DateTime& a_now);
     void ShowReducers(const std::array<float, 2>& a_max, bool a_bMg, HKeyValueData& a_doses);
     // The dialog "non_baby"'s yes: the add-child entry a tenth of a second later.
     void AddBabyLater();
@@ -161,6 +165,8 @@ private:
     int m_nFeverDone = 0;
     int m_nReducerStarted = 0;
     int m_nReducerDone = 0;
+    int m_nFeverDropped = 0;
+    int m_nReducerDropped = 0;
     std::shared_ptr<MainStartSequence> m_startSequence;
     std::shared_ptr<MainTopNotice> m_topNotice;
     std::shared_ptr<MainTopText> m_topText;

@@ -1,3 +1,4 @@
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/text/Language.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
@@ -61,56 +63,47 @@ std::string AdviceForGaps(int a_nGaps, const DateTime& a_reading, const DateTime
 
 }  // namespace
 
-void ViewMain::UpdateFeverView() { StartFrameTask(FeverTask()); }
+void ViewMain::UpdateFeverView(DiaryRead a_read) { StartFrameTask(FeverTask(a_read)); }
 
-engine::FrameTask ViewMain::FeverTask() {
-    if (!m_appData->DataCache.SelBabyData()) co_return;
-    ++m_nFeverStarted;
-    co_await CloseEpisodeAsync();
-    ShowNewestReading();
-    ++m_nFeverDone;
-}
-
-engine::Task<bool> ViewMain::CloseEpisodeAsync() {
+engine::FrameTask ViewMain::FeverTask(DiaryRead a_read) {
     AppData& model = *m_appData;
     const std::shared_ptr<DBFever> diary = model.dbFever;
-    if (!diary) co_return false;
+    if (!model.DataCache.SelBabyData()) co_return;
+    const int refresh = ++m_nFeverStarted;
     const int64_t babyID = model.DataCache.SelBabyID();
-    std::optional<HKeyValueData> episodes =
-        diary->TryGetMDDataItems(7, babyID, {}, "order by date desc limit 0, 1");
-    if (!episodes) co_return false;
-    const HKeyValueDataNode::Ptr episode = episodes->Count() > 0 ? (*episodes)[0] : nullptr;
-    if (!episode || !DiagnosisQuery::Member(*episode, "data_2").empty()) co_return true;
-
-    const DateTime since = HTime::Now().AddDays(-AppDataFunc::DefaultMDDataSelectDays);
-    const DBFever::Where recent("date>=?", {DBFever::StoredText(HString::ToDateTimeToA(since))});
-    std::optional<HKeyValueData> lately = diary->TryGetMDDataItems(1, babyID, recent, "order by date desc");
-    if (!lately) co_return false;
-    for (int i = 0; i < lately->Count(); ++i)
-        if (HKeyValueDataNode::Ptr row = (*lately)[i]; row && MainDiaryRead::IsFever(*row, false))
-            co_return true;
-
-    std::optional<HKeyValueData> all = diary->TryGetMDDataItems(1, babyID, {}, "order by date desc");
-    if (!all) co_return false;
-    std::string end = DiagnosisQuery::Member(*episode, "data_1");
-    for (int i = 0; i < all->Count(); ++i) {
-        HKeyValueDataNode::Ptr row = (*all)[i];
-        if (!row || !MainDiaryRead::IsFever(*row, true)) continue;
-        end = DiagnosisQuery::Member(*row, "date");
-        break;
+    const DateTime now = HTime::Now();
+    auto rows = std::make_shared<MainFeverRows>();
+    if (diary && a_read == DiaryRead::InFrame) {
+        *rows = MainDiaryRead::ReadFever(*diary, babyID, now);
+    } else if (diary) {
+        // The task ends with the screen: a result read for a screen closed meanwhile is dropped unseen.
+        auto read = HProcManager::RunAsync(
+            [rows, diary, babyID, now] { *rows = MainDiaryRead::ReadFever(*diary, babyID, now); });
+        co_await read;
+        // A later refresh, or another child, took over while this one read: its rows would be older.
+        if (refresh != m_nFeverStarted || model.DataCache.SelBabyID() != babyID) {
+            ++m_nFeverDropped;
+            co_return;
+        }
     }
-    (*episode)["data_2"].SetValue(end);
-    co_return co_await diary->UpdateMDDataItemAsync(episode);
+    if (rows->openEpisode && rows->episodeEnd) {
+        (*rows->openEpisode)["data_2"].SetValue(*rows->episodeEnd);
+        if (diary) co_await diary->UpdateMDDataItemAsync(rows->openEpisode);
+    }
+    model.DataCache.FeverListCache.Set("MAIN_RECENT", rows->recent);
+    model.DataCache.ResultListCache.Set("LATEST", rows->latestResult);
+    if (rows->reducers)
+        model.DataCache.ReducerListCache.Set(MainDiaryRead::ReducerCacheName(now), *rows->reducers);
+    ShowNewestReading(*rows, now);
+    ++m_nFeverDone;
 }
 
 namespace {
 
 // The child's newest assessment when it was made for the reading: of the same entry (its group), or of the
 // same measuring time for a record without a group.
-HKeyValueDataNode::Ptr AssessmentOf(AppData& a_model, const HKeyValueDataNode& a_reading) {
-    HKeyValueData& results =
-        a_model.DataCache.GetResultListCache("LATEST", "", "order by date desc limit 0, 1", true);
-    const HKeyValueDataNode::Ptr result = results.Count() > 0 ? results[0] : nullptr;
+HKeyValueDataNode::Ptr AssessmentOf(HKeyValueData& a_results, const HKeyValueDataNode& a_reading) {
+    const HKeyValueDataNode::Ptr result = a_results.Count() > 0 ? a_results[0] : nullptr;
     if (!result) return nullptr;
     const std::string& group = DiagnosisQuery::Member(a_reading, "group_id");
     if (!group.empty()) return DiagnosisQuery::Member(*result, "group_id") == group ? result : nullptr;
@@ -120,14 +113,12 @@ HKeyValueDataNode::Ptr AssessmentOf(AppData& a_model, const HKeyValueDataNode& a
 
 }  // namespace
 
-void ViewMain::ShowNewestReading() {
+void ViewMain::ShowNewestReading(MainFeverRows& a_rows, const DateTime& a_now) {
     AppData& model = *m_appData;
     const HKeyValueDataNode::Ptr child = model.DataCache.SelBabyData();
     if (!child) return;
-    const DateTime now = HTime::Now();
-    HKeyValueData& recentRows =
-        model.DataCache.GetFeverListCache("MAIN_RECENT", 12, "order by date desc", true);
-    const HKeyValueDataNode::Ptr newest = NewestReading(recentRows);
+    const DateTime& now = a_now;
+    const HKeyValueDataNode::Ptr newest = NewestReading(a_rows.recent);
     engine::Text* tempText = m_textRecentBabyTemp.Get();
     engine::Text* adviceText = m_textMeasureHistory.Get();
     const int unit = model.option.UnitTemp();
@@ -152,7 +143,7 @@ void ViewMain::ShowNewestReading() {
             (unit == 0 ? AppDataFunc::TempConvertor::UnitC : AppDataFunc::TempConvertor::UnitF) + "</size>");
 
     std::string advice;
-    std::optional<HKeyValueData> doses = MainDiaryRead::TodaysReducers(model.DataCache.SelBabyID(), now);
+    std::optional<HKeyValueData>& doses = a_rows.reducers;
     std::optional<DateTime> lastDose;
     if (doses && doses->Count() > 0)
         if (HKeyValueDataNode::Ptr dose = (*doses)[0]) lastDose = MainDiaryRead::DateOf(*dose);
@@ -168,7 +159,7 @@ void ViewMain::ShowNewestReading() {
     if (adviceText) adviceText->SetText(advice);
     m_nNoticeTabIndex = 1;
     m_bExistRecentReport = true;
-    ShowRecentReport(AssessmentOf(model, *newest));
+    ShowRecentReport(AssessmentOf(a_rows.latestResult, *newest));
 }
 
 void ViewMain::ShowRecentReport(const HKeyValueDataNode::Ptr& a_result) {

@@ -1,7 +1,9 @@
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/core/diary/DBFever.h"
 #include "app/core/diary/DiagnosisQuery.h"
 #include "app/core/model/AppData.h"
 #include "app/core/model/AppDataFunc.h"
@@ -10,6 +12,7 @@
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/text/Colors.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/widgets/Gauge.h"
@@ -60,12 +63,12 @@ Totals Sum(HKeyValueData& a_doses, bool a_bMg, float a_fDexScale) {
 
 }  // namespace
 
-void ViewMain::UpdateReducerView() { StartFrameTask(ReducerTask()); }
+void ViewMain::UpdateReducerView(DiaryRead a_read) { StartFrameTask(ReducerTask(a_read)); }
 
-engine::FrameTask ViewMain::ReducerTask() {
+engine::FrameTask ViewMain::ReducerTask(DiaryRead a_read) {
     AppData& model = *m_appData;
     if (!model.DataCache.SelBabyData()) co_return;
-    ++m_nReducerStarted;
+    const int refresh = ++m_nReducerStarted;
     if (!model.InitJsonDataEnd()) co_await engine::Until{[&model] { return model.InitJsonDataEnd(); }};
     HKeyValueDataNode::Ptr child = model.DataCache.SelBabyData();
     if (!child) {
@@ -81,8 +84,26 @@ engine::FrameTask ViewMain::ReducerTask() {
         max = {AppDataFunc::ReducerDose::GetReducerDose(weight, 1),
                AppDataFunc::ReducerDose::GetReducerDose(weight, 2)};
     }
-    std::optional<HKeyValueData> doses =
-        MainDiaryRead::TodaysReducers(model.DataCache.SelBabyID(), HTime::Now());
+    const int64_t babyID = model.DataCache.SelBabyID();
+    const DateTime now = HTime::Now();
+    const std::shared_ptr<DBFever> diary = model.dbFever;
+    std::optional<HKeyValueData> doses;
+    if (diary && a_read == DiaryRead::InFrame) {
+        doses = MainDiaryRead::ReadTodaysReducers(*diary, babyID, now);
+    } else if (diary) {
+        // The task ends with the screen: a result read for a screen closed meanwhile is dropped unseen.
+        auto read = std::make_shared<std::optional<HKeyValueData>>();
+        auto run = HProcManager::RunAsync(
+            [read, diary, babyID, now] { *read = MainDiaryRead::ReadTodaysReducers(*diary, babyID, now); });
+        co_await run;
+        // A later refresh, or another child, took over while this one read: its rows would be older.
+        if (refresh != m_nReducerStarted || model.DataCache.SelBabyID() != babyID) {
+            ++m_nReducerDropped;
+            co_return;
+        }
+        doses = std::move(*read);
+    }
+    if (doses) model.DataCache.ReducerListCache.Set(MainDiaryRead::ReducerCacheName(now), *doses);
     // A failed query keeps the labels and gauges as they were.
     if (doses) ShowReducers(max, mg, *doses);
     ++m_nReducerDone;

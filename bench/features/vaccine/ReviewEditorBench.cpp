@@ -11,6 +11,7 @@
 #include "app/core/diary/DBFever.h"
 #include "app/core/model/AppData.h"
 #include "bench/support/SmokeRun.h"
+#include "features/home/ViewMain.h"
 #include "features/vaccine/review/ViewVaccineInputReview.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
@@ -50,7 +51,8 @@ std::string Photo(const std::filesystem::path& a_folder, const std::string& a_st
 }
 
 // A review with two 4000 x 3000 photos in the application: each photo's JPEG copy and thumbnail, then
-// Done with its four uploads to the loopback file server and the write (target: no frame over 16 ms).
+// Done with its four uploads to the loopback file server, the write and the refresh of the main screen below
+// (target: no frame over 16 ms).
 void BM_ReviewWithTwoCameraPhotos(benchmark::State& state) {
     double longest = 0, prepare = 0, write = 0, longestPrepare = 0, longestWrite = 0;
     for (auto _ : state) {
@@ -62,7 +64,12 @@ void BM_ReviewWithTwoCameraPhotos(benchmark::State& state) {
         test::ReviewFake fake;
         world.SeedLogin({.userNo = 12, .id = "mira", .password = "pw", .credential = "tok", .record = {}});
         fake.Install(world.server);
-        if (!world.Start() || !world.StepUntil([&] { return world.TopView() == "ViewMain"; })) {
+        // The main screen started, as it has before a parent can open an editor over it: an editor pushed
+        // sooner would have the main screen's first start in the frame it closes.
+        if (!world.Start() || !world.StepUntil([&] {
+                const ViewMain* main = ViewMain::current();
+                return world.TopView() == "ViewMain" && main && main->m_bInitProc;
+            })) {
             state.SkipWithError("the application did not start");
             break;
         }
@@ -116,11 +123,21 @@ void BM_ReviewWithTwoCameraPhotos(benchmark::State& state) {
         }
         prepare += Ms(preparing);
         const auto writing = Clock::now();
+        const ViewMain* main = ViewMain::current();
+        const int fever = main ? main->feverRefreshes() : 0;
+        const int reducer = main ? main->reducerRefreshes() : 0;
         view->OnBtnDone();
-        longestWrite =
-            std::max(longestWrite, frames([&] { return ViewVaccineInputReview::current() == nullptr; }));
+        // Up to the end of the main screen's refresh once it shows again.
+        longestWrite = std::max(longestWrite, frames([&] {
+                                    const ViewMain* m = ViewMain::current();
+                                    return ViewVaccineInputReview::current() == nullptr && m &&
+                                           m->feverRefreshes() > fever && m->reducerRefreshes() > reducer &&
+                                           m->refreshesRunning() == 0;
+                                }));
         write += Ms(writing);
         if (ViewVaccineInputReview::current()) state.SkipWithError("the review was not written");
+        if (ViewMain::current() && ViewMain::current()->refreshesRunning() > 0)
+            state.SkipWithError("the main screen did not refresh");
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["longest_frame_ms"] = longest;

@@ -367,3 +367,83 @@ TEST_F(ViewMainStateTest, TheMenuMarkShowsWhileANoticeOrArticleIsNew) {
 }
 
 }  // namespace
+
+namespace {
+
+class ViewMainWorkerReadTest : public ViewMainStateTest {
+protected:
+    // Child 8 ("b") beside child 7, with one reading of its own.
+    void AddSecondChild(const std::string& a_strReadingAt, const std::string& a_strValue) {
+        ASSERT_TRUE(diary().FromBabyDataString(R"({"_id":"8","name":"b","birthday":"2024-12-18 00:00:00",)"
+                                               R"("weight":"10","is_delete":"0","last_update_de":")" +
+                                               Ago(60) + "\"}"));
+        ASSERT_TRUE(diary().FromMDDataString(R"({"_id":"9001","baby_id":"8","type":"1","date":")" +
+                                             a_strReadingAt + R"(","last_update_de":")" + a_strReadingAt +
+                                             R"(","data_1":")" + a_strValue +
+                                             R"(","data_2":"C","data_4":"0"})"));
+        model().DataCache.UpdateBabyListCache();
+    }
+};
+
+// A refresh of the shown child reads on a worker: the values shown stay until its answer, and an answer for
+// a screen closed meanwhile writes nothing (the episode it would have closed stays open).
+TEST_F(ViewMainWorkerReadTest, TheShownValuesStayUntilTheAnswerAndAClosedScreensAnswerDoesNothing) {
+    AddReading(Ago(30), "38.4");
+    ViewMain* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(TextOf(*view, "TextRecentTemp"), "38.4<size=100>℃</size>");
+
+    AddReading(Ago(10), "37.6");
+    Refresh(*view);
+    EXPECT_EQ(TextOf(*view, "TextRecentTemp"), "37.6<size=100>℃</size>") << "the worker's answer shows";
+
+    AddReading(Ago(5), "36.9");
+    view->UpdateView();
+    EXPECT_EQ(TextOf(*view, "TextRecentTemp"), "37.6<size=100>℃</size>") << "no blank while it reads";
+    ASSERT_TRUE(world.StepUntil([&] { return view->refreshesRunning() == 0; }));
+    EXPECT_EQ(TextOf(*view, "TextRecentTemp"), "36.9<size=100>℃</size>");
+
+    // Nothing above the thresholds in four days: the answer would close the episode at its start.
+    ClearRecords();
+    AddOpenEpisode();
+    AddReading(Ago(6 * 1440), "37.0");
+    view->UpdateView();
+    Navigation::current()->PopViewAll(true);
+    world.engine.DrainWorkers();
+    ASSERT_TRUE(world.StepUntil([] { return ViewMain::current() == nullptr; }));
+    world.engine.DrainWorkers();
+    world.engine.StepPasses(3);
+    EXPECT_EQ(Member(Episode(), "data_2"), "") << "a closed screen's answer closes no episode";
+    EXPECT_NE(Member(Episode(), "is_modified"), "Y");
+}
+
+// A worker's answer for the child shown before a change of child never replaces the new child's values.
+TEST_F(ViewMainWorkerReadTest, AnAnswerForTheChildShownBeforeAChangeIsDropped) {
+    AddReading(Ago(30), "38.4");
+    AddDose(Ago(40), "5", 1);
+    AddSecondChild(Ago(20), "36.5");
+    ViewMain* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(TextOf(*view, "TextRecentTemp"), "38.4<size=100>℃</size>");
+    const std::string child7Dose = TextOf(*view, "TextMedicine01");
+
+    view->UpdateView();  // child 7's refreshes on a worker
+    model().DataCache.SetSelBabyID(8);
+    view->UpdateView();  // child 8's, in the frame
+    EXPECT_EQ(TextOf(*view, "TextRecentTemp"), "36.5<size=100>℃</size>");
+    const std::string child8Dose = TextOf(*view, "TextMedicine01");
+    ASSERT_NE(child8Dose, child7Dose) << "child 8 has no dose today";
+    // Child 8's later refreshes would cover a wrong value again: every frame is looked at.
+    int framesShowingChild7 = 0;
+    ASSERT_TRUE(world.StepUntil([&] {
+        if (TextOf(*view, "TextRecentTemp") != "36.5<size=100>℃</size>" ||
+            TextOf(*view, "TextMedicine01") != child8Dose)
+            ++framesShowingChild7;
+        return view->refreshesRunning() == 0;
+    }));
+    EXPECT_EQ(framesShowingChild7, 0) << "child 7's answer came late";
+    EXPECT_EQ(view->viewBabyID(), 8);
+    EXPECT_EQ(TextOf(*view, "TextRecentTemp"), "36.5<size=100>℃</size>");
+}
+
+}  // namespace
