@@ -19,6 +19,7 @@
 #include "features/clinic/ShareRows.h"
 #include "features/home/chart/ChartFeverH.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/capture/CameraCapture.h"
@@ -26,6 +27,7 @@
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
@@ -814,6 +816,26 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     EXPECT_TRUE(world->process.StepUntil([&] {
         return ClinicViewerWorld::ToastText() == Language::GetString("text_save_report_failed");
     })) << ClinicViewerWorld::ToastText();
+
+    // Read again once the capture has begun but before its strips do, the file downloaded again and held
+    // until the capture has ended: the failure too, not a picture of the emptied pane.
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().requesting(2); }));
+    ASSERT_EQ(PaneRows(), 12);
+    fs::remove(HResLoader::GetHomeCachePath(shorter, 0));
+    loopback.Reply("/r/short.json", ScriptedReply{.body = ReportFile(12, "Short"), .hold = true});
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(viewer().capturing());
+    ASSERT_TRUE(Navigation::current()->IsShowPopupLoading()) << "the capture has begun";
+    viewer().RefreshList03();
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    EXPECT_EQ(viewer().lastCapturePath(), "");
+    EXPECT_TRUE(world->process.StepUntil([&] {
+        return ClinicViewerWorld::ToastText() == Language::GetString("text_save_report_failed");
+    })) << ClinicViewerWorld::ToastText();
+    EXPECT_EQ(loopback.HeldCount(), 1u);
+    loopback.Release();
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().requesting(2); }));
+    EXPECT_EQ(PaneRows(), 12) << "the pane read again";
 }
 
 // The capture's chart is the still of the screen's chart, and a chart changed while the strips are drawn
