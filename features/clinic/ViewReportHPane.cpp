@@ -345,7 +345,9 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     m_bCapturing = true;
     ++m_nCaptures;
     const engine::Ref<ViewReportH> self(this);
-    while (m_bRequestingList[kPane]) {
+    // The rows read and the chart's still taken: until then the still is the report's before, whose chart
+    // the picture would show.
+    while (m_bRequestingList[kPane] || !m_bPaneScrolling) {
         co_await engine::NextFrame{};
         if (!self.Get()) co_return;
     }
