@@ -819,7 +819,8 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
 
     // Read again once the capture has begun but before its strips do, the file downloaded again and held
     // until the capture has ended: the failure too, not a picture of the emptied pane.
-    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().requesting(2); }));
+    ASSERT_TRUE(
+        world->process.StepUntil([&] { return !viewer().requesting(2) && viewer().paneScrolling(); }));
     ASSERT_EQ(PaneRows(), 12);
     fs::remove(HResLoader::GetHomeCachePath(shorter, 0));
     loopback.Reply("/r/short.json", ScriptedReply{.body = ReportFile(12, "Short"), .hold = true});
