@@ -346,10 +346,16 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     ++m_nCaptures;
     const engine::Ref<ViewReportH> self(this);
     // The rows read and the chart's still taken: until then the still is the report's before, whose chart
-    // the picture would show.
-    while (m_bRequestingList[kPane] || !m_bPaneScrolling) {
+    // the picture would show. A report that failed to load hides the pane and takes no still.
+    while (m_bRequestingList[kPane] || (!m_bPaneScrolling && paneShown())) {
         co_await engine::NextFrame{};
         if (!self.Get()) co_return;
+    }
+    // The report failed to load meanwhile (its alert says so): no picture of what the pane held before.
+    if (!paneShown()) {
+        m_strLastCapturePath.clear();
+        m_bCapturing = false;
+        co_return;
     }
     // The pane as read now is the one pictured: a refresh from here on, even before the strips begin,
     // fails the capture rather than picture a pane that is being read again.

@@ -636,6 +636,16 @@ TEST_F(ViewReportHTest, AnUnreadableReportGivesTheLoadFailureAndKeepsThePaneWork
     EXPECT_EQ(PaneRows(), 2) << "the record with an unreadable date and the plain value are skipped";
     EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Hidden);
     EXPECT_EQ(ClinicViewerWorld::AlertMessage(), "");
+
+    // A capture asked for while a report that cannot load is read ends with that failure: it neither waits
+    // for the still of a chart that never shows nor saves what the pane held before.
+    viewer().SelectReport(viewer().reports()[2]);
+    ASSERT_TRUE(viewer().requesting(2));
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(viewer().capturing());
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    EXPECT_EQ(viewer().lastCapturePath(), "");
+    EXPECT_FALSE(viewer().paneShown());
 }
 
 TEST_F(ViewReportHTest, ReportAThenBShowsOnlyBWhenAsFileArrivesLast) {
