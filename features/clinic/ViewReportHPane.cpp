@@ -345,10 +345,21 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     m_bCapturing = true;
     ++m_nCaptures;
     const engine::Ref<ViewReportH> self(this);
-    while (m_bRequestingList[kPane]) {
+    // The rows read and the chart's still taken: until then the still is the report's before, whose chart
+    // the picture would show. A report that failed to load hides the pane and takes no still.
+    while (m_bRequestingList[kPane] || (!m_bPaneScrolling && paneShown())) {
         co_await engine::NextFrame{};
         if (!self.Get()) co_return;
     }
+    // The report failed to load meanwhile (its alert says so): no picture of what the pane held before.
+    if (!paneShown()) {
+        m_strLastCapturePath.clear();
+        m_bCapturing = false;
+        co_return;
+    }
+    // The pane as read now is the one pictured: a refresh from here on, even before the strips begin,
+    // fails the capture rather than picture a pane that is being read again.
+    const int generation = m_nGeneration[kPane];
     if (Navigation* nav = Navigation::current())
         nav->ShowPopupLoading(Language::GetString("text_save_report_loading"), 10.0f);
     // The still's first drawing makes a surface of its pixels: not in the frame the popup first shows.
@@ -378,6 +389,10 @@ engine::Task<void> ViewReportH::CaptureAsync() {
         engine::Log::Error("ViewReportH: no off-screen capture in this scene");
     }
     ShowStill(chartImage.Get(), {});
+    if (const ViewReportH* now = self.Get(); picture && (!now || now->m_nGeneration[kPane] != generation)) {
+        engine::Log::Error("ViewReportH: the pane was read again while it was captured");
+        picture = nullptr;
+    }
     std::string written;
     if (picture) {
         // The picture is the worker's alone: the encoding touches no scene object.

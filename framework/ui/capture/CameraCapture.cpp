@@ -365,7 +365,18 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
     const double worldHeight = static_cast<double>(box[1].y) - box[0].y;
     const std::vector<TallChild> children =
         TallChildren(*layout, worldHeight > 0 ? static_cast<double>(height) * a_fScale / worldHeight : 0);
-    const size_t childCount = layout->object().childCount();
+    // Every child as measured, in its place: rows destroyed and as many made again between two frames
+    // leave the count as it was, but not these.
+    std::vector<engine::Ref<engine::Object>> measured;
+    measured.reserve(layout->object().childCount());
+    for (size_t i = 0; i < layout->object().childCount(); ++i)
+        measured.emplace_back(layout->object().GetChild(i));
+    const auto changed = [&measured](const engine::Object& a_layout) {
+        if (a_layout.childCount() != measured.size()) return true;
+        for (size_t i = 0; i < measured.size(); ++i)
+            if (a_layout.GetChild(i) != measured[i].Get()) return true;
+        return false;
+    };
     // A frame of the layout's own size, without its components: the children are copied into it a few a
     // frame, each where it lies in the layout, and each only while a strip it meets is drawn. Hung from the
     // view's upper-left corner, so that moving it up by a strip brings the next one in.
@@ -377,6 +388,12 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
     rc->SetPivot({0, 1});
     rc->SetSizeWithCurrentAnchors(0, width);
     rc->SetSizeWithCurrentAnchors(1, height);
+    // The frame goes with whatever copies it still holds however the capture ends: nothing of it is left
+    // in the view for the frames after.
+    const engine::Ref<engine::Object> frameRef(frame);
+    const auto dropFrame = [&frameRef] {
+        if (engine::Object* f = frameRef.Get()) engine::Object::Destroy(f);
+    };
 
     struct Copy {
         engine::Ref<engine::Object> object;
@@ -395,8 +412,9 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
     for (int top = 0; top < a_nHeight;) {
         const int64_t now = frameNow();
         layout = a_layout.Get();
-        if (!rc || !layout || layout->object().childCount() != childCount) {
+        if (!rc || !layout || changed(layout->object())) {
             Log::Error("CameraCapture: the layout changed while it was drawn in strips");
+            dropFrame();
             co_return;
         }
         const double bottom = static_cast<double>(top) + strip;
@@ -409,7 +427,10 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
             // not gather the whole scene once more.
             co_await engine::EndOfFrame{};
             std::shared_ptr<engine::RenderTexture> drawn = RenderStripNow();
-            if (!drawn) co_return;
+            if (!drawn) {
+                dropFrame();
+                co_return;
+            }
             const int lines = std::min(strip, a_nHeight - top);
             // Read back on a worker: the pixels' conversion costs as much as drawing the strip.
             const size_t slot = static_cast<size_t>(top / strip);
@@ -435,6 +456,7 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
             placed = now;
             if (top >= a_nHeight) {
                 a_out->drawn = true;
+                dropFrame();
                 break;
             }
         }
@@ -447,6 +469,7 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
             engine::Object* source = child.source.Get();
             if (!source) {
                 Log::Error("CameraCapture: the layout changed while it was drawn in strips");
+                dropFrame();
                 co_return;
             }
             engine::Object* copy = engine::Object::Instantiate(*source, frame);

@@ -77,10 +77,11 @@ public:
     // a texture; a scaled height past a_nMaxHeight is drawn at the scale that fits it. Only the layout's
     // active children are drawn, each where it lies in the layout and in the strips its rectangle meets
     // (the layout's own components, such as its layout group, are not copied), copied kCopiesPerFrame a
-    // frame and dropped once drawn, so that no frame holds a copy of the whole layout; each strip is read
-    // back and the strips joined on the workers (the dispatcher's), not in a frame. None where the texture
-    // form answers none for the width, when the object goes away first, and when the layout's children change
-    // before the last strip (logged).
+    // frame and dropped once drawn, so that no frame holds a copy of the whole layout (and none is left in
+    // the view when the capture ends, whichever way); each strip is read back and the strips joined on the
+    // workers (the dispatcher's), not in a frame. None where the texture form answers none for the width,
+    // when the object goes away first, and when the layout's children change before the last strip, even to
+    // as many others (logged).
     engine::Task<RowsPtr> CaptureTallRectTransformAsync(engine::RectTransform* a_rcLayout, float a_fScale,
                                                         int a_nMaxHeight);
     static constexpr int kStripPixels = 1 << 18;

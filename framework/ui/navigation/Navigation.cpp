@@ -1,7 +1,10 @@
 #include "framework/ui/navigation/Navigation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "framework/core/dispatch/CallGuarded.h"
@@ -201,12 +204,37 @@ void Navigation::AddFrameCheckerItem(engine::Object* a_obj) {
     std::vector<engine::PickerScrollRect*> wheels;
     std::vector<engine::InputField*> inputFields;
     std::vector<engine::NativeKeyboardField*> keyboardFields;
+    // Which of the five kinds each dynamic type of component is, asked once a type: nearly every component
+    // of a long list is none of them, and asking every kind of every component was most of the walk.
+    enum : unsigned { kMarker = 1, kScroll = 2, kWheel = 4, kInputField = 8, kKeyboardField = 16 };
+    struct KindSlot {
+        const std::type_info* kind = nullptr;
+        unsigned kinds = 0;
+    };
+    std::array<KindSlot, 64> slots{};
+    const auto kindsOf = [&slots](engine::Component* a_c) {
+        const std::type_info* kind = &typeid(*a_c);
+        KindSlot& slot = slots[(reinterpret_cast<std::uintptr_t>(kind) >> 4) % slots.size()];
+        if (slot.kind != kind) {
+            using engine::Object;
+            slot = {kind, (Object::As<HFrameMarker>(a_c) ? kMarker : 0u) |
+                              (Object::As<ScrollRectFaster>(a_c) ? kScroll : 0u) |
+                              (Object::As<engine::PickerScrollRect>(a_c) ? kWheel : 0u) |
+                              (Object::As<engine::InputField>(a_c) ? kInputField : 0u) |
+                              (Object::As<engine::NativeKeyboardField>(a_c) ? kKeyboardField : 0u)};
+        }
+        return slot.kinds;
+    };
     a_obj->Walk(true, [&](const engine::Object& o) {
-        o.AppendComponents(markers);
-        o.AppendComponents(scrolls);
-        o.AppendComponents(wheels);
-        o.AppendComponents(inputFields);
-        o.AppendComponents(keyboardFields);
+        unsigned kinds = 0;
+        for (size_t i = 0; i < o.componentCount(); ++i)
+            if (engine::Component* c = o.GetComponentAt(i)) kinds |= kindsOf(c);
+        if (kinds == 0) return true;
+        if (kinds & kMarker) o.AppendComponents(markers);
+        if (kinds & kScroll) o.AppendComponents(scrolls);
+        if (kinds & kWheel) o.AppendComponents(wheels);
+        if (kinds & kInputField) o.AppendComponents(inputFields);
+        if (kinds & kKeyboardField) o.AppendComponents(keyboardFields);
         return true;
     });
     for (HFrameMarker* marker : markers) WatchMarker(marker, false);

@@ -19,6 +19,7 @@
 #include "features/clinic/ShareRows.h"
 #include "features/home/chart/ChartFeverH.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/capture/CameraCapture.h"
@@ -26,6 +27,7 @@
 #include "framework/ui/lists/HScrollRect.h"
 #include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
+#include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
@@ -634,6 +636,16 @@ TEST_F(ViewReportHTest, AnUnreadableReportGivesTheLoadFailureAndKeepsThePaneWork
     EXPECT_EQ(PaneRows(), 2) << "the record with an unreadable date and the plain value are skipped";
     EXPECT_EQ(viewer().paneState(), ListStateMessage::State::Hidden);
     EXPECT_EQ(ClinicViewerWorld::AlertMessage(), "");
+
+    // A capture asked for while a report that cannot load is read ends with that failure: it neither waits
+    // for the still of a chart that never shows nor saves what the pane held before.
+    viewer().SelectReport(viewer().reports()[2]);
+    ASSERT_TRUE(viewer().requesting(2));
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(viewer().capturing());
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    EXPECT_EQ(viewer().lastCapturePath(), "");
+    EXPECT_FALSE(viewer().paneShown());
 }
 
 TEST_F(ViewReportHTest, ReportAThenBShowsOnlyBWhenAsFileArrivesLast) {
@@ -814,6 +826,27 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     EXPECT_TRUE(world->process.StepUntil([&] {
         return ClinicViewerWorld::ToastText() == Language::GetString("text_save_report_failed");
     })) << ClinicViewerWorld::ToastText();
+
+    // Read again once the capture has begun but before its strips do, the file downloaded again and held
+    // until the capture has ended: the failure too, not a picture of the emptied pane.
+    ASSERT_TRUE(
+        world->process.StepUntil([&] { return !viewer().requesting(2) && viewer().paneScrolling(); }));
+    ASSERT_EQ(PaneRows(), 12);
+    fs::remove(HResLoader::GetHomeCachePath(shorter, 0));
+    loopback.Reply("/r/short.json", ScriptedReply{.body = ReportFile(12, "Short"), .hold = true});
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(viewer().capturing());
+    ASSERT_TRUE(Navigation::current()->IsShowPopupLoading()) << "the capture has begun";
+    viewer().RefreshList03();
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+    EXPECT_EQ(viewer().lastCapturePath(), "");
+    EXPECT_TRUE(world->process.StepUntil([&] {
+        return ClinicViewerWorld::ToastText() == Language::GetString("text_save_report_failed");
+    })) << ClinicViewerWorld::ToastText();
+    ASSERT_TRUE(world->process.StepUntil([&] { return loopback.HeldCount() == 1; }));
+    loopback.Release();
+    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().requesting(2); }));
+    EXPECT_EQ(PaneRows(), 12) << "the pane read again";
 }
 
 // The capture's chart is the still of the screen's chart, and a chart changed while the strips are drawn
@@ -908,7 +941,8 @@ int ChartBandOff(const Jpeg& a_picture, const engine::Sprite& a_still, double a_
 }
 
 // The still's pixels are made ready for drawing on a worker after it is taken: a report chosen at once after
-// another's still was taken is captured with its own chart, never the other's.
+// another's still was taken is captured with its own chart, never the other's, and so is one whose capture is
+// asked for while its chart is still being drawn (the still then being the report's before).
 TEST_F(ViewReportHTest, TheCaptureOfAReportChosenRightAfterAnothersStillShowsItsOwnChart) {
     const std::string hot = Serve("/r/hot.json", ReportFile(60, "Mina", "1", "40.1", "C"));
     const std::string cool = Serve("/r/cool.json", ReportFile(60, "Mina", "1", "35.6", "C"));
@@ -916,38 +950,61 @@ TEST_F(ViewReportHTest, TheCaptureOfAReportChosenRightAfterAnothersStillShowsIts
           ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(20), ShareData(cool))});
     ShowReport(7, 0);
     ASSERT_TRUE(world->process.StepUntil([&] { return viewer().chartStill() != nullptr; }));
-    const engine::SpriteHandle first = viewer().chartStill();
-    viewer().SelectReport(viewer().reports()[1]);
-    ASSERT_TRUE(world->Idle());
-    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
-    const engine::SpriteHandle second = viewer().chartStill();
-    ASSERT_TRUE(first && second && second != first && first->pixels && second->pixels);
-    ASSERT_FALSE(first->pixels->rgba == second->pixels->rgba) << "two different charts";
+    struct Case {
+        const char* what;
+        int report;
+        bool chartHeld;
+    };
+    for (const Case& c :
+         {Case{"asked for after its still", 1, false}, Case{"asked for while its chart draws", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        const engine::SpriteHandle first = viewer().chartStill();
+        struct Held {
+            Held() { phone::ChartWorker::Shared()->Hold(); }
+            ~Held() { phone::ChartWorker::Shared()->Release(); }
+        };
+        std::optional<Held> held;
+        if (c.chartHeld) held.emplace();
+        viewer().SelectReport(viewer().reports()[c.report]);
+        ASSERT_TRUE(world->Idle());
+        if (c.chartHeld) {
+            ASSERT_EQ(viewer().chartStill(), first) << "the still is the report's before";
+            viewer().OnBtnCapture();
+            // A frame for the capture to begin in, the chart's picture still held back.
+            world->process.StepFrame();
+            held.reset();
+        } else {
+            ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+            viewer().OnBtnCapture();
+        }
+        ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
+        const engine::SpriteHandle second = viewer().chartStill();
+        ASSERT_TRUE(first && second && second != first && first->pixels && second->pixels);
+        ASSERT_FALSE(first->pixels->rgba == second->pixels->rgba) << "two different charts";
+        ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
+        const Jpeg picture = ReadJpeg(viewer().lastCapturePath());
+        fs::remove(viewer().lastCapturePath());
+        ASSERT_GT(picture.width, 0);
 
-    viewer().OnBtnCapture();
-    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
-    ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
-    const Jpeg picture = ReadJpeg(viewer().lastCapturePath());
-    ASSERT_GT(picture.width, 0);
-
-    // Where the chart's area lies in the pane's content, in the picture's pixels.
-    ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
-    ASSERT_NE(chart, nullptr);
-    engine::Vec3 content[4], area[4];
-    viewer().list(2)->scrollRect->content()->GetWorldCorners(content);
-    chart->object().parent()->GetComponent<engine::RectTransform>()->GetWorldCorners(area);
-    const double kx = picture.width / static_cast<double>(content[2].x - content[0].x);
-    const double ky = picture.height / static_cast<double>(content[1].y - content[0].y);
-    const double left = (area[0].x - content[0].x) * kx, top = (content[1].y - area[1].y) * ky;
-    const double width = (area[2].x - area[0].x) * kx, height = (area[1].y - area[0].y) * ky;
-    ASSERT_TRUE(width > 50 && height > 50 && left >= 0 && top >= 0 && left + width <= picture.width &&
-                top + height <= picture.height)
-        << left << "," << top << " " << width << "x" << height << " in " << picture.width << "x"
-        << picture.height;
-    const int own = ChartBandOff(picture, *second, left, top, width, height);
-    const int other = ChartBandOff(picture, *first, left, top, width, height);
-    EXPECT_LT(own, width * height / 1000) << "the picture's chart is the chosen report's still";
-    EXPECT_GT(other, 4 * own + 50) << "and not the other report's";
+        // Where the chart's area lies in the pane's content, in the picture's pixels.
+        ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
+        ASSERT_NE(chart, nullptr);
+        engine::Vec3 content[4], area[4];
+        viewer().list(2)->scrollRect->content()->GetWorldCorners(content);
+        chart->object().parent()->GetComponent<engine::RectTransform>()->GetWorldCorners(area);
+        const double kx = picture.width / static_cast<double>(content[2].x - content[0].x);
+        const double ky = picture.height / static_cast<double>(content[1].y - content[0].y);
+        const double left = (area[0].x - content[0].x) * kx, top = (content[1].y - area[1].y) * ky;
+        const double width = (area[2].x - area[0].x) * kx, height = (area[1].y - area[0].y) * ky;
+        ASSERT_TRUE(width > 50 && height > 50 && left >= 0 && top >= 0 && left + width <= picture.width &&
+                    top + height <= picture.height)
+            << left << "," << top << " " << width << "x" << height << " in " << picture.width << "x"
+            << picture.height;
+        const int own = ChartBandOff(picture, *second, left, top, width, height);
+        const int other = ChartBandOff(picture, *first, left, top, width, height);
+        EXPECT_LT(own, width * height / 1000) << "the picture's chart is the chosen report's still";
+        EXPECT_GT(other, 4 * own + 50) << "and not the other report's";
+    }
 }
 
 TEST_F(ViewReportHTest, F5AndF2InOneFrameRefreshOnlyAndAWindowChangeRelaysTheListsOnce) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -537,4 +538,66 @@ TEST(CameraCaptureTest, TheStartSceneHoldsACaptureCameraThatCapturesLayouts) {
         << "the copy in the view stays off the screen";
     EXPECT_TRUE(RenderWorld::Near(RenderSystem::Current()->screenTarget()->GetPixel(300, 1300), kRed))
         << "the layout is on it";
+}
+
+// A tall capture of a column of six rows, red and blue in turn, in strips of 40 pixels: joined in order when
+// the column stays as it was; none when its rows are taken out and as many made again (the same colours, so a
+// picture would not show it) once every row has been copied, before the last strips. Either way nothing is
+// left in the capture view.
+TEST(CameraCaptureTest, ATallCaptureJoinsItsStripsAndFailsWhenItsRowsAreMadeAgainEvenAsMany) {
+    struct Case {
+        const char* what;
+        bool remake;
+    };
+    for (const Case& c : {Case{"the column as it was", false}, Case{"its rows made again", true}}) {
+        SCOPED_TRACE(c.what);
+        CaptureWorld w;
+        RectTransform* column =
+            MakeRect(w.layout->object().parent(), "Column", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {400, 600});
+        constexpr int kRows = 6;
+        const auto makeRows = [column] {
+            for (int i = 0; i < kRows; ++i)
+                CaptureWorld::Fill(MakeRect(&column->object(), "Row " + std::to_string(i), {0, 1}, {1, 1},
+                                            {0, 1}, {0, -100.f * i}, {0, 100}),
+                                   i % 2 ? kBlue : kRed);
+        };
+        makeRows();
+        w.StepFrame();
+        w.capture->SetStripHeight(40);
+        auto result = std::make_shared<std::optional<CameraCapture::RowsPtr>>();
+        vesko::engine::Spawn(w.capture->CaptureTallRectTransformAsync(column, 0.5f, 4096),
+                             std::function<void(CameraCapture::RowsPtr)>(
+                                 [result](CameraCapture::RowsPtr a_rows) { *result = std::move(a_rows); }));
+        const auto inView = [&w] { return w.view->object().GetComponentsInChildren<RectTransform>(true); };
+        ASSERT_TRUE(w.sw.de.StepUntil([&] {
+            const auto below = inView();
+            return std::any_of(below.begin(), below.end(), [](const RectTransform* a_rc) {
+                return a_rc->object().name().rfind("Row 5", 0) == 0;
+            });
+        })) << "the last row never copied";
+        ASSERT_FALSE(result->has_value()) << "strips remain to be drawn";
+        if (c.remake) {
+            // Out of the column at once, as a list's recycling takes its rows, and destroyed after.
+            Object* bin = Object::Create("Bin");
+            while (column->object().childCount() > 0) column->object().GetChild(0)->SetParent(bin);
+            Object::Destroy(bin);
+            makeRows();
+        }
+        ASSERT_TRUE(w.sw.de.StepUntil([&] { return result->has_value(); })) << "the capture never answered";
+        EXPECT_EQ(inView().size(), 1u) << "the strips' frame and its last copies are gone";
+        const CameraCapture::RowsPtr& rows = **result;
+        if (c.remake) {
+            EXPECT_EQ(rows, nullptr);
+            continue;
+        }
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(rows->width, 200);
+        ASSERT_EQ(rows->height, 300);
+        for (int i = 0; i < kRows; ++i) {
+            const uint8_t* p = rows->rgb.data() + (static_cast<size_t>(i * 50 + 25) * rows->width + 100) * 3;
+            const Color32 want = i % 2 ? kBlue : kRed;
+            EXPECT_TRUE(RenderWorld::Near({p[0], p[1], p[2], 255}, want))
+                << "row " << i << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+        }
+    }
 }

@@ -63,6 +63,12 @@ TEST(NavigationGovernorTest, StillRatesFollowTheMarkersOfTheTop) {
          [](Object& b) { Child(b, "Field").AddComponent<vesko::engine::InputField>(); }, 30},
         {"a wheel", [](Object& b) { Child(b, "Wheel").AddComponent<PickerScrollRect>(); }, 30},
         {"a marker of 45", [](Object& b) { Mark(Child(b, "Anim"), 45); }, 45},
+        {"a marker of 45 on the last of many rows alike, a wheel below one of them",
+         [](Object& b) {
+             for (int i = 0; i < 40; ++i) Mark(Child(b, "Row " + std::to_string(i)), i == 39 ? 45 : 20);
+             Child(*b.Find("Row 7"), "Wheel").AddComponent<PickerScrollRect>();
+         },
+         45},
         {"an inactive marker of 60",
          [](Object& b) {
              Object& o = Child(b, "Anim");
