@@ -23,9 +23,10 @@ constexpr int32_t kDailyRecord = 102;
 constexpr const char* kNewestTwo = "order by date desc limit 0, 2";
 constexpr const char* kNewestOnly = "order by date desc limit 0, 1";
 
-// Whether one of the child's records of the type matches; the search stops at the newest match.
+// Whether one of the child's records of the type matches; the search stops at the first match. No order is
+// asked, so that the diary can search by the condition's own index rather than walk the dates.
 bool AnyRecord(DBFever& a_diary, int32_t a_nType, int64_t a_nBabyID, const DBFever::Where& a_where) {
-    return !DiagnosisQuery::Columns(a_diary, {"_id"}, a_nType, a_nBabyID, a_where, kNewestOnly).empty();
+    return !DiagnosisQuery::Columns(a_diary, {"_id"}, a_nType, a_nBabyID, a_where, "limit 1").empty();
 }
 
 std::string DateOnly(const DateTime& a_dtTime) { return HString::ToDateTimeToA(a_dtTime).substr(0, 10); }

@@ -48,6 +48,9 @@ CREATE INDEX md_data_baby_type_date ON md_data(baby_id, type, date);
 CREATE INDEX md_data_baby_date ON md_data(baby_id, date);
 -- The records of one entry: deleted and paired together.
 CREATE INDEX md_data_group ON md_data(group_id);
+-- The test records (type 101) by result and test date: the assessment looks for a positive test and a later
+-- negative one among all of a child's tests.
+CREATE INDEX md_data_test_result ON md_data(baby_id, data_1, data_2, date, data_3, is_delete) WHERE type=101;
 
 CREATE TABLE md_alarm (
     _id INTEGER PRIMARY KEY AUTOINCREMENT,

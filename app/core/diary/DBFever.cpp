@@ -20,6 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// As the template has it (resources/schema/dataFever.sql).
+const char* const kTestResultIndex =
+    "CREATE INDEX IF NOT EXISTS md_data_test_result ON md_data(baby_id, data_1, data_2, date, data_3, "
+    "is_delete) "
+    "WHERE type=101;";
+
 const std::string kKeyValueTable = "KeyValueData";
 // The user number the diary belongs to, kept in the diary itself.
 const char* const kOwnerKey = "DIARY_USER_NO";
@@ -204,6 +210,12 @@ void DBFever::OnCheckDBUpdate() {
                     engine::Log::Error(std::string("DBFever: ") + index + " => " + e.FullText());
                 }
             }
+        }
+        // Indexes added since the version was fixed at 1: made once in a file that lacks them.
+        try {
+            db->ExecuteNonQuery(kTestResultIndex);
+        } catch (const SqliteException& e) {
+            engine::Log::Error(std::string("DBFever: ") + kTestResultIndex + " => " + e.FullText());
         }
         SetInt("DB_VER", DB_VERSION);
     });

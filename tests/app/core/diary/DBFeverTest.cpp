@@ -123,6 +123,25 @@ TEST_F(DBFeverTest, AnOldFileIsUpgradedOnceAndKeepsItsRows) {
               std::vector<std::string>{"1"});
 }
 
+// A diary made before the test records had their index gets it at its next open, with its rows, though the
+// version stays 1.
+TEST_F(DBFeverTest, AVersionOneFileWithoutTheTestRecordIndexGetsItAtOpen) {
+    OpenFile("v1.bytes");
+    ASSERT_TRUE(db.FromMDDataString(R"({"_id":"5","baby_id":"7","type":"101","data_1":"1","data_2":"0",)"
+                                    R"("data_3":"2026-12-10","date":"2026-12-10 09:00:00",)"
+                                    R"("last_update_de":"2026-12-10 09:00:00"})",
+                                    false));
+    const std::string index = "select count(*) from sqlite_schema where name='md_data_test_result'";
+    EXPECT_EQ(Raw(index), std::vector<std::string>{"1"}) << "the template has it";
+    RunSql(db.GetDBPath(), "DROP INDEX md_data_test_result;");
+    OpenFile("v1.bytes");
+    EXPECT_EQ(Raw(index), std::vector<std::string>{"1"});
+    EXPECT_EQ(Raw("select _id from md_data indexed by md_data_test_result where baby_id=7 and type=101 and "
+                  "data_1='1' and data_2='0'"),
+              std::vector<std::string>{"5"});
+    EXPECT_EQ(Raw("select Value from KeyValueData where Key='DB_VER'"), std::vector<std::string>{"1"});
+}
+
 TEST_F(DBFeverTest, AFileThatIsNoDiaryIsKeptAsideUntouchedAndANewDiaryTakesItsPlace) {
     struct Case {
         const char* name;
