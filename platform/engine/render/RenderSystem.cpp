@@ -370,6 +370,20 @@ void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const 
                            static_cast<int>(std::ceil(ink.x1)) + 1, static_cast<int>(std::ceil(ink.y1)) + 1};
         a_e.hidden = hidden(a_e);
     };
+    const DrawnFrame::ChangedPartOf changedPart =
+        [&](const DrawnFrame::Entry& a_was, const DrawnFrame::Entry& a_is, DrawnFrame::Box& a_part) {
+            if (a_is.item < 0) return false;
+            UiDrawItem item = a_scene->items()[a_is.item];
+            const std::optional<Rect> changed = item.graphic->ChangedSince(a_was.stamp);
+            if (!changed) return false;
+            item.rect = *changed;
+            const Painter::Box ink = a_painter.InkBounds(*a_scene, item);
+            a_part = {};
+            if (ink.empty()) return true;
+            a_part = {static_cast<int>(std::floor(ink.x0)) - 1, static_cast<int>(std::floor(ink.y0)) - 1,
+                      static_cast<int>(std::ceil(ink.x1)) + 1, static_cast<int>(std::ceil(ink.y1)) + 1};
+            return true;
+        };
     // Only the changed part is drawn again over the kept frame when nothing but entries of the list changed
     // (no forced redraw, camera, composition or capture view change) and they lie in a small part of it.
     const bool sameSetup = a_bKept && m_bPartialRedraws && a_key.own == m_drawn.own &&
@@ -377,8 +391,8 @@ void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const 
                            m_strComposition.empty() && !m_bComposedLast && m_views == m_lastViews &&
                            m_captureCameras == m_lastCaptureCameras;
     m_damage.clear();
-    m_bWhole =
-        !(sameSetup && m_frame.Damage(a_scene, bounds, hidden, {0, 0, a_key.width, a_key.height}, m_damage));
+    m_bWhole = !(sameSetup && m_frame.Damage(a_scene, bounds, hidden, {0, 0, a_key.width, a_key.height},
+                                             m_damage, changedPart));
     comparing = false;
     if (m_bWhole) m_frame.FindAllBounds(bounds);
 }
