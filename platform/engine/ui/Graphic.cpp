@@ -49,7 +49,10 @@ void Graphic::SetVerticesDirty() {
 
 namespace {
 
+// The smallest rectangle holding both; an empty one adds nothing.
 Rect Joined(const Rect& a_x, const Rect& a_y) {
+    if (a_y.width <= 0 || a_y.height <= 0) return a_x;
+    if (a_x.width <= 0 || a_x.height <= 0) return a_y;
     const float x0 = std::min(a_x.x, a_y.x), y0 = std::min(a_x.y, a_y.y);
     return {x0, y0, std::max(a_x.xMax(), a_y.xMax()) - x0, std::max(a_x.yMax(), a_y.yMax()) - y0};
 }

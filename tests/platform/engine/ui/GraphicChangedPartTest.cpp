@@ -33,6 +33,14 @@ TEST(GraphicChangedPartTest, TellsThePartChangedSinceAStamp) {
              return a_first;
          },
          Rect{10, 0, 40, 25}},
+        {"an empty change between two, which adds nothing",
+         [](Image& g, uint64_t a_first) {
+             g.SetVerticesDirty(Rect{10, 20, 5, 5});
+             g.SetVerticesDirty(Rect{});
+             g.SetVerticesDirty(Rect{40, 30, 10, 2});
+             return a_first;
+         },
+         Rect{10, 20, 40, 12}},
         {"asked from between them: only the later",
          [](Image& g, uint64_t) {
              g.SetVerticesDirty(Rect{10, 20, 5, 5});
