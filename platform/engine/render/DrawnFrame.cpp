@@ -77,9 +77,12 @@ bool DrawnFrame::ClipsAlike(int a_nOld, int a_nNew) {
 }
 
 bool DrawnFrame::Alike(const Entry& a_old, const Entry& a_new) {
-    return a_old.what == a_new.what && a_old.stamp == a_new.stamp && Same(a_old.matrix, a_new.matrix) &&
-           Same(a_old.rect, a_new.rect) && a_old.alpha == a_new.alpha && a_old.drawn == a_new.drawn &&
-           ClipsAlike(a_old.clip, a_new.clip);
+    return a_old.stamp == a_new.stamp && AlikeButStamp(a_old, a_new);
+}
+
+bool DrawnFrame::AlikeButStamp(const Entry& a_old, const Entry& a_new) {
+    return a_old.what == a_new.what && Same(a_old.matrix, a_new.matrix) && Same(a_old.rect, a_new.rect) &&
+           a_old.alpha == a_new.alpha && a_old.drawn == a_new.drawn && ClipsAlike(a_old.clip, a_new.clip);
 }
 
 void DrawnFrame::TakeClips(const UiScene* a_scene) {
@@ -102,7 +105,7 @@ bool DrawnFrame::Keep(size_t a_nOld, size_t a_nNew, const HiddenOf& a_hidden) {
 }
 
 bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const HiddenOf& a_hidden,
-                        Box a_screen, std::vector<Box>& a_out) {
+                        Box a_screen, std::vector<Box>& a_out, const ChangedPartOf& a_part) {
     a_out.clear();
     m_nOnTopFrom = 0;
     TakeClips(a_scene);
@@ -119,9 +122,8 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
     const size_t lastEnd = m - tail, nextEnd = n - tail;
     size_t differing = 0;
     // What lies below a capture view put nothing on the screen, then or now.
-    auto add = [&](const Entry& a_e) {
-        if (a_e.hidden) return;
-        const Box box = a_e.pixelBounds.Intersection(a_screen);
+    auto addBox = [&](const Box& a_box) {
+        const Box box = a_box.Intersection(a_screen);
         if (box.empty()) return;
         for (Box& b : a_out)
             if (b.Intersects(box)) {
@@ -134,6 +136,9 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
             for (const Box& b : a_out) all = all.Union(b);
             a_out.assign(1, all);
         }
+    };
+    auto add = [&](const Entry& a_e) {
+        if (!a_e.hidden) addBox(a_e.pixelBounds);
     };
     if (head == m && n > m && n - m <= kMaxDiffering) {
         // Only added on top: drawing them over the kept frame gives the pixels of a whole one (each entry
@@ -153,6 +158,13 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
         for (size_t i = head; i < nextEnd && differing <= kMaxDiffering; ++i) {
             if (Alike(m_last[i], m_next[i]) && Keep(i, i, a_hidden)) continue;
             ++differing;
+            // Where it is stays: only the part its graphic changed is drawn again.
+            Box part;
+            if (a_part && AlikeButStamp(m_last[i], m_next[i]) && a_part(m_last[i], m_next[i], part) &&
+                Keep(i, i, a_hidden)) {
+                if (!m_next[i].hidden) addBox(part.Intersection(m_next[i].pixelBounds));
+                continue;
+            }
             add(m_last[i]);
             a_bounds(m_next[i]);
             add(m_next[i]);

@@ -46,6 +46,9 @@ public:
     // Fills in the ink bounds, the pixel bounds and whether it is hidden.
     using BoundsOf = std::function<void(Entry&)>;
     using HiddenOf = std::function<bool(const Entry&)>;
+    // For an entry that differs from the last frame's only by its draw stamp: the pixels of the part of it
+    // that changed since, when its graphic bounded every change by a rectangle (false otherwise).
+    using ChangedPartOf = std::function<bool(const Entry& a_was, const Entry& a_is, Box& a_part)>;
 
     // The list of the frame being drawn, filled by the caller in drawing order.
     std::vector<Entry>& next() { return m_next; }
@@ -54,9 +57,9 @@ public:
     // hidden (a change of the tree may have moved them below a capture view). False when the lists do not
     // line up closely enough for that to pay, or there is no last frame: then everything is drawn, after
     // FindAllBounds. Entries only added on top are drawn over the kept frame even past half the screen
-    // (onTopFrom).
+    // (onTopFrom). An entry whose graphic tells the part that changed has only that part drawn again.
     bool Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const HiddenOf& a_hidden, Box a_screen,
-                std::vector<Box>& a_out);
+                std::vector<Box>& a_out, const ChangedPartOf& a_part = {});
     void FindAllBounds(const BoundsOf& a_bounds);
     // The list made becomes the last, with the clips it refers to.
     void Commit(const UiScene* a_scene);
@@ -81,6 +84,8 @@ private:
         uint64_t shapeStamp = 0;
     };
     bool Alike(const Entry& a_old, const Entry& a_new);
+    // Alike but for the draw stamp.
+    bool AlikeButStamp(const Entry& a_old, const Entry& a_new);
     // Takes the last frame's bounds for an entry alike; false when it is hidden now and was not, or the other
     // way round.
     bool Keep(size_t a_nOld, size_t a_nNew, const HiddenOf& a_hidden);

@@ -28,6 +28,12 @@ namespace vesko::engine {
 
 namespace {
 
+// The pixels an ink box touches, with a pixel more on each side for antialiasing and filtering at the edges.
+DrawnFrame::Box PixelBox(const Painter::Box& a_ink) {
+    return {static_cast<int>(std::floor(a_ink.x0)) - 1, static_cast<int>(std::floor(a_ink.y0)) - 1,
+            static_cast<int>(std::ceil(a_ink.x1)) + 1, static_cast<int>(std::ceil(a_ink.y1)) + 1};
+}
+
 int ByteOfChar(const std::string& a_text, int a_nChar) {
     int chars = 0;
     for (size_t i = 0; i < a_text.size(); ++i) {
@@ -364,12 +370,20 @@ void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const 
         a_e.pixelBounds = {};
         a_e.hidden = false;
         if (a_e.inkBounds.empty()) return;
-        // A pixel more on each side for antialiasing and filtering at the edges.
-        const Painter::Box& ink = a_e.inkBounds;
-        a_e.pixelBounds = {static_cast<int>(std::floor(ink.x0)) - 1, static_cast<int>(std::floor(ink.y0)) - 1,
-                           static_cast<int>(std::ceil(ink.x1)) + 1, static_cast<int>(std::ceil(ink.y1)) + 1};
+        a_e.pixelBounds = PixelBox(a_e.inkBounds);
         a_e.hidden = hidden(a_e);
     };
+    const DrawnFrame::ChangedPartOf changedPart =
+        [&](const DrawnFrame::Entry& a_was, const DrawnFrame::Entry& a_is, DrawnFrame::Box& a_part) {
+            if (a_is.item < 0) return false;
+            UiDrawItem item = a_scene->items()[a_is.item];
+            const std::optional<Rect> changed = item.graphic->ChangedSince(a_was.stamp);
+            if (!changed) return false;
+            item.rect = *changed;
+            const Painter::Box ink = a_painter.InkBounds(*a_scene, item);
+            a_part = ink.empty() ? DrawnFrame::Box{} : PixelBox(ink);
+            return true;
+        };
     // Only the changed part is drawn again over the kept frame when nothing but entries of the list changed
     // (no forced redraw, camera, composition or capture view change) and they lie in a small part of it.
     const bool sameSetup = a_bKept && m_bPartialRedraws && a_key.own == m_drawn.own &&
@@ -377,8 +391,8 @@ void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const 
                            m_strComposition.empty() && !m_bComposedLast && m_views == m_lastViews &&
                            m_captureCameras == m_lastCaptureCameras;
     m_damage.clear();
-    m_bWhole =
-        !(sameSetup && m_frame.Damage(a_scene, bounds, hidden, {0, 0, a_key.width, a_key.height}, m_damage));
+    m_bWhole = !(sameSetup && m_frame.Damage(a_scene, bounds, hidden, {0, 0, a_key.width, a_key.height},
+                                             m_damage, changedPart));
     comparing = false;
     if (m_bWhole) m_frame.FindAllBounds(bounds);
 }

@@ -1,5 +1,6 @@
 #include "platform/engine/ui/Graphic.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/engine/Object.h"
@@ -42,7 +43,46 @@ uint64_t Graphic::DrawStamp::Next() {
 
 void Graphic::SetVerticesDirty() {
     m_stamp.value = DrawStamp::Next();
+    m_bounded.clear();
     if (UiSystem* ui = UiSystem::Find()) ui->NoteContentChanged();
+}
+
+namespace {
+
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect Joined(const Rect& a_x, const Rect& a_y) {
+    if (a_y.width <= 0 || a_y.height <= 0) return a_x;
+    if (a_x.width <= 0 || a_x.height <= 0) return a_y;
+    const float x0 = std::min(a_x.x, a_y.x), y0 = std::min(a_x.y, a_y.y);
+    return {x0, y0, std::max(a_x.xMax(), a_y.xMax()) - x0, std::max(a_x.yMax(), a_y.yMax()) - y0};
+}
+
+}  // namespace
+
+void Graphic::SetVerticesDirty(const Rect& a_changed) {
+    // A copy or an assignment takes a stamp of its own: bounded changes count only from one this graphic
+    // gave.
+    if (m_bounded.empty() || m_bounded.back().stamp != m_stamp.value) {
+        m_bounded.clear();
+        m_nBoundedFrom = m_stamp.value;
+    }
+    m_stamp.value = DrawStamp::Next();
+    m_bounded.push_back({m_stamp.value, a_changed});
+    if (m_bounded.size() > kMaxBounded) {
+        m_bounded[1].rect = Joined(m_bounded[0].rect, m_bounded[1].rect);
+        m_bounded.erase(m_bounded.begin());
+    }
+    if (UiSystem* ui = UiSystem::Find()) ui->NoteContentChanged();
+}
+
+std::optional<Rect> Graphic::ChangedSince(uint64_t a_nStamp) const {
+    if (m_bounded.empty() || m_bounded.back().stamp != m_stamp.value || a_nStamp < m_nBoundedFrom ||
+        a_nStamp >= m_stamp.value)
+        return std::nullopt;
+    std::optional<Rect> out;
+    for (const Bounded& b : m_bounded)
+        if (b.stamp > a_nStamp) out = out ? Joined(*out, b.rect) : b.rect;
+    return out;
 }
 
 void Graphic::NoteListsChanged() {

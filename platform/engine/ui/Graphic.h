@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/UiTypes.h"
@@ -37,6 +39,12 @@ public:
     RectTransform& rectTransform() const;
     // Something the graphic shows changed (redraw); where it is and whether it is hit stay.
     void SetVerticesDirty();
+    // The same, with the change known to lie within that rectangle of its local space: a frame that kept the
+    // graphic as drawn at an earlier stamp need draw again only there (a map's markers added).
+    void SetVerticesDirty(const Rect& a_changed);
+    // The local rectangle holding every change since the graphic had that stamp, when each was bounded by a
+    // rectangle; none when one was not, or the stamp is not one it had since the last unbounded change.
+    std::optional<Rect> ChangedSince(uint64_t a_nStamp) const;
     // Taken from one counter of all graphics when it is made or copied and at every such change, so a drawn
     // frame can tell which graphics changed since it: a graphic made in another's place never has the stamp
     // that one had.
@@ -74,6 +82,16 @@ private:
             return *this;
         }
     };
+
+    // The bounded changes since the stamp m_nBoundedFrom, the last unbounded one, each with the stamp it
+    // gave: past kMaxBounded the oldest two are joined, which only widens what an older stamp is told.
+    static constexpr size_t kMaxBounded = 32;
+    struct Bounded {
+        uint64_t stamp = 0;
+        Rect rect;
+    };
+    uint64_t m_nBoundedFrom = 0;
+    std::vector<Bounded> m_bounded;
 
     // The graphic came, went or changed how hit tests see it: the draw and hit lists are stale.
     static void NoteListsChanged();

@@ -113,6 +113,43 @@ void MapCanvas::MarkDirty() {
     SetVerticesDirty();
 }
 
+void MapCanvas::MarkerChanged(const MapView& a_view, const MapMarker& a_marker) {
+    m_bMarkersDirty = true;
+    const MapRect vr = a_view.rect();
+    const engine::RectTransform* rt = engine::RectTransform::Of(object());
+    if (m_bDirty || m_lastScale.x == 0 || m_lastScale.y == 0 || !rt || vr.empty() || !a_marker.icon) {
+        SetVerticesDirty();
+        return;
+    }
+    if (!a_marker.shown()) {
+        // Nothing of it shows: no pixel changes.
+        SetVerticesDirty(engine::Rect{});
+        return;
+    }
+    // Where it lies in the view (its pixels, y down), as DrawMarkers puts it, with a margin wider than the
+    // rounding of its place and the device pixels the kept picture's box adds around it.
+    const MapViewport vp = a_view.Viewport();
+    const double s = vp.scale();
+    const WorldPoint origin = vp.ToWorld(0, 0);
+    double left, top;
+    a_marker.Bounds(s, left, top);
+    left = std::round(left - origin.x * s);
+    top = std::round(top - origin.y * s);
+    const double margin = 2 + 2 / std::min(std::fabs(m_lastScale.x), std::fabs(m_lastScale.y));
+    const double x0 = left - margin, y0 = top - margin;
+    const double x1 = left + a_marker.icon->width() + margin, y1 = top + a_marker.icon->height() + margin;
+    const engine::Rect r = rt->rect();
+    const double fx = r.width / vr.width, fy = r.height / vr.height;
+    // The picture's first column lies at the rectangle's left where the scale keeps x, its first row at the
+    // rectangle's top (the greatest y) where it turns y over.
+    const double lx0 = m_lastScale.x > 0 ? r.x + x0 * fx : r.xMax() - x1 * fx;
+    const double lx1 = m_lastScale.x > 0 ? r.x + x1 * fx : r.xMax() - x0 * fx;
+    const double ly0 = m_lastScale.y < 0 ? r.yMax() - y1 * fy : r.y + y0 * fy;
+    const double ly1 = m_lastScale.y < 0 ? r.yMax() - y0 * fy : r.y + y1 * fy;
+    SetVerticesDirty(engine::Rect{static_cast<float>(lx0), static_cast<float>(ly0),
+                                  static_cast<float>(lx1 - lx0), static_cast<float>(ly1 - ly0)});
+}
+
 void MapCanvas::ClearTiles() {
     for (auto& [key, tile] : m_tiles)
         if (tile.surface) cairo_surface_destroy(tile.surface);
@@ -276,8 +313,13 @@ void MapCanvas::Paint(cairo_t* a_cr, engine::Rect a_rect, engine::Color a_color)
     if (!view || !view->visible() || view->rect().empty() || a_rect.width <= 0 || a_rect.height <= 0) return;
     const std::optional<engine::Vec2> scale = engine::DevicePicture::DeviceScale(a_cr);
     if (!scale) return;  // the map is never rotated
-    if (m_bDirty || m_picture.Stale(*scale, a_rect)) {
+    const bool stale = m_bDirty || m_picture.Stale(*scale, a_rect);
+    if (!stale && m_bMarkersDirty && UpdateMarkerBox(*view)) {
+        m_bMarkersDirty = false;
+    } else if (stale || m_bMarkersDirty) {
         m_bDirty = false;  // a tile answered while drawing marks it again
+        m_bMarkersDirty = false;
+        m_lastScale = *scale;
         cairo_t* cr = m_picture.Begin(*scale, a_rect);
         cairo_scale(cr, m_picture.width() / static_cast<double>(view->rect().width),
                     m_picture.height() / static_cast<double>(view->rect().height));
@@ -389,20 +431,60 @@ bool MapCanvas::DrawScaledBase(cairo_t* a_cr, const MapViewport& a_vp, double a_
     return true;
 }
 
-void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const {
-    cairo_matrix_t m;
-    cairo_get_matrix(a_cr, &m);
+MapCanvas::ViewPixels MapCanvas::PixelsOf(const cairo_matrix_t& a_m, const MapViewport& a_vp) {
     ViewPixels at;
-    at.kx = m.xx;  // device pixels per rectangle pixel; the map is never rotated
-    at.ky = m.yy;
-    at.x0 = m.x0;
-    at.y0 = m.y0;
+    at.kx = a_m.xx;  // device pixels per rectangle pixel; the map is never rotated
+    at.ky = a_m.yy;
+    at.x0 = a_m.x0;
+    at.y0 = a_m.y0;
     const double s = a_vp.scale();
     const WorldPoint corner = a_vp.ToWorld(0, 0);
     at.left = std::round(corner.x * s * at.kx);
     at.top = std::round(corner.y * s * at.ky);
     at.width = static_cast<int>(std::ceil(a_vp.width() * at.kx));
     at.height = static_cast<int>(std::ceil(a_vp.height() * at.ky));
+    return at;
+}
+
+bool MapCanvas::UpdateMarkerBox(const MapView& a_view) const {
+    cairo_surface_t* picture = m_picture.surface();
+    const MapRect vr = a_view.rect();
+    if (!picture || vr.empty() || !m_scene.surface) return false;
+    const MapViewport vp = a_view.Viewport();
+    // The matrix the whole drawing of the picture has.
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, m_picture.width() / static_cast<double>(vr.width),
+                            m_picture.height() / static_cast<double>(vr.height));
+    const ViewPixels at = PixelsOf(m, vp);
+    PixelBox box;
+    bool onTop = false;
+    if (SceneStale(a_view, vp, at, box, onTop)) return false;
+    const MapMarkers& all = a_view.m_markers;
+    if (m_scene.markers == all.size() && !all.allRestacked() && all.restacked().empty()) return true;
+    DrawChangedMarkers(a_view, vp, at, box, onTop);
+    // The scene picture's box in the kept picture, which shows the scene from the view's corner.
+    const int dx = static_cast<int>(m_scene.left - at.left), dy = static_cast<int>(m_scene.top - at.top);
+    const PixelBox shown{std::max(0, box.x0 + dx), std::max(0, box.y0 + dy),
+                         std::min(m_picture.width(), box.x1 + dx), std::min(m_picture.height(), box.y1 + dy)};
+    if (shown.empty()) return true;
+    // The overlays lie over the scene: where one reaches into the box, the view's part of the scene is copied
+    // whole and they are drawn over it again (drawn cut to the box, an edge may be shaded otherwise).
+    for (const engine::Rect& o : OverlayBounds(a_view, vp))
+        if (o.x * at.kx < shown.x1 && shown.x0 < o.xMax() * at.kx && o.y * at.ky < shown.y1 &&
+            shown.y0 < o.yMax() * at.ky)
+            return false;
+    cairo_t* cr = cairo_create(picture);
+    CopyWhole(cr, m_scene.surface.get(), dx, dy, shown.x0, shown.y0, shown.x1 - shown.x0,
+              shown.y1 - shown.y0);
+    cairo_destroy(cr);
+    cairo_surface_flush(picture);
+    return true;
+}
+
+void MapCanvas::DrawScene(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(a_cr, &m);
+    const ViewPixels at = PixelsOf(m, a_vp);
     const bool zooming = m_dLastZoom != a_vp.zoom();
     m_dLastZoom = a_vp.zoom();
     PixelBox box;
@@ -594,11 +676,10 @@ bool MapCanvas::ChangedMarkers(const MapView& a_view, const MapViewport& a_aroun
         ++k;
     }
     a_bOnTop &= kept;
-    if (a_bOnTop) return true;
     // Where no marker that moved in the order lies, the same markers cover a pixel in the same order: only
     // the added ones moved when the earlier ones kept theirs, else the restacked ones too. Markers whose
     // z-index did not change keep their order among themselves.
-    if (!kept && all.allRestacked()) return false;
+    if (!a_bOnTop && !kept && all.allRestacked()) return false;
     const double s = a_around.scale();
     const WorldPoint origin = a_around.ToWorld(0, 0);
     const double ox = origin.x * s, oy = origin.y * s;
@@ -617,7 +698,8 @@ bool MapCanvas::ChangedMarkers(const MapView& a_view, const MapViewport& a_aroun
         a_box.y1 = std::max(a_box.y1, static_cast<int>(std::ceil((top + m.icon->height()) * p.scaleY)) + 1);
     };
     for (size_t i = before; i < all.size(); ++i) add(static_cast<int>(i));
-    if (!kept)
+    // On top, only the added ones change pixels.
+    if (!kept && !a_bOnTop)
         for (int i : all.restacked()) add(i);
     a_box.x0 = std::max(a_box.x0, 0);
     a_box.y0 = std::max(a_box.y0, 0);
@@ -816,6 +898,27 @@ void MapCanvas::DrawMarkers(cairo_t* a_cr, const MapView& a_view, const MapViewp
         cairo_surface_mark_dirty_rectangle(target, a_box->x0, a_box->y0, a_box->x1 - a_box->x0,
                                            a_box->y1 - a_box->y0);
     }
+}
+
+std::vector<engine::Rect> MapCanvas::OverlayBounds(const MapView& a_view, const MapViewport& a_vp) {
+    // With a margin for their strokes and antialiasing; the scale bar's label is at most a few characters.
+    constexpr float kMargin = 4;
+    auto widened = [](engine::Rect a_r, float a_fBelow) {
+        return engine::Rect{a_r.x - kMargin, a_r.y - kMargin, a_r.width + 2 * kMargin,
+                            a_r.height + a_fBelow + 2 * kMargin};
+    };
+    std::vector<engine::Rect> out;
+    if (a_view.m_bMyLocation)
+        if (auto fix = MapLocationSource::CurrentFix()) {
+            double x, y;
+            a_vp.ToPixel(MapProjection::Project(*fix), x, y);
+            out.push_back(widened({static_cast<float>(x - 22), static_cast<float>(y - 22), 44, 44}, 0));
+        }
+    if (auto window = MapInfoWindow::Layout(a_view))
+        out.push_back(widened(window->box, MapInfoWindow::kTail));
+    if (a_view.m_bMyLocationButton) out.push_back(widened(MapInfoWindow::MyLocationButton(a_view), 0));
+    out.push_back({0, static_cast<float>(a_vp.height() - 80), 260, 80});
+    return out;
 }
 
 void MapCanvas::DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& vp) const {

@@ -13,6 +13,7 @@
 #include "platform/phone/map/MapIconCompositor.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace vesko::engine {
 class Texture2D;
@@ -21,6 +22,7 @@ class Texture2D;
 namespace vesko::phone {
 
 class MapBaseLayer;
+struct MapMarker;
 class MapView;
 class MapViewport;
 
@@ -53,6 +55,9 @@ public:
 
     void Attach(std::weak_ptr<MapView> a_view) { m_view = std::move(a_view); }
     void MarkDirty();
+    // A marker was added or restacked, nothing else changed: only its box is drawn again, in the kept
+    // picture and on the screen.
+    void MarkerChanged(const MapView& a_view, const MapMarker& a_marker);
     int redrawCount() const { return m_nRedraws; }
     // Markers drawn into the scene picture since the canvas was made.
     int markersDrawn() const { return m_nMarkersDrawn; }
@@ -78,6 +83,10 @@ public:
 private:
     // The kept picture copied onto the context where that is a plain copy of whole pixels.
     bool CopyPicture(cairo_t* a_cr, engine::Rect a_rect, engine::Vec2 a_scale) const;
+    // The kept picture brought up to date where only markers were added or restacked since it was drawn:
+    // the scene picture's box of them copied into it. False when the picture must be drawn in full (the
+    // scene picture stale, or an overlay over the box).
+    bool UpdateMarkerBox(const MapView& a_view) const;
     // The rectangle's pixels of a screen point.
     void ToMap(engine::Vec2 a_screen, double& a_x, double& a_y) const;
     // What lies under the overlays (sea, base layer, tiles, graticule, circles, markers), copied at whole
@@ -93,6 +102,7 @@ private:
         double left = 0, top = 0;
         int width = 0, height = 0;
     };
+    static ViewPixels PixelsOf(const cairo_matrix_t& a_m, const MapViewport& a_vp);
     // The viewport of the whole scene picture, view and margin.
     MapViewport AroundScene(const MapViewport& a_vp, const ViewPixels& a_at) const;
     // The kept base layer scaled to a new zoom, when it covers the view and is not stretched too far.
@@ -135,6 +145,8 @@ private:
     // A rectangle of device pixels copied from another picture (at that offset), as rows where it can.
     void CopyWhole(cairo_t* a_cr, cairo_surface_t* a_from, double a_dFromX, double a_dFromY, int a_x, int a_y,
                    int a_nWidth, int a_nHeight) const;
+    // Where the overlays may put pixels, in the rectangle's pixels (top-left, y down).
+    static std::vector<engine::Rect> OverlayBounds(const MapView& a_view, const MapViewport& a_vp);
     // The location dot, the information window, the my-location button and the scale bar.
     void DrawOverlays(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
     void DrawTiles(cairo_t* a_cr, const MapView& a_view, const MapViewport& a_vp) const;
@@ -142,6 +154,11 @@ private:
 
     std::weak_ptr<MapView> m_view;
     mutable bool m_bDirty = true;
+    // Markers were added or restacked since the picture was drawn.
+    mutable bool m_bMarkersDirty = false;
+    // The scale of the last drawing, whose sign tells which corner of the rectangle the picture's first
+    // row and column lie at; zero before it.
+    mutable engine::Vec2 m_lastScale{};
     mutable bool m_bRedrawNext = false;
     mutable int m_nRedraws = 0;
     mutable int m_nMarkersDrawn = 0;

@@ -370,7 +370,7 @@ std::string MapView::AddMarker(const MarkerOptions& a_options) {
     m.options.alpha = std::clamp(m.options.alpha, 0.f, 1.f);
     if (!std::isfinite(m.options.zIndex)) m.options.zIndex = 0;
     // The canvas finds where it lies in the drawing order and draws again only what it covers.
-    Changed(false);
+    if (MapCanvas* mc = m_canvas.Get()) mc->MarkerChanged(*this, m);
     return m.id;
 }
 
@@ -432,7 +432,7 @@ void MapView::SetZIndex(const std::string& a_strId, float a_fZIndex) {
     // Only where the marker lies can the stacking show: the canvas draws that again, or nothing when the
     // drawing order stayed the same.
     m_markers.Restacked(m->seq);
-    Changed(false);
+    if (MapCanvas* mc = m_canvas.Get()) mc->MarkerChanged(*this, *m);
 }
 
 void MapView::SetMarkerVisible(const std::string& a_strId, bool a_bVisible) {
