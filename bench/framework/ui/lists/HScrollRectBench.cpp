@@ -82,6 +82,9 @@ struct DiaryList {
                 t->SetText("Fever " + std::to_string(a_n));
         });
         view->SetActive(true);
+        // An engine's first text layout loads its fonts; in the application a screen's own texts have done
+        // that before any list builds.
+        if (const Text* title = row->FindChild("TextTitle")->GetComponent<Text>()) title->DrawLayout();
         de.StepFrame();
     }
 
