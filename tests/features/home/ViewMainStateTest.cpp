@@ -411,8 +411,9 @@ TEST_F(ViewMainWorkerReadTest, TheShownValuesStayUntilTheAnswerAndAClosedScreens
     Navigation::current()->PopViewAll(true);
     world.engine.DrainWorkers();
     ASSERT_TRUE(world.StepUntil([] { return ViewMain::current() == nullptr; }));
+    // The refresh's task went with the screen: what is left is the worker's read, and any write a refresh
+    // issued before the close; both have landed once the workers are drained.
     world.engine.DrainWorkers();
-    world.engine.StepPasses(3);
     EXPECT_EQ(Member(Episode(), "data_2"), "") << "a closed screen's answer closes no episode";
     EXPECT_NE(Member(Episode(), "is_modified"), "Y");
 }

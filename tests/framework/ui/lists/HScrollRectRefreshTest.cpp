@@ -109,7 +109,8 @@ TEST(HScrollRectRefreshTest, TheOldRowsOfACoveredRefreshGoOverFramesAndNoneOutli
             EXPECT_GT(afterFirstFrame, 100) << "a batch a frame, not all in one";
         ASSERT_TRUE(w.de.te().StepUntil([&] { return !l.s.scrollRect->IsListUpdating(); }));
         EXPECT_EQ(oldAtTheEnd, 0) << "every old row is gone when the cover lifts";
-        w.StepFrames(3);
+        // The content's layout runs on for a few frames after the cover lifts.
+        ASSERT_TRUE(w.de.te().StepUntil([&] { return l.s.content->rect().height == 20000; }));
         EXPECT_EQ(Alive(old, content), 0);
         const std::vector<Object*> now = l.Shown();
         ASSERT_EQ(now.size(), 200u);
@@ -130,7 +131,11 @@ TEST(HScrollRectRefreshTest, AListClosedDuringACoveredRefreshTakesItsOldRowsWith
             std::vector<Ref<Object>> old;
             for (Object* row : l.Shown()) old.emplace_back(row);
             l.s.scrollRect->UpdateList(120, true);
-            w.StepFrames(2);
+            // Closed while the refresh holds old rows and binds new ones.
+            ASSERT_TRUE(w.de.te().StepUntil(
+                [&] { return Alive(old, l.s.content->object()) < static_cast<int>(old.size()); }));
+            ASSERT_TRUE(l.s.scrollRect->IsListUpdating());
+            ASSERT_GT(Alive(old, l.s.content->object()), 0);
             if (engineDestroy)
                 Object::Destroy(l.s.list);
             else
