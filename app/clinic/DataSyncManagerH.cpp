@@ -120,7 +120,7 @@ engine::Task<bool> DataSyncManagerH::GetHospitalShareAsync() {
     const std::string progress = Language::GetString("LOADING_DATA_SYNC_PROGRESS");
     const std::string maxText = std::to_string(total);
     DateTime newest = from;
-    HKeyValueDataNode::Ptr batch = HKeyValueDataNode::Create();
+    DataSyncRows::Batch batch;
     auto fail = [&](const std::string& a_strWhy) {
         engine::Log::Error("DataSyncManagerH: " + a_strWhy + "; the download mark stays at \"" + mark + "\"");
     };
@@ -154,21 +154,26 @@ engine::Task<bool> DataSyncManagerH::GetHospitalShareAsync() {
         }
         const std::string rowId = std::to_string(*id);
         row->SetChild("_id", rowId);
-        // A second row of one id in a reply replaces the first.
-        batch->RemoveKey(rowId);
-        batch->SetChild(rowId, row);
         if (*stamp > newest) newest = *stamp;
-        if (batch->Count() >= kRowsPerStatement) {
-            auto write = db->InsertMultiRowsQueryAsync(batch, DBFeverH::SHARE_TABLE, true, true);
+        // A second row of one id in a reply replaces the first: in the batch, or by the later statement.
+        if (!batch.Fits(*row)) {
+            auto write = db->InsertMultiRowsQueryAsync(batch.Take(), DBFeverH::SHARE_TABLE, true, true);
             if (!co_await write) {
                 fail("a batch of share rows was not written");
                 co_return false;
             }
-            batch = HKeyValueDataNode::Create();
+        }
+        batch.Add(rowId, row);
+        if (batch.Count() >= kRowsPerStatement) {
+            auto write = db->InsertMultiRowsQueryAsync(batch.Take(), DBFeverH::SHARE_TABLE, true, true);
+            if (!co_await write) {
+                fail("a batch of share rows was not written");
+                co_return false;
+            }
         }
     }
-    if (batch->Count() > 0) {
-        auto write = db->InsertMultiRowsQueryAsync(batch, DBFeverH::SHARE_TABLE, true, true);
+    if (batch.Count() > 0) {
+        auto write = db->InsertMultiRowsQueryAsync(batch.Take(), DBFeverH::SHARE_TABLE, true, true);
         if (!co_await write) {
             fail("a batch of share rows was not written");
             co_return false;

@@ -28,14 +28,6 @@ std::set<std::string> ColumnSet(std::vector<std::string> a_columns) {
     return std::set<std::string>(a_columns.begin(), a_columns.end());
 }
 
-// The member names of a row, in order, to tell when a row would not fit the statement of the rows before it.
-std::vector<std::string> ColumnsOf(HKeyValueDataNode& a_row) {
-    std::vector<std::string> names;
-    for (int i = 0; i < a_row.Count(); ++i)
-        if (const auto member = a_row[i]) names.push_back(member->Key());
-    return names;
-}
-
 // Hides the loading popup however the download ends.
 struct LoadingShown {
     DataSyncView& view;
@@ -126,8 +118,7 @@ engine::Task<bool> DataSyncManager::GetFeverDataAsync() {
     const std::string progress = Language::GetString("LOADING_DATA_SYNC_PROGRESS");
     const std::string maxText = std::to_string(total);
     std::string newest = firstSync ? std::string() : fromText;
-    HKeyValueDataNode::Ptr batch = HKeyValueDataNode::Create();
-    std::vector<std::string> batchColumns;
+    DataSyncRows::Batch batch;
     DataSyncRows::Dropped dropped;
     bool written = true;
     for (int i = 0; i < total && written; ++i) {
@@ -147,23 +138,18 @@ engine::Task<bool> DataSyncManager::GetFeverDataAsync() {
         if (local != unsentStamps.end() && stamp < local->second) continue;
         row->SetChild("is_modified", std::string("N"));
         if (stamp > newest) newest = stamp;
-        std::vector<std::string> rowColumns = ColumnsOf(*row);
-        // One statement takes the columns of its first row: a row with other members starts a new one.
-        if (batch->Count() > 0 && rowColumns != batchColumns) {
-            auto write = db->WriteDownloadedRecordsAsync(batch);
+        if (!batch.Fits(*row)) {
+            auto write = db->WriteDownloadedRecordsAsync(batch.Take());
             written = co_await write;
-            batch = HKeyValueDataNode::Create();
         }
-        if (batch->Count() == 0) batchColumns = std::move(rowColumns);
-        batch->SetChild(id, row);
-        if (written && batch->Count() >= kRowsPerStatement) {
-            auto write = db->WriteDownloadedRecordsAsync(batch);
+        batch.Add(id, row);
+        if (written && batch.Count() >= kRowsPerStatement) {
+            auto write = db->WriteDownloadedRecordsAsync(batch.Take());
             written = co_await write;
-            batch = HKeyValueDataNode::Create();
         }
     }
-    if (written && batch->Count() > 0) {
-        auto write = db->WriteDownloadedRecordsAsync(batch);
+    if (written && batch.Count() > 0) {
+        auto write = db->WriteDownloadedRecordsAsync(batch.Take());
         written = co_await write;
     }
     DataSyncRows::LogDropped("records", dropped);

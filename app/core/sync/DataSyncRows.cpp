@@ -81,4 +81,29 @@ void DataSyncRows::LogDropped(const char* a_szWhat, const Dropped& a_dropped) {
                          std::to_string(a_dropped.nMembers) + " members that are no columns");
 }
 
+std::vector<std::string> DataSyncRows::Batch::ColumnsOf(HKeyValueDataNode& a_row) {
+    std::vector<std::string> names;
+    for (int i = 0; i < a_row.Count(); ++i)
+        if (const auto member = a_row[i]) names.push_back(member->Key());
+    return names;
+}
+
+bool DataSyncRows::Batch::Fits(HKeyValueDataNode& a_row) const {
+    return m_rows->Count() == 0 || ColumnsOf(a_row) == m_columns;
+}
+
+void DataSyncRows::Batch::Add(const std::string& a_strId, HKeyValueDataNode::Ptr a_row) {
+    if (!a_row) return;
+    if (m_rows->Count() == 0) m_columns = ColumnsOf(*a_row);
+    m_rows->RemoveKey(a_strId);
+    m_rows->SetChild(a_strId, a_row);
+}
+
+HKeyValueDataNode::Ptr DataSyncRows::Batch::Take() {
+    HKeyValueDataNode::Ptr rows = std::move(m_rows);
+    m_rows = HKeyValueDataNode::Create();
+    m_columns.clear();
+    return rows;
+}
+
 }  // namespace vesko

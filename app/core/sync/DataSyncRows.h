@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/data/HKeyValueData.h"
 #include "platform/engine/Task.h"
@@ -40,6 +41,23 @@ public:
                                               const std::set<std::string>& a_columns, Dropped& a_dropped);
     // The log line of what was dropped, when anything was.
     static void LogDropped(const char* a_szWhat, const Dropped& a_dropped);
+
+    // Rows for one multi-row statement, keyed by id. The statement takes its columns from its first row, so
+    // a row with other members does not fit: it starts the next batch, or its members would be lost.
+    class Batch {
+    public:
+        bool Fits(HKeyValueDataNode& a_row) const;
+        // A row of an id already here replaces it.
+        void Add(const std::string& a_strId, HKeyValueDataNode::Ptr a_row);
+        int Count() const { return m_rows->Count(); }
+        // The rows, leaving the batch empty.
+        HKeyValueDataNode::Ptr Take();
+
+    private:
+        static std::vector<std::string> ColumnsOf(HKeyValueDataNode& a_row);
+        HKeyValueDataNode::Ptr m_rows = HKeyValueDataNode::Create();
+        std::vector<std::string> m_columns;
+    };
 };
 
 }  // namespace vesko

@@ -271,6 +271,30 @@ TEST_F(DataSyncManagerHTest, UnknownMembersAreDroppedAndTheRowsPresentAreWritten
     }
 }
 
+// One statement takes its columns from its first row: a later row with more members keeps them all.
+TEST_F(DataSyncManagerHTest, RowsWithOtherMembersThanTheRowBeforeKeepEveryMember) {
+    const std::string list =
+        R"([{"_id":"1","baby_name":"Mina","update_date":"2026-12-05 00:00:00"},)"
+        R"({"_id":"2","baby_name":"Joon","update_date":"2026-12-06 00:00:00","data_id":"9002",)"
+        R"("share_data":"{\"report_title\":\"Cold\"}"},)"
+        R"({"_id":"3","baby_name":"Hana","update_date":"2026-12-07 00:00:00"},)"
+        R"({"_id":"2","baby_name":"Joon Park","update_date":"2026-12-08 00:00:00","data_id":"9002",)"
+        R"("share_data":"{\"report_title\":\"Fever\"}"}])";
+    server.Override(
+        "GetHospitalShare_V2",
+        ScriptedReply{.body = R"(<response>{"rc":"1","data_cnt":"4","data_list":)" + list + "}</response>"});
+    ASSERT_TRUE(Download());
+    const HKeyValueData stored = db().GetHospitalShareItems("", {}, "order by _id");
+    ASSERT_EQ(stored.Count(), 3);
+    const HKeyValueDataNode* second = stored.FindChild("2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->FindChild("baby_name")->Value(), "Joon Park") << "the later row of one id";
+    EXPECT_EQ(second->FindChild("data_id")->Value(), "9002");
+    EXPECT_EQ(second->FindChild("share_data")->Value(), R"({"report_title":"Fever"})");
+    EXPECT_EQ(stored.FindChild("3")->FindChild("baby_name")->Value(), "Hana");
+    EXPECT_EQ(Mark(), "2026-12-08 00:00:00");
+}
+
 TEST_F(DataSyncManagerHTest, ARowReceivedAgainWithALaterTimeReplacesTheStoredOne) {
     server.AddHospitalShare(ShareRow(7, "2026-12-10 08:00:00", "Mina"));
     ASSERT_TRUE(Download());
