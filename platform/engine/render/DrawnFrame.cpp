@@ -216,6 +216,8 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
         m_nDiffering = differing;
         if (differing <= kMaxDiffering && Pays(a_out, a_screen)) return true;
         a_out.clear();
+        // Every entry there was and is lined up with its own graphic: no matching keeps more of them.
+        if (lastCount != nextCount) return false;
     }
     // Entries came, went or moved (or pairs differ over much of the screen): the ones alike are matched by
     // what they draw, and of those the heaviest increasing subsequence of their old places (weighed by the
