@@ -39,6 +39,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
+#include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/render/SpriteSurfaces.h"
 #include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/ui/Image.h"
@@ -362,9 +363,16 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     const int generation = m_nGeneration[kPane];
     if (Navigation* nav = Navigation::current())
         nav->ShowPopupLoading(Language::GetString("text_save_report_loading"), 10.0f);
-    // The still's first drawing makes a surface of its pixels: not in the frame the popup first shows.
+    // The still's first drawing makes a surface of its pixels: not in the frame the popup first shows,
+    // which is the next one when the capture was asked for between frames rather than in one.
+    const engine::RenderSystem* render = engine::RenderSystem::Find();
+    const uint64_t drawn = render ? render->framesDrawn() : 0;
     co_await engine::NextFrame{};
     if (!self.Get()) co_return;
+    if (render = engine::RenderSystem::Find(); render && render->framesDrawn() == drawn) {
+        co_await engine::NextFrame{};
+        if (!self.Get()) co_return;
+    }
     HDicMark* still = DicMarks["ChartStill"];
     const engine::Ref<engine::Image> chartImage(still ? still->object().GetComponent<engine::Image>()
                                                       : nullptr);

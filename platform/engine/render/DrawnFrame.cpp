@@ -101,6 +101,7 @@ bool DrawnFrame::Keep(size_t a_nOld, size_t a_nNew, const HiddenOf& a_hidden) {
     is.inkBounds = was.inkBounds;
     is.pixelBounds = was.pixelBounds;
     is.hidden = !was.inkBounds.empty() && a_hidden(is);
+    is.bounded = true;
     return is.hidden == was.hidden;
 }
 
@@ -152,26 +153,71 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
         m_nOnTopFrom = m;
         return true;
     }
-    if (lastEnd - head == nextEnd - head) {
-        // The same number of entries between: told apart pair by pair (a changed colour here, a moved
-        // spinner there).
-        for (size_t i = head; i < nextEnd && differing <= kMaxDiffering; ++i) {
-            if (Alike(m_last[i], m_next[i]) && Keep(i, i, a_hidden)) continue;
-            ++differing;
-            // Where it is stays: only the part its graphic changed is drawn again.
-            Box part;
-            if (a_part && AlikeButStamp(m_last[i], m_next[i]) && a_part(m_last[i], m_next[i], part) &&
-                Keep(i, i, a_hidden)) {
-                if (!m_next[i].hidden) addBox(part.Intersection(m_next[i].pixelBounds));
-                continue;
-            }
-            add(m_last[i]);
-            a_bounds(m_next[i]);
-            add(m_next[i]);
+    // An entry of each pair told apart: kept, only the part its graphic changed drawn again, or drawn
+    // again then and now.
+    auto tellApart = [&](size_t a_nOld, size_t a_nNew) {
+        if (Alike(m_last[a_nOld], m_next[a_nNew]) && Keep(a_nOld, a_nNew, a_hidden)) return;
+        ++differing;
+        // Where it is stays: only the part its graphic changed is drawn again.
+        Box part;
+        if (a_part && AlikeButStamp(m_last[a_nOld], m_next[a_nNew]) &&
+            a_part(m_last[a_nOld], m_next[a_nNew], part) && Keep(a_nOld, a_nNew, a_hidden)) {
+            if (!m_next[a_nNew].hidden) addBox(part.Intersection(m_next[a_nNew].pixelBounds));
+            // Its own bounds are found again should the frame be drawn whole.
+            m_next[a_nNew].bounded = false;
+            return;
         }
+        add(m_last[a_nOld]);
+        a_bounds(m_next[a_nNew]);
+        add(m_next[a_nNew]);
+    };
+    // The same number of entries between, or entries come or gone in one place (a picture shown in a
+    // pane) and at the end (a popup's line) with the others in their order: told apart pair by pair (a
+    // changed colour here, a moved spinner there). The place is where the first other graphic is.
+    const size_t lastCount = lastEnd - head, nextCount = nextEnd - head;
+    size_t run = head, skipOld = 0, skipNew = 0;
+    bool paired = true;
+    if (lastCount != nextCount) {
+        const size_t common = std::min(lastCount, nextCount);
+        while (run < head + common && m_last[run].what == m_next[run].what) ++run;
+        if (run < head + common) {
+            const size_t added = nextCount > lastCount ? nextCount - lastCount : 0;
+            const size_t removed = lastCount > nextCount ? lastCount - nextCount : 0;
+            while (skipNew < added && m_next[run + skipNew].what != m_last[run].what) ++skipNew;
+            while (skipOld < removed && m_last[run + skipOld].what != m_next[run].what) ++skipOld;
+            paired = m_next[run + skipNew].what == m_last[run + skipOld].what;
+        }
+    }
+    const size_t pairs = std::min(lastEnd - run - skipOld, nextEnd - run - skipNew);
+    // As many as before pair up whatever they draw; around a place they must line up.
+    for (size_t k = 0; lastCount != nextCount && k < pairs && paired; ++k)
+        paired = m_last[run + skipOld + k].what == m_next[run + skipNew + k].what;
+    if (paired) {
+        for (size_t i = head; i < run; ++i) tellApart(i, i);
+        const auto came = [&](size_t a_nFrom, size_t a_nTo) {
+            for (size_t j = a_nFrom; j < a_nTo; ++j) {
+                ++differing;
+                a_bounds(m_next[j]);
+                add(m_next[j]);
+            }
+        };
+        const auto went = [&](size_t a_nFrom, size_t a_nTo) {
+            for (size_t i = a_nFrom; i < a_nTo; ++i) {
+                ++differing;
+                add(m_last[i]);
+            }
+        };
+        came(run, run + skipNew);
+        went(run, run + skipOld);
+        for (size_t k = 0; k < pairs && differing <= kMaxDiffering; ++k)
+            tellApart(run + skipOld + k, run + skipNew + k);
+        came(run + skipNew + pairs, nextEnd);
+        went(run + skipOld + pairs, lastEnd);
         m_nDiffering = differing;
         if (differing <= kMaxDiffering && Pays(a_out, a_screen)) return true;
         a_out.clear();
+        // Every entry there was and is lined up with its own graphic: no matching keeps more of them.
+        if (lastCount != nextCount) return false;
     }
     // Entries came, went or moved (or pairs differ over much of the screen): the ones alike are matched by
     // what they draw, and of those the heaviest increasing subsequence of their old places (weighed by the
@@ -219,7 +265,8 @@ bool DrawnFrame::Pays(const std::vector<Box>& a_boxes, const Box& a_screen) {
 }
 
 void DrawnFrame::FindAllBounds(const BoundsOf& a_bounds) {
-    for (Entry& e : m_next) a_bounds(e);
+    for (Entry& e : m_next)
+        if (!e.bounded) a_bounds(e);
 }
 
 void DrawnFrame::Commit(const UiScene* a_scene) {

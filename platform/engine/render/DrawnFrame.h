@@ -42,6 +42,7 @@ public:
         Painter::Box inkBounds;
         Box pixelBounds;
         bool hidden = false;
+        bool bounded = false;  // the three above are known
     };
     // Fills in the ink bounds, the pixel bounds and whether it is hidden.
     using BoundsOf = std::function<void(Entry&)>;
@@ -60,6 +61,7 @@ public:
     // (onTopFrom). An entry whose graphic tells the part that changed has only that part drawn again.
     bool Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const HiddenOf& a_hidden, Box a_screen,
                 std::vector<Box>& a_out, const ChangedPartOf& a_part = {});
+    // The bounds of every entry a Damage that returned false did not find already.
     void FindAllBounds(const BoundsOf& a_bounds);
     // The list made becomes the last, with the clips it refers to.
     void Commit(const UiScene* a_scene);

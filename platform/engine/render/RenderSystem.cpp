@@ -253,6 +253,20 @@ bool RenderSystem::UnderAView(const Object& a_object) const {
     return false;
 }
 
+bool RenderSystem::UnderAView(int a_nItem) const {
+    for (const auto& [first, last] : m_viewItems)
+        if (a_nItem >= first && a_nItem < last) return true;
+    return false;
+}
+
+void RenderSystem::FindViewItems(const UiScene* a_scene) {
+    m_viewItems.clear();
+    if (!a_scene) return;
+    for (const Object* v : m_views)
+        if (const auto range = a_scene->ItemsBelow(*v); range.first < range.second)
+            m_viewItems.push_back(range);
+}
+
 bool RenderSystem::RenderScreen() {
     const FrameKey key = CurrentKey();
     bool kept = false;
@@ -260,6 +274,7 @@ bool RenderSystem::RenderScreen() {
     Gather();
     UiSystem* ui = UiSystem::Find();
     const UiScene* scene = ui ? &ui->scene() : nullptr;
+    FindViewItems(scene);
     cairo_t* cr = cairo_create(m_screen->surface());
     Painter painter(*m_surfaces, *m_texts);
     painter.Begin(cr, FlipFor(key.height));
@@ -331,10 +346,14 @@ void RenderSystem::ListFrame(const UiScene* a_scene, bool a_bCamera) {
     for (const Source& source : sources) {
         if (source.renderer) {
             if (auto* sr = dynamic_cast<const SpriteRenderer*>(source.renderer))
-                list.push_back({sr, 0, sr->object().LocalToWorld(), {}, 1, -1, true, -1, {}, {}, false});
+                list.push_back(
+                    {sr, 0, sr->object().LocalToWorld(), {}, 1, -1, true, -1, {}, {}, false, false});
             continue;
         }
         for (int index : source.canvas->items) {
+            // What lies below a capture view puts nothing on the screen: its copies coming and going
+            // leave the list as it was.
+            if (UnderAView(index)) continue;
             const UiDrawItem& item = a_scene->items()[index];
             list.push_back({item.graphic,
                             item.graphic->drawStamp(),
@@ -346,6 +365,7 @@ void RenderSystem::ListFrame(const UiScene* a_scene, bool a_bCamera) {
                             index,
                             {},
                             {},
+                            false,
                             false});
         }
     }
@@ -355,7 +375,7 @@ void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const 
                               bool a_bKept) {
     bool comparing = true;
     const DrawnFrame::HiddenOf hidden = [&](const DrawnFrame::Entry& a_e) {
-        return a_e.item >= 0 && !m_views.empty() && UnderAView(a_scene->items()[a_e.item].graphic->object());
+        return a_e.item >= 0 && UnderAView(a_e.item);
     };
     const DrawnFrame::BoundsOf bounds = [&](DrawnFrame::Entry& a_e) {
         if (a_e.item >= 0) {
@@ -369,6 +389,7 @@ void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const 
         }
         a_e.pixelBounds = {};
         a_e.hidden = false;
+        a_e.bounded = true;
         if (a_e.inkBounds.empty()) return;
         a_e.pixelBounds = PixelBox(a_e.inkBounds);
         a_e.hidden = hidden(a_e);
@@ -562,12 +583,13 @@ bool RenderSystem::RenderView(const RectTransform& a_view, RenderTexture& a_targ
     Clear(cr, a_background);
     Painter painter(*m_surfaces, *m_texts);
     painter.Begin(cr, base);
-    const Object& viewObject = a_view.object();
+    // Only the view's own items are looked at, not every item of the screen around it.
+    const auto [first, last] = scene.ItemsBelow(a_view.object());
     for (const UiSortCanvas& sc : scene.canvases()) {
-        for (int index : sc.items) {
-            const UiDrawItem& item = scene.items()[index];
-            if (painter.Shows(scene, item) && item.graphic->object().IsChildOf(&viewObject))
-                painter.Put(scene, item);
+        for (auto it = std::lower_bound(sc.items.begin(), sc.items.end(), first);
+             it != sc.items.end() && *it < last; ++it) {
+            const UiDrawItem& item = scene.items()[*it];
+            if (painter.Shows(scene, item)) painter.Put(scene, item);
         }
     }
     m_nItemsDrawn = painter.itemsDrawn();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -103,6 +104,9 @@ private:
     void Gather();
     void SortEnabled();
     bool UnderAView(const Object& a_object) const;
+    // The same for an item of the interface's lists, by the ranges of items below the views.
+    bool UnderAView(int a_nItem) const;
+    void FindViewItems(const UiScene* a_scene);
     // The steps of a screen frame. Whether the screen needs one, with a target at its size; kept when that
     // target holds the last frame.
     bool TakeScreen(const FrameKey& a_key, bool& a_bKept);
@@ -154,6 +158,7 @@ private:
     uint64_t m_nSortedStructure = 0;
     std::vector<Renderer*> m_renderers;
     std::vector<const Object*> m_views;
+    std::vector<std::pair<int, int>> m_viewItems;
     std::vector<const Camera*> m_captureCameras;
 };
 

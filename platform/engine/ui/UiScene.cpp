@@ -137,6 +137,14 @@ int UiScene::NodeOf(const Object& a_object) const {
                                                                                                         : -1;
 }
 
+std::pair<int, int> UiScene::ItemsBelow(const Object& a_object) const {
+    const int node = NodeOf(a_object);
+    if (node < 0) return {0, 0};
+    const size_t end = static_cast<size_t>(m_nodes[node].end);
+    const int last = end < m_nodes.size() ? m_nodes[end].firstItem : static_cast<int>(m_items.size());
+    return {m_nodes[node].firstItem, last};
+}
+
 void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
     if (!a_object.activeSelf()) return;
     RectTransform* rt = RectTransform::Of(a_object);

@@ -74,6 +74,10 @@ public:
     const std::vector<UiSortCanvas>& canvases() const { return m_canvases; }
     const std::vector<UiDrawItem>& items() const { return m_items; }
     const std::vector<UiClip>& clips() const { return m_clips; }
+    // The items of the object and of everything below it, [first, second) in items(): the walk is
+    // depth-first, so they lie together (and each canvas's items ascend). Empty for an object the lists do
+    // not hold.
+    std::pair<int, int> ItemsBelow(const Object& a_object) const;
     bool ClipsContain(int a_clip, Vec2 a_screen) const;
 
     // Every hittable graphic under the point, topmost first. With a canvas: only the graphics whose own

@@ -867,8 +867,11 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillShownAFrameAfterThePopupAndACh
     // Strips of 97 pixels: the chart is drawn across several of them, in several frames.
     CameraCapture::current()->SetStripHeight(97);
 
+    // Asked for between frames, the popup first shows in the next one, and the still in the one after.
     viewer().OnBtnCapture();
     EXPECT_TRUE(nav->IsShowPopupLoading());
+    EXPECT_FALSE(still->enabled()) << "not before the popup is drawn";
+    world->process.StepFrame();
     EXPECT_FALSE(still->enabled()) << "not in the frame the popup first shows";
     world->process.StepFrame();
     EXPECT_TRUE(still->enabled());

@@ -116,7 +116,26 @@ TEST(PartialRedrawTest, APartialFrameGivesThePixelsOfAWholeOne) {
         std::function<void()> change;
         bool partial;  // small enough to be drawn in part
     };
+    Image* toast = nullptr;
     const Case cases[] = {
+        {"a row added in the list and a toast put on top",
+         [&] {
+             s.Box("Inserted", &s.content->object(), {30, 30, 80, 20}, kBlue);
+             toast = s.Box("Toast", nullptr, {100, 30, 200, 40}, Color32{50, 50, 50, 230});
+         },
+         true},
+        {"a row taken out of the list and the toast with it",
+         [&] {
+             s.rows[4]->object().SetActive(false);
+             toast->object().SetActive(false);
+         },
+         true},
+        {"a label's text with the dim's colour",
+         [&] {
+             s.labels[1]->SetText("바뀐 글 Changed");
+             s.dim->SetColor(ToColor(Color32{0, 0, 0, 60}));
+         },
+         false},
         {"a row's colour", [&] { s.rows[1]->SetColor(ToColor(kBlue)); }, true},
         {"a label's text, longer", [&] { s.labels[2]->SetText("두 번째 행의 긴 글입니다"); }, true},
         {"a label moved by a fraction",

@@ -359,3 +359,37 @@ TEST(UiSceneTest, MovesStillListedAfterTheLastRoundAreDroppedAndTheLogSaysSoOnce
     ASSERT_TRUE(kept && made);
     EXPECT_TRUE(Same(kept->localToWorld, made->localToWorld));
 }
+
+// The items below an object, as a range of the lists, are the ones whose graphics lie in its subtree: for
+// every object of the screen (a nested canvas that sorts on its own, an object without a rectangle, a
+// hidden row), after the lists were made and after they were worked out again for a move.
+TEST(UiSceneTest, TheItemsBelowAnObjectAreTheGraphicsOfItsSubtree) {
+    Screen s;
+    UiSystem& ui = *UiSystem::Current();
+    s.rows[3]->object().SetActive(false);
+    s.te.StepFrame();
+    const auto expectRanges = [&](const std::string& a_when) {
+        const UiScene& scene = ui.scene();
+        std::vector<Object*> objects;
+        for (size_t i = 0; i < s.te.engine().activeScene().rootCount(); ++i)
+            s.te.engine().activeScene().GetRoot(i)->Walk(true, [&](const Object& a_o) {
+                objects.push_back(const_cast<Object*>(&a_o));
+                return true;
+            });
+        ASSERT_GT(objects.size(), 60u);
+        for (const Object* o : objects) {
+            const auto [first, last] = scene.ItemsBelow(*o);
+            for (int i = 0; i < static_cast<int>(scene.items().size()); ++i) {
+                const bool below = o->activeInHierarchy() && scene.items()[i].graphic->object().IsChildOf(o);
+                EXPECT_EQ(i >= first && i < last, below)
+                    << o->name() << a_when << ": item " << i << " " << NameOf(scene.items()[i]);
+            }
+        }
+    };
+    expectRanges(", made");
+    const int64_t rebuilds = ui.scene().rebuilds();
+    s.content->SetAnchoredPosition({0, 120});
+    s.te.StepFrame();
+    ASSERT_EQ(ui.scene().rebuilds(), rebuilds);
+    expectRanges(", worked out again after a move");
+}
