@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "features/home/chart/ChartFeverH.h"
+#include "framework/ui/navigation/Navigation.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "tests/features/clinic/ClinicViewerWorld.h"
 #include "tests/support/TempDir.h"
@@ -167,7 +168,11 @@ static void BM_CaptureOfABuiltPane(benchmark::State& a_state) {
         std::error_code ec;
         if (!before.empty()) std::filesystem::remove(before, ec);
         PaneWorld::viewer().OnBtnCapture();
-        if (!w.Until([] { return !PaneWorld::viewer().capturing(); })) {
+        // Until the screen has settled after the popup's close: the frames that finish the close count too.
+        if (!w.Until([] {
+                const Navigation* nav = Navigation::current();
+                return !PaneWorld::viewer().capturing() && (!nav || !nav->IsViewChangeFrameLocked());
+            })) {
             a_state.SkipWithError("the capture did not end");
             return;
         }

@@ -152,11 +152,17 @@ void Navigation::OnViewChanged(HView*) { OnScreenChanged(); }
 void Navigation::OnPopupVisible(HView*) { OnScreenChanged(); }
 
 void Navigation::OnScreenChanged() {
-    OnCheckViewFrameMarker();
     m_nCurrentFrameRate = MaxFrameRate;
     SetFrameRate(MaxFrameRate);
     m_bViewChangeFrameLock = true;
-    RunNextFrameOnMainThread([this] { m_bViewChangeFrameLock = false; }, 2, "none");
+    // The governor waits for the lock, so the new top's markers are gathered when it lifts: the walk over a
+    // screen of thousands of objects is not added to the frame that builds or uncovers it.
+    RunNextFrameOnMainThread(
+        [this] {
+            m_bViewChangeFrameLock = false;
+            OnCheckViewFrameMarker();
+        },
+        2, "none");
 }
 
 void Navigation::DisableFlexibleFrameRate() {
