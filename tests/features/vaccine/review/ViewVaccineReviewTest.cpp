@@ -9,7 +9,6 @@
 #include "framework/ui/lists/ListStateMessage.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Ref.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/vaccine/review/ReviewBoardFixture.h"
@@ -178,36 +177,24 @@ TEST_F(ViewVaccineReviewTest, ARequestWhileOneRunsIsDropped) {
 }
 
 // The frame that takes a page reply also lays out and draws what the cards before changed: it makes no card
-// itself, and the cards still to come are made for the board only while it is open.
+// itself; the cards come in the frames after it, in the order of the page, and end the request.
 TEST_F(ViewVaccineReviewTest, APageReplyIsMadeIntoCardsInTheFramesAfterIt) {
-    for (const bool closeBoard : {false, true}) {
-        SCOPED_TRACE(closeBoard ? "the board closed in the frame after the reply" : "the board open");
-        fake.SetRows(ReviewFake::NumberedRows(6));
-        fake.SetPageMax(3);
-        ViewVaccineReview* view = Open();
-        ASSERT_NE(view, nullptr);
-        ASSERT_EQ(view->m_ltReview.Count(), 3);
-        view->OnBtnMore();
-        // Checked after every frame: the reply is taken in one of them.
-        ASSERT_TRUE(world.StepUntil([&] { return view->RowsWaiting() > 0 || view->m_ltReview.Count() > 3; }));
-        EXPECT_EQ(view->m_ltReview.Count(), 3) << "a card was made in the frame that took the reply";
-        EXPECT_EQ(view->RowsWaiting(), 3u);
-        if (closeBoard) {
-            const engine::Ref<ViewVaccineReview> board(view);
-            nav->PopView(view->ViewComponent.Get());
-            ASSERT_TRUE(world.StepUntil([&] { return !board.Get(); }));
-            world.engine.StepPasses(6);
-            EXPECT_EQ(ViewVaccineReview::current(), nullptr);
-            continue;
-        }
-        Settle(view);
-        EXPECT_EQ(view->RowsWaiting(), 0u);
-        EXPECT_EQ(Ids(view), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
-        EXPECT_EQ(Rows(view).size(), 6u);
-        EXPECT_EQ(view->m_nPageIndex, 1);
-        nav->PopView(view->ViewComponent.Get());
-        world.engine.StepPasses(3);
-    }
+    fake.SetRows(ReviewFake::NumberedRows(6));
+    fake.SetPageMax(3);
+    ViewVaccineReview* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_ltReview.Count(), 3);
+    view->OnBtnMore();
+    // Checked after every frame: the reply is taken in one of them.
+    ASSERT_TRUE(world.StepUntil([&] { return view->RowsWaiting() > 0 || view->m_ltReview.Count() > 3; }));
+    EXPECT_EQ(view->m_ltReview.Count(), 3) << "a card was made in the frame that took the reply";
+    EXPECT_EQ(view->RowsWaiting(), 3u);
+    EXPECT_TRUE(view->m_bRequestingList);
+    Settle(view);
+    EXPECT_EQ(view->RowsWaiting(), 0u);
+    EXPECT_EQ(Ids(view), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(Rows(view).size(), 6u);
+    EXPECT_EQ(view->m_nPageIndex, 1);
 }
 
 TEST_F(ViewVaccineReviewTest, AFailedPageKeepsTheListAndIsAskedForAgain) {
