@@ -170,6 +170,10 @@ static void BM_ConfirmFiveNewlyTickedReports(benchmark::State& a_state) {
         }
         for (int i = 0; i < share->m_dataCur.Count(); ++i)
             if (ToggleButton* tick = ViewReportShare::TickOf(*share->m_dataCur[i])) tick->OnBtnOn();
+        // The ticks are drawn before the confirmation, as a user's taps on them are, each in a frame of its
+        // own; drawn with the loading indicator's first frame they made that frame a whole redraw that no
+        // confirmation in the application has.
+        w.Frame();
         w.longest = 0;
         const Clock::time_point start = Clock::now();
         share->OnBtnOK();

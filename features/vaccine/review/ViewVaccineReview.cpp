@@ -91,7 +91,16 @@ void ViewVaccineReview::OnListReply(int a_nPageIndex, const std::string& a_strRe
         return;
     }
     m_pendingPage = PendingPage{a_nPageIndex, std::move(page->rows), 0, page->more};
-    BuildPendingRows();
+    // Not in the frame that takes the reply: that frame also lays out and draws what the last cards
+    // changed, and a card on top of it made it the longest frame of a page.
+    BuildPendingRowsNextFrame();
+}
+
+void ViewVaccineReview::BuildPendingRowsNextFrame() {
+    const engine::Ref<ViewVaccineReview> self(this);
+    HProcManager::RunNextFrameOnMainThread([self] {
+        if (ViewVaccineReview* v = self.Get()) v->BuildPendingRows();
+    });
 }
 
 void ViewVaccineReview::BuildPendingRows() {
@@ -104,10 +113,7 @@ void ViewVaccineReview::BuildPendingRows() {
         if (std::chrono::steady_clock::now() - start >= kRowBuildBudget) break;
     }
     if (m_pendingPage.next < rows.size()) {
-        const engine::Ref<ViewVaccineReview> self(this);
-        HProcManager::RunNextFrameOnMainThread([self] {
-            if (ViewVaccineReview* v = self.Get()) v->BuildPendingRows();
-        });
+        BuildPendingRowsNextFrame();
         return;
     }
     ShowMoreButton(m_pendingPage.more);

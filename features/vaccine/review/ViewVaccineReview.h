@@ -46,6 +46,8 @@ public:
     void OnBtnFilter();
 
     void RefreshBest();
+    // The rows of the page reply last taken that are not cards yet.
+    size_t RowsWaiting() const { return m_pendingPage.rows.size() - m_pendingPage.next; }
     void UpdateFilter();
     void UpdateReviewCount(const review::RowPtr& a_row);
 
@@ -72,6 +74,7 @@ private:
     std::string ListOptions() const override;
     void OnListReply(int a_nPageIndex, const std::string& a_strReply) override;
     void BuildPendingRows();
+    void BuildPendingRowsNextFrame();
     void OnBestReply(const std::string& a_strReply);
     engine::FrameTask AddHeaderNextFrame();
     void FillBest(int a_nPageIndex, HGameObject* a_page);

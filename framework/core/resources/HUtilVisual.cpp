@@ -316,12 +316,23 @@ void HUtil::AutoEllipsis(engine::Text* a_text, float a_fMaxHeight, std::string_v
         return a_text->preferredHeight() > a_fMaxHeight;
     };
     size_t lo = 0, hi = ends.size();
+    bool cut = false;
     for (size_t probe = 32; probe < hi; probe *= 2) {
         if (overflows(probe)) {
             hi = probe;
+            cut = true;
             break;
         }
         lo = probe + 1;
+    }
+    // No probe overflowed: the whole text is tried next, as a text that fits with the ellipsis after it
+    // fits whole (so does every shorter prefix), where halving down to its end would take several layouts.
+    if (!cut && lo < hi) {
+        if (!overflows(hi - 1)) {
+            show(std::string(a_string));
+            return;
+        }
+        hi -= 1;
     }
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;

@@ -176,6 +176,27 @@ TEST_F(ViewVaccineReviewTest, ARequestWhileOneRunsIsDropped) {
     EXPECT_EQ(Ids(view), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
 }
 
+// The frame that takes a page reply also lays out and draws what the cards before changed: it makes no card
+// itself; the cards come in the frames after it, in the order of the page, and end the request.
+TEST_F(ViewVaccineReviewTest, APageReplyIsMadeIntoCardsInTheFramesAfterIt) {
+    fake.SetRows(ReviewFake::NumberedRows(6));
+    fake.SetPageMax(3);
+    ViewVaccineReview* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_ltReview.Count(), 3);
+    view->OnBtnMore();
+    // Checked after every frame: the reply is taken in one of them.
+    ASSERT_TRUE(world.StepUntil([&] { return view->RowsWaiting() > 0 || view->m_ltReview.Count() > 3; }));
+    EXPECT_EQ(view->m_ltReview.Count(), 3) << "a card was made in the frame that took the reply";
+    EXPECT_EQ(view->RowsWaiting(), 3u);
+    EXPECT_TRUE(view->m_bRequestingList);
+    Settle(view);
+    EXPECT_EQ(view->RowsWaiting(), 0u);
+    EXPECT_EQ(Ids(view), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(Rows(view).size(), 6u);
+    EXPECT_EQ(view->m_nPageIndex, 1);
+}
+
 TEST_F(ViewVaccineReviewTest, AFailedPageKeepsTheListAndIsAskedForAgain) {
     fake.SetRows(ReviewFake::NumberedRows(6));
     fake.SetPageMax(3);

@@ -236,6 +236,13 @@ TEST(HUtilVisualTest, AutoEllipsisCutsToTheHeightWithAFixedWidthFont) {
         {"a long text cut early", 10, alphabets, 0, "abcdefgh\u2026"},
         {"a long text cut late", 80, alphabets, 0, alphabets.substr(0, 78) + "\u2026"},
         {"a long text that fits", 320, alphabets, 0, alphabets},
+        // Fitting alone is not enough: the whole text is shown only where the ellipsis would fit after it.
+        {"a short text filling the width", 10, "abcdefghij", 0, "abcdefgh\u2026"},
+        {"a text past the first probe that fits", 50, alphabets.substr(0, 40), 0, alphabets.substr(0, 40)},
+        {"a text past the first probe filling the width", 40, alphabets.substr(0, 40), 0,
+         alphabets.substr(0, 38) + "\u2026"},
+        {"the margin counts at the end too", 42, alphabets.substr(0, 40), 2,
+         alphabets.substr(0, 38) + "\u2026"},
         {"cut", 10, "abcdefghijklmnopqrstuvwxyz", 0, "abcdefgh\u2026"},
         {"margin spaces count but are not shown", 10, "abcdefghijklmnopqrstuvwxyz", 2, "abcdef\u2026"},
         {"trailing space removed", 10, "abcdefg ijklmnopqrstuvwxyz", 0, "abcdefg\u2026"},
