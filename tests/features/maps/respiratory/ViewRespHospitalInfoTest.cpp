@@ -144,6 +144,8 @@ TEST_F(ViewRespHospitalInfoTest, BackButtonAndKeyClose) {
         SCOPED_TRACE(key ? "back key" : "BtnBack");
         ViewRespHospitalInfo* view = OpenInfo(Seoul());
         ASSERT_NE(view, nullptr);
+        // The back key waits for the frame lock of the screen change, as a user's press comes after it.
+        ASSERT_TRUE(world.StepUntil([&] { return !nav->IsViewChangeFrameLocked(); }));
         if (key)
             ui.Key(engine::KeyCode::Escape);
         else
