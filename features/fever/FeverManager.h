@@ -15,7 +15,7 @@ class AppData;
 // The one road of a body temperature into the diary: the child's fever episode, the reading, the child's
 // convulsion flag and next-measurement code, the reminders, the plausibility warning and the assessment
 // whose result screen opens a second after it is delivered. One instance for the process (current()).
-// Main thread only; every save is awaited before the next step.
+// Main thread only; every save is awaited before the next step, and the steps' reads run on a worker.
 class FeverManager {
 public:
     // ok and the result record of the assessment (none without one).
@@ -67,7 +67,8 @@ private:
     // was armed.
     engine::Task<bool> RunAlarmStepsAsync(const Input& a_input, float a_fTempC);
     void SetFeverAlarm(int a_nCode, const DateTime& a_dtCheckTime);
-    void CheckError(float a_fTempC, const std::string& a_strReadingID);
+    // The warning of a jump of two degrees within the hour.
+    engine::Task<void> CheckErrorAsync(float a_fTempC, std::string a_strReadingID);
     void RequestAssessment(const Input& a_input);
 
     AppData& m_appData;
