@@ -68,6 +68,13 @@ engine::Task<HKeyValueData> RowsAsync(AppData& a_model, int a_nType, DBFever::Wh
                                                 std::move(a_strOrder));
 }
 
+// Frees the rows on a worker: over a dense diary the tree of a window of whole records takes milliseconds of
+// a frame to free. The rows the caller still holds stay alive.
+void FreeOnWorker(HKeyValueData a_rows) {
+    auto rows = std::make_shared<HKeyValueData>(std::move(a_rows));
+    HProcManager::RunInThread([rows] { *rows = HKeyValueData(); });
+}
+
 std::string ReminderText(const std::string& a_strName) {
     std::string text = Language::GetString("alret_reducer_2h_checked");
     HString::ReplaceAll(text, "[name]", a_strName);
@@ -250,6 +257,8 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
         Since(now.AddHours(-12)) + " and data_4='" + std::to_string(a_input.pos) + "'", kNewestFirst);
     HKeyValueData recent = co_await readRecent;
     const HKeyValueDataNode::Ptr newest = recent[0];
+    const HKeyValueDataNode::Ptr previous = recent.Count() > 1 ? recent[1] : nullptr;
+    FreeOnWorker(std::move(recent));
     if (!newest) co_return false;
     if (const std::optional<DateTime> newestDate = RowDate(*newest);
         newestDate && a_input.checkTime < *newestDate)
@@ -272,6 +281,7 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
                 const int pos = HString::ToAtoi(DiagnosisQuery::Member(*row, "data_4"), 0);
                 fever = pos == 0 ? c >= 38.0f - kTenthSlack : c >= 37.3f - kTenthSlack;
             }
+            FreeOnWorker(std::move(after));
             if (fever) {
                 AlarmManager::CancelVaccinationAlarm(babyID);
                 AlarmManager::SetVaccinationAlarm(a_input.checkTime, babyID, *v);
@@ -280,7 +290,7 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
     }
 
     co_await engine::NextFrame{};
-    const int code = GetMeasureType(std::move(recent), a_fTempC, a_input.pos);
+    const int code = GetMeasureType(previous.get(), a_fTempC, a_input.pos);
     if (HKeyValueDataNode::Ptr child = cache.SelBabyData()) {
         child->SetChild("sensing_gaps", std::to_string(code));
         // Written on a worker: on the main thread the write's waits for the disk fall within one frame.
@@ -293,6 +303,7 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
         RowsAsync(m_appData, kTypeDose, "data_1='0' and " + Since(now.AddHours(-24)), kNewestFirst);
     HKeyValueData doses = co_await readDoses;
     const HKeyValueDataNode::Ptr dose = doses[0];
+    FreeOnWorker(std::move(doses));
     const std::optional<DateTime> eaten = dose ? RowDate(*dose) : std::nullopt;
     if (!eaten || eaten->AddHours(2) < now) {
         SetFeverAlarm(code, a_input.checkTime);
@@ -306,12 +317,11 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
     co_return true;
 }
 
-int FeverManager::GetMeasureType(HKeyValueData a_readings, float a_fTempC, int a_nMeasurePos) {
+int FeverManager::GetMeasureType(const HKeyValueDataNode* a_previous, float a_fTempC, int a_nMeasurePos) {
     const Bounds& b = BoundsAt(a_nMeasurePos);
     if (a_fTempC < b.low - kTenthSlack) return kLow;
     if (a_fTempC < b.fever - kTenthSlack) {
-        const HKeyValueDataNode::Ptr previous = a_readings.Count() > 1 ? a_readings[1] : nullptr;
-        if (!previous || AppDataFunc::ReadingTemp(*previous, 0) < b.fever - kTenthSlack) return kNoFever;
+        if (!a_previous || AppDataFunc::ReadingTemp(*a_previous, 0) < b.fever - kTenthSlack) return kNoFever;
     }
     if (a_fTempC < b.high - kTenthSlack) return kFever;
     return kHigh;
@@ -349,16 +359,18 @@ engine::Task<void> FeverManager::CheckErrorAsync(float a_fTempC, std::string a_s
         m_appData, kTypeReading,
         DBFever::Where("date>=?", {DBFever::StoredText(DateText(HTime::Now().AddHours(-1)))}), kNewestFirst);
     HKeyValueData lastHour = co_await readLastHour;
-    for (int i = 0; i < lastHour.Count(); ++i) {
+    // The newest reading of the hour but this one.
+    HKeyValueDataNode::Ptr before;
+    for (int i = 0; i < lastHour.Count() && !before; ++i) {
         const HKeyValueDataNode::Ptr row = lastHour[i];
-        if (!row || DiagnosisQuery::Member(*row, "_id") == a_strReadingID) continue;
-        if (a_fTempC - AppDataFunc::ReadingTemp(*row, 0) >= 2.0f - kTenthSlack) {
-            if (Navigation* nav = Navigation::current())
-                nav->PushPopupAlert(ViewInputTempText::WithTemperatures(Language::GetString("spark_msg"),
-                                                                        m_appData.option.UnitTemp(), 0, 2.0f),
-                                    {}, "", Language::GetString("BTN_OK"));
-        }
-        co_return;
+        if (row && DiagnosisQuery::Member(*row, "_id") != a_strReadingID) before = row;
+    }
+    FreeOnWorker(std::move(lastHour));
+    if (before && a_fTempC - AppDataFunc::ReadingTemp(*before, 0) >= 2.0f - kTenthSlack) {
+        if (Navigation* nav = Navigation::current())
+            nav->PushPopupAlert(ViewInputTempText::WithTemperatures(Language::GetString("spark_msg"),
+                                                                    m_appData.option.UnitTemp(), 0, 2.0f),
+                                {}, "", Language::GetString("BTN_OK"));
     }
 }
 

@@ -42,9 +42,9 @@ public:
                    std::string a_strGroupID = "", std::string a_strInputType = "", bool a_bShowGuide = true,
                    bool a_bSendAlarm = true);
 
-    // The code for a reading of T Celsius at the position after the 12-hour list at that position (newest
-    // first, the new reading first).
-    static int GetMeasureType(HKeyValueData a_readings, float a_fTempC, int a_nMeasurePos);
+    // The code for a reading of T Celsius at the position after the reading before it at that position
+    // within 12 hours (none without one).
+    static int GetMeasureType(const HKeyValueDataNode* a_previous, float a_fTempC, int a_nMeasurePos);
 
     // Counts the readings written in this process, so that a screen showing the newest one knows to refresh.
     static uint64_t SavedCount();
