@@ -28,6 +28,7 @@ namespace vesko {
 namespace {
 
 std::atomic<uint64_t> s_nSaved{0};
+std::atomic<int> s_nRuns{0};
 
 std::unique_ptr<FeverManager>& instance() {
     static std::unique_ptr<FeverManager> s;
@@ -108,6 +109,8 @@ void FeverManager::ResetForTests() { instance().reset(); }
 
 uint64_t FeverManager::SavedCount() { return s_nSaved.load(); }
 
+int FeverManager::RunsInFlight() { return s_nRuns.load(); }
+
 FeverManager::FeverManager(AppData& a_appData) : m_appData(a_appData) {}
 
 bool FeverManager::IsPlausible(float a_fValue, int a_nUnit) {
@@ -143,6 +146,7 @@ void FeverManager::InputTemp(float a_fInputTemp, int a_nMeasurePos, DateTime a_d
                 std::move(a_strInputType),
                 a_bShowGuide,
                 a_bSendAlarm};
+    ++s_nRuns;
     engine::Spawn(RunAsync(std::move(input)));
 }
 
@@ -155,6 +159,7 @@ void FeverManager::Fail(const InputCallback& a_cb) {
 }
 
 engine::Task<void> FeverManager::RunAsync(Input a_input) {
+    const std::shared_ptr<void> ended(nullptr, [](void*) { --s_nRuns; });
     AppDataCache& cache = m_appData.DataCache;
     const std::shared_ptr<DBFever> diary = m_appData.dbFever;
     const float tempC =

@@ -48,6 +48,8 @@ public:
 
     // Counts the readings written in this process, so that a screen showing the newest one knows to refresh.
     static uint64_t SavedCount();
+    // The runs started and not yet ended, so that a test can let them end before it resets the instance.
+    static int RunsInFlight();
 
     FeverManager(const FeverManager&) = delete;
     FeverManager& operator=(const FeverManager&) = delete;
