@@ -28,6 +28,7 @@ namespace vesko {
 namespace {
 
 std::atomic<uint64_t> s_nSaved{0};
+std::atomic<int> s_nRuns{0};
 
 std::unique_ptr<FeverManager>& instance() {
     static std::unique_ptr<FeverManager> s;
@@ -36,6 +37,8 @@ std::unique_ptr<FeverManager>& instance() {
 
 constexpr const char* kNewestFirst = "order by date desc";
 constexpr int kTypeReading = 1;
+constexpr int kTypeDose = 2;
+constexpr int kTypeNote = 4;
 constexpr int kTypeEpisode = 7;
 
 struct Bounds {
@@ -55,6 +58,22 @@ std::string Since(const DateTime& a_dt) { return "date>='" + DiagnosisQuery::Sto
 
 std::optional<DateTime> RowDate(const HKeyValueDataNode& a_row) {
     return HString::TryParseDateTime(DiagnosisQuery::Member(a_row, "date"));
+}
+
+// The selected child's live rows of the type, as the list caches read them but on a worker and without
+// keeping them: over a long diary the statement and the tree of whole records are milliseconds of a
+// frame, more with every row of the window.
+engine::Task<HKeyValueData> RowsAsync(AppData& a_model, int a_nType, DBFever::Where a_where,
+                                      std::string a_strOrder) {
+    return a_model.dbFever->GetMDDataItemsAsync(a_nType, a_model.DataCache.SelBabyID(), std::move(a_where),
+                                                std::move(a_strOrder));
+}
+
+// Frees the rows on a worker: over a dense diary the tree of a window of whole records takes milliseconds of
+// a frame to free. The rows the caller still holds stay alive.
+void FreeOnWorker(HKeyValueData a_rows) {
+    auto rows = std::make_shared<HKeyValueData>(std::move(a_rows));
+    HProcManager::RunInThread([rows] { *rows = HKeyValueData(); });
 }
 
 std::string ReminderText(const std::string& a_strName) {
@@ -89,6 +108,8 @@ FeverManager& FeverManager::current() {
 void FeverManager::ResetForTests() { instance().reset(); }
 
 uint64_t FeverManager::SavedCount() { return s_nSaved.load(); }
+
+int FeverManager::RunsInFlight() { return s_nRuns.load(); }
 
 FeverManager::FeverManager(AppData& a_appData) : m_appData(a_appData) {}
 
@@ -125,6 +146,7 @@ void FeverManager::InputTemp(float a_fInputTemp, int a_nMeasurePos, DateTime a_d
                 std::move(a_strInputType),
                 a_bShowGuide,
                 a_bSendAlarm};
+    ++s_nRuns;
     engine::Spawn(RunAsync(std::move(input)));
 }
 
@@ -137,6 +159,7 @@ void FeverManager::Fail(const InputCallback& a_cb) {
 }
 
 engine::Task<void> FeverManager::RunAsync(Input a_input) {
+    const std::shared_ptr<void> ended(nullptr, [](void*) { --s_nRuns; });
     AppDataCache& cache = m_appData.DataCache;
     const std::shared_ptr<DBFever> diary = m_appData.dbFever;
     const float tempC =
@@ -145,9 +168,11 @@ engine::Task<void> FeverManager::RunAsync(Input a_input) {
     const std::string feverTime = DateText(a_input.feverTime);
 
     // The episode: the newest one started by the reading's time, or a new one when that is closed.
-    HKeyValueDataNode::Ptr episode =
-        cache.GetWhenFeverListCache("TMP", "data_1<='" + DiagnosisQuery::StoredDate(a_input.checkTime) + "'",
-                                    "order by date desc limit 0, 1", true)[0];
+    auto readEpisode =
+        RowsAsync(m_appData, kTypeEpisode, "data_1<='" + DiagnosisQuery::StoredDate(a_input.checkTime) + "'",
+                  "order by date desc limit 0, 1");
+    HKeyValueData episodes = co_await readEpisode;
+    HKeyValueDataNode::Ptr episode = episodes[0];
     if (!episode || !DiagnosisQuery::Member(*episode, "data_2").empty()) {
         episode = diary->NewMDDataItem(kTypeEpisode);
         episode->SetChild("data_1", feverTime);
@@ -185,12 +210,13 @@ engine::Task<void> FeverManager::RunAsync(Input a_input) {
     if (!co_await diary->UpdateMDDataItemAsync(reading)) co_return Fail(a_input.cb);
     ++s_nSaved;
 
-    // The reads of each step over a long diary are a frame's work each, so the steps take a frame apiece.
+    // The steps take a frame apiece, so that what each does with its rows falls in a frame of its own.
     if (a_input.sendAlarm) {
         co_await engine::NextFrame{};
         if (co_await RunAlarmStepsAsync(a_input, tempC)) {
             co_await engine::NextFrame{};
-            CheckError(tempC, DiagnosisQuery::Member(*reading, "_id"));
+            auto check = CheckErrorAsync(tempC, DiagnosisQuery::Member(*reading, "_id"));
+            co_await check;
         }
     }
     if (a_input.showGuide) co_await engine::NextFrame{};
@@ -231,23 +257,27 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
     const DateTime now = HTime::Now();
     const int64_t babyID = cache.SelBabyID();
 
-    HKeyValueData recent = cache.GetFeverListCache(
-        "TMP", Since(now.AddHours(-12)) + " and data_4='" + std::to_string(a_input.pos) + "'", kNewestFirst,
-        true);
+    auto readRecent = RowsAsync(
+        m_appData, kTypeReading,
+        Since(now.AddHours(-12)) + " and data_4='" + std::to_string(a_input.pos) + "'", kNewestFirst);
+    HKeyValueData recent = co_await readRecent;
     const HKeyValueDataNode::Ptr newest = recent[0];
+    const HKeyValueDataNode::Ptr previous = recent.Count() > 1 ? recent[1] : nullptr;
+    FreeOnWorker(std::move(recent));
     if (!newest) co_return false;
     if (const std::optional<DateTime> newestDate = RowDate(*newest);
         newestDate && a_input.checkTime < *newestDate)
         co_return false;
 
-    // A fever within a day of a vaccination counts the checks from this reading. The note list is forced,
-    // since the cache name is shared with other conditions.
-    HKeyValueData vaccination = cache.GetMemoListCache("TMP", Since(now.AddDays(-1)) + " and data_1='5'",
-                                                       "order by date desc limit 0, 1", true);
+    // A fever within a day of a vaccination counts the checks from this reading.
+    auto readVaccination = RowsAsync(m_appData, kTypeNote, Since(now.AddDays(-1)) + " and data_1='5'",
+                                     "order by date desc limit 0, 1");
+    HKeyValueData vaccination = co_await readVaccination;
     if (const HKeyValueDataNode::Ptr note = vaccination[0]) {
         if (const std::optional<DateTime> v = RowDate(*note)) {
-            HKeyValueData after = cache.GetFeverListCache("TMP", DiagnosisQuery::Between(*v, v->AddHours(24)),
-                                                          "order by date asc", true);
+            auto readAfter = RowsAsync(m_appData, kTypeReading, DiagnosisQuery::Between(*v, v->AddHours(24)),
+                                       "order by date asc");
+            HKeyValueData after = co_await readAfter;
             bool fever = false;
             for (int i = 0; i < after.Count() && !fever; ++i) {
                 const HKeyValueDataNode::Ptr row = after[i];
@@ -256,6 +286,7 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
                 const int pos = HString::ToAtoi(DiagnosisQuery::Member(*row, "data_4"), 0);
                 fever = pos == 0 ? c >= 38.0f - kTenthSlack : c >= 37.3f - kTenthSlack;
             }
+            FreeOnWorker(std::move(after));
             if (fever) {
                 AlarmManager::CancelVaccinationAlarm(babyID);
                 AlarmManager::SetVaccinationAlarm(a_input.checkTime, babyID, *v);
@@ -264,7 +295,7 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
     }
 
     co_await engine::NextFrame{};
-    const int code = GetMeasureType(recent, a_fTempC, a_input.pos);
+    const int code = GetMeasureType(previous.get(), a_fTempC, a_input.pos);
     if (HKeyValueDataNode::Ptr child = cache.SelBabyData()) {
         child->SetChild("sensing_gaps", std::to_string(code));
         // Written on a worker: on the main thread the write's waits for the disk fall within one frame.
@@ -273,9 +304,11 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
     }
 
     co_await engine::NextFrame{};
-    HKeyValueData doses =
-        cache.GetReducerListCache("TMP", "data_1='0' and " + Since(now.AddHours(-24)), kNewestFirst, true);
+    auto readDoses =
+        RowsAsync(m_appData, kTypeDose, "data_1='0' and " + Since(now.AddHours(-24)), kNewestFirst);
+    HKeyValueData doses = co_await readDoses;
     const HKeyValueDataNode::Ptr dose = doses[0];
+    FreeOnWorker(std::move(doses));
     const std::optional<DateTime> eaten = dose ? RowDate(*dose) : std::nullopt;
     if (!eaten || eaten->AddHours(2) < now) {
         SetFeverAlarm(code, a_input.checkTime);
@@ -289,12 +322,11 @@ engine::Task<bool> FeverManager::RunAlarmStepsAsync(const Input& a_input, float 
     co_return true;
 }
 
-int FeverManager::GetMeasureType(HKeyValueData a_readings, float a_fTempC, int a_nMeasurePos) {
+int FeverManager::GetMeasureType(const HKeyValueDataNode* a_previous, float a_fTempC, int a_nMeasurePos) {
     const Bounds& b = BoundsAt(a_nMeasurePos);
     if (a_fTempC < b.low - kTenthSlack) return kLow;
     if (a_fTempC < b.fever - kTenthSlack) {
-        const HKeyValueDataNode::Ptr previous = a_readings.Count() > 1 ? a_readings[1] : nullptr;
-        if (!previous || AppDataFunc::ReadingTemp(*previous, 0) < b.fever - kTenthSlack) return kNoFever;
+        if (!a_previous || AppDataFunc::ReadingTemp(*a_previous, 0) < b.fever - kTenthSlack) return kNoFever;
     }
     if (a_fTempC < b.high - kTenthSlack) return kFever;
     return kHigh;
@@ -326,19 +358,24 @@ void FeverManager::SetFeverAlarm(int a_nCode, const DateTime& a_dtCheckTime) {
                                 a_dtCheckTime);
 }
 
-void FeverManager::CheckError(float a_fTempC, const std::string& a_strReadingID) {
-    HKeyValueData lastHour =
-        m_appData.DataCache.GetFeverListCache("TMP", HTime::Now().AddHours(-1), kNewestFirst, true);
-    for (int i = 0; i < lastHour.Count(); ++i) {
+engine::Task<void> FeverManager::CheckErrorAsync(float a_fTempC, std::string a_strReadingID) {
+    // The bound is compared with the stored (percent-encoded) date text, and bound rather than spliced.
+    auto readLastHour = RowsAsync(
+        m_appData, kTypeReading,
+        DBFever::Where("date>=?", {DBFever::StoredText(DateText(HTime::Now().AddHours(-1)))}), kNewestFirst);
+    HKeyValueData lastHour = co_await readLastHour;
+    // The newest reading of the hour but this one.
+    HKeyValueDataNode::Ptr before;
+    for (int i = 0; i < lastHour.Count() && !before; ++i) {
         const HKeyValueDataNode::Ptr row = lastHour[i];
-        if (!row || DiagnosisQuery::Member(*row, "_id") == a_strReadingID) continue;
-        if (a_fTempC - AppDataFunc::ReadingTemp(*row, 0) >= 2.0f - kTenthSlack) {
-            if (Navigation* nav = Navigation::current())
-                nav->PushPopupAlert(ViewInputTempText::WithTemperatures(Language::GetString("spark_msg"),
-                                                                        m_appData.option.UnitTemp(), 0, 2.0f),
-                                    {}, "", Language::GetString("BTN_OK"));
-        }
-        return;
+        if (row && DiagnosisQuery::Member(*row, "_id") != a_strReadingID) before = row;
+    }
+    FreeOnWorker(std::move(lastHour));
+    if (before && a_fTempC - AppDataFunc::ReadingTemp(*before, 0) >= 2.0f - kTenthSlack) {
+        if (Navigation* nav = Navigation::current())
+            nav->PushPopupAlert(ViewInputTempText::WithTemperatures(Language::GetString("spark_msg"),
+                                                                    m_appData.option.UnitTemp(), 0, 2.0f),
+                                {}, "", Language::GetString("BTN_OK"));
     }
 }
 

@@ -15,7 +15,7 @@ class AppData;
 // The one road of a body temperature into the diary: the child's fever episode, the reading, the child's
 // convulsion flag and next-measurement code, the reminders, the plausibility warning and the assessment
 // whose result screen opens a second after it is delivered. One instance for the process (current()).
-// Main thread only; every save is awaited before the next step.
+// Main thread only; every save is awaited before the next step, and the steps' reads run on a worker.
 class FeverManager {
 public:
     // ok and the result record of the assessment (none without one).
@@ -42,12 +42,14 @@ public:
                    std::string a_strGroupID = "", std::string a_strInputType = "", bool a_bShowGuide = true,
                    bool a_bSendAlarm = true);
 
-    // The code for a reading of T Celsius at the position after the 12-hour list at that position (newest
-    // first, the new reading first).
-    static int GetMeasureType(HKeyValueData a_readings, float a_fTempC, int a_nMeasurePos);
+    // The code for a reading of T Celsius at the position after the reading before it at that position
+    // within 12 hours (none without one).
+    static int GetMeasureType(const HKeyValueDataNode* a_previous, float a_fTempC, int a_nMeasurePos);
 
     // Counts the readings written in this process, so that a screen showing the newest one knows to refresh.
     static uint64_t SavedCount();
+    // The runs started and not yet ended, so that a test can let them end before it resets the instance.
+    static int RunsInFlight();
 
     FeverManager(const FeverManager&) = delete;
     FeverManager& operator=(const FeverManager&) = delete;
@@ -67,7 +69,8 @@ private:
     // was armed.
     engine::Task<bool> RunAlarmStepsAsync(const Input& a_input, float a_fTempC);
     void SetFeverAlarm(int a_nCode, const DateTime& a_dtCheckTime);
-    void CheckError(float a_fTempC, const std::string& a_strReadingID);
+    // The warning of a jump of two degrees within the hour.
+    engine::Task<void> CheckErrorAsync(float a_fTempC, std::string a_strReadingID);
     void RequestAssessment(const Input& a_input);
 
     AppData& m_appData;

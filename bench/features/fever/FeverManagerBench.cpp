@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/core/diary/DBFever.h"
 #include "app/core/model/AppData.h"
@@ -39,6 +40,7 @@ static void BM_InputTempLongestSlice(benchmark::State& a_state) {
     DiagnosisManager::current().SetSyncStep(
         [](DiagnosisManager::ResultCallback a_cb) { a_cb(false, nullptr); });
     double worst = 0;
+    std::vector<double> slices;
     for (auto _ : a_state) {
         auto done = std::make_shared<bool>(false);
         double longest = 0;
@@ -58,8 +60,16 @@ static void BM_InputTempLongestSlice(benchmark::State& a_state) {
         if (!*done) a_state.SkipWithError("the run never answered");
         a_state.SetIterationTime(longest / 1000.0);
         worst = std::max(worst, longest);
+        slices.push_back(longest);
     }
     a_state.counters["worst_ms"] = worst;
+    // The single worst iteration is mostly the machine's (a slice preempted or its virtual processor
+    // stolen); the 99th percentile keeps the work's own tail.
+    if (!slices.empty()) {
+        std::sort(slices.begin(), slices.end());
+        const size_t rank = (slices.size() * 99 + 99) / 100;  // nearest rank
+        a_state.counters["p99_ms"] = slices[std::min(rank, slices.size()) - 1];
+    }
 }
 BENCHMARK(BM_InputTempLongestSlice)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

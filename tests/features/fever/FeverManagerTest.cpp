@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/diary/DBFever.h"
@@ -14,7 +15,9 @@
 #include "features/fever/DiagnosisManager.h"
 #include "features/fever/FeverManager.h"
 #include "framework/core/dispatch/HProcManager.h"
+#include "framework/core/storage/HDBObject.h"
 #include "framework/ui/navigation/Navigation.h"
+#include "platform/engine/Log.h"
 #include "tests/features/fever/RecordingFixture.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempDir.h"
@@ -387,6 +390,37 @@ TEST_F(FeverManagerTest, AJumpOfTwoDegreesWithinTheHourWarns) {
         EXPECT_EQ(TopPopupMessage(), row.warns ? "ko spark" : "");
         EXPECT_EQ(Rows(1).Count(), 2) << "the reading stays saved";
     }
+}
+
+TEST_F(FeverManagerTest, TheRunReadsItsRecordsOnAWorker) {
+    // Every read of the run: the episode, the 12 hours at the position, the vaccination note and the day
+    // after it, the doses and the last hour. Over a long diary each is milliseconds of a frame.
+    AddRecord(4, "2026-12-18 05:05:00", R"("data_1":"5")");
+    AddReading(Ago(30), "35.9");
+    AddDose(Ago(180), "5", 1);
+    Sent();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    Lines onMain;
+    const int subscription =
+        engine::Log::Subscribe([&](engine::LogLevel, const std::string& a_strMessage, const std::string&) {
+            if (std::this_thread::get_id() == mainThread &&
+                a_strMessage.find("HDBObject: select from md_data") != std::string::npos)
+                onMain.push_back(a_strMessage);
+        });
+    HDBObject::DEBUG_MODE = true;
+    Entry entry;
+    entry.value = 38.0f;
+    const auto run = Input(entry);
+    HDBObject::DEBUG_MODE = false;
+    engine::Log::Unsubscribe(subscription);
+    ASSERT_TRUE(run->ok);
+    EXPECT_EQ(onMain, Lines{});
+    // What the steps decided from the rows read.
+    EXPECT_EQ(ChildField("sensing_gaps"), "3");
+    EXPECT_EQ(TopPopupMessage(), "ko spark") << "two degrees above the reading of 30 minutes ago";
+    const Lines check = SentFor(7 + 24000);
+    ASSERT_FALSE(check.empty()) << "the vaccination checks armed again";
+    EXPECT_EQ(check.front(), "cancel 24007");
 }
 
 TEST_F(FeverManagerTest, ADeliveredResultAnswersAtOnceAndOpensTheResultScreenASecondLater) {

@@ -42,6 +42,8 @@ protected:
         m_side->ClearCalls();
     }
     ~RecordingFixture() override {
+        // A run the test did not wait for (a screen's save without a callback) ends before the instance goes.
+        EXPECT_TRUE(world.StepUntil([] { return FeverManager::RunsInFlight() == 0; }));
         world.engine.DrainWorkers();
         if (Navigation* nav = Navigation::current()) engine::Object::Destroy(&nav->object());
         world.engine.StepFrame();
