@@ -29,6 +29,9 @@ protected:
         m_stubs.Add(nav(), "ViewGuideNFC");
     }
     ~InoculationFeverFixture() override {
+        // A run the test did not wait for (the screen's save without a callback) ends before the instance
+        // goes.
+        EXPECT_TRUE(world.StepUntil([] { return FeverManager::RunsInFlight() == 0; }));
         world.engine.DrainWorkers();
         FeverManager::ResetForTests();
         engine::SetOpenerCommand("");
