@@ -173,15 +173,25 @@ Source Whole(const Sprite& a_sprite) {
 
 // The whole sprite over the rectangle; one drawn at well under its size in an unrotated space takes a copy
 // reduced to its size on the target.
+// The size of the reduced copy a whole sprite of these pixels takes, drawn over the rectangle through that
+// matrix (user space to the target); false when it is drawn from its own pixels.
+bool ReducedSize(const cairo_matrix_t& a_m, const PixelData& a_pixels, Rect a_dst, int& a_nWidth,
+                 int& a_nHeight) {
+    if (a_m.yx != 0 || a_m.xy != 0) return false;
+    const double w = a_pixels.width, h = a_pixels.height;
+    const double dw = std::fabs(a_dst.width * a_m.xx), dh = std::fabs(a_dst.height * a_m.yy);
+    if (!(dw < 0.75 * w && dh < 0.75 * h && dw >= 1 && dh >= 1)) return false;
+    a_nWidth = static_cast<int>(std::lround(dw)), a_nHeight = static_cast<int>(std::lround(dh));
+    return true;
+}
+
 void PaintWhole(cairo_t* a_cr, SpriteSurfaces& a_surfaces, Ink a_ink, Rect a_dst) {
     const Sprite& sprite = *a_ink.sprite;
     cairo_matrix_t m;
     cairo_get_matrix(a_cr, &m);
-    const double w = sprite.pixels->width, h = sprite.pixels->height;
-    if (a_ink.surface && m.yx == 0 && m.xy == 0) {
-        const double dw = std::fabs(a_dst.width * m.xx), dh = std::fabs(a_dst.height * m.yy);
-        if (dw < 0.75 * w && dh < 0.75 * h && dw >= 1 && dh >= 1) {
-            const int rw = static_cast<int>(std::lround(dw)), rh = static_cast<int>(std::lround(dh));
+    if (a_ink.surface) {
+        int rw = 0, rh = 0;
+        if (ReducedSize(m, *sprite.pixels, a_dst, rw, rh)) {
             a_ink.surface = a_surfaces.Reduced(sprite.pixels.get(), sprite.pixels, a_ink.rgb, rw, rh);
             PaintRegion(a_cr, a_ink,
                         {0, 0, static_cast<double>(cairo_image_surface_get_width(a_ink.surface)),
@@ -383,6 +393,7 @@ void Painter::Begin(cairo_t* a_cr, const cairo_matrix_t& a_base) {
     m_cr = a_cr;
     m_base = a_base;
     m_nItemsDrawn = 0;
+    m_aheadScene = nullptr;
     m_target = {-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
     if (cairo_surface_t* target = cairo_get_target(a_cr);
         cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
@@ -603,8 +614,43 @@ bool Painter::FillsRect(const UiDrawItem& a_item) {
     return e->uniform && e->first.a == 255;
 }
 
+void Painter::ReduceAhead(const UiScene& a_scene) {
+    std::vector<SpriteSurfaces::Wanted> wanted;
+    for (const UiDrawItem& item : a_scene.items()) {
+        const auto* image = dynamic_cast<const Image*>(item.graphic);
+        if (!image) continue;
+        const SpriteHandle& sprite = image->sprite();
+        if (!sprite || !sprite->pixels) continue;
+        // As DrawImage and PaintWhole go.
+        const Image::Type type = image->type();
+        if (type == Image::Type::Tiled || (type == Image::Type::Sliced && !BorderOf(*sprite).empty()))
+            continue;
+        if (type == Image::Type::Filled && image->fillAmount() <= 0) continue;
+        const Rect r =
+            type == Image::Type::Simple || type == Image::Type::Filled ? image->DrawingRect() : item.rect;
+        const cairo_matrix_t local = ToCairo(item.localToWorld);
+        cairo_matrix_t m;
+        cairo_matrix_multiply(&m, &local, &m_base);
+        int rw = 0, rh = 0;
+        if (!ReducedSize(m, *sprite->pixels, r, rw, rh)) continue;
+        const Color color = ColorOf(item);
+        const Color32 rgb = ToColor32({color.r, color.g, color.b, 1});
+        if (m_surfaces.HasReduced(sprite->pixels.get(), sprite->pixels, rgb, rw, rh)) continue;
+        if (!Shows(a_scene, item)) continue;
+        const SpriteSurfaces::Entry* e = m_surfaces.Get(sprite->pixels.get(), sprite->pixels);
+        if (!e || e->uniform) continue;
+        wanted.push_back({sprite->pixels, rgb, rw, rh});
+    }
+    if (!wanted.empty()) m_surfaces.ReduceAhead(wanted);
+}
+
 void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
     UseScene(a_scene);
+    if (m_aheadScene != &a_scene) {
+        // The photos coming into view in one frame are reduced together rather than one after another.
+        m_aheadScene = &a_scene;
+        ReduceAhead(a_scene);
+    }
     const Graphic& g = *a_item.graphic;
     const Color color = ColorOf(a_item);
     ++m_nItemsDrawn;

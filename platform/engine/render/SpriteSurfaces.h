@@ -41,6 +41,18 @@ public:
     // whole would but for the rounding of its place (a channel differs by 1 at most, the same every time).
     cairo_surface_t* Reduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
                              Color32 a_rgb, int a_nWidth, int a_nHeight);
+    // A reduction a frame is about to ask Reduced for.
+    struct Wanted {
+        std::shared_ptr<const PixelData> owner;
+        Color32 rgb;
+        int width = 0, height = 0;
+    };
+    // Makes the wanted reductions that are not kept yet, several at once on the helper threads, each as
+    // Reduced would make it on its own (the same pixels), and keeps them for the draws that follow. Large
+    // ones, which Reduced shares out in bands, are left to it, as is a single one.
+    void ReduceAhead(const std::vector<Wanted>& a_wanted);
+    bool HasReduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb,
+                    int a_nWidth, int a_nHeight) const;
     // Frees the surfaces of pixels nobody holds any more.
     void Sweep();
     // Makes the surface of these pixels now, on the calling thread (any), for a large picture whose first
@@ -66,6 +78,8 @@ private:
     };
     Slot* Find(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner);
     static void Free(Slot& a_slot);
+    static ReducedCopy* Kept(Slot& a_slot, uint32_t a_nRgb, int a_nWidth, int a_nHeight);
+    static void Keep(Slot& a_slot, uint32_t a_nRgb, int a_nWidth, int a_nHeight, cairo_surface_t* a_surface);
 
     std::unordered_map<const PixelData*, Slot> m_entries;
     ScaledCopies m_scaled;

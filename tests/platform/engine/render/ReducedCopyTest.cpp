@@ -115,3 +115,40 @@ TEST(ReducedCopyTest, BandWorkersRunEveryBandOnce) {
         }
     }
 }
+
+// Reductions made ahead, several at once on the helpers, are the copies each draw would make on its own, kept
+// under their own picture, colour and size; a large one is left to the draw, which shares it out in bands.
+TEST(ReducedCopyTest, ReductionsMadeAheadAreTheCopiesADrawMakes) {
+    const std::shared_ptr<const PixelData> photo = Pixels(240, 240);
+    const std::shared_ptr<const PixelData> other = Pixels(200, 150);
+    const std::shared_ptr<const PixelData> large = Pixels(1024, 768);
+    const Color32 white{255, 255, 255, 255}, tint{200, 120, 40, 255};
+    struct Case {
+        std::shared_ptr<const PixelData> pixels;
+        Color32 rgb;
+        int w, h;
+        bool ahead;
+    };
+    const Case cases[] = {
+        {photo, white, 96, 96, true},    {photo, white, 150, 60, true},  // two sizes of one picture
+        {photo, tint, 96, 96, true},                                     // another colour
+        {other, white, 96, 96, true},                                    // another picture, same size
+        {photo, white, 96, 96, true},                                    // asked twice
+        {large, white, 379, 284, false},                                 // banded by the draw
+    };
+    std::vector<SpriteSurfaces::Wanted> wanted;
+    for (const Case& c : cases) wanted.push_back({c.pixels, c.rgb, c.w, c.h});
+    SpriteSurfaces surfaces;
+    surfaces.ReduceAhead(wanted);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pixels->width) + " to " + std::to_string(c.w) + "x" +
+                     std::to_string(c.h) + " in " + std::to_string(c.rgb.b));
+        EXPECT_EQ(surfaces.HasReduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h), c.ahead);
+        cairo_surface_t* kept = surfaces.Reduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h);
+        ASSERT_EQ(cairo_image_surface_get_width(kept), c.w);
+        ASSERT_EQ(cairo_image_surface_get_height(kept), c.h);
+        EXPECT_EQ(surfaces.Reduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h), kept);  // not made again
+        SpriteSurfaces alone;
+        EXPECT_EQ(Bytes(kept), Bytes(alone.Reduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h)));
+    }
+}
