@@ -609,9 +609,13 @@ bool Painter::FillsRect(const UiDrawItem& a_item) {
     }
     const SpriteHandle& sprite = image->sprite();
     if (!sprite) return true;
-    const SpriteSurfaces::Entry* e = m_surfaces.Get(sprite->pixels.get(), sprite->pixels);
-    if (!e) return true;  // unusable pixels: a fill of the colour
-    return e->uniform && e->first.a == 255;
+    // Looked at without converting the picture: the pictures coming into view are converted together as
+    // they are drawn.
+    bool uniform = false;
+    Color32 first{};
+    if (!m_surfaces.Look(sprite->pixels.get(), sprite->pixels, uniform, first))
+        return true;  // unusable pixels: a fill of the colour
+    return uniform && first.a == 255;
 }
 
 void Painter::ReduceAhead(const UiScene& a_scene) {
@@ -637,8 +641,6 @@ void Painter::ReduceAhead(const UiScene& a_scene) {
         const Color32 rgb = ToColor32({color.r, color.g, color.b, 1});
         if (m_surfaces.HasReduced(sprite->pixels.get(), sprite->pixels, rgb, rw, rh)) continue;
         if (!Shows(a_scene, item)) continue;
-        const SpriteSurfaces::Entry* e = m_surfaces.Get(sprite->pixels.get(), sprite->pixels);
-        if (!e || e->uniform) continue;
         wanted.push_back({sprite->pixels, rgb, rw, rh});
     }
     if (!wanted.empty()) m_surfaces.ReduceAhead(wanted);

@@ -233,15 +233,46 @@ SpriteSurfaces::Slot* SpriteSurfaces::Find(const PixelData* a_pixels,
         Free(it->second);
         m_entries.erase(it);
     }
+    bool uniform = false;
+    cairo_surface_t* surface = Prepared().Take(a_pixels, a_owner, &uniform);
+    if (!surface) surface = MakeSurface(*a_pixels, {255, 255, 255, 255}, &uniform);
+    return Insert(a_pixels, a_owner, surface, uniform);
+}
+
+SpriteSurfaces::Slot* SpriteSurfaces::Insert(const PixelData* a_pixels,
+                                             const std::shared_ptr<const PixelData>& a_owner,
+                                             cairo_surface_t* a_surface, bool a_bUniform) {
+    if (!a_surface) return nullptr;
     Slot slot;
     slot.owner = a_owner;
-    slot.entry.surface = Prepared().Take(a_pixels, a_owner, &slot.entry.uniform);
-    if (!slot.entry.surface)
-        slot.entry.surface = MakeSurface(*a_pixels, {255, 255, 255, 255}, &slot.entry.uniform);
+    slot.entry.surface = a_surface;
+    slot.entry.uniform = a_bUniform;
     const uint8_t* p0 = a_pixels->rgba.data();
     slot.entry.first = {p0[0], p0[1], p0[2], p0[3]};
-    if (!slot.entry.surface) return nullptr;
     return &m_entries.emplace(a_pixels, std::move(slot)).first->second;
+}
+
+bool SpriteSurfaces::Look(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
+                          bool& a_bUniform, Color32& a_first) const {
+    if (!Usable(a_pixels)) return false;
+    if (auto it = m_entries.find(a_pixels); it != m_entries.end() && it->second.owner.lock() == a_owner) {
+        a_bUniform = it->second.entry.uniform;
+        a_first = it->second.entry.first;
+        return true;
+    }
+    // As MakeSurface finds it; a photo differs within its first pixels.
+    const uint8_t* p = a_pixels->rgba.data();
+    const size_t n = static_cast<size_t>(a_pixels->width) * a_pixels->height;
+    size_t i = 1;
+    while (i < n && std::memcmp(p + i * 4, p, 4) == 0) ++i;
+    a_bUniform = i == n;
+    a_first = {p[0], p[1], p[2], p[3]};
+    return true;
+}
+
+bool SpriteSurfaces::Holds(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner) const {
+    auto it = m_entries.find(a_pixels);
+    return it != m_entries.end() && it->second.owner.lock() == a_owner;
 }
 
 const SpriteSurfaces::Entry* SpriteSurfaces::Get(const PixelData* a_pixels,
@@ -333,6 +364,41 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
         ReducePlan plan;
         bool drawn = false;
     };
+    // The pictures with no surface yet are converted together first.
+    std::vector<const Wanted*> unmade;
+    for (const Wanted& w : a_wanted) {
+        if (w.width <= 0 || w.height <= 0 || !Usable(w.owner.get()) || Holds(w.owner.get(), w.owner))
+            continue;
+        if (std::any_of(unmade.begin(), unmade.end(),
+                        [&](const Wanted* a_u) { return a_u->owner == w.owner; }))
+            continue;
+        // As Find: a slot left at the address by pixels that went goes; one made ahead by Prepare is taken.
+        if (auto it = m_entries.find(w.owner.get()); it != m_entries.end()) {
+            Free(it->second);
+            m_entries.erase(it);
+        }
+        bool uniform = false;
+        if (cairo_surface_t* prepared = Prepared().Take(w.owner.get(), w.owner, &uniform))
+            Insert(w.owner.get(), w.owner, prepared, uniform);
+        else
+            unmade.push_back(&w);
+    }
+    if (unmade.size() > 1) {
+        struct Made {
+            cairo_surface_t* surface = nullptr;
+            bool uniform = false;
+        };
+        std::vector<Made> made(unmade.size());
+        bands().Run(static_cast<int>(unmade.size()), [&](int a_nPicture) {
+            Made& m = made[static_cast<size_t>(a_nPicture)];
+            m.surface = MakeSurface(*unmade[static_cast<size_t>(a_nPicture)]->owner, {255, 255, 255, 255},
+                                    &m.uniform);
+        });
+        for (size_t i = 0; i < unmade.size(); ++i) {
+            const std::shared_ptr<const PixelData>& owner = unmade[i]->owner;
+            Insert(owner.get(), owner, made[i].surface, made[i].uniform);
+        }
+    }
     std::vector<Job> jobs;
     for (const Wanted& w : a_wanted) {
         if (w.width <= 0 || w.height <= 0) continue;
@@ -346,7 +412,7 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
         if (twice) continue;
         cairo_surface_t* base = Tinted(w.owner.get(), w.owner, w.rgb);
         Slot* slot = Find(w.owner.get(), w.owner);
-        if (!base || !slot || Kept(*slot, RgbKey(w.rgb), w.width, w.height)) continue;
+        if (!base || !slot || slot->entry.uniform || Kept(*slot, RgbKey(w.rgb), w.width, w.height)) continue;
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w.width, w.height);
         Job job{&w, s, {}};
         if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || !PlanReduce(base, s, job.plan)) {

@@ -32,6 +32,10 @@ public:
 
     // None for a sprite without usable pixels.
     const Entry* Get(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner);
+    // False for pixels Get has no surface for; else whether every pixel is the same, and the first, as Get
+    // would answer, without making the surface when there is none yet.
+    bool Look(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner, bool& a_bUniform,
+              Color32& a_first) const;
     // The surface multiplied by the colour (alpha ignored).
     cairo_surface_t* Tinted(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
                             Color32 a_rgb);
@@ -47,7 +51,8 @@ public:
         Color32 rgb;
         int width = 0, height = 0;
     };
-    // Makes the wanted reductions that are not kept yet, several at once on the helper threads, each as
+    // Makes the wanted reductions that are not kept yet (and the surfaces of their pictures), several at once
+    // on the helper threads, each as
     // Reduced would make it on its own (the same pixels), and keeps them for the draws that follow. Large
     // ones, which Reduced shares out in bands, are left to it, as is a single one.
     void ReduceAhead(const std::vector<Wanted>& a_wanted);
@@ -77,6 +82,9 @@ private:
         std::vector<ReducedCopy> reduced;  // most recent last
     };
     Slot* Find(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner);
+    Slot* Insert(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
+                 cairo_surface_t* a_surface, bool a_bUniform);
+    bool Holds(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner) const;
     static void Free(Slot& a_slot);
     static ReducedCopy* Kept(Slot& a_slot, uint32_t a_nRgb, int a_nWidth, int a_nHeight);
     static void Keep(Slot& a_slot, uint32_t a_nRgb, int a_nWidth, int a_nHeight, cairo_surface_t* a_surface);
