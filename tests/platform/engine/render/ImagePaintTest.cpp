@@ -257,6 +257,33 @@ TEST(ImagePaintTest, SpritesFromTexturesKeepTheirRectPivotAndPixels) {
     EXPECT_EQ(BorderOf(*CreateSprite(*t)), SpriteBorder{}) << "no border unless given";
 }
 
+// Every pixel of a block of the texture lands in its place in the sprite, top row first, whatever the
+// texture keeps its pixels as.
+TEST(ImagePaintTest, SpritePixelsAreTheTexturesBlockTopRowFirst) {
+    for (const TextureFormat format : {TextureFormat::RGBA32, TextureFormat::RGB24}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        auto t = Texture2D::Create(7, 5, format);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                t->SetPixel(x, y,
+                            ToColor(Color32{static_cast<uint8_t>(x * 30), static_cast<uint8_t>(y * 50),
+                                            static_cast<uint8_t>(x + y), static_cast<uint8_t>(200 + x)}));
+        SpriteHandle block = CreateSprite(*t, {2, 1, 4, 3}, {0.5f, 0.5f}, "block", {});
+        ASSERT_TRUE(block);
+        const PixelData& p = *block->pixels;
+        ASSERT_EQ(p.width, 4);
+        ASSERT_EQ(p.height, 3);
+        ASSERT_EQ(p.rgba.size(), 4u * 3 * 4);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) {
+                const Color32 want = ToColor32(t->GetPixel(2 + col, 1 + 2 - row));
+                const uint8_t* got = &p.rgba[(static_cast<size_t>(row) * 4 + col) * 4];
+                EXPECT_EQ((Color32{got[0], got[1], got[2], got[3]}), want)
+                    << "row " << row << " column " << col;
+            }
+    }
+}
+
 TEST(ImagePaintTest, SurfacesOfSpritesNobodyHoldsAreFreedAndTintsStayBounded) {
     RenderWorld w;
     Image* image = w.Box("Image", nullptr, {0, 0, 100, 100}, kWhite);
