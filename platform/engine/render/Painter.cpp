@@ -394,6 +394,7 @@ void Painter::Begin(cairo_t* a_cr, const cairo_matrix_t& a_base) {
     m_base = a_base;
     m_nItemsDrawn = 0;
     m_aheadScene = nullptr;
+    m_putScene = nullptr;
     m_target = {-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
     if (cairo_surface_t* target = cairo_get_target(a_cr);
         cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
@@ -648,11 +649,7 @@ void Painter::ReduceAhead(const UiScene& a_scene) {
 
 void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
     UseScene(a_scene);
-    if (m_aheadScene != &a_scene) {
-        // The photos coming into view in one frame are reduced together rather than one after another.
-        m_aheadScene = &a_scene;
-        ReduceAhead(a_scene);
-    }
+    m_putScene = &a_scene;
     const Graphic& g = *a_item.graphic;
     const Color color = ColorOf(a_item);
     ++m_nItemsDrawn;
@@ -726,6 +723,18 @@ void Painter::DrawImage(const Image& a_image, Rect a_rect, Color a_color) {
             return;
         default:
             break;
+    }
+    if (m_putScene && m_aheadScene != m_putScene) {
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
+        int rw = 0, rh = 0;
+        if (ReducedSize(m, *sprite->pixels, r, rw, rh) &&
+            !m_surfaces.HasReduced(sprite->pixels.get(), sprite->pixels, ink.rgb, rw, rh)) {
+            // The first picture of the frame to reduce: the others coming into view with it are reduced
+            // together rather than one after another.
+            m_aheadScene = m_putScene;
+            ReduceAhead(*m_putScene);
+        }
     }
     PaintWhole(m_cr, m_surfaces, ink, r);
 }

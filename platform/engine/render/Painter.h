@@ -129,6 +129,7 @@ private:
     cairo_matrix_t m_base{};
     const UiScene* m_shapeScene = nullptr;
     const UiScene* m_aheadScene = nullptr;  // whose reductions were made ahead since Begin
+    const UiScene* m_putScene = nullptr;    // of the item being put
     std::vector<Shape> m_shapes;            // by clip index
     std::vector<int> m_shaped;
     Box m_target;

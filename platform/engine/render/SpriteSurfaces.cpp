@@ -405,14 +405,14 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
         // A large one is shared out in bands by the draw itself; its rows would come out otherwise.
         if (!Usable(w.owner.get()) || BandsFor(w.owner->width, w.owner->height, w.width, w.height) > 1)
             continue;
-        const bool twice = std::any_of(jobs.begin(), jobs.end(), [&](const Job& a_j) {
-            return a_j.wanted->owner == w.owner && RgbKey(a_j.wanted->rgb) == RgbKey(w.rgb) &&
-                   a_j.wanted->width == w.width && a_j.wanted->height == w.height;
-        });
+        // Only pictures reduced for the first time, and one copy each: a guess that is not drawn (a view
+        // drawn into a texture looks at the whole screen's items) never pushes out a copy that is.
+        const bool twice = std::any_of(jobs.begin(), jobs.end(),
+                                       [&](const Job& a_j) { return a_j.wanted->owner == w.owner; });
         if (twice) continue;
         cairo_surface_t* base = Tinted(w.owner.get(), w.owner, w.rgb);
         Slot* slot = Find(w.owner.get(), w.owner);
-        if (!base || !slot || slot->entry.uniform || Kept(*slot, RgbKey(w.rgb), w.width, w.height)) continue;
+        if (!base || !slot || slot->entry.uniform || !slot->reduced.empty()) continue;
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w.width, w.height);
         Job job{&w, s, {}};
         if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || !PlanReduce(base, s, job.plan)) {

@@ -51,10 +51,10 @@ public:
         Color32 rgb;
         int width = 0, height = 0;
     };
-    // Makes the wanted reductions that are not kept yet (and the surfaces of their pictures), several at once
-    // on the helper threads, each as
-    // Reduced would make it on its own (the same pixels), and keeps them for the draws that follow. Large
-    // ones, which Reduced shares out in bands, are left to it, as is a single one.
+    // Makes the wanted reductions of pictures that have none kept yet (one each), and the surfaces of those
+    // pictures, several at once on the helper threads, each as Reduced would make it on its own (the same
+    // pixels), and keeps them for the draws that follow. Large ones, which Reduced shares out in bands, are
+    // left to it, as is a single one.
     void ReduceAhead(const std::vector<Wanted>& a_wanted);
     bool HasReduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb,
                     int a_nWidth, int a_nHeight) const;

@@ -385,7 +385,7 @@ bool Same(const std::vector<Color32>& a_x, const std::vector<Color32>& a_y) {
 // the one drawn from scratch, also after a photo changes its picture, its size or its colour.
 TEST(ImagePaintTest, PhotosReducedTogetherDrawAsTheyWouldAlone) {
     constexpr int kW = 420, kH = 220;
-    const SpriteHandle photos[] = {Photo(1), Photo(2), Photo(3), Photo(4)};
+    const SpriteHandle photos[] = {Photo(1), Photo(2), Photo(3), Photo(4), Photo(5)};
     struct Shown {
         int photo;
         Rect rect;
@@ -405,8 +405,8 @@ TEST(ImagePaintTest, PhotosReducedTogetherDrawAsTheyWouldAlone) {
                                       {1, {110, 10, 96, 96}, kWhite},
                                       {2, {210, 10, 96, 96}, {200, 120, 40, 255}},
                                       {0, {310, 10, 100, 60}, kWhite}};
-    const std::vector<Shown> then = {{3, {10, 10, 96, 96}, kWhite},    // another picture in its place
-                                     {1, {110, 10, 80, 120}, kWhite},  // another size
+    const std::vector<Shown> then = {{3, {10, 10, 96, 96}, kWhite},    // other pictures in their places,
+                                     {4, {110, 10, 80, 120}, kWhite},  // one at another size
                                      {2, {210, 10, 96, 96}, kWhite},   // another colour
                                      {0, {310, 10, 100, 60}, kWhite}};
     // One engine at a time: the frames drawn from scratch first.
