@@ -171,8 +171,6 @@ Source Whole(const Sprite& a_sprite) {
     return {0, 0, static_cast<double>(a_sprite.pixels->width), static_cast<double>(a_sprite.pixels->height)};
 }
 
-// The whole sprite over the rectangle; one drawn at well under its size in an unrotated space takes a copy
-// reduced to its size on the target.
 // The size of the reduced copy a whole sprite of these pixels takes, drawn over the rectangle through that
 // matrix (user space to the target); false when it is drawn from its own pixels.
 bool ReducedSize(const cairo_matrix_t& a_m, const PixelData& a_pixels, Rect a_dst, int& a_nWidth,
@@ -185,6 +183,8 @@ bool ReducedSize(const cairo_matrix_t& a_m, const PixelData& a_pixels, Rect a_ds
     return true;
 }
 
+// The whole sprite over the rectangle; one drawn at well under its size in an unrotated space takes a copy
+// reduced to its size on the target.
 void PaintWhole(cairo_t* a_cr, SpriteSurfaces& a_surfaces, Ink a_ink, Rect a_dst) {
     const Sprite& sprite = *a_ink.sprite;
     cairo_matrix_t m;
