@@ -171,17 +171,27 @@ Source Whole(const Sprite& a_sprite) {
     return {0, 0, static_cast<double>(a_sprite.pixels->width), static_cast<double>(a_sprite.pixels->height)};
 }
 
+// The size of the reduced copy a whole sprite of these pixels takes, drawn over the rectangle through that
+// matrix (user space to the target); false when it is drawn from its own pixels.
+bool ReducedSize(const cairo_matrix_t& a_m, const PixelData& a_pixels, Rect a_dst, int& a_nWidth,
+                 int& a_nHeight) {
+    if (a_m.yx != 0 || a_m.xy != 0) return false;
+    const double w = a_pixels.width, h = a_pixels.height;
+    const double dw = std::fabs(a_dst.width * a_m.xx), dh = std::fabs(a_dst.height * a_m.yy);
+    if (!(dw < 0.75 * w && dh < 0.75 * h && dw >= 1 && dh >= 1)) return false;
+    a_nWidth = static_cast<int>(std::lround(dw)), a_nHeight = static_cast<int>(std::lround(dh));
+    return true;
+}
+
 // The whole sprite over the rectangle; one drawn at well under its size in an unrotated space takes a copy
 // reduced to its size on the target.
 void PaintWhole(cairo_t* a_cr, SpriteSurfaces& a_surfaces, Ink a_ink, Rect a_dst) {
     const Sprite& sprite = *a_ink.sprite;
     cairo_matrix_t m;
     cairo_get_matrix(a_cr, &m);
-    const double w = sprite.pixels->width, h = sprite.pixels->height;
-    if (a_ink.surface && m.yx == 0 && m.xy == 0) {
-        const double dw = std::fabs(a_dst.width * m.xx), dh = std::fabs(a_dst.height * m.yy);
-        if (dw < 0.75 * w && dh < 0.75 * h && dw >= 1 && dh >= 1) {
-            const int rw = static_cast<int>(std::lround(dw)), rh = static_cast<int>(std::lround(dh));
+    if (a_ink.surface) {
+        int rw = 0, rh = 0;
+        if (ReducedSize(m, *sprite.pixels, a_dst, rw, rh)) {
             a_ink.surface = a_surfaces.Reduced(sprite.pixels.get(), sprite.pixels, a_ink.rgb, rw, rh);
             PaintRegion(a_cr, a_ink,
                         {0, 0, static_cast<double>(cairo_image_surface_get_width(a_ink.surface)),
@@ -383,6 +393,8 @@ void Painter::Begin(cairo_t* a_cr, const cairo_matrix_t& a_base) {
     m_cr = a_cr;
     m_base = a_base;
     m_nItemsDrawn = 0;
+    m_aheadScene = nullptr;
+    m_putScene = nullptr;
     m_target = {-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
     if (cairo_surface_t* target = cairo_get_target(a_cr);
         cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
@@ -598,13 +610,46 @@ bool Painter::FillsRect(const UiDrawItem& a_item) {
     }
     const SpriteHandle& sprite = image->sprite();
     if (!sprite) return true;
-    const SpriteSurfaces::Entry* e = m_surfaces.Get(sprite->pixels.get(), sprite->pixels);
-    if (!e) return true;  // unusable pixels: a fill of the colour
-    return e->uniform && e->first.a == 255;
+    // Looked at without converting the picture: the pictures coming into view are converted together as
+    // they are drawn.
+    bool uniform = false;
+    Color32 first{};
+    if (!m_surfaces.Look(sprite->pixels.get(), sprite->pixels, uniform, first))
+        return true;  // unusable pixels: a fill of the colour
+    return uniform && first.a == 255;
+}
+
+void Painter::ReduceAhead(const UiScene& a_scene) {
+    std::vector<SpriteSurfaces::Wanted> wanted;
+    for (const UiDrawItem& item : a_scene.items()) {
+        const auto* image = dynamic_cast<const Image*>(item.graphic);
+        if (!image) continue;
+        const SpriteHandle& sprite = image->sprite();
+        if (!sprite || !sprite->pixels) continue;
+        // As DrawImage and PaintWhole go.
+        const Image::Type type = image->type();
+        if (type == Image::Type::Tiled || (type == Image::Type::Sliced && !BorderOf(*sprite).empty()))
+            continue;
+        if (type == Image::Type::Filled && image->fillAmount() <= 0) continue;
+        const Rect r =
+            type == Image::Type::Simple || type == Image::Type::Filled ? image->DrawingRect() : item.rect;
+        const cairo_matrix_t local = ToCairo(item.localToWorld);
+        cairo_matrix_t m;
+        cairo_matrix_multiply(&m, &local, &m_base);
+        int rw = 0, rh = 0;
+        if (!ReducedSize(m, *sprite->pixels, r, rw, rh)) continue;
+        const Color color = ColorOf(item);
+        const Color32 rgb = ToColor32({color.r, color.g, color.b, 1});
+        if (m_surfaces.HasReduced(sprite->pixels.get(), sprite->pixels, rgb, rw, rh)) continue;
+        if (!Shows(a_scene, item)) continue;
+        wanted.push_back({sprite->pixels, rgb, rw, rh});
+    }
+    if (!wanted.empty()) m_surfaces.ReduceAhead(wanted);
 }
 
 void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
     UseScene(a_scene);
+    m_putScene = &a_scene;
     const Graphic& g = *a_item.graphic;
     const Color color = ColorOf(a_item);
     ++m_nItemsDrawn;
@@ -678,6 +723,18 @@ void Painter::DrawImage(const Image& a_image, Rect a_rect, Color a_color) {
             return;
         default:
             break;
+    }
+    if (m_putScene && m_aheadScene != m_putScene) {
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
+        int rw = 0, rh = 0;
+        if (ReducedSize(m, *sprite->pixels, r, rw, rh) &&
+            !m_surfaces.HasReduced(sprite->pixels.get(), sprite->pixels, ink.rgb, rw, rh)) {
+            // The first picture of the frame to reduce: the others coming into view with it are reduced
+            // together rather than one after another.
+            m_aheadScene = m_putScene;
+            ReduceAhead(*m_putScene);
+        }
     }
     PaintWhole(m_cr, m_surfaces, ink, r);
 }

@@ -115,6 +115,8 @@ private:
     const Shape& ShapeOf(const UiScene& a_scene, int a_nClip);
     bool NeedsShape(const Image& a_image);
     void FreeShapes();
+    // Makes the reduced copies of the scene's pictures this painter will draw and has none of yet.
+    void ReduceAhead(const UiScene& a_scene);
     void DrawImage(const Image& a_image, Rect a_rect, Color a_color);
     void DrawRawImage(const RawImage& a_image, Rect a_rect, Color a_color);
     void DrawText(const Text& a_text, Rect a_rect, Color a_color);
@@ -126,7 +128,9 @@ private:
     cairo_t* m_cr = nullptr;
     cairo_matrix_t m_base{};
     const UiScene* m_shapeScene = nullptr;
-    std::vector<Shape> m_shapes;  // by clip index
+    const UiScene* m_aheadScene = nullptr;  // whose reductions were made ahead since Begin
+    const UiScene* m_putScene = nullptr;    // of the item being put
+    std::vector<Shape> m_shapes;            // by clip index
     std::vector<int> m_shaped;
     Box m_target;
     Box m_limit;

@@ -131,44 +131,63 @@ int BandsFor(int a_nSrcW, int a_nSrcH, int a_nWidth, int a_nHeight) {
     return (a_nHeight + kRowsPerBand - 1) / kRowsPerBand;
 }
 
-// The source stretched over the whole target with the averaging filter. Each band draws its rows through
-// surfaces of its own over the same pixel memory, so that the threads share no Cairo object; answers false
-// when a band could not be drawn.
-bool Reduce(RenderBands* a_bands, cairo_surface_t* a_source, cairo_surface_t* a_target) {
-    const int sw = cairo_image_surface_get_width(a_source), sh = cairo_image_surface_get_height(a_source);
-    const int w = cairo_image_surface_get_width(a_target), h = cairo_image_surface_get_height(a_target);
+// The pixel memory of a reduction: the source and the target it is stretched over.
+struct ReducePlan {
+    unsigned char* src = nullptr;
+    unsigned char* dst = nullptr;
+    int sw = 0, sh = 0, srcStride = 0, w = 0, h = 0, dstStride = 0;
+    cairo_format_t srcFormat = CAIRO_FORMAT_ARGB32;
+};
+
+// Flushed for reading and writing on any thread; false when a surface has no pixels.
+bool PlanReduce(cairo_surface_t* a_source, cairo_surface_t* a_target, ReducePlan& a_plan) {
+    a_plan.sw = cairo_image_surface_get_width(a_source), a_plan.sh = cairo_image_surface_get_height(a_source);
+    a_plan.w = cairo_image_surface_get_width(a_target), a_plan.h = cairo_image_surface_get_height(a_target);
     cairo_surface_flush(a_source);
     cairo_surface_flush(a_target);
-    unsigned char* src = cairo_image_surface_get_data(a_source);
-    unsigned char* dst = cairo_image_surface_get_data(a_target);
-    if (!src || !dst) return false;
-    const int srcStride = cairo_image_surface_get_stride(a_source);
-    const int dstStride = cairo_image_surface_get_stride(a_target);
-    const cairo_format_t srcFormat = cairo_image_surface_get_format(a_source);
-    const int bands = a_bands ? BandsFor(sw, sh, w, h) : 1;
+    a_plan.src = cairo_image_surface_get_data(a_source);
+    a_plan.dst = cairo_image_surface_get_data(a_target);
+    a_plan.srcStride = cairo_image_surface_get_stride(a_source);
+    a_plan.dstStride = cairo_image_surface_get_stride(a_target);
+    a_plan.srcFormat = cairo_image_surface_get_format(a_source);
+    return a_plan.src && a_plan.dst;
+}
+
+// Rows [y0, y1) of the target, drawn through surfaces of their own over the plan's pixel memory, so that
+// threads drawing at once share no Cairo object; false when they could not be drawn.
+bool ReduceRows(const ReducePlan& a_p, int a_nY0, int a_nY1) {
+    if (a_nY1 <= a_nY0) return true;
+    cairo_surface_t* in =
+        cairo_image_surface_create_for_data(a_p.src, a_p.srcFormat, a_p.sw, a_p.sh, a_p.srcStride);
+    cairo_surface_t* out =
+        cairo_image_surface_create_for_data(a_p.dst + static_cast<size_t>(a_nY0) * a_p.dstStride,
+                                            CAIRO_FORMAT_ARGB32, a_p.w, a_nY1 - a_nY0, a_p.dstStride);
+    cairo_t* cr = cairo_create(out);
+    cairo_translate(cr, 0, -a_nY0);
+    cairo_scale(cr, static_cast<double>(a_p.w) / a_p.sw, static_cast<double>(a_p.h) / a_p.sh);
+    cairo_set_source_surface(cr, in, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_flush(out);
+    cairo_surface_destroy(out);
+    cairo_surface_destroy(in);
+    return drawn;
+}
+
+// The source stretched over the whole target with the averaging filter, in bands on the helpers when it is
+// large; answers false when a band could not be drawn.
+bool Reduce(RenderBands* a_bands, cairo_surface_t* a_source, cairo_surface_t* a_target) {
+    ReducePlan plan;
+    if (!PlanReduce(a_source, a_target, plan)) return false;
+    const int bands = a_bands ? BandsFor(plan.sw, plan.sh, plan.w, plan.h) : 1;
     std::vector<char> drawn(static_cast<size_t>(bands), 0);
     const auto band = [&](int a_nBand) {
-        const int y0 = h * a_nBand / bands, y1 = h * (a_nBand + 1) / bands;
-        if (y1 <= y0) {
-            drawn[static_cast<size_t>(a_nBand)] = 1;
-            return;
-        }
-        cairo_surface_t* in = cairo_image_surface_create_for_data(src, srcFormat, sw, sh, srcStride);
-        cairo_surface_t* out = cairo_image_surface_create_for_data(
-            dst + static_cast<size_t>(y0) * dstStride, CAIRO_FORMAT_ARGB32, w, y1 - y0, dstStride);
-        cairo_t* cr = cairo_create(out);
-        cairo_translate(cr, 0, -y0);
-        cairo_scale(cr, static_cast<double>(w) / sw, static_cast<double>(h) / sh);
-        cairo_set_source_surface(cr, in, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        drawn[static_cast<size_t>(a_nBand)] = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-        cairo_destroy(cr);
-        cairo_surface_flush(out);
-        cairo_surface_destroy(out);
-        cairo_surface_destroy(in);
+        drawn[static_cast<size_t>(a_nBand)] =
+            ReduceRows(plan, plan.h * a_nBand / bands, plan.h * (a_nBand + 1) / bands);
     };
     if (bands > 1)
         a_bands->Run(bands, band);
@@ -177,6 +196,8 @@ bool Reduce(RenderBands* a_bands, cairo_surface_t* a_source, cairo_surface_t* a_
     cairo_surface_mark_dirty(a_target);
     return std::all_of(drawn.begin(), drawn.end(), [](char a_c) { return a_c != 0; });
 }
+
+uint32_t RgbKey(Color32 a_rgb) { return (uint32_t{a_rgb.r} << 16) | (uint32_t{a_rgb.g} << 8) | a_rgb.b; }
 
 }  // namespace
 
@@ -212,15 +233,46 @@ SpriteSurfaces::Slot* SpriteSurfaces::Find(const PixelData* a_pixels,
         Free(it->second);
         m_entries.erase(it);
     }
+    bool uniform = false;
+    cairo_surface_t* surface = Prepared().Take(a_pixels, a_owner, &uniform);
+    if (!surface) surface = MakeSurface(*a_pixels, {255, 255, 255, 255}, &uniform);
+    return Insert(a_pixels, a_owner, surface, uniform);
+}
+
+SpriteSurfaces::Slot* SpriteSurfaces::Insert(const PixelData* a_pixels,
+                                             const std::shared_ptr<const PixelData>& a_owner,
+                                             cairo_surface_t* a_surface, bool a_bUniform) {
+    if (!a_surface) return nullptr;
     Slot slot;
     slot.owner = a_owner;
-    slot.entry.surface = Prepared().Take(a_pixels, a_owner, &slot.entry.uniform);
-    if (!slot.entry.surface)
-        slot.entry.surface = MakeSurface(*a_pixels, {255, 255, 255, 255}, &slot.entry.uniform);
+    slot.entry.surface = a_surface;
+    slot.entry.uniform = a_bUniform;
     const uint8_t* p0 = a_pixels->rgba.data();
     slot.entry.first = {p0[0], p0[1], p0[2], p0[3]};
-    if (!slot.entry.surface) return nullptr;
     return &m_entries.emplace(a_pixels, std::move(slot)).first->second;
+}
+
+bool SpriteSurfaces::Look(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
+                          bool& a_bUniform, Color32& a_first) const {
+    if (!Usable(a_pixels)) return false;
+    if (auto it = m_entries.find(a_pixels); it != m_entries.end() && it->second.owner.lock() == a_owner) {
+        a_bUniform = it->second.entry.uniform;
+        a_first = it->second.entry.first;
+        return true;
+    }
+    // As MakeSurface finds it; a photo differs within its first pixels.
+    const uint8_t* p = a_pixels->rgba.data();
+    const size_t n = static_cast<size_t>(a_pixels->width) * a_pixels->height;
+    size_t i = 1;
+    while (i < n && std::memcmp(p + i * 4, p, 4) == 0) ++i;
+    a_bUniform = i == n;
+    a_first = {p[0], p[1], p[2], p[3]};
+    return true;
+}
+
+bool SpriteSurfaces::Holds(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner) const {
+    auto it = m_entries.find(a_pixels);
+    return it != m_entries.end() && it->second.owner.lock() == a_owner;
 }
 
 const SpriteSurfaces::Entry* SpriteSurfaces::Get(const PixelData* a_pixels,
@@ -233,7 +285,7 @@ cairo_surface_t* SpriteSurfaces::Tinted(const PixelData* a_pixels,
                                         const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb) {
     Slot* slot = Find(a_pixels, a_owner);
     if (!slot) return nullptr;
-    const uint32_t key = (uint32_t{a_rgb.r} << 16) | (uint32_t{a_rgb.g} << 8) | a_rgb.b;
+    const uint32_t key = RgbKey(a_rgb);
     if (key == 0xffffff) return slot->entry.surface;
     auto it = slot->tinted.find(key);
     if (it != slot->tinted.end()) return it->second;
@@ -253,19 +305,33 @@ RenderBands& SpriteSurfaces::bands() {
     return *m_bands;
 }
 
+SpriteSurfaces::ReducedCopy* SpriteSurfaces::Kept(Slot& a_slot, uint32_t a_nRgb, int a_nWidth,
+                                                  int a_nHeight) {
+    for (ReducedCopy& r : a_slot.reduced)
+        if (r.rgb == a_nRgb && r.width == a_nWidth && r.height == a_nHeight) return &r;
+    return nullptr;
+}
+
+void SpriteSurfaces::Keep(Slot& a_slot, uint32_t a_nRgb, int a_nWidth, int a_nHeight,
+                          cairo_surface_t* a_surface) {
+    if (a_slot.reduced.size() >= kMaxReducedPerSprite) {
+        cairo_surface_destroy(a_slot.reduced.front().surface);
+        a_slot.reduced.erase(a_slot.reduced.begin());
+    }
+    a_slot.reduced.push_back({a_nRgb, a_nWidth, a_nHeight, a_surface});
+}
+
 cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels,
                                          const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb,
                                          int a_nWidth, int a_nHeight) {
     cairo_surface_t* base = Tinted(a_pixels, a_owner, a_rgb);
     Slot* slot = Find(a_pixels, a_owner);
     if (!base || !slot || a_nWidth <= 0 || a_nHeight <= 0) return base;
-    const uint32_t key = (uint32_t{a_rgb.r} << 16) | (uint32_t{a_rgb.g} << 8) | a_rgb.b;
-    for (size_t i = 0; i < slot->reduced.size(); ++i) {
-        const ReducedCopy& r = slot->reduced[i];
-        if (r.rgb == key && r.width == a_nWidth && r.height == a_nHeight) {
-            std::rotate(slot->reduced.begin() + i, slot->reduced.begin() + i + 1, slot->reduced.end());
-            return slot->reduced.back().surface;
-        }
+    const uint32_t key = RgbKey(a_rgb);
+    if (ReducedCopy* kept = Kept(*slot, key, a_nWidth, a_nHeight)) {
+        const auto i = kept - slot->reduced.data();
+        std::rotate(slot->reduced.begin() + i, slot->reduced.begin() + i + 1, slot->reduced.end());
+        return slot->reduced.back().surface;
     }
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a_nWidth, a_nHeight);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -278,12 +344,102 @@ cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels,
         cairo_surface_destroy(s);
         return base;  // drawn filtered from the whole picture instead
     }
-    if (slot->reduced.size() >= kMaxReducedPerSprite) {
-        cairo_surface_destroy(slot->reduced.front().surface);
-        slot->reduced.erase(slot->reduced.begin());
-    }
-    slot->reduced.push_back({key, a_nWidth, a_nHeight, s});
+    Keep(*slot, key, a_nWidth, a_nHeight, s);
     return s;
+}
+
+bool SpriteSurfaces::HasReduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
+                                Color32 a_rgb, int a_nWidth, int a_nHeight) const {
+    auto it = m_entries.find(a_pixels);
+    if (it == m_entries.end() || it->second.owner.lock() != a_owner) return false;
+    for (const ReducedCopy& r : it->second.reduced)
+        if (r.rgb == RgbKey(a_rgb) && r.width == a_nWidth && r.height == a_nHeight) return true;
+    return false;
+}
+
+void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
+    struct Job {
+        const Wanted* wanted;
+        cairo_surface_t* target;
+        ReducePlan plan;
+        bool drawn = false;
+    };
+    // The pictures with no surface yet are converted together first.
+    std::vector<const Wanted*> unmade;
+    for (const Wanted& w : a_wanted) {
+        if (w.width <= 0 || w.height <= 0 || !Usable(w.owner.get()) || Holds(w.owner.get(), w.owner))
+            continue;
+        if (std::any_of(unmade.begin(), unmade.end(),
+                        [&](const Wanted* a_u) { return a_u->owner == w.owner; }))
+            continue;
+        // As Find: a slot left at the address by pixels that went goes; one made ahead by Prepare is taken.
+        if (auto it = m_entries.find(w.owner.get()); it != m_entries.end()) {
+            Free(it->second);
+            m_entries.erase(it);
+        }
+        bool uniform = false;
+        if (cairo_surface_t* prepared = Prepared().Take(w.owner.get(), w.owner, &uniform))
+            Insert(w.owner.get(), w.owner, prepared, uniform);
+        else
+            unmade.push_back(&w);
+    }
+    if (unmade.size() > 1) {
+        struct Made {
+            cairo_surface_t* surface = nullptr;
+            bool uniform = false;
+        };
+        std::vector<Made> made(unmade.size());
+        bands().Run(static_cast<int>(unmade.size()), [&](int a_nPicture) {
+            Made& m = made[static_cast<size_t>(a_nPicture)];
+            m.surface = MakeSurface(*unmade[static_cast<size_t>(a_nPicture)]->owner, {255, 255, 255, 255},
+                                    &m.uniform);
+        });
+        for (size_t i = 0; i < unmade.size(); ++i) {
+            const std::shared_ptr<const PixelData>& owner = unmade[i]->owner;
+            Insert(owner.get(), owner, made[i].surface, made[i].uniform);
+        }
+    }
+    std::vector<Job> jobs;
+    for (const Wanted& w : a_wanted) {
+        if (w.width <= 0 || w.height <= 0) continue;
+        // A large one is shared out in bands by the draw itself; its rows would come out otherwise.
+        if (!Usable(w.owner.get()) || BandsFor(w.owner->width, w.owner->height, w.width, w.height) > 1)
+            continue;
+        // Only pictures reduced for the first time, and one copy each: a guess that is not drawn (a view
+        // drawn into a texture looks at the whole screen's items) never pushes out a copy that is.
+        const bool twice = std::any_of(jobs.begin(), jobs.end(),
+                                       [&](const Job& a_j) { return a_j.wanted->owner == w.owner; });
+        if (twice) continue;
+        cairo_surface_t* base = Tinted(w.owner.get(), w.owner, w.rgb);
+        Slot* slot = Find(w.owner.get(), w.owner);
+        if (!base || !slot || slot->entry.uniform || !slot->reduced.empty()) continue;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w.width, w.height);
+        Job job{&w, s, {}};
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || !PlanReduce(base, s, job.plan)) {
+            cairo_surface_destroy(s);
+            continue;
+        }
+        jobs.push_back(job);
+    }
+    if (jobs.size() < 2) {
+        // One alone gains nothing from the helpers: the draw makes it.
+        for (Job& job : jobs) cairo_surface_destroy(job.target);
+        return;
+    }
+    // Each copy whole on one thread, exactly as the draw would make it; several copies at once.
+    bands().Run(static_cast<int>(jobs.size()), [&](int a_nJob) {
+        Job& job = jobs[static_cast<size_t>(a_nJob)];
+        job.drawn = ReduceRows(job.plan, 0, job.plan.h);
+    });
+    for (Job& job : jobs) {
+        cairo_surface_mark_dirty(job.target);
+        Slot* slot = job.drawn ? Find(job.wanted->owner.get(), job.wanted->owner) : nullptr;
+        if (!slot) {
+            cairo_surface_destroy(job.target);
+            continue;
+        }
+        Keep(*slot, RgbKey(job.wanted->rgb), job.wanted->width, job.wanted->height, job.target);
+    }
 }
 
 void SpriteSurfaces::Sweep() {

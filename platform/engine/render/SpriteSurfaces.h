@@ -32,6 +32,10 @@ public:
 
     // None for a sprite without usable pixels.
     const Entry* Get(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner);
+    // False for pixels Get has no surface for; else whether every pixel is the same, and the first, as Get
+    // would answer, without making the surface when there is none yet.
+    bool Look(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner, bool& a_bUniform,
+              Color32& a_first) const;
     // The surface multiplied by the colour (alpha ignored).
     cairo_surface_t* Tinted(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
                             Color32 a_rgb);
@@ -41,6 +45,19 @@ public:
     // whole would but for the rounding of its place (a channel differs by 1 at most, the same every time).
     cairo_surface_t* Reduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
                              Color32 a_rgb, int a_nWidth, int a_nHeight);
+    // A reduction a frame is about to ask Reduced for.
+    struct Wanted {
+        std::shared_ptr<const PixelData> owner;
+        Color32 rgb;
+        int width = 0, height = 0;
+    };
+    // Makes the wanted reductions of pictures that have none kept yet (one each), and the surfaces of those
+    // pictures, several at once on the helper threads, each as Reduced would make it on its own (the same
+    // pixels), and keeps them for the draws that follow. Large ones, which Reduced shares out in bands, are
+    // left to it, as is a single one.
+    void ReduceAhead(const std::vector<Wanted>& a_wanted);
+    bool HasReduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb,
+                    int a_nWidth, int a_nHeight) const;
     // Frees the surfaces of pixels nobody holds any more.
     void Sweep();
     // Makes the surface of these pixels now, on the calling thread (any), for a large picture whose first
@@ -65,7 +82,12 @@ private:
         std::vector<ReducedCopy> reduced;  // most recent last
     };
     Slot* Find(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner);
+    Slot* Insert(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
+                 cairo_surface_t* a_surface, bool a_bUniform);
+    bool Holds(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner) const;
     static void Free(Slot& a_slot);
+    static ReducedCopy* Kept(Slot& a_slot, uint32_t a_nRgb, int a_nWidth, int a_nHeight);
+    static void Keep(Slot& a_slot, uint32_t a_nRgb, int a_nWidth, int a_nHeight, cairo_surface_t* a_surface);
 
     std::unordered_map<const PixelData*, Slot> m_entries;
     ScaledCopies m_scaled;

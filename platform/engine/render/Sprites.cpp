@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 
 #include "platform/engine/Engine.h"
@@ -58,15 +59,26 @@ SpriteHandle CreateSprite(const Texture2D& a_texture, Rect a_rect, Vec2 a_pivot,
                    std::to_string(a_texture.width()) + " x " + std::to_string(a_texture.height()));
         return nullptr;
     }
-    const std::vector<Color32> block = a_texture.GetPixels32(x, y, w, h);
     auto pixels = std::make_shared<PixelData>();
     pixels->width = w;
     pixels->height = h;
-    pixels->rgba.resize(static_cast<size_t>(w) * h * 4);
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
     // Textures keep the bottom row first, sprite pixels the top row.
-    for (int row = 0; row < h; ++row)
-        std::memcpy(pixels->rgba.data() + static_cast<size_t>(row) * w * 4,
-                    block.data() + static_cast<size_t>(h - 1 - row) * w, static_cast<size_t>(w) * 4);
+    if (a_texture.format() == TextureFormat::RGBA32) {
+        // Straight from the texture's rows: no block copied out first, no zeros written to be overwritten.
+        const std::span<const uint8_t> data = a_texture.rawData();
+        pixels->rgba.reserve(rowBytes * h);
+        for (int row = y + h - 1; row >= y; --row) {
+            const uint8_t* from = data.data() + (static_cast<size_t>(row) * a_texture.width() + x) * 4;
+            pixels->rgba.insert(pixels->rgba.end(), from, from + rowBytes);
+        }
+    } else {
+        const std::vector<Color32> block = a_texture.GetPixels32(x, y, w, h);
+        pixels->rgba.resize(rowBytes * h);
+        for (int row = 0; row < h; ++row)
+            std::memcpy(pixels->rgba.data() + static_cast<size_t>(row) * rowBytes,
+                        block.data() + static_cast<size_t>(h - 1 - row) * w, rowBytes);
+    }
     auto sprite = std::make_shared<Sprite>();
     sprite->name = std::move(a_name);
     sprite->width = w;

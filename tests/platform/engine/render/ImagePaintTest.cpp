@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/render/SpriteRenderer.h"
@@ -254,6 +257,33 @@ TEST(ImagePaintTest, SpritesFromTexturesKeepTheirRectPivotAndPixels) {
     EXPECT_EQ(BorderOf(*CreateSprite(*t)), SpriteBorder{}) << "no border unless given";
 }
 
+// Every pixel of a block of the texture lands in its place in the sprite, top row first, whatever the
+// texture keeps its pixels as.
+TEST(ImagePaintTest, SpritePixelsAreTheTexturesBlockTopRowFirst) {
+    for (const TextureFormat format : {TextureFormat::RGBA32, TextureFormat::RGB24}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        auto t = Texture2D::Create(7, 5, format);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                t->SetPixel(x, y,
+                            ToColor(Color32{static_cast<uint8_t>(x * 30), static_cast<uint8_t>(y * 50),
+                                            static_cast<uint8_t>(x + y), static_cast<uint8_t>(200 + x)}));
+        SpriteHandle block = CreateSprite(*t, {2, 1, 4, 3}, {0.5f, 0.5f}, "block", {});
+        ASSERT_TRUE(block);
+        const PixelData& p = *block->pixels;
+        ASSERT_EQ(p.width, 4);
+        ASSERT_EQ(p.height, 3);
+        ASSERT_EQ(p.rgba.size(), 4u * 3 * 4);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) {
+                const Color32 want = ToColor32(t->GetPixel(2 + col, 1 + 2 - row));
+                const uint8_t* got = &p.rgba[(static_cast<size_t>(row) * 4 + col) * 4];
+                EXPECT_EQ((Color32{got[0], got[1], got[2], got[3]}), want)
+                    << "row " << row << " column " << col;
+            }
+    }
+}
+
 TEST(ImagePaintTest, SurfacesOfSpritesNobodyHoldsAreFreedAndTintsStayBounded) {
     RenderWorld w;
     Image* image = w.Box("Image", nullptr, {0, 0, 100, 100}, kWhite);
@@ -319,4 +349,96 @@ TEST(ImagePaintTest, ASurfaceMadeAheadDrawsAsOneMadeAtTheDrawAndNeverForOtherPix
     EXPECT_PIXEL_NEAR(w.At(450, 25), kBlue, "their lower half");
     again->SetSprite(nullptr);
     w.te.StepFrame();
+}
+
+namespace {
+
+// A photo-like picture: detail in every pixel, different for every seed.
+SpriteHandle Photo(int a_nSeed, int a_nSize = 240) {
+    auto t = Texture2D::Create(a_nSize, a_nSize, TextureFormat::RGBA32);
+    for (int y = 0; y < a_nSize; ++y)
+        for (int x = 0; x < a_nSize; ++x)
+            t->SetPixel(x, y,
+                        ToColor(Color32{static_cast<uint8_t>((x * 37 + y * 11 + a_nSeed * 50) % 256),
+                                        static_cast<uint8_t>((x * 5 + y * 53) % 256),
+                                        static_cast<uint8_t>((x * y + a_nSeed) % 256), 255}));
+    return CreateSprite(*t);
+}
+
+std::vector<Color32> Screen(const RenderWorld& a_w, int a_nWidth, int a_nHeight) {
+    std::vector<Color32> out;
+    for (int y = 0; y < a_nHeight; ++y)
+        for (int x = 0; x < a_nWidth; ++x) out.push_back(a_w.At(x, y));
+    return out;
+}
+
+bool Same(const std::vector<Color32>& a_x, const std::vector<Color32>& a_y) {
+    return a_x.size() == a_y.size() &&
+           std::equal(a_x.begin(), a_x.end(), a_y.begin(), [](Color32 a, Color32 b) {
+               return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+           });
+}
+
+}  // namespace
+
+// Photos drawn much smaller than their pixels come into view together and are reduced together: the frame is
+// the one drawn from scratch, also after a photo changes its picture, its size or its colour.
+TEST(ImagePaintTest, PhotosReducedTogetherDrawAsTheyWouldAlone) {
+    constexpr int kW = 420, kH = 220;
+    const SpriteHandle photos[] = {Photo(1), Photo(2), Photo(3), Photo(4), Photo(5)};
+    struct Shown {
+        int photo;
+        Rect rect;
+        Color32 color;
+    };
+    const auto draw = [&](RenderWorld& a_w, const std::vector<Shown>& a_shown,
+                          std::vector<Image*>* a_images) {
+        for (size_t i = 0; i < a_shown.size(); ++i) {
+            Image* image = a_w.Box("Photo", nullptr, a_shown[i].rect, a_shown[i].color);
+            image->SetSprite(photos[a_shown[i].photo]);
+            if (a_images) a_images->push_back(image);
+        }
+        a_w.te.StepFrame();
+        return Screen(a_w, kW, kH);
+    };
+    const std::vector<Shown> first = {{0, {10, 10, 96, 96}, kWhite},
+                                      {1, {110, 10, 96, 96}, kWhite},
+                                      {2, {210, 10, 96, 96}, {200, 120, 40, 255}},
+                                      {0, {310, 10, 100, 60}, kWhite}};
+    const std::vector<Shown> then = {{3, {10, 10, 96, 96}, kWhite},    // other pictures in their places,
+                                     {4, {110, 10, 80, 120}, kWhite},  // one at another size
+                                     {2, {210, 10, 96, 96}, kWhite},   // another colour
+                                     {0, {310, 10, 100, 60}, kWhite}};
+    // One engine at a time: the frames drawn from scratch first.
+    std::vector<Color32> firstFresh, thenFresh;
+    {
+        RenderWorld fresh(kW, kH);
+        firstFresh = draw(fresh, first, nullptr);
+    }
+    {
+        RenderWorld fresh(kW, kH);
+        thenFresh = draw(fresh, then, nullptr);
+    }
+    // Each photo drawn alone in a world of its own, where nothing is reduced together (the photos do not
+    // overlap: a pixel that is not the background in one world is that photo's).
+    std::vector<Color32> alone(thenFresh.size(), RenderWorld::kBackground);
+    for (const Shown& s : then) {
+        RenderWorld one(kW, kH);
+        const std::vector<Color32> pixels = draw(one, {s}, nullptr);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (!Same({pixels[i]}, {RenderWorld::kBackground})) alone[i] = pixels[i];
+    }
+    RenderWorld w(kW, kH);
+    std::vector<Image*> images;
+    EXPECT_TRUE(Same(draw(w, first, &images), firstFresh));
+    for (size_t i = 0; i < then.size(); ++i) {
+        images[i]->SetSprite(photos[then[i].photo]);
+        images[i]->SetColor(ToColor(then[i].color));
+        RenderWorld::Place(&images[i]->object(), then[i].rect);
+    }
+    w.te.StepFrame();
+    const std::vector<Color32> changed = Screen(w, kW, kH);
+    EXPECT_FALSE(Same(changed, firstFresh));
+    EXPECT_TRUE(Same(changed, thenFresh));
+    EXPECT_TRUE(Same(changed, alone));
 }

@@ -115,3 +115,55 @@ TEST(ReducedCopyTest, BandWorkersRunEveryBandOnce) {
         }
     }
 }
+
+// Reductions made ahead, several at once on the helpers, are the copies each draw would make on its own, kept
+// under their own picture, colour and size; only pictures never reduced get one, and a large one is left to
+// the draw, which shares it out in bands.
+TEST(ReducedCopyTest, ReductionsMadeAheadAreTheCopiesADrawMakes) {
+    const std::shared_ptr<const PixelData> photo = Pixels(240, 240);
+    const std::shared_ptr<const PixelData> other = Pixels(200, 150);
+    const std::shared_ptr<const PixelData> large = Pixels(1024, 768);
+    const std::shared_ptr<const PixelData> seen = Pixels(180, 180);
+    auto flat = std::make_shared<PixelData>();
+    flat->width = flat->height = 240;
+    flat->rgba.assign(240 * 240 * 4, 200);
+    const Color32 white{255, 255, 255, 255}, tint{200, 120, 40, 255};
+    struct Case {
+        std::shared_ptr<const PixelData> pixels;
+        Color32 rgb;
+        int w, h;
+        bool ahead;
+    };
+    const Case cases[] = {
+        {photo, white, 96, 96, true},
+        {photo, white, 150, 60, false},   // a second size of it: drawn on its own
+        {photo, tint, 96, 96, false},     // and a second colour
+        {other, white, 96, 96, true},     // another picture, same size
+        {photo, white, 96, 96, true},     // asked twice
+        {seen, white, 96, 96, false},     // reduced before: its kept copies are not pushed out by a guess
+        {large, white, 379, 284, false},  // banded by the draw
+        {flat, white, 96, 96, false},     // one colour: drawn as a fill, never reduced
+    };
+    std::vector<SpriteSurfaces::Wanted> wanted;
+    for (const Case& c : cases) wanted.push_back({c.pixels, c.rgb, c.w, c.h});
+    SpriteSurfaces surfaces;
+    for (int i = 0; i < 3; ++i) surfaces.Reduced(seen.get(), seen, white, 40 + i, 40);
+    surfaces.ReduceAhead(wanted);
+    EXPECT_TRUE(surfaces.HasReduced(seen.get(), seen, white, 40, 40));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pixels->width) + " to " + std::to_string(c.w) + "x" +
+                     std::to_string(c.h) + " in " + std::to_string(c.rgb.b));
+        EXPECT_EQ(surfaces.HasReduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h), c.ahead);
+        SpriteSurfaces alone;
+        // The picture's own surface, converted with the others, is its own.
+        ASSERT_NE(surfaces.Get(c.pixels.get(), c.pixels), nullptr);
+        EXPECT_EQ(surfaces.Get(c.pixels.get(), c.pixels)->uniform, c.pixels == flat);
+        EXPECT_EQ(Bytes(surfaces.Get(c.pixels.get(), c.pixels)->surface),
+                  Bytes(alone.Get(c.pixels.get(), c.pixels)->surface));
+        cairo_surface_t* kept = surfaces.Reduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h);
+        ASSERT_EQ(cairo_image_surface_get_width(kept), c.w);
+        ASSERT_EQ(cairo_image_surface_get_height(kept), c.h);
+        EXPECT_EQ(surfaces.Reduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h), kept);  // not made again
+        EXPECT_EQ(Bytes(kept), Bytes(alone.Reduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h)));
+    }
+}
