@@ -59,6 +59,9 @@ public:
     // picture and on the screen.
     void MarkerChanged(const MapView& a_view, const MapMarker& a_marker);
     int redrawCount() const { return m_nRedraws; }
+    // The base layer is drawn and nothing is left to draw: no change waits for a frame, and no drawing asked
+    // for another.
+    bool settled() const { return m_base && !m_bRedrawNext && !m_bDirty && !m_bMarkersDirty; }
     // Markers drawn into the scene picture since the canvas was made.
     int markersDrawn() const { return m_nMarkersDrawn; }
 

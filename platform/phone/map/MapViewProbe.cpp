@@ -92,6 +92,11 @@ int MapViewProbe::Redraws(const MapView& a_view) {
     return c ? c->redrawCount() : 0;
 }
 
+bool MapViewProbe::Settled(const MapView& a_view) {
+    const MapCanvas* c = a_view.m_canvas.Get();
+    return c && c->settled();
+}
+
 int MapViewProbe::MarkersDrawn(const MapView& a_view) {
     const MapCanvas* c = a_view.m_canvas.Get();
     return c ? c->markersDrawn() : 0;

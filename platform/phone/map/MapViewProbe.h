@@ -66,6 +66,8 @@ public:
     static MapRect Rect(const MapView& a_view);
     static bool Visible(const MapView& a_view);
     static int Redraws(const MapView& a_view);
+    // The view shows the base layer and has nothing left to draw.
+    static bool Settled(const MapView& a_view);
     // Markers drawn into the view's scene since it was made (each drawing counts those in its picture).
     static int MarkersDrawn(const MapView& a_view);
     static int GridRebuilds(const MapView& a_view);

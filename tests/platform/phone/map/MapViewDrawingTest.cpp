@@ -37,14 +37,8 @@ std::shared_ptr<Texture2D> Solid(int a_w, int a_h, Color32 a_c) {
     return t;
 }
 
-// A world whose base layer has been read, so that frames show land and sea.
-struct DrawnMapWorld : MapWorld {
-    using MapWorld::MapWorld;
-    void Settle() {
-        MapBaseLayer::WaitLoaded(te.engine().resources());
-        te.StepFrames(2);
-    }
-};
+// A world whose frames show land and sea once Settle has read the base layer.
+using DrawnMapWorld = MapWorld;
 
 // Tiles that answer only when the test says so, every one of one colour.
 struct HeldTiles : MapTileSource {

@@ -2,7 +2,6 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Canvas.h"
-#include "platform/phone/map/MapBaseLayer.h"
 #include "platform/phone/map/MapCanvas.h"
 #include "tests/platform/phone/map/MapWorld.h"
 
@@ -28,8 +27,7 @@ struct LifeWorld : MapWorld {
             ++clicks;
             return true;
         });
-        MapBaseLayer::WaitLoaded(te.engine().resources());
-        te.StepFrames(2);
+        Settle();
     }
 };
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/engine/media/Texture2D.h"
-#include "platform/phone/map/MapBaseLayer.h"
 #include "platform/phone/map/MapProjection.h"
 #include "tests/platform/phone/map/MapWorld.h"
 
@@ -31,10 +30,6 @@ struct BoxWorld : MapWorld {
         Add(160, 200, "Station");
         map->ShowInfoWindow(ids.back());
         for (int i = 0; i < 8; ++i) Add(40 + i * 30, 80 + (i % 3) * 60);
-    }
-    void Settle() {
-        MapBaseLayer::WaitLoaded(te.engine().resources());
-        te.StepFrames(2);
     }
     // A marker whose icon's bottom middle lies at that pixel of the view (top-left, y down).
     void Add(double a_x, double a_y, std::string a_strTitle = {}, float a_fZIndex = 0) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/engine/media/Texture2D.h"
-#include "platform/phone/map/MapBaseLayer.h"
 #include "platform/phone/map/MapCanvas.h"
 #include "tests/platform/phone/map/MapWorld.h"
 
@@ -39,10 +38,6 @@ struct StackWorld : MapWorld {
         c.strokeWidth = 3;
         c.strokeColor = {90, 40, 10, 200};
         map->AddCircle(c);
-    }
-    void Settle() {
-        MapBaseLayer::WaitLoaded(te.engine().resources());
-        te.StepFrames(2);
     }
     // Markers of that z-index on a grid of 8 rows from the corner; a step of 1e-3 degrees is about 12
     // pixels at zoom 14, under the 24-pixel squares.

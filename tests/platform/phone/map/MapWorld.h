@@ -1,11 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/GraphicRaycaster.h"
+#include "platform/phone/map/MapBaseLayer.h"
 #include "platform/phone/map/MapLocationSource.h"
 #include "platform/phone/map/MapView.h"
 #include "platform/phone/map/MapViewProbe.h"
@@ -46,6 +49,14 @@ struct MapWorld : RenderWorld {
         map->SetOnInfoWindowClick([this](const std::string& id) { Note("window " + id); });
     }
     ~MapWorld() { phone::MapLocationSource::Install(nullptr); }
+
+    // Until the packaged base layer has been read on its worker and the view has drawn everything over it.
+    void Settle() {
+        ASSERT_TRUE(phone::MapBaseLayer::WaitLoaded(te.engine().resources()))
+            << "the base layer was not read";
+        ASSERT_TRUE(te.StepUntil([&] { return phone::MapViewProbe::Settled(*map); }))
+            << "the map never settled";
+    }
 
     template <class F>
     void Call(F a_f) {
