@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "platform/engine/render/RenderBands.h"
@@ -197,6 +198,31 @@ bool Reduce(RenderBands* a_bands, cairo_surface_t* a_source, cairo_surface_t* a_
     return std::all_of(drawn.begin(), drawn.end(), [](char a_c) { return a_c != 0; });
 }
 
+// Blocks up to this many pixels are compared with the ones kept before a surface is made for them: the
+// comparison reads them once more, which is little beside converting a small picture.
+constexpr int64_t kMostComparedPixels = 1 << 18;
+constexpr int kSampledPixels = 64;
+
+// A few pixels spread over the block, with its size; 0 for a block not compared (never a sample).
+uint64_t SampleOf(const PixelData& a_p) {
+    const int64_t n = int64_t{a_p.width} * a_p.height;
+    if (n > kMostComparedPixels) return 0;
+    uint64_t h = (uint64_t(uint32_t(a_p.width)) << 32 | uint32_t(a_p.height)) * 0x9e3779b97f4a7c15ull;
+    for (int i = 0; i < kSampledPixels; ++i) {
+        uint32_t px;
+        std::memcpy(&px, a_p.rgba.data() + static_cast<size_t>(n * i / kSampledPixels) * 4, 4);
+        h = (h ^ px) * 0x100000001b3ull;
+        h ^= h >> 31;
+    }
+    return h | 1;
+}
+
+bool SameBytes(const PixelData& a_a, const PixelData& a_b) {
+    const size_t n = static_cast<size_t>(a_a.width) * a_a.height * 4;
+    return a_a.width == a_b.width && a_a.height == a_b.height &&
+           std::memcmp(a_a.rgba.data(), a_b.rgba.data(), n) == 0;
+}
+
 uint32_t RgbKey(Color32 a_rgb) { return (uint32_t{a_rgb.r} << 16) | (uint32_t{a_rgb.g} << 8) | a_rgb.b; }
 
 }  // namespace
@@ -230,21 +256,70 @@ SpriteSurfaces::Slot* SpriteSurfaces::Find(const PixelData* a_pixels,
     if (it != m_entries.end()) {
         // The address may have been reused by new pixels after the old ones went.
         if (it->second.owner.lock() == a_owner) return &it->second;
-        Free(it->second);
-        m_entries.erase(it);
+        Erase(it);
     }
     bool uniform = false;
     cairo_surface_t* surface = Prepared().Take(a_pixels, a_owner, &uniform);
+    const uint64_t sample = SampleOf(*a_pixels);
+    if (!surface) {
+        if (const Slot* twin = Twin(*a_pixels, sample)) {
+            uniform = twin->entry.uniform;
+            surface = cairo_surface_reference(twin->entry.surface);
+        }
+    }
     if (!surface) surface = MakeSurface(*a_pixels, {255, 255, 255, 255}, &uniform);
-    return Insert(a_pixels, a_owner, surface, uniform);
+    return Insert(a_pixels, a_owner, surface, uniform, sample);
+}
+
+const SpriteSurfaces::Slot* SpriteSurfaces::Twin(const PixelData& a_pixels, uint64_t a_nSample,
+                                                 const std::function<bool(const Slot&)>& a_bWanted) const {
+    if (a_nSample == 0) return nullptr;
+    const auto [from, to] = m_samples.equal_range(a_nSample);
+    for (auto s = from; s != to; ++s) {
+        auto it = m_entries.find(s->second);
+        if (it == m_entries.end() || it->first == &a_pixels || (a_bWanted && !a_bWanted(it->second)))
+            continue;
+        // Held while compared: the bytes of pixels that went may be gone.
+        const std::shared_ptr<const PixelData> other = it->second.owner.lock();
+        if (other && other.get() == it->first && SameBytes(*other, a_pixels)) return &it->second;
+    }
+    return nullptr;
+}
+
+const SpriteSurfaces::ReducedCopy* SpriteSurfaces::TwinCopy(const PixelData& a_pixels, uint64_t a_nSample,
+                                                            uint32_t a_nRgb, int a_nWidth,
+                                                            int a_nHeight) const {
+    const auto kept = [&](const Slot& a_slot) -> const ReducedCopy* {
+        for (const ReducedCopy& r : a_slot.reduced)
+            if (r.rgb == a_nRgb && r.width == a_nWidth && r.height == a_nHeight) return &r;
+        return nullptr;
+    };
+    const Slot* twin = Twin(a_pixels, a_nSample, [&](const Slot& a_slot) { return kept(a_slot) != nullptr; });
+    return twin ? kept(*twin) : nullptr;
+}
+
+void SpriteSurfaces::Erase(std::unordered_map<const PixelData*, Slot>::iterator a_it) {
+    if (a_it->second.sample != 0) {
+        const auto [from, to] = m_samples.equal_range(a_it->second.sample);
+        for (auto s = from; s != to; ++s)
+            if (s->second == a_it->first) {
+                m_samples.erase(s);
+                break;
+            }
+    }
+    Free(a_it->second);
+    m_entries.erase(a_it);
 }
 
 SpriteSurfaces::Slot* SpriteSurfaces::Insert(const PixelData* a_pixels,
                                              const std::shared_ptr<const PixelData>& a_owner,
-                                             cairo_surface_t* a_surface, bool a_bUniform) {
+                                             cairo_surface_t* a_surface, bool a_bUniform,
+                                             uint64_t a_nSample) {
     if (!a_surface) return nullptr;
     Slot slot;
     slot.owner = a_owner;
+    slot.sample = a_nSample;
+    if (a_nSample != 0) m_samples.emplace(a_nSample, a_pixels);
     slot.entry.surface = a_surface;
     slot.entry.uniform = a_bUniform;
     const uint8_t* p0 = a_pixels->rgba.data();
@@ -333,6 +408,11 @@ cairo_surface_t* SpriteSurfaces::Reduced(const PixelData* a_pixels,
         std::rotate(slot->reduced.begin() + i, slot->reduced.begin() + i + 1, slot->reduced.end());
         return slot->reduced.back().surface;
     }
+    if (const ReducedCopy* shared = TwinCopy(*a_pixels, slot->sample, key, a_nWidth, a_nHeight)) {
+        cairo_surface_t* same = shared->surface;
+        Keep(*slot, key, a_nWidth, a_nHeight, cairo_surface_reference(same));
+        return same;
+    }
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a_nWidth, a_nHeight);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
@@ -354,7 +434,7 @@ bool SpriteSurfaces::HasReduced(const PixelData* a_pixels, const std::shared_ptr
     if (it == m_entries.end() || it->second.owner.lock() != a_owner) return false;
     for (const ReducedCopy& r : it->second.reduced)
         if (r.rgb == RgbKey(a_rgb) && r.width == a_nWidth && r.height == a_nHeight) return true;
-    return false;
+    return TwinCopy(*a_pixels, it->second.sample, RgbKey(a_rgb), a_nWidth, a_nHeight) != nullptr;
 }
 
 void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
@@ -369,17 +449,19 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
     for (const Wanted& w : a_wanted) {
         if (w.width <= 0 || w.height <= 0 || !Usable(w.owner.get()) || Holds(w.owner.get(), w.owner))
             continue;
-        if (std::any_of(unmade.begin(), unmade.end(),
-                        [&](const Wanted* a_u) { return a_u->owner == w.owner; }))
+        // Pixels of the same bytes as others take their surface when they are drawn.
+        const uint64_t sample = SampleOf(*w.owner);
+        if (std::any_of(unmade.begin(), unmade.end(), [&](const Wanted* a_u) {
+                return a_u->owner == w.owner ||
+                       (sample != 0 && SampleOf(*a_u->owner) == sample && SameBytes(*a_u->owner, *w.owner));
+            }))
             continue;
         // As Find: a slot left at the address by pixels that went goes; one made ahead by Prepare is taken.
-        if (auto it = m_entries.find(w.owner.get()); it != m_entries.end()) {
-            Free(it->second);
-            m_entries.erase(it);
-        }
+        if (auto it = m_entries.find(w.owner.get()); it != m_entries.end()) Erase(it);
+        if (Twin(*w.owner, sample)) continue;
         bool uniform = false;
         if (cairo_surface_t* prepared = Prepared().Take(w.owner.get(), w.owner, &uniform))
-            Insert(w.owner.get(), w.owner, prepared, uniform);
+            Insert(w.owner.get(), w.owner, prepared, uniform, sample);
         else
             unmade.push_back(&w);
     }
@@ -396,7 +478,7 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
         });
         for (size_t i = 0; i < unmade.size(); ++i) {
             const std::shared_ptr<const PixelData>& owner = unmade[i]->owner;
-            Insert(owner.get(), owner, made[i].surface, made[i].uniform);
+            Insert(owner.get(), owner, made[i].surface, made[i].uniform, SampleOf(*owner));
         }
     }
     std::vector<Job> jobs;
@@ -413,6 +495,15 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
         cairo_surface_t* base = Tinted(w.owner.get(), w.owner, w.rgb);
         Slot* slot = Find(w.owner.get(), w.owner);
         if (!base || !slot || slot->entry.uniform || !slot->reduced.empty()) continue;
+        // A copy of the same bytes, kept or made now, is shared when the draw asks for it.
+        const uint32_t key = RgbKey(w.rgb);
+        if (TwinCopy(*w.owner, slot->sample, key, w.width, w.height)) continue;
+        const bool twinMade = std::any_of(jobs.begin(), jobs.end(), [&](const Job& a_j) {
+            return slot->sample != 0 && RgbKey(a_j.wanted->rgb) == key && a_j.wanted->width == w.width &&
+                   a_j.wanted->height == w.height && SampleOf(*a_j.wanted->owner) == slot->sample &&
+                   SameBytes(*a_j.wanted->owner, *w.owner);
+        });
+        if (twinMade) continue;
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w.width, w.height);
         Job job{&w, s, {}};
         if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || !PlanReduce(base, s, job.plan)) {
@@ -445,12 +536,9 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
 void SpriteSurfaces::Sweep() {
     Prepared().DropExpired();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->second.owner.expired()) {
-            Free(it->second);
-            it = m_entries.erase(it);
-        } else {
-            ++it;
-        }
+        const auto next = std::next(it);
+        if (it->second.owner.expired()) Erase(it);
+        it = next;
     }
     m_scaled.Sweep();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +17,9 @@ namespace vesko::engine {
 class RenderBands;
 
 // Cairo surfaces of sprite pixels, made once per pixel block and dropped when the pixels go. A sprite under a
-// colour tint uses a copy with the colour multiplied in, kept per colour.
+// colour tint uses a copy with the colour multiplied in, kept per colour. Pixel blocks of the same bytes (one
+// picture loaded for several rows, as the default photo of every child without one) share one surface and
+// their reduced copies: the surfaces are never written once made.
 class SpriteSurfaces {
 public:
     struct Entry {
@@ -56,6 +59,7 @@ public:
     // pixels), and keeps them for the draws that follow. Large ones, which Reduced shares out in bands, are
     // left to it, as is a single one.
     void ReduceAhead(const std::vector<Wanted>& a_wanted);
+    // Whether Reduced answers a kept copy, its own or one of pixels of the same bytes, without reducing.
     bool HasReduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb,
                     int a_nWidth, int a_nHeight) const;
     // Frees the surfaces of pixels nobody holds any more.
@@ -77,19 +81,31 @@ private:
     };
     struct Slot {
         std::weak_ptr<const PixelData> owner;
+        // Of a few of its pixels, for finding blocks of the same bytes; 0: not looked for.
+        uint64_t sample = 0;
         Entry entry;
         std::unordered_map<uint32_t, cairo_surface_t*> tinted;
         std::vector<ReducedCopy> reduced;  // most recent last
     };
     Slot* Find(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner);
     Slot* Insert(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
-                 cairo_surface_t* a_surface, bool a_bUniform);
+                 cairo_surface_t* a_surface, bool a_bUniform, uint64_t a_nSample = 0);
     bool Holds(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner) const;
+    // A live slot (one the test lets through) of other pixels with the same bytes; none for pixels not looked
+    // for (large ones).
+    const Slot* Twin(const PixelData& a_pixels, uint64_t a_nSample,
+                     const std::function<bool(const Slot&)>& a_bWanted = {}) const;
+    // The copy of that colour and size kept by a live slot of other pixels with the same bytes.
+    const ReducedCopy* TwinCopy(const PixelData& a_pixels, uint64_t a_nSample, uint32_t a_nRgb, int a_nWidth,
+                                int a_nHeight) const;
+    // The slot's entry goes with its surfaces and its place among the samples.
+    void Erase(std::unordered_map<const PixelData*, Slot>::iterator a_it);
     static void Free(Slot& a_slot);
     static ReducedCopy* Kept(Slot& a_slot, uint32_t a_nRgb, int a_nWidth, int a_nHeight);
     static void Keep(Slot& a_slot, uint32_t a_nRgb, int a_nWidth, int a_nHeight, cairo_surface_t* a_surface);
 
     std::unordered_map<const PixelData*, Slot> m_entries;
+    std::unordered_multimap<uint64_t, const PixelData*> m_samples;  // slots by sample
     ScaledCopies m_scaled;
     std::unique_ptr<RenderBands> m_bands;  // made on the first reduction or fill large enough to share
 };

@@ -167,3 +167,89 @@ TEST(ReducedCopyTest, ReductionsMadeAheadAreTheCopiesADrawMakes) {
         EXPECT_EQ(Bytes(kept), Bytes(alone.Reduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h)));
     }
 }
+
+// Pixel blocks of the same bytes (one picture loaded for several rows) share one surface and the copies
+// reduced from it, which are the ones each would make alone; a block differing in one pixel, or of another
+// size, or too large to be compared, makes its own, and so does one whose twin went before it was drawn.
+TEST(ReducedCopyTest, PicturesOfTheSameBytesShareTheirSurfaceAndCopies) {
+    const auto copyOf = [](const std::shared_ptr<const PixelData>& a_p) {
+        return std::make_shared<const PixelData>(*a_p);
+    };
+    const std::shared_ptr<const PixelData> photo = Pixels(240, 240);
+    auto touched = std::make_shared<PixelData>(*photo);
+    touched->rgba[4 * 1 + 2] ^= 0x40;  // pixel 1: between the pixels a block is first told apart by
+    auto wider = std::make_shared<PixelData>(*Pixels(241, 240));
+    std::copy(photo->rgba.begin(), photo->rgba.end(), wider->rgba.begin());  // the same leading bytes
+    const std::shared_ptr<const PixelData> large = Pixels(600, 600);
+    const Color32 white{255, 255, 255, 255}, tint{200, 120, 40, 255};
+    struct Case {
+        const char* what;
+        std::shared_ptr<const PixelData> first, second;
+        Color32 rgb;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"the same bytes", photo, copyOf(photo), white, true},
+        {"the same bytes, tinted", photo, copyOf(photo), tint, true},
+        {"one pixel differs", photo, touched, white, false},
+        {"another size", photo, wider, white, false},
+        {"too large to compare", large, copyOf(large), white, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int w = c.first->width * 2 / 5, h = c.first->height * 2 / 5;
+        SpriteSurfaces surfaces;
+        cairo_surface_t* first = surfaces.Reduced(c.first.get(), c.first, c.rgb, w, h);
+        cairo_surface_t* second = surfaces.Reduced(c.second.get(), c.second, c.rgb, w, h);
+        EXPECT_EQ(first == second, c.shared);
+        EXPECT_EQ(
+            surfaces.Get(c.first.get(), c.first)->surface == surfaces.Get(c.second.get(), c.second)->surface,
+            c.shared);
+        SpriteSurfaces alone;
+        EXPECT_EQ(Bytes(second), Bytes(alone.Reduced(c.second.get(), c.second, c.rgb, w, h)));
+        EXPECT_EQ(Bytes(surfaces.Get(c.second.get(), c.second)->surface),
+                  Bytes(alone.Get(c.second.get(), c.second)->surface));
+    }
+    // What is shared outlives the pixels it was made for, and passes on to the next block of those bytes.
+    {
+        SpriteSurfaces surfaces;
+        std::shared_ptr<const PixelData> first = copyOf(photo);
+        const std::shared_ptr<const PixelData> second = copyOf(photo);
+        cairo_surface_t* copy = surfaces.Reduced(first.get(), first, white, 96, 96);
+        ASSERT_EQ(surfaces.Reduced(second.get(), second, white, 96, 96), copy);
+        first.reset();
+        surfaces.Sweep();
+        EXPECT_EQ(surfaces.size(), 1u);
+        const std::shared_ptr<const PixelData> third = copyOf(photo);
+        ASSERT_NE(surfaces.Get(third.get(), third), nullptr);
+        EXPECT_TRUE(surfaces.HasReduced(third.get(), third, white, 96, 96));
+        EXPECT_EQ(surfaces.Reduced(third.get(), third, white, 96, 96), copy);
+        SpriteSurfaces alone;
+        EXPECT_EQ(Bytes(copy), Bytes(alone.Reduced(photo.get(), photo, white, 96, 96)));
+    }
+    // A block that went, not yet swept, is never compared: its bytes are gone.
+    {
+        SpriteSurfaces surfaces;
+        std::shared_ptr<const PixelData> gone = copyOf(photo);
+        cairo_surface_t* copy = surfaces.Reduced(gone.get(), gone, white, 96, 96);
+        gone.reset();
+        const std::shared_ptr<const PixelData> next = copyOf(photo);
+        ASSERT_NE(surfaces.Get(next.get(), next), nullptr);
+        EXPECT_FALSE(surfaces.HasReduced(next.get(), next, white, 96, 96));
+        cairo_surface_t* made = surfaces.Reduced(next.get(), next, white, 96, 96);
+        EXPECT_NE(made, copy);
+        EXPECT_EQ(Bytes(made), Bytes(SpriteSurfaces().Reduced(photo.get(), photo, white, 96, 96)));
+    }
+    // Reduced ahead together, blocks of the same bytes get one copy between them.
+    {
+        SpriteSurfaces surfaces;
+        const std::shared_ptr<const PixelData> a = copyOf(photo), b = copyOf(photo), other = Pixels(200, 150);
+        surfaces.ReduceAhead({{a, white, 96, 96}, {b, white, 96, 96}, {other, white, 96, 96}});
+        EXPECT_TRUE(surfaces.HasReduced(a.get(), a, white, 96, 96));
+        EXPECT_TRUE(surfaces.HasReduced(b.get(), b, white, 96, 96));
+        EXPECT_TRUE(surfaces.HasReduced(other.get(), other, white, 96, 96));
+        cairo_surface_t* copy = surfaces.Reduced(a.get(), a, white, 96, 96);
+        EXPECT_EQ(surfaces.Reduced(b.get(), b, white, 96, 96), copy);
+        EXPECT_EQ(Bytes(copy), Bytes(SpriteSurfaces().Reduced(photo.get(), photo, white, 96, 96)));
+    }
+}
