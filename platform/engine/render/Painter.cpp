@@ -647,6 +647,27 @@ void Painter::ReduceAhead(const UiScene& a_scene) {
     if (!wanted.empty()) m_surfaces.ReduceAhead(wanted);
 }
 
+void Painter::Foresee(const UiDrawItem& a_item) {
+    const auto* image = Object::As<Image>(a_item.graphic);
+    if (!image || !Paints(a_item)) return;
+    const SpriteHandle& sprite = image->sprite();
+    // Most pictures were drawn before: only those asked first.
+    if (!sprite || !sprite->pixels || !m_surfaces.WantsSoon(sprite->pixels)) return;
+    // As DrawImage and PaintWhole go: a whole picture drawn much smaller takes a reduced copy.
+    const Image::Type type = image->type();
+    int rw = 0, rh = 0;
+    if (type != Image::Type::Tiled && !(type == Image::Type::Sliced && !BorderOf(*sprite).empty())) {
+        const Rect r =
+            type == Image::Type::Simple || type == Image::Type::Filled ? image->DrawingRect() : a_item.rect;
+        const cairo_matrix_t local = ToCairo(a_item.localToWorld);
+        cairo_matrix_t m;
+        cairo_matrix_multiply(&m, &local, &m_base);
+        if (!ReducedSize(m, *sprite->pixels, r, rw, rh)) rw = rh = 0;
+    }
+    const Color color = ColorOf(a_item);
+    m_surfaces.MakeSoon(sprite->pixels, ToColor32({color.r, color.g, color.b, 1}), rw, rh);
+}
+
 void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
     UseScene(a_scene);
     m_putScene = &a_scene;

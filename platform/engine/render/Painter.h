@@ -84,6 +84,9 @@ public:
     // the target, whatever its colour; empty when it can touch none.
     Box InkBounds(const UiScene& a_scene, const UiDrawItem& a_item);
     Box InkBounds(const SpriteRenderer& a_renderer) const;
+    // An item about to be drawn: a picture it shows that has no surface yet is made soon, with the copy it
+    // is drawn from when much smaller than its pixels, while the items before it are drawn.
+    void Foresee(const UiDrawItem& a_item);
     // From now on only what intersects the box is drawn (the caller clips to it); the whole target at Begin.
     void SetLimit(const Box& a_limit) { m_limit = a_limit; }
     void DrawSpriteRenderer(const SpriteRenderer& a_renderer);

@@ -393,6 +393,7 @@ void RenderSystem::FindDamage(const UiScene* a_scene, Painter& a_painter, const 
         if (a_e.inkBounds.empty()) return;
         a_e.pixelBounds = PixelBox(a_e.inkBounds);
         a_e.hidden = hidden(a_e);
+        if (a_e.item >= 0 && !a_e.hidden) a_painter.Foresee(a_scene->items()[a_e.item]);
     };
     const DrawnFrame::ChangedPartOf changedPart =
         [&](const DrawnFrame::Entry& a_was, const DrawnFrame::Entry& a_is, DrawnFrame::Box& a_part) {

@@ -3,9 +3,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/engine/render/RenderBands.h"
 
@@ -225,7 +229,165 @@ bool SameBytes(const PixelData& a_a, const PixelData& a_b) {
 
 uint32_t RgbKey(Color32 a_rgb) { return (uint32_t{a_rgb.r} << 16) | (uint32_t{a_rgb.g} << 8) | a_rgb.b; }
 
+// A picture's surface and its reduced copy, made off the drawing thread as Find and Reduced make them.
+struct SoonJob {
+    enum class State { Queued, Running, Done };
+    std::shared_ptr<const PixelData> owner;
+    int width = 0, height = 0;  // none: the surface alone
+    uint64_t sample = 0;
+    State state = State::Queued;
+    cairo_surface_t* surface = nullptr;
+    bool uniform = false;
+    cairo_surface_t* reduced = nullptr;
+
+    ~SoonJob() {
+        if (reduced) cairo_surface_destroy(reduced);
+        if (surface) cairo_surface_destroy(surface);
+    }
+    void Make() {
+        surface = MakeSurface(*owner, {255, 255, 255, 255}, &uniform);
+        // One colour is drawn as a fill and never reduced.
+        if (!surface || uniform || width <= 0 || height <= 0) return;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        ReducePlan plan;
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || !PlanReduce(surface, s, plan)) {
+            cairo_surface_destroy(s);
+            return;
+        }
+        // Only small ones come here: one band, the reduction Reduced makes.
+        if (!ReduceRows(plan, 0, plan.h)) {
+            cairo_surface_destroy(s);
+            return;
+        }
+        cairo_surface_mark_dirty(s);
+        reduced = s;
+    }
+};
+
 }  // namespace
+
+// The pictures made soon, by pixel block, and the threads making them. The map is the drawing thread's; the
+// queue and the jobs' states are shared under the lock, and a job's surfaces are read only once it is done.
+class SpriteSurfaces::Soon {
+public:
+    static constexpr int kThreads = 2;
+
+    ~Soon() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads) t.join();
+    }
+    size_t size() const { return m_jobs.size(); }
+    bool Has(const PixelData* a_pixels) const { return m_jobs.count(a_pixels) != 0; }
+    // The pixels of a job of the same bytes as these, if any.
+    const PixelData* TwinOf(const PixelData& a_pixels, uint64_t a_nSample) const {
+        if (a_nSample == 0) return nullptr;
+        for (const auto& [pixels, job] : m_jobs)
+            if (job->sample == a_nSample && SameBytes(*pixels, a_pixels)) return pixels;
+        return nullptr;
+    }
+    // False when no thread could be had: the draw makes it as before.
+    bool Add(std::shared_ptr<SoonJob> a_job) {
+        {
+            const std::lock_guard lock(m_mutex);
+            while (static_cast<int>(m_threads.size()) < kThreads) {
+                try {
+                    m_threads.emplace_back([this] { Work(); });
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+            if (m_threads.empty()) return false;
+            m_queue.push_back(a_job);
+        }
+        m_jobs.emplace(a_job->owner.get(), a_job);
+        m_wake.notify_one();
+        return true;
+    }
+    // The jobs of these pixels taken out, made: those no thread has begun are made here, together on the
+    // bands when there are several, and the others waited for.
+    std::vector<std::shared_ptr<SoonJob>> Take(const std::vector<const PixelData*>& a_pixels,
+                                               RenderBands* a_bands) {
+        std::vector<std::shared_ptr<SoonJob>> taken, mine;
+        for (const PixelData* p : a_pixels) {
+            auto it = m_jobs.find(p);
+            if (it == m_jobs.end()) continue;
+            taken.push_back(std::move(it->second));
+            m_jobs.erase(it);
+        }
+        if (taken.empty()) return taken;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const auto& job : taken)
+                if (job->state == SoonJob::State::Queued) {
+                    job->state = SoonJob::State::Running;
+                    Unqueue(*job);
+                    mine.push_back(job);
+                }
+        }
+        if (mine.size() > 1 && a_bands)
+            a_bands->Run(static_cast<int>(mine.size()),
+                         [&](int a_nJob) { mine[static_cast<size_t>(a_nJob)]->Make(); });
+        else
+            for (const auto& job : mine) job->Make();
+        std::unique_lock lock(m_mutex);
+        for (const auto& job : mine) job->state = SoonJob::State::Done;
+        m_done.wait(lock, [&] {
+            return std::all_of(taken.begin(), taken.end(),
+                               [](const auto& a_j) { return a_j->state == SoonJob::State::Done; });
+        });
+        return taken;
+    }
+    // The jobs of pixels nobody else holds any more go with what they made; one not begun is never made.
+    void DropUnheld() {
+        if (m_jobs.empty()) return;
+        const std::lock_guard lock(m_mutex);
+        for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+            SoonJob& job = *it->second;
+            if (job.owner.use_count() > 1 || job.state == SoonJob::State::Running) {
+                ++it;
+                continue;
+            }
+            if (job.state == SoonJob::State::Queued) Unqueue(job);
+            job.state = SoonJob::State::Done;
+            it = m_jobs.erase(it);
+        }
+    }
+
+private:
+    // Under the lock: the queue holds the pixels of what it holds until a thread comes to it.
+    void Unqueue(const SoonJob& a_job) {
+        const auto it = std::find_if(m_queue.begin(), m_queue.end(),
+                                     [&](const auto& a_q) { return a_q.get() == &a_job; });
+        if (it != m_queue.end()) m_queue.erase(it);
+    }
+    void Work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_bStop || !m_queue.empty(); });
+            if (m_bStop) return;
+            const std::shared_ptr<SoonJob> job = std::move(m_queue.front());
+            m_queue.pop_front();
+            if (job->state != SoonJob::State::Queued) continue;
+            job->state = SoonJob::State::Running;
+            lock.unlock();
+            job->Make();
+            lock.lock();
+            job->state = SoonJob::State::Done;
+            m_done.notify_all();
+        }
+    }
+
+    std::unordered_map<const PixelData*, std::shared_ptr<SoonJob>> m_jobs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::deque<std::shared_ptr<SoonJob>> m_queue;
+    std::vector<std::thread> m_threads;
+    bool m_bStop = false;
+};
 
 SpriteSurfaces::SpriteSurfaces() = default;
 
@@ -252,6 +414,12 @@ void SpriteSurfaces::Free(Slot& a_slot) {
 SpriteSurfaces::Slot* SpriteSurfaces::Find(const PixelData* a_pixels,
                                            const std::shared_ptr<const PixelData>& a_owner) {
     if (!Usable(a_pixels)) return nullptr;
+    if (m_soon && m_soon->size() > 0) {
+        // Made soon for these pixels, or for others of the same bytes whose surface these share.
+        const PixelData* soon =
+            m_soon->Has(a_pixels) ? a_pixels : m_soon->TwinOf(*a_pixels, SampleOf(*a_pixels));
+        if (soon) Settle({soon}, nullptr);
+    }
     auto it = m_entries.find(a_pixels);
     if (it != m_entries.end()) {
         // The address may have been reused by new pixels after the old ones went.
@@ -326,6 +494,48 @@ SpriteSurfaces::Slot* SpriteSurfaces::Insert(const PixelData* a_pixels,
     slot.entry.first = {p0[0], p0[1], p0[2], p0[3]};
     return &m_entries.emplace(a_pixels, std::move(slot)).first->second;
 }
+
+void SpriteSurfaces::Settle(const std::vector<const PixelData*>& a_pixels, RenderBands* a_bands) {
+    for (const std::shared_ptr<SoonJob>& job : m_soon->Take(a_pixels, a_bands)) {
+        const PixelData* pixels = job->owner.get();
+        if (!job->surface) continue;
+        // A slot left at the address by pixels that went goes, as in Find.
+        if (auto it = m_entries.find(pixels); it != m_entries.end()) {
+            if (it->second.owner.lock() == job->owner) continue;
+            Erase(it);
+        }
+        Slot* slot = Insert(pixels, job->owner, job->surface, job->uniform, job->sample);
+        job->surface = nullptr;
+        ++m_nTakenSoon;
+        if (slot && job->reduced) {
+            Keep(*slot, RgbKey({255, 255, 255, 255}), job->width, job->height, job->reduced);
+            job->reduced = nullptr;
+        }
+    }
+}
+
+bool SpriteSurfaces::WantsSoon(const std::shared_ptr<const PixelData>& a_owner) const {
+    return Usable(a_owner.get()) && !Holds(a_owner.get(), a_owner) && !(m_soon && m_soon->Has(a_owner.get()));
+}
+
+void SpriteSurfaces::MakeSoon(const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb, int a_nWidth,
+                              int a_nHeight) {
+    if (!WantsSoon(a_owner)) return;
+    // Pixels of the same bytes as others held or being made take theirs when drawn.
+    const uint64_t sample = SampleOf(*a_owner);
+    if (Twin(*a_owner, sample) || (m_soon && m_soon->TwinOf(*a_owner, sample))) return;
+    auto job = std::make_shared<SoonJob>();
+    job->owner = a_owner;
+    job->sample = sample;
+    // A tinted copy, and a large reduction the draw shares out in bands, are the draw's.
+    if (RgbKey(a_rgb) == 0xffffff && a_nWidth > 0 && a_nHeight > 0 &&
+        BandsFor(a_owner->width, a_owner->height, a_nWidth, a_nHeight) == 1)
+        job->width = a_nWidth, job->height = a_nHeight;
+    if (!m_soon) m_soon = std::make_unique<Soon>();
+    m_soon->Add(std::move(job));
+}
+
+size_t SpriteSurfaces::soon() const { return m_soon ? m_soon->size() : 0; }
 
 bool SpriteSurfaces::Look(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
                           bool& a_bUniform, Color32& a_first) const {
@@ -444,6 +654,13 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
         ReducePlan plan;
         bool drawn = false;
     };
+    // What was begun soon for them is taken first, the ones no thread has begun made together here.
+    if (m_soon && m_soon->size() > 0) {
+        std::vector<const PixelData*> pixels;
+        for (const Wanted& w : a_wanted)
+            if (m_soon->Has(w.owner.get())) pixels.push_back(w.owner.get());
+        if (!pixels.empty()) Settle(pixels, &bands());
+    }
     // The pictures with no surface yet are converted together first.
     std::vector<const Wanted*> unmade;
     for (const Wanted& w : a_wanted) {
@@ -535,6 +752,7 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
 
 void SpriteSurfaces::Sweep() {
     Prepared().DropExpired();
+    if (m_soon) m_soon->DropUnheld();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         const auto next = std::next(it);
         if (it->second.owner.expired()) Erase(it);

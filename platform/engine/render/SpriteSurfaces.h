@@ -59,6 +59,18 @@ public:
     // pixels), and keeps them for the draws that follow. Large ones, which Reduced shares out in bands, are
     // left to it, as is a single one.
     void ReduceAhead(const std::vector<Wanted>& a_wanted);
+    // Starts making, on a thread of its own, the surface of pixels that have none yet and, for an untinted
+    // picture drawn well under its size, its copy reduced to that size, while the frame goes on to what it
+    // draws first; the draw that needs them waits for them, or makes them itself when no thread has begun.
+    // Each is made as the draw would make it (the same bytes). A large reduction is left to the draw, which
+    // shares it out in bands; what was made for pixels that go before a draw takes it is dropped.
+    void MakeSoon(const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb, int a_nWidth,
+                  int a_nHeight);
+    // Whether MakeSoon would begin anything for these pixels: they have no surface and none is being made.
+    bool WantsSoon(const std::shared_ptr<const PixelData>& a_owner) const;
+    // Made soon and not yet taken by a draw; and how many pictures took what was made soon.
+    size_t soon() const;
+    size_t takenSoon() const { return m_nTakenSoon; }
     // Whether Reduced answers a kept copy, its own or one of pixels of the same bytes, without reducing.
     bool HasReduced(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner, Color32 a_rgb,
                     int a_nWidth, int a_nHeight) const;
@@ -74,6 +86,7 @@ public:
     const ScaledCopies& scaled() const { return m_scaled; }
 
 private:
+    class Soon;
     struct ReducedCopy {
         uint32_t rgb;
         int width, height;
@@ -88,6 +101,9 @@ private:
         std::vector<ReducedCopy> reduced;  // most recent last
     };
     Slot* Find(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner);
+    // Takes over what was made soon for these pixels, waiting for it or making it here (on the bands when
+    // given and there are several).
+    void Settle(const std::vector<const PixelData*>& a_pixels, RenderBands* a_bands);
     Slot* Insert(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner,
                  cairo_surface_t* a_surface, bool a_bUniform, uint64_t a_nSample = 0);
     bool Holds(const PixelData* a_pixels, const std::shared_ptr<const PixelData>& a_owner) const;
@@ -108,6 +124,8 @@ private:
     std::unordered_multimap<uint64_t, const PixelData*> m_samples;  // slots by sample
     ScaledCopies m_scaled;
     std::unique_ptr<RenderBands> m_bands;  // made on the first reduction or fill large enough to share
+    std::unique_ptr<Soon> m_soon;          // made on the first picture made soon
+    size_t m_nTakenSoon = 0;
 };
 
 }  // namespace vesko::engine

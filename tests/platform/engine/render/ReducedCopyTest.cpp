@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/render/RenderBands.h"
@@ -251,5 +253,104 @@ TEST(ReducedCopyTest, PicturesOfTheSameBytesShareTheirSurfaceAndCopies) {
         cairo_surface_t* copy = surfaces.Reduced(a.get(), a, white, 96, 96);
         EXPECT_EQ(surfaces.Reduced(b.get(), b, white, 96, 96), copy);
         EXPECT_EQ(Bytes(copy), Bytes(SpriteSurfaces().Reduced(photo.get(), photo, white, 96, 96)));
+    }
+}
+
+// What is made soon, off the drawing thread, is what the draw would make: the picture's surface and, for an
+// untinted one drawn well under its size and small enough for one band, its reduced copy; the draw takes them
+// over (a block of the same bytes takes the same), and the rest it makes itself.
+TEST(ReducedCopyTest, WhatIsMadeSoonIsWhatTheDrawMakes) {
+    const std::shared_ptr<const PixelData> photo = Pixels(240, 240);
+    auto flat = std::make_shared<PixelData>();
+    flat->width = flat->height = 240;
+    flat->rgba.assign(240 * 240 * 4, 200);
+    const Color32 white{255, 255, 255, 255}, tint{200, 120, 40, 255};
+    struct Case {
+        const char* what;
+        std::shared_ptr<const PixelData> pixels;
+        Color32 rgb;
+        int w, h;
+        bool reducedSoon;
+    };
+    const Case cases[] = {
+        {"a photo drawn small", photo, white, 140, 140, true},
+        {"tinted", Pixels(240, 240), tint, 140, 140, false},
+        {"large: banded by the draw", Pixels(1024, 768), white, 379, 284, false},
+        {"one colour: a fill", flat, white, 140, 140, false},
+        {"drawn at its size", Pixels(200, 150), white, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteSurfaces surfaces, alone;
+        surfaces.MakeSoon(c.pixels, c.rgb, c.w, c.h);
+        EXPECT_EQ(surfaces.soon(), 1u);
+        const SpriteSurfaces::Entry* e = surfaces.Get(c.pixels.get(), c.pixels);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(surfaces.soon(), 0u);
+        EXPECT_EQ(surfaces.takenSoon(), 1u);
+        EXPECT_EQ(e->uniform, c.pixels == flat);
+        EXPECT_EQ(Bytes(e->surface), Bytes(alone.Get(c.pixels.get(), c.pixels)->surface));
+        if (c.w == 0) continue;
+        EXPECT_EQ(surfaces.HasReduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h), c.reducedSoon);
+        if (c.pixels == flat) continue;
+        EXPECT_EQ(Bytes(surfaces.Reduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h)),
+                  Bytes(alone.Reduced(c.pixels.get(), c.pixels, c.rgb, c.w, c.h)));
+    }
+    // Blocks of the same bytes: one is made, and both take it.
+    {
+        SpriteSurfaces surfaces;
+        const auto twin = std::make_shared<const PixelData>(*photo);
+        surfaces.MakeSoon(photo, white, 140, 140);
+        surfaces.MakeSoon(twin, white, 140, 140);
+        EXPECT_EQ(surfaces.soon(), 1u);
+        ASSERT_NE(surfaces.Get(twin.get(), twin), nullptr);
+        EXPECT_EQ(surfaces.Get(twin.get(), twin)->surface, surfaces.Get(photo.get(), photo)->surface);
+        EXPECT_EQ(surfaces.Reduced(twin.get(), twin, white, 140, 140),
+                  surfaces.Reduced(photo.get(), photo, white, 140, 140));
+    }
+    // Taken together ahead of a frame's draws, those no thread has begun are made on the bands.
+    {
+        SpriteSurfaces surfaces;
+        std::vector<std::shared_ptr<const PixelData>> photos;
+        std::vector<SpriteSurfaces::Wanted> wanted;
+        for (int i = 0; i < 6; ++i) {
+            photos.push_back(Pixels(200 + i, 160));
+            surfaces.MakeSoon(photos.back(), white, 96, 72);
+            wanted.push_back({photos.back(), white, 96, 72});
+        }
+        surfaces.ReduceAhead(wanted);
+        EXPECT_EQ(surfaces.soon(), 0u);
+        for (const auto& p : photos) {
+            EXPECT_TRUE(surfaces.HasReduced(p.get(), p, white, 96, 72));
+            EXPECT_EQ(Bytes(surfaces.Reduced(p.get(), p, white, 96, 72)),
+                      Bytes(SpriteSurfaces().Reduced(p.get(), p, white, 96, 72)));
+        }
+    }
+}
+
+// What was begun for pixels that go before any draw takes it is dropped once its thread is done, and leaves
+// no surface behind; surfaces that go with work still queued or running end it.
+TEST(ReducedCopyTest, WhatIsMadeSoonForPixelsThatWentIsDropped) {
+    const Color32 white{255, 255, 255, 255};
+    SpriteSurfaces surfaces;
+    {
+        std::vector<std::shared_ptr<const PixelData>> gone;
+        for (int i = 0; i < 4; ++i) gone.push_back(Pixels(240 + i, 240));
+        for (const auto& p : gone) surfaces.MakeSoon(p, white, 140, 140);
+        EXPECT_EQ(surfaces.soon(), 4u);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (surfaces.soon() > 0 && std::chrono::steady_clock::now() < deadline) {
+        surfaces.Sweep();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(surfaces.soon(), 0u);
+    EXPECT_EQ(surfaces.size(), 0u);
+    EXPECT_EQ(surfaces.takenSoon(), 0u);
+    for (int run = 0; run < 3; ++run) {
+        SpriteSurfaces brief;
+        const std::shared_ptr<const PixelData> p = Pixels(300, 200);
+        brief.MakeSoon(p, white, 150, 100);
+        brief.MakeSoon(Pixels(220, 200), white, 110, 100);
     }
 }
