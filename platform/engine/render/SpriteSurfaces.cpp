@@ -289,17 +289,21 @@ public:
             if (job->sample == a_nSample && SameBytes(*pixels, a_pixels)) return pixels;
         return nullptr;
     }
+    // The threads start with the surfaces' first frame rather than in the frame of the first picture.
+    Soon() {
+        const std::lock_guard lock(m_mutex);
+        while (static_cast<int>(m_threads.size()) < kThreads) {
+            try {
+                m_threads.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;  // the system has no more: fewer hands, or none and the draws make everything
+            }
+        }
+    }
     // False when no thread could be had: the draw makes it as before.
     bool Add(std::shared_ptr<SoonJob> a_job) {
         {
             const std::lock_guard lock(m_mutex);
-            while (static_cast<int>(m_threads.size()) < kThreads) {
-                try {
-                    m_threads.emplace_back([this] { Work(); });
-                } catch (const std::system_error&) {
-                    break;
-                }
-            }
             if (m_threads.empty()) return false;
             m_queue.push_back(a_job);
         }
@@ -752,7 +756,10 @@ void SpriteSurfaces::ReduceAhead(const std::vector<Wanted>& a_wanted) {
 
 void SpriteSurfaces::Sweep() {
     Prepared().DropExpired();
-    if (m_soon) m_soon->DropUnheld();
+    if (m_soon)
+        m_soon->DropUnheld();
+    else
+        m_soon = std::make_unique<Soon>();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         const auto next = std::next(it);
         if (it->second.owner.expired()) Erase(it);

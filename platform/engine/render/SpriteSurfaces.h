@@ -124,7 +124,7 @@ private:
     std::unordered_multimap<uint64_t, const PixelData*> m_samples;  // slots by sample
     ScaledCopies m_scaled;
     std::unique_ptr<RenderBands> m_bands;  // made on the first reduction or fill large enough to share
-    std::unique_ptr<Soon> m_soon;          // made on the first picture made soon
+    std::unique_ptr<Soon> m_soon;  // made at the end of the first frame, or by the first picture made soon
     size_t m_nTakenSoon = 0;
 };
 
