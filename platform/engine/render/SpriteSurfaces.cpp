@@ -272,6 +272,17 @@ class SpriteSurfaces::Soon {
 public:
     static constexpr int kThreads = 2;
 
+    // The threads start with the surfaces' first frame rather than in the frame of the first picture.
+    Soon() {
+        const std::lock_guard lock(m_mutex);
+        while (static_cast<int>(m_threads.size()) < kThreads) {
+            try {
+                m_threads.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;  // the system has no more: fewer hands, or none and the draws make everything
+            }
+        }
+    }
     ~Soon() {
         {
             const std::lock_guard lock(m_mutex);
@@ -288,17 +299,6 @@ public:
         for (const auto& [pixels, job] : m_jobs)
             if (job->sample == a_nSample && SameBytes(*pixels, a_pixels)) return pixels;
         return nullptr;
-    }
-    // The threads start with the surfaces' first frame rather than in the frame of the first picture.
-    Soon() {
-        const std::lock_guard lock(m_mutex);
-        while (static_cast<int>(m_threads.size()) < kThreads) {
-            try {
-                m_threads.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                break;  // the system has no more: fewer hands, or none and the draws make everything
-            }
-        }
     }
     // False when no thread could be had: the draw makes it as before.
     bool Add(std::shared_ptr<SoonJob> a_job) {
