@@ -26,6 +26,7 @@ namespace vesko::engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+constexpr double kUnboundedBox = 1 << 28;  // past any target, and still an int
 
 bool Drawable(const Affine2& a_m) { return std::fabs(a_m.a * a_m.d - a_m.b * a_m.c) > 1e-12f; }
 
@@ -124,6 +125,85 @@ cairo_surface_t* StretchedCopy(cairo_t* a_cr, const Ink& a_ink, const cairo_matr
     return copy;
 }
 
+// The clip in the target's pixels when it is whole pixels (a region, as the render system's damage and the
+// screen are), with its extents; false for a clip of fractional or turned edges.
+bool PixelClip(cairo_t* a_cr, int& a_nX0, int& a_nY0, int& a_nX1, int& a_nY1) {
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(a_cr);
+    bool whole = list->status == CAIRO_STATUS_SUCCESS;
+    double x0 = kUnboundedBox, y0 = kUnboundedBox, x1 = -kUnboundedBox, y1 = -kUnboundedBox;
+    for (int i = 0; whole && i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                r.height == std::floor(r.height);
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+    }
+    cairo_rectangle_list_destroy(list);
+    if (!whole) return false;
+    a_nX0 = static_cast<int>(std::max(x0, -kUnboundedBox)),
+    a_nY0 = static_cast<int>(std::max(y0, -kUnboundedBox));
+    a_nX1 = static_cast<int>(std::min(x1, kUnboundedBox)),
+    a_nY1 = static_cast<int>(std::min(y1, kUnboundedBox));
+    return true;
+}
+
+// A turned or skewed picture filled opaque through its rectangle: Cairo puts a turned edge down span by span,
+// and every span of a transformed picture costs Pixman a scanline buffer cleared whole. The rectangle's
+// coverage is drawn into a mask no larger than its box on the target and the picture is put down through it
+// in one go: the same coverage and the same samples, so the same pixels. False where that cannot be sure (a
+// clip of fractional or turned edges, whose coverage a fill meets with the rectangle's own): filled as it is.
+bool FillThroughBoundedMask(cairo_t* a_cr, cairo_pattern_t* a_pattern, Rect a_dst) {
+    if (!Painter::BoundedMasks()) return false;
+    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_save(a_cr);
+    cairo_identity_matrix(a_cr);
+    const bool pixelClip = PixelClip(a_cr, cx0, cy0, cx1, cy1);
+    cairo_restore(a_cr);
+    if (!pixelClip) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(a_cr, &ctm);
+    double x0 = kUnboundedBox, y0 = kUnboundedBox, x1 = -kUnboundedBox, y1 = -kUnboundedBox;
+    for (const auto& [px, py] : {std::pair{a_dst.x, a_dst.y},
+                                 {a_dst.xMax(), a_dst.y},
+                                 {a_dst.x, a_dst.yMax()},
+                                 {a_dst.xMax(), a_dst.yMax()}}) {
+        double x = px, y = py;
+        cairo_matrix_transform_point(&ctm, &x, &y);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    // Antialiasing shades the pixels an edge crosses, all inside the box rounded out.
+    const int bx0 = std::max(cx0, static_cast<int>(std::floor(std::max(x0, -kUnboundedBox))));
+    const int by0 = std::max(cy0, static_cast<int>(std::floor(std::max(y0, -kUnboundedBox))));
+    const int bx1 = std::min(cx1, static_cast<int>(std::ceil(std::min(x1, kUnboundedBox))));
+    const int by1 = std::min(cy1, static_cast<int>(std::ceil(std::min(y1, kUnboundedBox))));
+    if (bx1 <= bx0 || by1 <= by0) return true;  // nothing of it inside the clip
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, bx1 - bx0, by1 - by0);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return false;
+    }
+    cairo_t* mcr = cairo_create(mask);
+    cairo_matrix_t shift, toMask;
+    cairo_matrix_init_translate(&shift, -bx0, -by0);  // whole pixels: the coverage is the target's
+    cairo_matrix_multiply(&toMask, &ctm, &shift);
+    cairo_set_matrix(mcr, &toMask);
+    cairo_set_antialias(mcr, cairo_get_antialias(a_cr));
+    cairo_set_fill_rule(mcr, cairo_get_fill_rule(a_cr));
+    cairo_set_tolerance(mcr, cairo_get_tolerance(a_cr));
+    cairo_rectangle(mcr, a_dst.x, a_dst.y, a_dst.width, a_dst.height);
+    cairo_set_source_rgba(mcr, 1, 1, 1, 1);
+    cairo_fill(mcr);
+    cairo_destroy(mcr);
+    cairo_surface_flush(mask);
+    cairo_save(a_cr);
+    cairo_set_source(a_cr, a_pattern);  // the picture's place stays that of the rectangle's space
+    cairo_identity_matrix(a_cr);
+    cairo_mask_surface(a_cr, mask, bx0, by0);
+    cairo_restore(a_cr);
+    cairo_surface_destroy(mask);
+    return true;
+}
+
 // Paints the source block over the rectangle (user space, y up), stretched, with the ink.
 void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cairo_extend_t a_extend) {
     if (a_dst.width <= 0 || a_dst.height <= 0 || a_src.width == 0 || a_src.height == 0) return;
@@ -152,6 +232,13 @@ void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cair
         cairo_pattern_set_matrix(pattern, &m);
         cairo_pattern_set_extend(pattern, a_extend);
         cairo_pattern_set_filter(pattern, filter);
+    }
+    cairo_matrix_t ctm;
+    cairo_get_matrix(a_cr, &ctm);
+    const bool turned = ctm.xy != 0 || ctm.yx != 0;
+    if (a_ink.color.a >= 1.f && turned && FillThroughBoundedMask(a_cr, pattern, a_dst)) {
+        cairo_pattern_destroy(pattern);
+        return;
     }
     cairo_rectangle(a_cr, a_dst.x, a_dst.y, a_dst.width, a_dst.height);
     if (a_ink.color.a >= 1.f) {
@@ -701,6 +788,8 @@ void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
     }
     cairo_restore(m_cr);
 }
+
+bool Painter::s_bBoundedMasks = true;
 
 void Painter::FillRect(Rect a_rect, Color a_color) {
     if (a_rect.width <= 0 || a_rect.height <= 0) return;

@@ -96,6 +96,11 @@ public:
     void DrawComposition(const Affine2& a_localToWorld, const Text& a_text, int a_nCaretByte,
                          const std::string& a_composition, Color a_color);
 
+    // Off: turned pictures are filled span by span as Cairo does, for comparing the drawing through a
+    // mask bounded to the picture's box with it.
+    static void SetBoundedMasks(bool a_b) { s_bBoundedMasks = a_b; }
+    static bool BoundedMasks() { return s_bBoundedMasks; }
+
     static cairo_matrix_t ToCairo(const Affine2& a_m) { return {a_m.a, a_m.b, a_m.c, a_m.d, a_m.tx, a_m.ty}; }
 
 private:
@@ -138,6 +143,7 @@ private:
     Box m_target;
     Box m_limit;
     size_t m_nItemsDrawn = 0;
+    static bool s_bBoundedMasks;
 };
 
 }  // namespace vesko::engine

@@ -95,8 +95,11 @@ std::shared_ptr<const TextLayout> Text::LayoutFor(float a_width) const {
         if (!m_unwrapped) m_unwrapped = std::make_shared<TextLayout>(StyleFor(-1));
         return m_unwrapped;
     }
-    if (!m_wrapped || m_wrapped->style().width != a_width)
-        m_wrapped = std::make_shared<TextLayout>(StyleFor(a_width));
+    if (!m_wrapped || m_wrapped->style().width != a_width) {
+        // A text measured unwrapped that fits is drawn from those lines rather than shaped again.
+        m_wrapped = TextLayout::Widened(m_unwrapped, a_width);
+        if (!m_wrapped) m_wrapped = std::make_shared<TextLayout>(StyleFor(a_width));
+    }
     return m_wrapped;
 }
 

@@ -137,6 +137,36 @@ TextLayout::TextLayout(const TextStyle& a_style) : m_style(a_style) {
     }
 }
 
+TextLayout::TextLayout(const TextLayout& a_lines, float a_fWidth)
+    : m_style(a_lines.m_style),
+      m_strShown(a_lines.m_strShown),
+      m_bTagged(a_lines.m_bTagged),
+      m_bColorRuns(a_lines.m_bColorRuns),
+      m_layout(static_cast<PangoLayout*>(g_object_ref(a_lines.m_layout))),
+      m_size(a_lines.m_size),
+      m_nLines(a_lines.m_nLines) {
+    m_style.width = a_fWidth;
+}
+
+std::shared_ptr<const TextLayout> TextLayout::Widened(const std::shared_ptr<const TextLayout>& a_unwrapped,
+                                                      float a_fWidth) {
+    if (!a_unwrapped || !(a_fWidth > 0)) return nullptr;
+    const TextLayout& u = *a_unwrapped;
+    if (u.m_style.width > 0 || u.m_style.ellipsize || AnchorFraction(u.m_style.alignment, 0) != 0 ||
+        u.text().empty())
+        return nullptr;
+    // Pango wraps a line longer than the width, measured in its units.
+    int w = 0, h = 0;
+    pango_layout_get_size(u.m_layout, &w, &h);
+    if (w > static_cast<int>(a_fWidth * PANGO_SCALE)) return nullptr;
+    // A right-to-left paragraph of a left-aligned layout is put at the right of a wrap width.
+    for (int i = 0; i < u.m_nLines; ++i) {
+        const PangoLayoutLine* line = pango_layout_get_line_readonly(u.m_layout, i);
+        if (!line || line->resolved_dir != PANGO_DIRECTION_LTR) return nullptr;
+    }
+    return std::shared_ptr<const TextLayout>(new TextLayout(u, a_fWidth));
+}
+
 TextLayout::~TextLayout() {
     if (m_layout) g_object_unref(m_layout);
 }

@@ -36,6 +36,11 @@ public:
     static constexpr const char* kDefaultFamilies = "NanumGothic, DejaVu Sans";
 
     explicit TextLayout(const TextStyle& a_style);
+    // The layout of an unwrapped text at a wrap width, when it is sure to be the one laid out anew there: it
+    // fits the width, starts every line at the left (left-aligned, left to right) and is not cut. It shares
+    // the unwrapped layout's lines instead of shaping the text again; none where that is not sure.
+    static std::shared_ptr<const TextLayout> Widened(const std::shared_ptr<const TextLayout>& a_unwrapped,
+                                                     float a_fWidth);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
@@ -56,6 +61,8 @@ public:
     PangoLayout* pangoLayout() const { return m_layout; }
 
 private:
+    TextLayout(const TextLayout& a_lines, float a_fWidth);
+
     TextStyle m_style;
     std::string m_strShown;
     bool m_bTagged = false;
