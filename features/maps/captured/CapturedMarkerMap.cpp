@@ -143,12 +143,18 @@ std::shared_ptr<CapturedMarkerMap::PreparedBatch> CapturedMarkerMap::CaptureBatc
         prepared->captures.push_back(std::move(capture));
     }
     // The cut and the conversion of every pixel, and the faded copy drawing would make, are off the frame.
-    ++s_nOnWorkers;
-    HProcManager::RunInThread([prepared, mask = a_mask, alpha = MarkerAlpha()] {
-        PrepareBatch(*prepared, mask.get(), alpha);
-        prepared->done.store(true, std::memory_order_release);
-        --s_nOnWorkers;
-    });
+    // Counted until the work is gone, run or dropped unrun (a dispatcher emptied at a reset).
+    struct OnWorkers {
+        OnWorkers() { ++s_nOnWorkers; }
+        ~OnWorkers() { --s_nOnWorkers; }
+        OnWorkers(const OnWorkers&) = delete;
+        OnWorkers& operator=(const OnWorkers&) = delete;
+    };
+    HProcManager::RunInThread(
+        [prepared, mask = a_mask, alpha = MarkerAlpha(), counted = std::make_shared<OnWorkers>()] {
+            PrepareBatch(*prepared, mask.get(), alpha);
+            prepared->done.store(true, std::memory_order_release);
+        });
     return prepared;
 }
 

@@ -45,7 +45,7 @@ public:
     int FailedCaptures() const { return m_nFailedCaptures; }
     // Batches captured whose markers are not added yet.
     int PreparingBatches() const { return static_cast<int>(m_preparing.size()); }
-    // Batches of every map whose pictures a worker is still making (a closed map's too).
+    // Batches of every map queued for a worker and not yet done with (a closed map's too).
     static int BatchesOnWorkers() { return s_nOnWorkers.load(); }
 
     void CreateMarkerPool();
