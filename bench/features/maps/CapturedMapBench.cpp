@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ BENCHMARK(BM_RegionPositions3000)->Unit(benchmark::kMicrosecond);
 
 // A reply of 500 stations on the packaged air-quality map, drawn every frame: parsed on a worker, then the
 // captured pass in batches of ten (target: no frame over 16 ms). Reports the longest frame and the frames the
-// pass ran.
+// pass ran (these frames follow one another unpaced, so their count grows while a worker makes pictures).
 void BM_DustReply500Stations(benchmark::State& state) {
     std::string reply = R"({"status":"ok","data":[)";
     for (int i = 0; i < 500; ++i)
@@ -106,10 +107,13 @@ void BM_DustReply500Stations(benchmark::State& state) {
             state.ResumeTiming();
             view->OnReply(view->m_ltLatLngList[0], reply);
             int counted = 0;
+            // The pictures are made on a worker, whose pace the frames here (not held to a screen's rate)
+            // can outrun many times over: the wait is bounded in real time, not in frames.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (view->m_data.Count() < 500 || view->RunningPasses() > 0) {
                 longest = std::max(longest, bench::TimedFrame(run.world.engine));
                 if (view->RunningPasses() > 0) ++counted;
-                if (counted > 10000) break;
+                if (std::chrono::steady_clock::now() > deadline) break;
             }
             frames = counted;
             state.PauseTiming();

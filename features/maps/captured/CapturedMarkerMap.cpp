@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HUtil.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -9,6 +10,7 @@
 #include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/phone/map/MapIcons.h"
 #include "platform/phone/map/MapView.h"
 
 namespace vesko {
@@ -76,9 +78,10 @@ engine::FrameTask CapturedMarkerMap::MarkerPass() {
     co_await engine::NextFrame{};
     if (destroyed()) co_return;
 
-    std::optional<OpacityMask> mask;
+    std::shared_ptr<const OpacityMask> mask;
     std::vector<BatchEntry> batch;
     const size_t poolSize = m_markers.size();
+    // Batches a stopped pass captured come first: their rows are marked already.
     // Rows that arrive while the pass waits are taken by this pass too.
     for (int i = 0; i < m_data.Count(); ++i) {
         if (RowPtr row = m_data[i]) {
@@ -94,20 +97,27 @@ engine::FrameTask CapturedMarkerMap::MarkerPass() {
         if (batch.empty() || (batch.size() < poolSize && !last)) continue;
         co_await engine::EndOfFrame{};
         if (destroyed()) co_return;
-        CaptureBatch(batch, mask);
+        m_preparing.push_back(CaptureBatch(batch, mask));
         co_await engine::NextFrame{};
         if (destroyed()) co_return;
+        AddPreparedBatch();
         batch.clear();
+    }
+    while (!m_preparing.empty()) {
+        co_await engine::NextFrame{};
+        if (destroyed()) co_return;
+        AddPreparedBatch();
     }
     co_await engine::NextFrame{};
     if (destroyed()) co_return;
     ShowCaptureArea(false);
 }
 
-void CapturedMarkerMap::CaptureBatch(const std::vector<BatchEntry>& a_batch,
-                                     std::optional<OpacityMask>& a_mask) {
+std::shared_ptr<CapturedMarkerMap::PreparedBatch> CapturedMarkerMap::CaptureBatch(
+    const std::vector<BatchEntry>& a_batch, std::shared_ptr<const OpacityMask>& a_mask) {
     engine::CanvasScaler* scaler =
         _CaptureArea ? _CaptureArea->object().GetComponentInParent<engine::CanvasScaler>() : nullptr;
+    auto prepared = std::make_shared<PreparedBatch>();
     for (const BatchEntry& entry : a_batch) {
         engine::RectTransform* rect = WidgetRect(*entry.widget);
         std::shared_ptr<engine::Texture2D> texture = HUtil::CaptureRectTransform(rect, scaler);
@@ -119,12 +129,52 @@ void CapturedMarkerMap::CaptureBatch(const std::vector<BatchEntry>& a_batch,
         if (!a_mask) {
             const engine::Image* image = WidgetImage(*entry.widget);
             if (image && image->sprite())
-                a_mask = OpacityMask::FromSprite(*image->sprite(), texture->width(), texture->height());
+                if (std::optional<OpacityMask> mask =
+                        OpacityMask::FromSprite(*image->sprite(), texture->width(), texture->height()))
+                    a_mask = std::make_shared<const OpacityMask>(std::move(*mask));
         }
-        if (a_mask && !a_mask->ApplyTo(texture))
-            engine::Log::Error("Marker capture kept its own opacity: " + entry.widget->name());
-        const auto [title, snippet] = MarkerTexts(*entry.widget);
-        AddMarker(NewMarkerOptions(entry.position, title, snippet, phone::MarkerIcon::FromTexture(texture),
+        auto [title, snippet] = MarkerTexts(*entry.widget);
+        Capture capture;
+        capture.texture = std::move(texture);
+        capture.position = entry.position;
+        capture.title = std::move(title);
+        capture.snippet = std::move(snippet);
+        capture.widgetName = entry.widget->name();
+        prepared->captures.push_back(std::move(capture));
+    }
+    // The cut and the conversion of every pixel, and the faded copy drawing would make, are off the frame.
+    // Counted until the work is gone, run or dropped unrun (a dispatcher emptied at a reset).
+    struct OnWorkers {
+        OnWorkers() { ++s_nOnWorkers; }
+        ~OnWorkers() { --s_nOnWorkers; }
+        OnWorkers(const OnWorkers&) = delete;
+        OnWorkers& operator=(const OnWorkers&) = delete;
+    };
+    HProcManager::RunInThread(
+        [prepared, mask = a_mask, alpha = MarkerAlpha(), counted = std::make_shared<OnWorkers>()] {
+            PrepareBatch(*prepared, mask.get(), alpha);
+            prepared->done.store(true, std::memory_order_release);
+        });
+    return prepared;
+}
+
+void CapturedMarkerMap::PrepareBatch(PreparedBatch& a_batch, const OpacityMask* a_mask, float a_fAlpha) {
+    for (Capture& capture : a_batch.captures) {
+        if (a_mask) capture.masked = a_mask->ApplyTo(capture.texture);
+        capture.icon = phone::MapIcons::Prepare(*capture.texture, a_fAlpha);
+    }
+}
+
+void CapturedMarkerMap::AddPreparedBatch() {
+    if (m_preparing.empty() || !m_preparing.front()->done.load(std::memory_order_acquire)) return;
+    const std::shared_ptr<PreparedBatch> batch = std::move(m_preparing.front());
+    m_preparing.pop_front();
+    for (Capture& capture : batch->captures) {
+        if (!capture.masked) engine::Log::Error("Marker capture kept its own opacity: " + capture.widgetName);
+        // A picture that could not be made is made from the texture when the marker is added, as before.
+        phone::MarkerIcon icon = capture.icon ? phone::MarkerIcon::FromPrepared(capture.texture, capture.icon)
+                                              : phone::MarkerIcon::FromTexture(capture.texture);
+        AddMarker(NewMarkerOptions(capture.position, capture.title, capture.snippet, std::move(icon),
                                    MarkerAlpha(), 1));
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,13 +16,18 @@ namespace vesko {
 namespace engine {
 class Image;
 class Object;
+class Texture2D;
 }  // namespace engine
+namespace phone {
+class MapIconImage;
+}  // namespace phone
 
 // A map whose markers are pictures of small widgets: a pool of copies of the template's marker widget lies
 // under _CaptureArea, a pass fills up to a pool's worth of them with unmarked rows, lets the frame draw them,
-// reads each back from the screen, cuts it to the outline of the widget's own picture and adds it as a
-// marker's icon, then goes on with the next batch. Passes share the pool, so they never overlap: a pass
-// waits frame by frame while another one owns it.
+// reads each back from the screen and goes on with the next batch, while a worker cuts the captures to the
+// outline of the widget's own picture and makes their marker pictures; a batch's markers are added once its
+// pictures are made, in the order of the batches and one batch a frame. Passes share the pool, so they never
+// overlap: a pass waits frame by frame while another one owns it.
 class CapturedMarkerMap : public MapFrame {
 public:
     static constexpr int kMarkerCacheSize = 10;
@@ -35,6 +43,10 @@ public:
     bool PoolOwned() const { return m_bPoolOwned; }
     // Captures that gave no picture (an area off the screen, a screen not drawn) and added no marker.
     int FailedCaptures() const { return m_nFailedCaptures; }
+    // Batches captured whose markers are not added yet.
+    int PreparingBatches() const { return static_cast<int>(m_preparing.size()); }
+    // Batches of every map queued for a worker and not yet done with (a closed map's too).
+    static int BatchesOnWorkers() { return s_nOnWorkers.load(); }
 
     void CreateMarkerPool();
 
@@ -81,10 +93,34 @@ private:
         engine::Object* widget;
         phone::LatLng position;
     };
-    void CaptureBatch(const std::vector<BatchEntry>& a_batch, std::optional<OpacityMask>& a_mask);
+    struct Capture {
+        std::shared_ptr<engine::Texture2D> texture;
+        phone::LatLng position;
+        std::string title;
+        std::string snippet;
+        std::string widgetName;
+        // Made on the worker: the picture, and whether the outline could be applied.
+        std::shared_ptr<const phone::MapIconImage> icon;
+        bool masked = true;
+    };
+    // A batch's captures, handed whole to a worker; done once their pictures are made. The worker holds
+    // nothing of the map, so a map closed meanwhile only drops the batch.
+    struct PreparedBatch {
+        std::vector<Capture> captures;
+        std::atomic<bool> done{false};
+    };
+    // Reads the batch's widgets back from the screen and starts the worker on them; the outline is taken
+    // from the first widget picture once per pass.
+    std::shared_ptr<PreparedBatch> CaptureBatch(const std::vector<BatchEntry>& a_batch,
+                                                std::shared_ptr<const OpacityMask>& a_mask);
+    static void PrepareBatch(PreparedBatch& a_batch, const OpacityMask* a_mask, float a_fAlpha);
+    // Adds the markers of the oldest batch once its pictures are made.
+    void AddPreparedBatch();
 
     bool m_bPoolOwned = false;
     int m_nFailedCaptures = 0;
+    std::deque<std::shared_ptr<PreparedBatch>> m_preparing;
+    static inline std::atomic<int> s_nOnWorkers{0};
 };
 
 }  // namespace vesko

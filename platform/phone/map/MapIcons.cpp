@@ -119,25 +119,43 @@ std::shared_ptr<const MapIconImage> MapIcons::ByName(const engine::Resources* a_
     return icon;
 }
 
+namespace {
+
+// The texture's picture; none for an unreadable one.
+std::shared_ptr<const MapIconImage> ImageOf(const engine::Texture2D& a_texture) {
+    const size_t count = static_cast<size_t>(a_texture.width()) * a_texture.height();
+    if (a_texture.format() == engine::TextureFormat::RGBA32 && a_texture.rawData().size() == count * 4) {
+        // Captured markers are RGBA32: read in place rather than through a copy of every pixel.
+        return std::make_shared<MapIconImage>(
+            SurfaceOf(a_texture.rawData().data(), a_texture.width(), a_texture.height(), true), "", false);
+    }
+    const std::vector<engine::Color32> pixels = a_texture.GetPixels32();
+    if (pixels.size() != count) return nullptr;
+    return std::make_shared<MapIconImage>(SurfaceOf(reinterpret_cast<const uint8_t*>(pixels.data()),
+                                                    a_texture.width(), a_texture.height(), true),
+                                          "", false);
+}
+
+}  // namespace
+
 std::shared_ptr<const MapIconImage> MapIcons::FromTexture(const engine::Texture2D* a_texture) {
     if (!a_texture || a_texture->width() <= 0 || a_texture->height() <= 0) {
         engine::Log::Warning("MapView: an empty marker texture; a plain pin is drawn");
         return Plain();
     }
-    const size_t count = static_cast<size_t>(a_texture->width()) * a_texture->height();
-    if (a_texture->format() == engine::TextureFormat::RGBA32 && a_texture->rawData().size() == count * 4) {
-        // Captured markers are RGBA32: read in place rather than through a copy of every pixel.
-        return std::make_shared<MapIconImage>(
-            SurfaceOf(a_texture->rawData().data(), a_texture->width(), a_texture->height(), true), "", false);
-    }
-    const std::vector<engine::Color32> pixels = a_texture->GetPixels32();
-    if (pixels.size() != count) {
+    std::shared_ptr<const MapIconImage> icon = ImageOf(*a_texture);
+    if (!icon) {
         engine::Log::Warning("MapView: an unreadable marker texture; a plain pin is drawn");
         return Plain();
     }
-    return std::make_shared<MapIconImage>(SurfaceOf(reinterpret_cast<const uint8_t*>(pixels.data()),
-                                                    a_texture->width(), a_texture->height(), true),
-                                          "", false);
+    return icon;
+}
+
+std::shared_ptr<const MapIconImage> MapIcons::Prepare(const engine::Texture2D& a_texture, float a_fAlpha) {
+    if (a_texture.width() <= 0 || a_texture.height() <= 0) return nullptr;
+    std::shared_ptr<const MapIconImage> icon = ImageOf(a_texture);
+    if (icon) icon->WithAlpha(a_fAlpha);
+    return icon;
 }
 
 }  // namespace vesko::phone

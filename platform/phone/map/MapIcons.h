@@ -64,6 +64,10 @@ public:
                                                const std::string& a_strName);
     // The texture's pixels copied; an empty or unreadable texture answers the plain pin with a log line.
     std::shared_ptr<const MapIconImage> FromTexture(const engine::Texture2D* a_texture);
+    // The picture FromTexture makes, with its copy at that opacity made too, so that neither is made while
+    // a frame draws. Any thread, for a texture no other thread touches; none for an empty or unreadable
+    // texture (nothing is logged off the main thread).
+    static std::shared_ptr<const MapIconImage> Prepare(const engine::Texture2D& a_texture, float a_fAlpha);
     std::shared_ptr<const MapIconImage> Plain();
 
 private:

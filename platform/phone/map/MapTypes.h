@@ -14,6 +14,8 @@ class Texture2D;
 
 namespace vesko::phone {
 
+class MapIconImage;
+
 // Degrees; latitude north, longitude east.
 struct LatLng {
     double lat = 0;
@@ -72,13 +74,19 @@ struct CircleOptions {
 };
 
 // A marker's picture: a packaged image by file name ("hospital_marker_1.png", looked up under the packaged
-// map images), or a texture whose pixels are copied in when the marker is made.
+// map images), or a texture whose pixels are copied in when the marker is made, or a texture with its
+// picture made ahead (MapIcons::Prepare, on a worker), which is drawn as it is.
 struct MarkerIcon {
     std::string name;
     std::shared_ptr<const engine::Texture2D> texture;
-    static MarkerIcon FromFile(std::string a_strName) { return {std::move(a_strName), nullptr}; }
+    std::shared_ptr<const MapIconImage> prepared;
+    static MarkerIcon FromFile(std::string a_strName) { return {std::move(a_strName), nullptr, nullptr}; }
     static MarkerIcon FromTexture(std::shared_ptr<const engine::Texture2D> a_texture) {
-        return {{}, std::move(a_texture)};
+        return {{}, std::move(a_texture), nullptr};
+    }
+    static MarkerIcon FromPrepared(std::shared_ptr<const engine::Texture2D> a_texture,
+                                   std::shared_ptr<const MapIconImage> a_image) {
+        return {{}, std::move(a_texture), std::move(a_image)};
     }
 };
 

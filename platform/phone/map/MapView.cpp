@@ -351,7 +351,9 @@ std::string MapView::AddMarker(const MarkerOptions& a_options) {
     if (!Alive("AddMarker")) return {};
     const engine::Engine* e = engine::Engine::current();
     std::shared_ptr<const MapIconImage> icon;
-    if (a_options.icon.texture)
+    if (a_options.icon.prepared)
+        icon = a_options.icon.prepared;
+    else if (a_options.icon.texture)
         icon = m_icons.FromTexture(a_options.icon.texture.get());
     else if (!a_options.icon.name.empty())
         icon = m_icons.ByName(e ? &e->resources() : nullptr, a_options.icon.name);

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "features/maps/dust/MarkerDust.h"
 #include "features/maps/dust/ViewMapDust.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HUtil.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -25,6 +32,54 @@ using vesko::test::CapturedMapFixture;
 namespace {
 
 class ViewMapDustTest : public CapturedMapFixture {};
+
+// Keeps every dispatcher worker busy until released, so that work queued meanwhile waits: a test can then
+// act while a map's pictures are still being made.
+class WorkersHeld {
+public:
+    WorkersHeld() {
+        for (int w = 0; w < HProcManager::MAX_THREAD_COUNT; ++w)
+            HProcManager::RunInThread(
+                [hold = m_hold] {
+                    while (*hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                },
+                0, 0, "held", w);
+    }
+    ~WorkersHeld() { Release(); }
+    WorkersHeld(const WorkersHeld&) = delete;
+    WorkersHeld& operator=(const WorkersHeld&) = delete;
+    void Release() { *m_hold = false; }
+
+private:
+    // Shared with the workers, which may look at it once more after the holder is gone.
+    std::shared_ptr<std::atomic<bool>> m_hold = std::make_shared<std::atomic<bool>>(true);
+};
+
+// A position to a ten-thousandth of a degree: the map keeps single precision, the stations are further apart.
+std::pair<long, long> Rounded(double a_dLat, double a_dLng) {
+    return {std::lround(a_dLat * 1e4), std::lround(a_dLng * 1e4)};
+}
+
+// The stations' positions in the order the pass takes their rows.
+std::vector<std::pair<long, long>> RowOrder(ViewMapDust& a_view) {
+    std::vector<std::pair<long, long>> out;
+    for (int i = 0; i < a_view.m_data.Count(); ++i)
+        if (const HKeyValueDataNode::Ptr row = a_view.m_data[i])
+            out.push_back(Rounded(std::stod(row->FindChild("lat")->Value()),
+                                  std::stod(row->FindChild("lon")->Value())));
+    return out;
+}
+
+// The markers' positions in the order they were added.
+std::vector<std::pair<long, long>> AddedOrder(const std::vector<phone::MapViewProbe::Marker>& a_markers) {
+    std::vector<phone::MapViewProbe::Marker> markers = a_markers;
+    std::sort(markers.begin(), markers.end(), [](const auto& a, const auto& b) {
+        return std::stoi(a.id.substr(1)) < std::stoi(b.id.substr(1));
+    });
+    std::vector<std::pair<long, long>> out;
+    for (const auto& m : markers) out.push_back(Rounded(m.position.lat, m.position.lng));
+    return out;
+}
 
 std::string Shortest(double a_d) {
     char buffer[64];
@@ -163,6 +218,50 @@ TEST_F(ViewMapDustTest, ClosingTheMapMidPassEndsIt) {
     EXPECT_EQ(ViewMapDust::current(), nullptr);
     EXPECT_TRUE(map->dismissed());
     EXPECT_LE(phone::MapViewProbe::Markers(*map).size(), 10u);
+}
+
+// The captures' pictures are made on a worker: batches still being made when the map is covered are added
+// once it shows again, in the order of their rows, and those of a map closed meanwhile are dropped.
+TEST_F(ViewMapDustTest, PicturesStillBeingMadeWhenTheMapIsCoveredOrClosed) {
+    air.SetStations(Grid(kDefault, 23));
+    ViewMapDust* view = Push<ViewMapDust>("ViewMapDust");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(world.StepUntil([&] { return view->RunningPasses() > 0 && view->m_data.Count() == 23; }));
+    {
+        // Queued before any batch is captured, the holds are what the workers take first.
+        WorkersHeld held;
+        ASSERT_TRUE(world.StepUntil([&] { return view->PreparingBatches() > 0; }));
+        ASSERT_LT(Markers(view).size(), 23u);
+        nav->PushView("ViewEpidemic");
+        ASSERT_TRUE(world.StepUntil([&] { return view->RunningPasses() == 0; })) << "covered: the pass stops";
+        EXPECT_GT(view->PreparingBatches(), 0);
+        held.Release();
+        ASSERT_TRUE(world.StepUntil([] { return CapturedMarkerMap::BatchesOnWorkers() == 0; }));
+    }
+    ASSERT_LT(Markers(view).size(), 23u) << "nothing is added while covered";
+    nav->PopView("ViewEpidemic", true);
+    ASSERT_TRUE(world.StepUntil([&] { return Settled(view) && view->PreparingBatches() == 0; }));
+    EXPECT_EQ(AddedOrder(Markers(view)), RowOrder(*view)) << "every station once, in the order of its row";
+    EXPECT_EQ(view->FailedCaptures(), 0);
+
+    // Closed while a batch is on a worker: the batch is made and dropped, nothing reaches the closed map.
+    air.SetStations(Grid(North(kDefault, 9000), 12, 100));
+    std::shared_ptr<phone::MapView> map = view->_map;
+    const size_t before = Markers(view).size();
+    phone::MapViewProbe::GestureMove(*view->_map, North(kDefault, 9000), view->m_fInitZoom);
+    // The held workers would also hold the reply's reading: they are held once its pass has started.
+    ASSERT_TRUE(world.StepUntil([&] { return view->RunningPasses() > 0 && view->m_data.Count() == 35; }));
+    {
+        WorkersHeld held;
+        ASSERT_TRUE(world.StepUntil([&] { return view->PreparingBatches() > 0; }));
+        view->OnBtnBack();
+        ASSERT_TRUE(world.StepUntil([] { return ViewMapDust::current() == nullptr; }));
+        held.Release();
+        ASSERT_TRUE(world.StepUntil([] { return CapturedMarkerMap::BatchesOnWorkers() == 0; }));
+    }
+    ui.StepFrames(3);
+    EXPECT_TRUE(map->dismissed());
+    EXPECT_EQ(phone::MapViewProbe::Markers(*map).size(), before);
 }
 
 TEST_F(ViewMapDustTest, ACapturedIconTakesItsOutlineFromTheWidgetPicture) {
