@@ -10,13 +10,23 @@ namespace vesko::engine {
 
 namespace {
 // A rectangle that comes or goes changes what the children's rectangles derive from, so every cached
-// rectangle re-checks.
-void NoteNewRectangle() {
-    if (Engine* e = Engine::current()) e->NoteStructureChanged();
+// rectangle re-checks. One being made belongs to no object yet: the object it is attached to, or the tree
+// it is copied with when that is placed, says where the change lies.
+void NoteNewRectangle(RectTransform& a_rect) {
+    Engine* e = Engine::current();
+    if (!e) return;
+    if (a_rect.attached())
+        e->NoteStructureChangedBelow(a_rect.object());
+    else
+        e->NoteStructureChangedPlacedElsewhere();  // never part of a tree
+}
+
+void NoteRectangleMade() {
+    if (Engine* e = Engine::current()) e->NoteStructureChangedPlacedElsewhere();
 }
 }  // namespace
 
-RectTransform::RectTransform() { NoteNewRectangle(); }
+RectTransform::RectTransform() { NoteRectangleMade(); }
 
 RectTransform::RectTransform(const RectTransform& a_other)
     : Component(a_other),
@@ -30,12 +40,12 @@ RectTransform::RectTransform(const RectTransform& a_other)
       m_parentSize(a_other.m_parentSize),
       m_parentPivot(a_other.m_parentPivot),
       m_size(a_other.m_size) {
-    NoteNewRectangle();
+    NoteRectangleMade();
 }
 
 RectTransform::~RectTransform() {
     if (attached() && object().m_pRect == this) object().m_pRect = nullptr;
-    NoteNewRectangle();
+    NoteNewRectangle(*this);
 }
 
 RectTransform* RectTransform::Of(const Object& a_object) {

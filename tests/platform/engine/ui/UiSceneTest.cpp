@@ -393,3 +393,121 @@ TEST(UiSceneTest, TheItemsBelowAnObjectAreTheGraphicsOfItsSubtree) {
     ASSERT_EQ(ui.scene().rebuilds(), rebuilds);
     expectRanges(", worked out again after a move");
 }
+
+// A change of the tree that the engine places within a subtree (rows copied in or dropped, an object shown or
+// hidden, a group's alpha, a canvas that sorts on its own) walks only that subtree again and puts it where
+// its entries were: the lists, the canvases' order, the items below every object and the hits are those of
+// lists made afresh, and only a change at the scenes' roots makes them whole.
+TEST(UiSceneTest, ChangesOfTheTreeWithinASubtreeRemakeOnlyThatSubtree) {
+    Screen s;
+    UiSystem& ui = *UiSystem::Current();
+    struct Case {
+        const char* name;
+        std::function<void(Screen&)> change;
+        bool whole;                // made whole rather than by subtrees
+        int mostWalked = 1 << 20;  // objects walked again at most
+    };
+    const Case cases[] = {
+        {"copy a row in", [](Screen& a) { Object::Instantiate(a.rows[2]->object(), &a.content->object()); },
+         false},
+        {"copy a row onto the toast of the canvas that sorts on its own",
+         [](Screen& a) { Object::Instantiate(a.rows[3]->object(), &a.toast->object()); }, false},
+        {"copy two rows to two places",
+         [](Screen& a) {
+             Object::Instantiate(a.rows[4]->object(), &a.rows[0]->object());
+             Object::Instantiate(a.rows[5]->object(), &a.photo->object());
+         },
+         false},
+        {"turn the spinner and copy a row in the same frame",
+         [](Screen& a) {
+             a.spinner->rectTransform().SetLocalEulerAngles({0, 0, 40});
+             Object::Instantiate(a.rows[6]->object(), &a.rows[1]->object());
+         },
+         false},
+        {"copy a row, then turn the spinner",
+         [](Screen& a) {
+             Object::Instantiate(a.rows[6]->object(), &a.rows[7]->object());
+             a.spinner->rectTransform().SetLocalEulerAngles({0, 0, 75});
+         },
+         false},
+        {"give a row a mask of its own, ahead of the badge's",
+         [](Screen& a) {
+             a.rows[9]->object().AddComponent<RectMask2D>();
+             Object::Instantiate(a.rows[10]->object(), &a.rows[9]->object());
+         },
+         false},
+        {"destroy two rows",
+         [](Screen& a) {
+             Object::Destroy(&a.rows[12]->object());
+             Object::Destroy(&a.rows[1]->object());
+             a.te.StepFrame();
+         },
+         false, 0},
+        {"hide the viewport", [](Screen& a) { a.viewport->object().SetActive(false); }, false},
+        // Shown, it has no entries to be put in place of: the screen's canvas, the nearest listed object, is.
+        {"show it again", [](Screen& a) { a.viewport->object().SetActive(true); }, false},
+        {"hide a row", [](Screen& a) { a.rows[16]->object().SetActive(false); }, false},
+        {"show it again, below the listed content", [](Screen& a) { a.rows[16]->object().SetActive(true); },
+         false},
+        {"put a row last", [](Screen& a) { a.rows[13]->object().SetSiblingIndex(-1); }, false},
+        {"fade the group", [](Screen& a) { a.group->SetAlpha(0.4f); }, false},
+        {"hide the photo's graphic", [](Screen& a) { a.photo->SetEnabled(false); }, false},
+        {"a row's own canvas that sorts",
+         [](Screen& a) {
+             Canvas* own = a.rows[14]->object().AddComponent<Canvas>();
+             own->SetOverrideSorting(true);
+             own->SetSortingOrder(2);
+         },
+         false},
+        {"copy a row onto the row with its own canvas",
+         [](Screen& a) { Object::Instantiate(a.rows[15]->object(), &a.rows[14]->object()); }, false},
+        {"a canvas of the same order ahead of it, which sorts first by the tree's order",
+         [](Screen& a) {
+             Canvas* own = a.rows[11]->object().AddComponent<Canvas>();
+             own->SetOverrideSorting(true);
+             own->SetSortingOrder(2);
+         },
+         false},
+        {"the overlay sorted below the rows' canvases",
+         [](Screen& a) { a.toast->canvas()->SetSortingOrder(1); }, false},
+        {"move a row under the badge",
+         [](Screen& a) { a.rows[18]->object().SetParent(&a.badge->object(), false); }, false},
+        {"destroy the row with its own canvas",
+         [](Screen& a) {
+             Object::Destroy(&a.rows[14]->object());
+             a.te.StepFrame();
+         },
+         false, 0},
+        {"a new root",
+         [](Screen&) {
+             MakeImage(nullptr, "Root", {0, 0}, {50, 50});
+         },
+         true},
+    };
+    ExpectSameAsRebuilt(ui, "as built");
+    for (const Case& c : cases) {
+        const int64_t rebuilds = ui.scene().rebuilds();
+        const int64_t remade = ui.scene().subtreesRemade();
+        const int64_t walked = ui.scene().nodesRefreshed();
+        c.change(s);
+        s.te.StepFrame();
+        if (!c.whole) {
+            EXPECT_LE(ui.scene().nodesRefreshed() - walked, c.mostWalked) << c.name;
+        }
+        ExpectSameAsRebuilt(ui, c.name);
+        if (c.whole) {
+            EXPECT_GT(ui.scene().rebuilds(), rebuilds) << c.name;
+        } else {
+            EXPECT_EQ(ui.scene().rebuilds(), rebuilds) << c.name << ": made whole";
+            EXPECT_GT(ui.scene().subtreesRemade(), remade) << c.name;
+        }
+        UiScene fresh;
+        fresh.Rebuild(ui, ui.engine());
+        for (size_t i = 0; i < s.te.engine().activeScene().rootCount(); ++i)
+            s.te.engine().activeScene().GetRoot(i)->Walk(true, [&](const Object& a_o) {
+                EXPECT_EQ(ui.scene().ItemsBelow(a_o), fresh.ItemsBelow(a_o))
+                    << c.name << ": below " << a_o.name();
+                return true;
+            });
+    }
+}
