@@ -302,7 +302,6 @@ bool UiScene::Remake(int a_node, bool a_bWalk) {
     const int itemBegin = old.firstItem, clipBegin = old.firstClip;
     const int itemEnd = last ? static_cast<int>(m_items.size()) : m_nodes[nodeEnd].firstItem;
     const int clipEnd = last ? static_cast<int>(m_clips.size()) : m_nodes[nodeEnd].firstClip;
-    // A canvas that sorts on its own inside would change the canvases' order: made whole.
     // Canvases that sort on their own inside are listed again by the walk, and all are sorted again after.
     std::erase_if(m_canvases,
                   [&](const UiSortCanvas& a_sc) { return a_sc.node >= a_node && a_sc.node < nodeEnd; });

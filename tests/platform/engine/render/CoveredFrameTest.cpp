@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kW = 300, kH = 400;
 
-std::vector<uint8_t> ScreenBytes(const RenderWorld& a_world) {
-    cairo_surface_t* s = a_world.rs.screenTarget()->surface();
-    cairo_surface_flush(s);
-    const uint8_t* data = cairo_image_surface_get_data(s);
-    return {data, data + static_cast<size_t>(cairo_image_surface_get_stride(s)) * kH};
-}
-
 // A painted graphic that fills its rectangle opaquely with two colours, and says so when asked to.
 class Slab : public PaintedGraphic {
 public:
@@ -54,8 +47,6 @@ struct Screen : RenderWorld {
         Place(o, {40, 80, 220, 240});
         Label("Over", nullptr, {60, 200, 180, 40}, "덮개 위 Over", 22, kWhite);
     }
-
-    std::vector<uint8_t> Pixels() const { return ScreenBytes(*this); }
 };
 
 }  // namespace
@@ -161,8 +152,6 @@ struct ImageScreen : RenderWorld {
         cover = Box("Cover", nullptr, {40, 80, 220, 240}, Color32{200, 120, 40, 255});
         Label("Over", nullptr, {60, 200, 180, 40}, "덮개 위 Over", 22, kWhite);
     }
-
-    std::vector<uint8_t> Pixels() const { return ScreenBytes(*this); }
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 using namespace vesko::engine;
 using namespace vesko::test::palette;
+using vesko::test::DifferingPixels;
 using vesko::test::Disc;
 using vesko::test::RenderWorld;
 
@@ -87,22 +88,7 @@ struct Screen : RenderWorld {
         camera->SetBackgroundColor(ToColor(kBackground));
         // The renderer draws under the overlay canvas: a camera canvas is not needed for it.
     }
-
-    std::vector<uint8_t> Pixels() const {
-        cairo_surface_t* s = rs.screenTarget()->surface();
-        cairo_surface_flush(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const uint8_t* data = cairo_image_surface_get_data(s);
-        return {data, data + static_cast<size_t>(stride) * static_cast<size_t>(kH)};
-    }
 };
-
-int Differing(const std::vector<uint8_t>& a_x, const std::vector<uint8_t>& a_y) {
-    if (a_x.size() != a_y.size()) return -1;
-    int n = 0;
-    for (size_t i = 0; i < a_x.size(); i += 4) n += std::memcmp(&a_x[i], &a_y[i], 4) != 0;
-    return n;
-}
 
 }  // namespace
 
@@ -188,7 +174,7 @@ TEST(PartialRedrawTest, APartialFrameGivesThePixelsOfAWholeOne) {
         s.rs.NoteChanged();
         s.te.StepFrame();
         ASSERT_TRUE(s.rs.lastFrameWhole());
-        EXPECT_EQ(Differing(partial, s.Pixels()), 0) << c.name;
+        EXPECT_EQ(DifferingPixels(partial, s.Pixels()), 0) << c.name;
     }
 }
 
@@ -290,7 +276,7 @@ TEST(PartialRedrawTest, AnItemMovedBelowACaptureViewInPlaceLeavesTheScreenInAPar
         const std::vector<uint8_t> partial = s.Pixels();
         s.rs.NoteChanged();
         s.te.StepFrame();
-        EXPECT_EQ(Differing(partial, s.Pixels()), 0) << c.name;
+        EXPECT_EQ(DifferingPixels(partial, s.Pixels()), 0) << c.name;
     }
 }
 
@@ -344,7 +330,7 @@ TEST(PartialRedrawTest, WhatIsOnlyPutOnTopIsDrawnAloneOverTheKeptFrame) {
         s.rs.NoteChanged();
         s.te.StepFrame();
         ASSERT_TRUE(s.rs.lastFrameWhole());
-        EXPECT_EQ(Differing(onTop, s.Pixels()), 0) << c.name;
+        EXPECT_EQ(DifferingPixels(onTop, s.Pixels()), 0) << c.name;
     }
 }
 
@@ -384,6 +370,6 @@ TEST(PartialRedrawTest, ADimPutOnTopWithAChangeBelowItDrawsTheWholeScreen) {
         const std::vector<uint8_t> drawn = s.Pixels();
         s.rs.NoteChanged();
         s.te.StepFrame();
-        EXPECT_EQ(Differing(drawn, s.Pixels()), 0) << c.name;
+        EXPECT_EQ(DifferingPixels(drawn, s.Pixels()), 0) << c.name;
     }
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/media/Color.h"
@@ -53,6 +56,15 @@ struct RenderWorld {
         engine::RectTransform* rt = engine::RectTransform::Ensure(*a_object);
         rt->Set({0, 0}, {0, 0}, {0, 0}, {a_rect.x, a_rect.y}, {a_rect.width, a_rect.height});
         return rt;
+    }
+
+    // The screen's bytes as the last frame left them.
+    std::vector<uint8_t> Pixels() const {
+        cairo_surface_t* s = rs.screenTarget()->surface();
+        cairo_surface_flush(s);
+        const uint8_t* data = cairo_image_surface_get_data(s);
+        return {data, data + static_cast<size_t>(cairo_image_surface_get_stride(s)) *
+                                 static_cast<size_t>(cairo_image_surface_get_height(s))};
     }
 
     engine::Image* Box(const char* a_name, engine::Object* a_parent, engine::Rect a_rect,
@@ -124,6 +136,14 @@ constexpr engine::Color32 kGreen{30, 200, 60, 255};
 constexpr engine::Color32 kBlue{30, 60, 220, 255};
 constexpr engine::Color32 kWhite{255, 255, 255, 255};
 }  // namespace palette
+
+// How many pixels of two screens' bytes differ; -1 when their sizes do.
+inline int DifferingPixels(const std::vector<uint8_t>& a_x, const std::vector<uint8_t>& a_y) {
+    if (a_x.size() != a_y.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a_x.size(); i += 4) n += std::memcmp(&a_x[i], &a_y[i], 4) != 0;
+    return n;
+}
 
 }  // namespace vesko::test
 

@@ -14,6 +14,7 @@
 #include "tests/platform/engine/render/RenderFixture.h"
 
 using namespace vesko::engine;
+using vesko::test::DifferingPixels;
 using vesko::test::RenderWorld;
 
 namespace {
@@ -71,22 +72,7 @@ struct TurnedWorld : RenderWorld {
             turned.push_back(&image->object());
         }
     }
-
-    std::vector<uint8_t> Pixels() const {
-        cairo_surface_t* s = rs.screenTarget()->surface();
-        cairo_surface_flush(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const uint8_t* data = cairo_image_surface_get_data(s);
-        return {data, data + static_cast<size_t>(stride) * static_cast<size_t>(kH)};
-    }
 };
-
-int Differing(const std::vector<uint8_t>& a_x, const std::vector<uint8_t>& a_y) {
-    if (a_x.size() != a_y.size()) return -1;
-    int n = 0;
-    for (size_t i = 0; i < a_x.size(); i += 4) n += std::memcmp(&a_x[i], &a_y[i], 4) != 0;
-    return n;
-}
 
 // The screen after the first frame and after each step of turning every picture further (partial frames).
 std::vector<std::vector<uint8_t>> Screens(bool a_bBounded) {
@@ -112,7 +98,7 @@ TEST(TurnedImageTest, ThroughABoundedMaskTheScreenIsWhatSpanBySpanFillingShows) 
     const std::vector<std::vector<uint8_t>> spans = Screens(false);
     ASSERT_EQ(bounded.size(), spans.size());
     for (size_t i = 0; i < bounded.size(); ++i)
-        EXPECT_EQ(Differing(bounded[i], spans[i]), 0) << "screen " << i;
+        EXPECT_EQ(DifferingPixels(bounded[i], spans[i]), 0) << "screen " << i;
     // The pictures are there at all: the screen is not the fill under them.
     std::vector<uint8_t> under;
     {
@@ -121,5 +107,5 @@ TEST(TurnedImageTest, ThroughABoundedMaskTheScreenIsWhatSpanBySpanFillingShows) 
         w.te.StepFrame();
         under = w.Pixels();
     }
-    EXPECT_GT(Differing(bounded.front(), under), 6 * 1000);
+    EXPECT_GT(DifferingPixels(bounded.front(), under), 6 * 1000);
 }

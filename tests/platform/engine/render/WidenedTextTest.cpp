@@ -14,6 +14,7 @@
 #include "tests/platform/engine/render/RenderFixture.h"
 
 using namespace vesko::engine;
+using vesko::test::DifferingPixels;
 using vesko::test::RenderWorld;
 
 namespace {
@@ -50,21 +51,7 @@ struct TextWorld : RenderWorld {
         // As a layout group measures a row's text before it is drawn.
         if (a_bMeasured) text->preferredWidth();
     }
-    std::vector<uint8_t> Pixels() const {
-        cairo_surface_t* s = rs.screenTarget()->surface();
-        cairo_surface_flush(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const uint8_t* data = cairo_image_surface_get_data(s);
-        return {data, data + static_cast<size_t>(stride) * static_cast<size_t>(kH)};
-    }
 };
-
-int Differing(const std::vector<uint8_t>& a_x, const std::vector<uint8_t>& a_y) {
-    if (a_x.size() != a_y.size()) return -1;
-    int n = 0;
-    for (size_t i = 0; i < a_x.size(); i += 4) n += std::memcmp(&a_x[i], &a_y[i], 4) != 0;
-    return n;
-}
 
 }  // namespace
 
@@ -83,7 +70,7 @@ TEST(WidenedTextTest, AMeasuredTextDrawsAndMeasuresAsOneLaidOutAtItsWidth) {
         EXPECT_EQ(reused->lineCount(), made->lineCount());
         EXPECT_EQ(reused->hasColorRuns(), made->hasColorRuns());
         EXPECT_EQ(reused->text(), made->text());
-        EXPECT_EQ(Differing(measured.Pixels(), fresh.Pixels()), 0);
+        EXPECT_EQ(DifferingPixels(measured.Pixels(), fresh.Pixels()), 0);
         EXPECT_GT(measured.CountDifferent({0, 0, kW, kH}, {250, 250, 250, 255}), 50);  // drawn at all
     }
 }
