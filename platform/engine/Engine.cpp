@@ -359,7 +359,6 @@ void Engine::DestroyComponentNow(Component* a_c) {
     a_c->m_bDestroyed = true;
     Unregister(a_c);
     Object& o = a_c->object();
-    NoteChangeBelow(o);
     auto it = std::find_if(o.m_components.begin(), o.m_components.end(),
                            [a_c](const auto& p) { return p.get() == a_c; });
     if (it != o.m_components.end()) {

@@ -149,68 +149,8 @@ public:
     void NoteStructureChanged() {
         ++m_nStructureVersion;
         ++m_nTransformVersion;
-        NoteChangeSomewhere();
         ClearMoved();
     }
-    // The same for a change that lies wholly within the object's subtree, itself included.
-    void NoteStructureChangedBelow(Object& a_within) {
-        NoteStructureChangedPlacedElsewhere();
-        NoteChangeBelow(a_within);
-    }
-    // The same for a child taken from its parent: what the lists held of it goes, the rest of the parent's
-    // subtree stays. Noted while the child is still whole, so that the lists can tell its entries.
-    void NoteStructureChangedByRemoval(Object& a_parent, const Object& a_child) {
-        NoteStructureChangedPlacedElsewhere();
-        if (!m_bChangePlacesKnown) return;
-        if (m_changePlaces.size() >= kMaxChangePlaces) {
-            NoteChangeSomewhere();
-            return;
-        }
-        m_changePlaces.push_back({Ref<Object>(&a_parent), &a_child, a_child.m_nViewNode});
-    }
-    // The same for a change in a tree that is not placed yet (a component being made): placing it says where
-    // it lies.
-    void NoteStructureChangedPlacedElsewhere() {
-        ++m_nStructureVersion;
-        ++m_nTransformVersion;
-        for (Object* o : m_moved) NoteChangeBelow(*o);
-        ClearMoved();
-    }
-    // Where the structure (or, as the interface notes it, what its lists hold) changed since the places were
-    // last cleared: every change lies within the subtree of one of these objects while changePlacesKnown(),
-    // so a cache of the interface's lists can make only those subtrees again. Moves listed when the structure
-    // changes become places too, as the moved list is cleared then. A change noted without a place, or more
-    // places than are worth keeping, leaves the places unknown until they are cleared.
-    struct ChangePlace {
-        Ref<Object> within;
-        // For a removal: the child taken from within, never read through (it may be gone), and where it was
-        // in the lists as it said then.
-        const Object* removed = nullptr;
-        int removedNode = -1;
-    };
-    void NoteChangeBelow(Object& a_within) {
-        if (!m_bChangePlacesKnown) return;
-        if (!m_changePlaces.empty() && !m_changePlaces.back().removed &&
-            m_changePlaces.back().within.Get() == &a_within)
-            return;
-        if (m_changePlaces.size() >= kMaxChangePlaces) {
-            NoteChangeSomewhere();
-            return;
-        }
-        m_changePlaces.push_back({Ref<Object>(&a_within)});
-    }
-    // A change whose place is not known.
-    void NoteChangeSomewhere() {
-        m_bChangePlacesKnown = false;
-        m_changePlaces.clear();
-    }
-    bool changePlacesKnown() const { return m_bChangePlacesKnown; }
-    const std::vector<ChangePlace>& changePlaces() const { return m_changePlaces; }
-    void ClearChangePlaces() {
-        m_changePlaces.clear();
-        m_bChangePlacesKnown = true;
-    }
-    static constexpr size_t kMaxChangePlaces = 512;
     // The object's local transform or rectangle changed: what derives from its subtree is stale.
     void NoteTransformChanged(Object& a_moved) {
         ++m_nTransformVersion;
@@ -326,8 +266,6 @@ private:
     uint64_t m_nTransformVersion = 1;
     std::vector<Object*> m_moved;
     uint64_t m_nMovedRound = 1;
-    std::vector<ChangePlace> m_changePlaces;
-    bool m_bChangePlacesKnown = false;  // nothing has made the lists yet
     struct ExtensionSlot {
         std::type_index type;
         std::shared_ptr<void> ptr;

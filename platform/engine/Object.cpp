@@ -24,11 +24,6 @@ void NoteStructure() {
     if (Engine* e = Engine::current()) e->NoteStructureChanged();
 }
 
-// A change of the structure within the object's subtree.
-void NoteStructureBelow(Object& a_within) {
-    if (Engine* e = Engine::current()) e->NoteStructureChangedBelow(a_within);
-}
-
 void NoteTransform(Object& a_o) {
     if (Engine* e = Engine::current()) e->NoteTransformChanged(a_o);
 }
@@ -159,7 +154,7 @@ void Object::SetActive(bool a_bActive) {
     if (m_bActiveSelf == a_bActive) return;
     const bool was = activeInHierarchy();
     m_bActiveSelf = a_bActive;
-    NoteStructureBelow(*this);
+    NoteStructure();
     const bool now = activeInHierarchy();
     if (was == now) return;
     if (now) {
@@ -189,10 +184,7 @@ std::unique_ptr<Object> Object::DetachFromParent() {
     Object* former = m_parent;
     m_parent = nullptr;
     m_scene = nullptr;
-    if (Engine* e = Engine::current(); e && former)
-        e->NoteStructureChangedByRemoval(*former, *this);
-    else if (e)
-        e->NoteStructureChanged();
+    NoteStructure();
     if (former) former->NotifyChildrenChanged();
     return owned;
 }
@@ -205,7 +197,7 @@ void Object::AdoptChild(std::unique_ptr<Object> a_child, int a_index) {
     } else {
         m_children.insert(m_children.begin() + a_index, std::move(a_child));
     }
-    NoteStructureBelow(*this);
+    NoteStructure();
     NotifyChildrenChanged();
 }
 
@@ -296,10 +288,7 @@ void Object::SetSiblingIndex(int a_index) {
     } else {
         list.insert(list.begin() + a_index, std::move(owned));
     }
-    if (m_parent)
-        NoteStructureBelow(*m_parent);
-    else
-        NoteStructure();
+    NoteStructure();
     if (m_parent) m_parent->NotifyChildrenChanged();
 }
 
@@ -369,8 +358,6 @@ Component* Object::Attach(std::unique_ptr<Component> a_component) {
     Component* raw = a_component.get();
     raw->m_object = this;
     m_components.push_back(std::move(a_component));
-    // What the interface's lists make of this object may change with any component.
-    if (Engine* e = Engine::current()) e->NoteChangeBelow(*this);
     if (activeInHierarchy() && !m_bDestroyPending) {
         Engine& e = engine();
         e.AwakeComponent(raw);

@@ -12,7 +12,7 @@
 namespace vesko::engine {
 
 void Canvas::Changed() {
-    if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged(*this);
+    if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged();
 }
 
 Camera* Canvas::worldCamera() const { return m_worldCamera.Get(); }

@@ -86,7 +86,7 @@ std::optional<Rect> Graphic::ChangedSince(uint64_t a_nStamp) const {
 }
 
 void Graphic::NoteListsChanged() {
-    if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged(*this);
+    if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged();
 }
 
 void Graphic::OnEnable() {

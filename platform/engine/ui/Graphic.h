@@ -94,7 +94,7 @@ private:
     std::vector<Bounded> m_bounded;
 
     // The graphic came, went or changed how hit tests see it: the draw and hit lists are stale.
-    void NoteListsChanged();
+    static void NoteListsChanged();
 
     Color m_color = Color::White();
     Color m_tint = Color::White();

@@ -18,7 +18,7 @@ void GraphicRaycaster::Raycast(Vec2 a_screen, std::vector<RaycastResult>& a_out)
 }
 
 void GraphicRaycaster::Changed() {
-    if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged(*this);
+    if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged();
 }
 
 }  // namespace vesko::engine

@@ -11,12 +11,12 @@
 namespace vesko::engine {
 
 namespace {
-void NoteUiChange(const Component& a_c) {
-    if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged(a_c);
+void NoteUiChange() {
+    if (UiSystem* ui = UiSystem::Find()) ui->NoteChanged();
 }
 }  // namespace
 
-void Mask::Changed() { NoteUiChange(*this); }
+void Mask::Changed() { NoteUiChange(); }
 
 void Mask::SetShowMaskGraphic(bool a_b) {
     if (m_bShowMaskGraphic == a_b) return;
@@ -31,10 +31,10 @@ bool Mask::MaskEnabled() const {
     return isActiveAndEnabled() && g && g->isActiveAndEnabled();
 }
 
-void RectMask2D::Changed() { NoteUiChange(*this); }
+void RectMask2D::Changed() { NoteUiChange(); }
 
 void CanvasGroup::Changed() {
-    NoteUiChange(*this);
+    NoteUiChange();
     Selectable::RefreshAllStates();
 }
 
@@ -42,7 +42,7 @@ void CanvasGroup::EnabledChanged() {
     // A group that lets interaction through and heeds the groups above it decides no selectable's state, and
     // every selectable of both scenes is asked again otherwise (a list's cover over hundreds of rows).
     if (m_bInteractable && !m_bIgnoreParentGroups)
-        NoteUiChange(*this);
+        NoteUiChange();
     else
         Changed();
 }
@@ -51,7 +51,7 @@ void CanvasGroup::SetAlpha(float a_f) {
     const float v = std::clamp(a_f, 0.f, 1.f);
     if (m_fAlpha == v) return;
     m_fAlpha = v;
-    NoteUiChange(*this);
+    NoteUiChange();
 }
 
 void CanvasGroup::SetInteractable(bool a_b) {
@@ -63,7 +63,7 @@ void CanvasGroup::SetInteractable(bool a_b) {
 void CanvasGroup::SetBlocksRaycasts(bool a_b) {
     if (m_bBlocksRaycasts == a_b) return;
     m_bBlocksRaycasts = a_b;
-    NoteUiChange(*this);
+    NoteUiChange();
 }
 
 void CanvasGroup::SetIgnoreParentGroups(bool a_b) {

@@ -10,23 +10,13 @@ namespace vesko::engine {
 
 namespace {
 // A rectangle that comes or goes changes what the children's rectangles derive from, so every cached
-// rectangle re-checks. One being made belongs to no object yet: the object it is attached to, or the tree
-// it is copied with when that is placed, says where the change lies.
-void NoteNewRectangle(RectTransform& a_rect) {
-    Engine* e = Engine::current();
-    if (!e) return;
-    if (a_rect.attached())
-        e->NoteStructureChangedBelow(a_rect.object());
-    else
-        e->NoteStructureChangedPlacedElsewhere();  // never part of a tree
-}
-
-void NoteRectangleMade() {
-    if (Engine* e = Engine::current()) e->NoteStructureChangedPlacedElsewhere();
+// rectangle re-checks.
+void NoteNewRectangle() {
+    if (Engine* e = Engine::current()) e->NoteStructureChanged();
 }
 }  // namespace
 
-RectTransform::RectTransform() { NoteRectangleMade(); }
+RectTransform::RectTransform() { NoteNewRectangle(); }
 
 RectTransform::RectTransform(const RectTransform& a_other)
     : Component(a_other),
@@ -40,12 +30,12 @@ RectTransform::RectTransform(const RectTransform& a_other)
       m_parentSize(a_other.m_parentSize),
       m_parentPivot(a_other.m_parentPivot),
       m_size(a_other.m_size) {
-    NoteRectangleMade();
+    NoteNewRectangle();
 }
 
 RectTransform::~RectTransform() {
     if (attached() && object().m_pRect == this) object().m_pRect = nullptr;
-    NoteNewRectangle(*this);
+    NoteNewRectangle();
 }
 
 RectTransform* RectTransform::Of(const Object& a_object) {

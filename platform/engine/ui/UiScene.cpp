@@ -18,7 +18,6 @@ namespace vesko::engine {
 struct UiScene::VisitState {
     Canvas* canvas = nullptr;
     int sortCanvas = -1;
-    int sortNode = -1;
     bool raycaster = false;
     int clip = -1;
     float alpha = 1;
@@ -72,18 +71,16 @@ void UiScene::Record(UiSystem& a_ui, Engine& a_engine) {
     m_nStructureVersion = a_engine.structureVersion();
     m_nTransformVersion = a_engine.transformVersion();
     a_engine.ClearMoved();
-    a_engine.ClearChangePlaces();
 }
 
 void UiScene::Update(UiSystem& a_ui, Engine& a_engine) {
     if (IsCurrent(a_ui, a_engine)) return;
-    if ((m_nListsVersion != a_ui.listsVersion() || m_nStructureVersion != a_engine.structureVersion()) &&
-        !RemakePlaces(a_engine)) {
+    if (m_nListsVersion != a_ui.listsVersion() || m_nStructureVersion != a_engine.structureVersion()) {
         Rebuild(a_ui, a_engine);
         return;
     }
-    // What else changed: transforms moved (or only what graphics show, which the lists do not hold). Settling
-    // a rectangle while its subtree is worked out may move it again, so that round is taken once more.
+    // Only transforms moved (or only what graphics show, which the lists do not hold). Settling a
+    // rectangle while its subtree is worked out may move it again, so that round is taken once more.
     std::vector<int> roots;
     for (int round = 0; round < kMoveRounds && !a_engine.movedObjects().empty(); ++round) {
         roots.clear();
@@ -121,21 +118,17 @@ void UiScene::Rebuild(UiSystem& a_ui, Engine& a_engine) {
     m_items.clear();
     m_clips.clear();
     m_nodes.clear();
+    m_nSequence = 0;
     ++m_nRebuilds;
     m_nNodesRefreshed = 0;
-    m_nSubtreesRemade = 0;
     for (Scene* scene : {&a_engine.activeScene(), &a_engine.persistentScene()})
         for (size_t i = 0; i < scene->rootCount(); ++i) Visit(*scene->GetRoot(i), -1, VisitState{});
-    SortCanvases();
-    Record(a_ui, a_engine);
-}
-
-void UiScene::SortCanvases() {
-    std::sort(m_canvases.begin(), m_canvases.end(), [](const UiSortCanvas& a, const UiSortCanvas& b) {
+    std::stable_sort(m_canvases.begin(), m_canvases.end(), [](const UiSortCanvas& a, const UiSortCanvas& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.sequence < b.sequence;
     });
+    Record(a_ui, a_engine);
 }
 
 int UiScene::NodeOf(const Object& a_object) const {
@@ -185,7 +178,6 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
             rectMask = true;
         }
     }
-    const int self = static_cast<int>(m_nodes.size());
     if (canvas) {
         a_state.canvas = canvas;
         a_state.raycaster = raycaster;
@@ -194,20 +186,18 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
             sc.canvas = canvas;
             sc.layer = canvas->sortingLayerID();
             sc.order = canvas->sortingOrder();
-            sc.sequence = self;  // the walk's order
-            sc.node = self;
+            sc.sequence = m_nSequence++;
             m_canvases.push_back(std::move(sc));
             a_state.sortCanvas = static_cast<int>(m_canvases.size()) - 1;
-            a_state.sortNode = self;
         }
     }
+    const int self = static_cast<int>(m_nodes.size());
     a_object.m_nViewNode = self;
     Node& node = m_nodes.emplace_back();
     node.object = &a_object;
     node.rect = rt;
     node.parent = a_parent;
     node.firstItem = static_cast<int>(m_items.size());
-    node.firstClip = static_cast<int>(m_clips.size());
     node.groups = groups;
     node.alpha = a_state.alpha;
     node.blocks = a_state.blocks;
@@ -244,148 +234,8 @@ void UiScene::Visit(Object& a_object, int a_parent, VisitState a_state) {
         a_state.clip = static_cast<int>(m_clips.size()) - 1;
         m_nodes[self].clip = a_state.clip;
     }
-    m_nodes[self].childCanvas = a_state.canvas;
-    m_nodes[self].childRaycaster = a_state.raycaster;
-    m_nodes[self].childSort = a_state.sortNode;
-    m_nodes[self].childClip = a_state.clip;
     for (size_t i = 0; i < a_object.childCount(); ++i) Visit(*a_object.GetChild(i), self, a_state);
     m_nodes[self].end = static_cast<int>(m_nodes.size());
-}
-
-bool UiScene::RemakePlaces(Engine& a_engine) {
-    if (!a_engine.changePlacesKnown() || m_nodes.empty()) return false;
-    // Each place's nearest listed object (itself, or for one new or newly shown, an ancestor) is walked
-    // again with its subtree; a child taken away that was listed has only its own entries cut.
-    struct Step {
-        int node;
-        bool cut;
-    };
-    std::vector<Step> steps;
-    for (const Engine::ChangePlace& place : a_engine.changePlaces()) {
-        Object* o = place.within.Get();
-        if (!o) continue;  // gone with its subtree: where it was taken from is placed too
-        if (place.removed) {
-            const int node = place.removedNode;
-            const int parent = NodeOf(*o);
-            if (node >= 0 && static_cast<size_t>(node) < m_nodes.size() &&
-                m_nodes[node].object == place.removed && parent >= 0 && m_nodes[node].parent == parent) {
-                steps.push_back({node, true});
-                continue;
-            }
-            // Not listed where it said, or its parent is not: the parent's subtree is walked again.
-        }
-        int node = -1;
-        for (const Object* a = o; a && node < 0; a = a->parent()) node = NodeOf(*a);
-        if (node >= 0)
-            steps.push_back({node, false});
-        else if (o->activeInHierarchy())
-            return false;  // in a tree the lists do not hold at all
-    }
-    // A subtree walked again or cut holds every step inside it; a cut goes before a walk of the same
-    // subtree, whose object lies elsewhere now or nowhere.
-    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
-        return a.node != b.node ? a.node < b.node : a.cut > b.cut;
-    });
-    std::vector<Step> tops;
-    for (const Step& step : steps)
-        if (tops.empty() || step.node >= m_nodes[tops.back().node].end) tops.push_back(step);
-    // From the last: each moves only the entries after it, and the ends of its ancestors.
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-        if (!Remake(it->node, !it->cut)) return false;
-    return true;
-}
-
-bool UiScene::Remake(int a_node, bool a_bWalk) {
-    const Node old = m_nodes[a_node];
-    const int nodeEnd = old.end;
-    const bool last = static_cast<size_t>(nodeEnd) == m_nodes.size();
-    const int itemBegin = old.firstItem, clipBegin = old.firstClip;
-    const int itemEnd = last ? static_cast<int>(m_items.size()) : m_nodes[nodeEnd].firstItem;
-    const int clipEnd = last ? static_cast<int>(m_clips.size()) : m_nodes[nodeEnd].firstClip;
-    // Canvases that sort on their own inside are listed again by the walk, and all are sorted again after.
-    std::erase_if(m_canvases,
-                  [&](const UiSortCanvas& a_sc) { return a_sc.node >= a_node && a_sc.node < nodeEnd; });
-
-    VisitState state;
-    if (old.parent >= 0) {
-        const Node& parent = m_nodes[old.parent];
-        state.canvas = parent.childCanvas;
-        state.raycaster = parent.childRaycaster;
-        state.sortNode = parent.childSort;
-        state.clip = parent.childClip;
-        state.alpha = parent.alpha;
-        state.blocks = parent.blocks;
-        for (size_t c = 0; c < m_canvases.size(); ++c)
-            if (m_canvases[c].node == state.sortNode && state.sortNode >= 0)
-                state.sortCanvas = static_cast<int>(c);
-        if (state.sortNode >= 0 && state.sortCanvas < 0) return false;
-    }
-    // The entries after the subtree wait aside while it is walked into their place.
-    std::vector<Node> nodesAfter(m_nodes.begin() + nodeEnd, m_nodes.end());
-    std::vector<UiDrawItem> itemsAfter(m_items.begin() + itemEnd, m_items.end());
-    std::vector<UiClip> clipsAfter(m_clips.begin() + clipEnd, m_clips.end());
-    m_nodes.resize(static_cast<size_t>(a_node));
-    m_items.resize(static_cast<size_t>(itemBegin));
-    m_clips.resize(static_cast<size_t>(clipBegin));
-    // Every item of the subtree is its sorting canvas's (none sorts inside), together in its list.
-    std::vector<int> sortedAfter;
-    size_t sortedFrom = 0;
-    if (state.sortCanvas >= 0) {
-        std::vector<int>& list = m_canvases[static_cast<size_t>(state.sortCanvas)].items;
-        sortedFrom =
-            static_cast<size_t>(std::lower_bound(list.begin(), list.end(), itemBegin) - list.begin());
-        const auto to = std::lower_bound(list.begin(), list.end(), itemEnd);
-        sortedAfter.assign(to, list.end());
-        list.resize(sortedFrom);
-    }
-    const size_t canvases = m_canvases.size();
-    if (a_bWalk) Visit(*old.object, old.parent, state);
-    ++m_nSubtreesRemade;
-    m_nNodesRefreshed += static_cast<int64_t>(m_nodes.size()) - a_node;
-
-    const int dn = static_cast<int>(m_nodes.size()) - nodeEnd;
-    const int di = static_cast<int>(m_items.size()) - itemEnd;
-    const int dc = static_cast<int>(m_clips.size()) - clipEnd;
-    const auto nodeAfter = [&](int a_n) { return a_n >= nodeEnd ? a_n + dn : a_n; };
-    const auto clipAfter = [&](int a_c) { return a_c >= clipEnd ? a_c + dc : a_c; };
-    for (Node& node : nodesAfter) {
-        node.parent = nodeAfter(node.parent);
-        node.end += dn;
-        node.firstItem += di;
-        node.firstClip += dc;
-        if (node.clip >= 0) node.clip += dc;
-        node.childClip = clipAfter(node.childClip);
-        node.childSort = nodeAfter(node.childSort);
-        node.object->m_nViewNode = static_cast<int>(m_nodes.size());
-        m_nodes.push_back(node);
-    }
-    for (UiDrawItem& item : itemsAfter) {
-        item.clip = clipAfter(item.clip);
-        m_items.push_back(item);
-    }
-    for (UiClip& clip : clipsAfter) {
-        clip.parent = clipAfter(clip.parent);
-        m_clips.push_back(clip);
-    }
-    for (int a = old.parent; a >= 0; a = m_nodes[static_cast<size_t>(a)].parent)
-        m_nodes[static_cast<size_t>(a)].end += dn;
-    for (size_t c = 0; c < canvases; ++c) {
-        UiSortCanvas& sc = m_canvases[c];
-        sc.node = nodeAfter(sc.node);
-        sc.sequence = sc.node;
-        if (static_cast<int>(c) != state.sortCanvas) {
-            for (int& i : sc.items)
-                if (i >= itemEnd) i += di;
-            continue;
-        }
-        // Its list holds what came before and the subtree's new items: the rest follows, with depths anew.
-        for (int i : sortedAfter) {
-            m_items[static_cast<size_t>(i + di)].depth = static_cast<int>(sc.items.size());
-            sc.items.push_back(i + di);
-        }
-    }
-    SortCanvases();
-    return true;
 }
 
 void UiScene::Refresh(int a_node) {

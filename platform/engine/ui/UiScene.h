@@ -48,29 +48,24 @@ struct UiSortCanvas {
     Canvas* canvas = nullptr;
     int layer = 0;
     int32_t order = 0;
-    int sequence = 0;  // hierarchy order (the walk's), for equal orders
+    int sequence = 0;  // hierarchy order, for equal orders
     std::vector<int> items;
-    int node = -1;  // the canvas's object among the walk's objects
 };
 
 // The flattened view of every canvas: which graphics are drawn in which order, where, clipped by what. It is
 // rebuilt only when the scene or an interface component changed, so hit tests over thousands of graphics
 // cost one pass over an array. When only transforms moved (a spinner turning over a long list), only the
 // moved objects' subtrees are worked out again: the walk is depth-first, so a subtree's items and clips are
-// contiguous. When the tree changed within some subtrees (rows copied in or dropped, a group's alpha), only
-// those subtrees are walked again and put in the place of their former entries.
+// contiguous.
 class UiScene {
 public:
     bool IsCurrent(const UiSystem& a_ui, const Engine& a_engine) const;
-    // Brings the lists up to date, by subtrees where only transforms moved or where the engine placed every
-    // change of the tree; the same lists as Rebuild.
+    // Brings the lists up to date, by subtrees where only transforms moved; the same lists as Rebuild.
     void Update(UiSystem& a_ui, Engine& a_engine);
     void Rebuild(UiSystem& a_ui, Engine& a_engine);
     // How many times the lists were made whole, and how many objects were worked out again since then.
     int64_t rebuilds() const { return m_nRebuilds; }
     int64_t nodesRefreshed() const { return m_nNodesRefreshed; }
-    // How many subtrees were walked again in place of their entries since the lists were last made whole.
-    int64_t subtreesRemade() const { return m_nSubtreesRemade; }
     // Rounds of moved subtrees one update works out; moves still listed after them are dropped, which the
     // log says once.
     static constexpr int kMoveRounds = 3;
@@ -106,24 +101,10 @@ private:
         float alpha = 1;  // after its own groups
         bool blocks = true;
         Affine2 world;
-        int firstClip = 0;
-        // What the walk hands the children: the nearest canvas and its raycaster, the sorting canvas's node
-        // and the clip around them.
-        Canvas* childCanvas = nullptr;
-        bool childRaycaster = false;
-        int childSort = -1;
-        int childClip = -1;
     };
     void Visit(Object& a_object, int a_parent, VisitState a_state);
     // Works out the node's subtree again: matrices, rectangles, clip rectangles, group alpha.
     void Refresh(int a_node);
-    // Walks the subtrees the engine placed every change in again; false when the lists must be made whole
-    // (a change the engine could not place, or one in a tree the lists do not hold).
-    bool RemakePlaces(Engine& a_engine);
-    // The node's subtree walked again in place of its entries, or without a walk, cut.
-    bool Remake(int a_node, bool a_bWalk);
-    // By sorting layer, then order, then the walk's order.
-    void SortCanvases();
     // The node of an active object, or -1.
     int NodeOf(const Object& a_object) const;
     // What a component is to the lists (canvas, graphic, group...), found once per class.
@@ -145,9 +126,9 @@ private:
     uint64_t m_nListsVersion = 0;
     uint64_t m_nStructureVersion = 0;
     uint64_t m_nTransformVersion = 0;
+    int m_nSequence = 0;
     int64_t m_nRebuilds = 0;
     int64_t m_nNodesRefreshed = 0;
-    int64_t m_nSubtreesRemade = 0;
 };
 
 }  // namespace vesko::engine

@@ -40,21 +40,6 @@ UiSystem* UiSystem::Find() {
     return e ? e->FindExtension<UiSystem>() : nullptr;
 }
 
-void UiSystem::NoteChanged() {
-    ++m_nVersion;
-    ++m_nListsVersion;
-    m_engine.NoteChangeSomewhere();
-}
-
-void UiSystem::NoteChanged(const Component& a_c) {
-    ++m_nVersion;
-    ++m_nListsVersion;
-    if (a_c.attached())
-        m_engine.NoteChangeBelow(a_c.object());
-    else
-        m_engine.NoteChangeSomewhere();
-}
-
 const UiScene& UiSystem::scene() {
     m_scene->Update(*this, m_engine);
     return *m_scene;
@@ -63,12 +48,12 @@ const UiScene& UiSystem::scene() {
 void UiSystem::Register(Canvas* a_canvas) {
     if (std::find(m_canvases.begin(), m_canvases.end(), a_canvas) == m_canvases.end())
         m_canvases.push_back(a_canvas);
-    NoteChanged(*a_canvas);
+    NoteChanged();
 }
 
 void UiSystem::Unregister(Canvas* a_canvas) {
     std::erase(m_canvases, a_canvas);
-    NoteChanged(*a_canvas);
+    NoteChanged();
 }
 
 void UiSystem::Register(Camera* a_camera) {

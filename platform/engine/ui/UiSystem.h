@@ -14,7 +14,6 @@
 
 namespace vesko::engine {
 
-class Component;
 class Object;
 class Camera;
 class Canvas;
@@ -51,9 +50,10 @@ public:
     // canvases, masks, groups and raycasters are in effect, and their settings); a change of only what a
     // graphic shows (colour, text, sprite) leaves it.
     uint64_t listsVersion() const { return m_nListsVersion; }
-    void NoteChanged();
-    // The same for a change of what the lists make of the component's object and what lies below it.
-    void NoteChanged(const Component& a_c);
+    void NoteChanged() {
+        ++m_nVersion;
+        ++m_nListsVersion;
+    }
     void NoteContentChanged() { ++m_nVersion; }
     // The draw and hit lists of every canvas, rebuilt when something changed.
     const UiScene& scene();
