@@ -19,6 +19,15 @@ using namespace vesko::engine;
 
 namespace {
 
+// Every byte the same: a picture of one colour, which is drawn as a fill.
+std::shared_ptr<const PixelData> OneColour(int a_nW, int a_nH) {
+    auto p = std::make_shared<PixelData>();
+    p->width = a_nW;
+    p->height = a_nH;
+    p->rgba.assign(static_cast<size_t>(a_nW) * a_nH * 4, 200);
+    return p;
+}
+
 // Detail in every pixel, some of it see-through, so that a band sampling the wrong rows shows.
 std::shared_ptr<const PixelData> Pixels(int a_nW, int a_nH) {
     auto p = std::make_shared<PixelData>();
@@ -126,9 +135,7 @@ TEST(ReducedCopyTest, ReductionsMadeAheadAreTheCopiesADrawMakes) {
     const std::shared_ptr<const PixelData> other = Pixels(200, 150);
     const std::shared_ptr<const PixelData> large = Pixels(1024, 768);
     const std::shared_ptr<const PixelData> seen = Pixels(180, 180);
-    auto flat = std::make_shared<PixelData>();
-    flat->width = flat->height = 240;
-    flat->rgba.assign(240 * 240 * 4, 200);
+    const std::shared_ptr<const PixelData> flat = OneColour(240, 240);
     const Color32 white{255, 255, 255, 255}, tint{200, 120, 40, 255};
     struct Case {
         std::shared_ptr<const PixelData> pixels;
@@ -261,9 +268,7 @@ TEST(ReducedCopyTest, PicturesOfTheSameBytesShareTheirSurfaceAndCopies) {
 // over (a block of the same bytes takes the same), and the rest it makes itself.
 TEST(ReducedCopyTest, WhatIsMadeSoonIsWhatTheDrawMakes) {
     const std::shared_ptr<const PixelData> photo = Pixels(240, 240);
-    auto flat = std::make_shared<PixelData>();
-    flat->width = flat->height = 240;
-    flat->rgba.assign(240 * 240 * 4, 200);
+    const std::shared_ptr<const PixelData> flat = OneColour(240, 240);
     const Color32 white{255, 255, 255, 255}, tint{200, 120, 40, 255};
     struct Case {
         const char* what;
