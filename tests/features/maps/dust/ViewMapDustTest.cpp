@@ -259,8 +259,8 @@ TEST_F(ViewMapDustTest, PicturesStillBeingMadeWhenTheMapIsCoveredOrClosed) {
         held.Release();
         ASSERT_TRUE(world.StepUntil([] { return CapturedMarkerMap::BatchesOnWorkers() == 0; }));
     }
-    ui.StepFrames(3);
-    EXPECT_TRUE(map->dismissed());
+    // The batch is made and nothing of the closed screen is left to add it: the map keeps what it had.
+    ASSERT_TRUE(world.StepUntil([&] { return map->dismissed(); }));
     EXPECT_EQ(phone::MapViewProbe::Markers(*map).size(), before);
 }
 
