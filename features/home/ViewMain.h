@@ -114,13 +114,22 @@ public:
     // Fever and reducer refreshes that have run to their end (or stopped at a failure).
     int feverRefreshes() const { return m_nFeverDone; }
     int reducerRefreshes() const { return m_nReducerDone; }
-    // Refreshes started and neither at their end nor dropped for a later one.
-    int refreshesRunning() const {
-        return m_nFeverStarted - m_nFeverDone - m_nFeverDropped + m_nReducerStarted - m_nReducerDone -
-               m_nReducerDropped;
-    }
+    // Refreshes started and not yet ended: at their end, dropped for a later one, or stopped with the screen.
+    int refreshesRunning() const { return *m_refreshesRunning; }
 
 private:
+    // Counts a refresh as running for as long as its task lives, however the task ends.
+    class RunningRefresh {
+    public:
+        explicit RunningRefresh(std::shared_ptr<int> a_count) : m_count(std::move(a_count)) { ++*m_count; }
+        ~RunningRefresh() { --*m_count; }
+        RunningRefresh(const RunningRefresh&) = delete;
+        RunningRefresh& operator=(const RunningRefresh&) = delete;
+
+    private:
+        std::shared_ptr<int> m_count;
+    };
+
     // Shows the assessment's mark in the colour of its level with its label, or hides them without one.
     void ShowRecentReport(const HKeyValueDataNode::Ptr& a_result);
     void WireButtons();
@@ -165,8 +174,8 @@ private:
     int m_nFeverDone = 0;
     int m_nReducerStarted = 0;
     int m_nReducerDone = 0;
-    int m_nFeverDropped = 0;
-    int m_nReducerDropped = 0;
+    // Shared with each refresh's guard, which may outlive the screen when the engine drops its tasks.
+    std::shared_ptr<int> m_refreshesRunning = std::make_shared<int>(0);
     std::shared_ptr<MainStartSequence> m_startSequence;
     std::shared_ptr<MainTopNotice> m_topNotice;
     std::shared_ptr<MainTopText> m_topText;

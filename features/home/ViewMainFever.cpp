@@ -70,6 +70,7 @@ engine::FrameTask ViewMain::FeverTask(DiaryRead a_read) {
     const std::shared_ptr<DBFever> diary = model.dbFever;
     if (!model.DataCache.SelBabyData()) co_return;
     const int refresh = ++m_nFeverStarted;
+    const RunningRefresh running(m_refreshesRunning);
     const int64_t babyID = model.DataCache.SelBabyID();
     const DateTime now = HTime::Now();
     auto rows = std::make_shared<MainFeverRows>();
@@ -81,10 +82,7 @@ engine::FrameTask ViewMain::FeverTask(DiaryRead a_read) {
             [rows, diary, babyID, now] { *rows = MainDiaryRead::ReadFever(*diary, babyID, now); });
         co_await read;
         // A later refresh, or another child, took over while this one read: its rows would be older.
-        if (refresh != m_nFeverStarted || model.DataCache.SelBabyID() != babyID) {
-            ++m_nFeverDropped;
-            co_return;
-        }
+        if (refresh != m_nFeverStarted || model.DataCache.SelBabyID() != babyID) co_return;
     }
     if (rows->openEpisode && rows->episodeEnd) {
         (*rows->openEpisode)["data_2"].SetValue(*rows->episodeEnd);

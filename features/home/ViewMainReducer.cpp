@@ -69,6 +69,7 @@ engine::FrameTask ViewMain::ReducerTask(DiaryRead a_read) {
     AppData& model = *m_appData;
     if (!model.DataCache.SelBabyData()) co_return;
     const int refresh = ++m_nReducerStarted;
+    const RunningRefresh running(m_refreshesRunning);
     if (!model.InitJsonDataEnd()) co_await engine::Until{[&model] { return model.InitJsonDataEnd(); }};
     HKeyValueDataNode::Ptr child = model.DataCache.SelBabyData();
     if (!child) {
@@ -97,10 +98,7 @@ engine::FrameTask ViewMain::ReducerTask(DiaryRead a_read) {
             [read, diary, babyID, now] { *read = MainDiaryRead::ReadTodaysReducers(*diary, babyID, now); });
         co_await run;
         // A later refresh, or another child, took over while this one read: its rows would be older.
-        if (refresh != m_nReducerStarted || model.DataCache.SelBabyID() != babyID) {
-            ++m_nReducerDropped;
-            co_return;
-        }
+        if (refresh != m_nReducerStarted || model.DataCache.SelBabyID() != babyID) co_return;
         doses = std::move(*read);
     }
     if (doses) model.DataCache.ReducerListCache.Set(MainDiaryRead::ReducerCacheName(now), *doses);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/core/settings/DataManager.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "tests/features/home/MainScreenFixture.h"
 
 using namespace vesko;
@@ -445,6 +450,36 @@ TEST_F(ViewMainWorkerReadTest, AnAnswerForTheChildShownBeforeAChangeIsDropped) {
     EXPECT_EQ(framesShowingChild7, 0) << "child 7's answer came late";
     EXPECT_EQ(view->viewBabyID(), 8);
     EXPECT_EQ(TextOf(*view, "TextRecentTemp"), "36.5<size=100>℃</size>");
+}
+
+// A refresh whose task goes with the screen while its read waits for a worker has ended: the count of running
+// refreshes (which tests and the screen's callers wait on) comes back to none.
+TEST_F(ViewMainWorkerReadTest, ARefreshStoppedWithTheScreenWhileItReadsCountsAsEnded) {
+    AddReading(Ago(30), "38.4");
+    ViewMain* view = Open();
+    ASSERT_NE(view, nullptr);
+    // Every worker held, so both reads are still queued when the screen goes.
+    auto held = std::make_shared<std::atomic<int>>(0);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    for (int w = 0; w < HProcManager::MAX_THREAD_COUNT; ++w)
+        HProcManager::RunInThread(
+            [held, release] {
+                ++*held;
+                while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            0, 0, "hold", w);
+    ASSERT_TRUE(world.StepUntil([&] { return *held == HProcManager::MAX_THREAD_COUNT; }));
+    const int before = view->refreshesRunning();
+    view->UpdateView();
+    EXPECT_EQ(view->refreshesRunning(), before + 2) << "the fever and reducer reads wait";
+    view->object().SetActive(false);
+    EXPECT_EQ(view->refreshesRunning(), 0) << "stopped refreshes never answer";
+    *release = true;
+    world.engine.DrainWorkers();
+    view->object().SetActive(true);
+    AddReading(Ago(10), "37.6");
+    Refresh(*view);
+    EXPECT_EQ(TextOf(*view, "TextRecentTemp"), "37.6<size=100>℃</size>");
 }
 
 }  // namespace
