@@ -102,12 +102,44 @@ void PopupChild::OnInit() {
 }
 
 void PopupChild::SlideIn() {
+    // A row's texts are set when its photo answers, and the first layout of a text size the process has
+    // not used yet loads a font set (2 to 3 ms): made here ahead, one text a frame while the slide has
+    // little else to draw, so that the frame the first rows appear in only draws them.
+    if (const HKeyValueDataNode::Ptr first = AppData::current().DataCache.BabyList()[0]) {
+        MeasureRowTextAhead("InnerArea/Texts/TextInfo", AgeText(Member(*first, "birthday"), HTime::Now()));
+        const engine::Ref<PopupChild> self(this);
+        RunNextFrameOnMainThread(
+            [self, name = Member(*first, "name")] {
+                if (PopupChild* p = self.Get()) p->MeasureRowTextAhead("InnerArea/Texts/TextName", name);
+            },
+            1);
+    }
     LockButtons();
     m_slide.FreezePanel();
     const engine::Ref<PopupChild> self(this);
     m_slide.Slide(-kSlideDistance, kSlideInSeconds, 0, DrawerSlide::kDimAlpha, kFadeInSeconds, [self] {
         if (PopupChild* p = self.Get()) p->OnVisibleAnimationEnd();
     });
+}
+
+void PopupChild::MeasureRowTextAhead(const char* a_szPath, std::string a_strSample) {
+    HScrollRect* list = m_scrollRect.Get();
+    engine::Object* row = list ? list->ScrollItemObj.Get() : nullptr;
+    engine::Object* source = row ? row->Find(a_szPath) : nullptr;
+    const engine::Text* text = source ? source->GetComponent<engine::Text>() : nullptr;
+    if (!text) return;
+    // A layout of no object: nothing is drawn or changes in the scene, only the font set it loads stays.
+    engine::TextStyle style;
+    style.text = std::move(a_strSample);
+    style.fontFamily = text->font();
+    style.fontSize = static_cast<float>(text->fontSize());
+    style.bold = text->fontStyle() == engine::Text::FontStyle::Bold ||
+                 text->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
+    style.italic = text->fontStyle() == engine::Text::FontStyle::Italic ||
+                   text->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
+    style.lineSpacing = text->lineSpacing();
+    const engine::TextLayout measured(style);
+    m_measuredAhead.push_back(std::move(style));
 }
 
 void PopupChild::OnVisibleAnimationEnd() {

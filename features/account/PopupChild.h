@@ -10,6 +10,7 @@
 #include "framework/ui/screens/ScreenScript.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/ui/TextLayout.h"
 
 namespace vesko {
 
@@ -60,9 +61,13 @@ public:
     bool holdsFullFrameRate() const { return m_slide.holdingFrameRate(); }
     // Rows whose texts are bound (a row with a photo only once its load has answered).
     int boundRows() const { return m_nBoundRows; }
+    // The styles of the row texts laid out ahead of the rows (see SlideIn).
+    const std::vector<engine::TextStyle>& textsMeasuredAhead() const { return m_measuredAhead; }
 
 private:
     void SlideIn();
+    // Lays out a_strSample in the style of the row template's text at a_strPath, for no object.
+    void MeasureRowTextAhead(const char* a_szPath, std::string a_strSample);
     void OnVisibleAnimationEnd();
     void OnInvisibleAnimationEnd();
     void BindRow(int a_nIndex, HScrollItem* a_item);
@@ -79,6 +84,7 @@ private:
     std::vector<engine::Ref<HColorSelector>> m_ltBabyItemSel;
     int64_t m_nOriginSelBabyID = -1;
     int m_nBoundRows = 0;
+    std::vector<engine::TextStyle> m_measuredAhead;
     DrawerSlide m_slide;
     bool m_bOpen = false;
 };

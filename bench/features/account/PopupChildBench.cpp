@@ -56,6 +56,8 @@ void BM_DrawerOpening20ChildrenWithPhotos(benchmark::State& state) {
         ui.SetScreenSize(1080, 1920);
         if (state.range(0)) de.te().engine().Extension<engine::RenderSystem>();
         Language::SetLANGUAGE_TYPE(1);
+        // The main screen's texts have read the string table long before, as they have loaded the fonts.
+        Language::Init();
         HKeyValueData children;
         for (int i = 0; i < kChildren; ++i) {
             HKeyValueDataNode& row = children[std::to_string(i + 1)];

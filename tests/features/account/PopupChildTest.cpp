@@ -179,6 +179,32 @@ TEST(PopupChildTest, TheDrawerListsTheChildrenAndMarksTheSelectedOne) {
     EXPECT_EQ(DrawerWorld::ColourOf(*rows[1]), 0);
 }
 
+// The first row's texts are laid out before the photos answer, so that the frame the rows appear in finds
+// their fonts loaded: in the very styles and with the very texts the first row then shows.
+TEST(PopupChildTest, TheFirstRowsTextsAreLaidOutAheadInTheStylesTheRowShows) {
+    DrawerWorld w;
+    PopupChild* drawer = w.Open();
+    ASSERT_NE(drawer, nullptr);
+    const std::vector<HScrollItem*> rows = DrawerWorld::Rows(*drawer);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<engine::TextStyle>& measured = drawer->textsMeasuredAhead();
+    const char* const paths[] = {"InnerArea/Texts/TextInfo", "InnerArea/Texts/TextName"};
+    ASSERT_EQ(measured.size(), std::size(paths));
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        SCOPED_TRACE(paths[i]);
+        engine::Object* o = rows[0]->object().Find(paths[i]);
+        const engine::Text* shown = o ? o->GetComponent<engine::Text>() : nullptr;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(measured[i].text, shown->text());
+        EXPECT_EQ(measured[i].fontFamily, shown->font());
+        EXPECT_EQ(measured[i].fontSize, static_cast<float>(shown->fontSize()));
+        EXPECT_EQ(measured[i].bold, shown->fontStyle() == engine::Text::FontStyle::Bold);
+        EXPECT_FALSE(measured[i].italic);
+        EXPECT_EQ(measured[i].lineSpacing, shown->lineSpacing());
+    }
+    EXPECT_NE(measured[0].fontSize, measured[1].fontSize) << "two sizes, each a font set of its own";
+}
+
 TEST(PopupChildTest, TheOpenerLearnsWhetherTheSelectionChangedOnTheAnimatedClose) {
     struct Case {
         const char* name;
