@@ -51,9 +51,11 @@ void Clear(cairo_t* a_cr, Color a_color, SpriteSurfaces& a_surfaces) {
     cairo_identity_matrix(a_cr);
     cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
     cairo_surface_t* target = cairo_get_target(a_cr);
-    const Rect all{0, 0, static_cast<float>(cairo_image_surface_get_width(target)),
-                   static_cast<float>(cairo_image_surface_get_height(target))};
-    if (!(BandedFill::Worth(a_cr, all) && BandedFill::Fill(a_cr, all, a_color, a_surfaces.bands()))) {
+    const bool image = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
+    const Rect all{0, 0, image ? static_cast<float>(cairo_image_surface_get_width(target)) : 0.f,
+                   image ? static_cast<float>(cairo_image_surface_get_height(target)) : 0.f};
+    if (!(image && BandedFill::Worth(a_cr, all) &&
+          BandedFill::Fill(a_cr, all, a_color, a_surfaces.bands()))) {
         cairo_set_source_rgba(a_cr, a_color.r, a_color.g, a_color.b, a_color.a);
         cairo_paint(a_cr);
     }
