@@ -57,9 +57,10 @@ bool BandedFill::Worth(cairo_t* a_cr, const Rect& a_rect) {
 
 bool BandedFill::Fill(cairo_t* a_cr, const Rect& a_rect, Color a_color, RenderBands& a_bands) {
     cairo_surface_t* target = cairo_get_target(a_cr);
+    const cairo_operator_t op = cairo_get_operator(a_cr);
     if (cairo_get_group_target(a_cr) != target ||
         cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_get_operator(a_cr) != CAIRO_OPERATOR_OVER)
+        (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE))
         return false;
     const cairo_format_t format = cairo_image_surface_get_format(target);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
@@ -115,6 +116,7 @@ bool BandedFill::Fill(cairo_t* a_cr, const Rect& a_rect, Color a_color, RenderBa
             const int py0 = std::max(p.y0, y0), py1 = std::min(p.y1, y1);
             if (py1 > py0) cairo_rectangle(cr, p.x0, py0 - y0, p.x1 - p.x0, py1 - py0);
         }
+        cairo_set_operator(cr, op);
         cairo_set_source_rgba(cr, a_color.r, a_color.g, a_color.b, a_color.a);
         cairo_fill(cr);
         filled[static_cast<size_t>(a_nBand)] = cairo_status(cr) == CAIRO_STATUS_SUCCESS;

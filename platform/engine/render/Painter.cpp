@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "platform/engine/Object.h"
@@ -204,6 +205,47 @@ bool FillThroughBoundedMask(cairo_t* a_cr, cairo_pattern_t* a_pattern, Rect a_ds
     return true;
 }
 
+const cairo_user_data_key_t kOpaqueViewKey{};
+char s_notOpaque = 0;
+
+void DestroyView(void* a_view) { cairo_surface_destroy(static_cast<cairo_surface_t*>(a_view)); }
+
+// The surface seen as one without alpha when every pixel of it is opaque, so that Cairo copies it where it
+// would blend it (an opaque pixel put OVER is the pixel); none when some pixel is not. Looked at once: the
+// surfaces drawn from are never written once made, and the answer stays with the surface.
+cairo_surface_t* OpaqueView(cairo_surface_t* a_surface) {
+    if (!Painter::OpaqueViews() || cairo_surface_get_type(a_surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(a_surface) != CAIRO_FORMAT_ARGB32)
+        return nullptr;
+    void* kept = cairo_surface_get_user_data(a_surface, &kOpaqueViewKey);
+    if (kept == &s_notOpaque) return nullptr;
+    if (kept) return static_cast<cairo_surface_t*>(kept);
+    cairo_surface_flush(a_surface);
+    unsigned char* data = cairo_image_surface_get_data(a_surface);
+    const int w = cairo_image_surface_get_width(a_surface), h = cairo_image_surface_get_height(a_surface);
+    const int stride = cairo_image_surface_get_stride(a_surface);
+    bool opaque = data != nullptr && w > 0 && h > 0;
+    for (int y = 0; opaque && y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < w; ++x) all &= row[x];
+        opaque = (all & 0xFF000000u) == 0xFF000000u;
+    }
+    cairo_surface_t* view =
+        opaque ? cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, w, h, stride) : nullptr;
+    if (view && cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(view);
+        view = nullptr;
+    }
+    if (cairo_surface_set_user_data(a_surface, &kOpaqueViewKey,
+                                    view ? static_cast<void*>(view) : &s_notOpaque,
+                                    view ? DestroyView : nullptr) != CAIRO_STATUS_SUCCESS) {
+        if (view) cairo_surface_destroy(view);
+        return nullptr;
+    }
+    return view;
+}
+
 // Paints the source block over the rectangle (user space, y up), stretched, with the ink.
 void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cairo_extend_t a_extend) {
     if (a_dst.width <= 0 || a_dst.height <= 0 || a_src.width == 0 || a_src.height == 0) return;
@@ -222,13 +264,16 @@ void PaintRegion(cairo_t* a_cr, const Ink& a_ink, Source a_src, Rect a_dst, cair
     const cairo_filter_t filter = scale < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
     cairo_matrix_t toCopy;
     cairo_pattern_t* pattern = nullptr;
+    const bool opaqueInk = a_ink.color.a >= 1.f;
     if (cairo_surface_t* copy = StretchedCopy(a_cr, a_ink, m, a_dst, a_extend, filter, toCopy)) {
         // The copy holds every sample the filter would take here, pixel for pixel on the target.
-        pattern = cairo_pattern_create_for_surface(copy);
+        cairo_surface_t* view = opaqueInk ? OpaqueView(copy) : nullptr;
+        pattern = cairo_pattern_create_for_surface(view ? view : copy);
         cairo_pattern_set_matrix(pattern, &toCopy);
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     } else {
-        pattern = cairo_pattern_create_for_surface(a_ink.surface);
+        cairo_surface_t* view = opaqueInk ? OpaqueView(a_ink.surface) : nullptr;
+        pattern = cairo_pattern_create_for_surface(view ? view : a_ink.surface);
         cairo_pattern_set_matrix(pattern, &m);
         cairo_pattern_set_extend(pattern, a_extend);
         cairo_pattern_set_filter(pattern, filter);
@@ -790,6 +835,7 @@ void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
 }
 
 bool Painter::s_bBoundedMasks = true;
+bool Painter::s_bOpaqueViews = true;
 
 void Painter::FillRect(Rect a_rect, Color a_color) {
     if (a_rect.width <= 0 || a_rect.height <= 0) return;

@@ -100,6 +100,9 @@ public:
     // mask bounded to the picture's box with it.
     static void SetBoundedMasks(bool a_b) { s_bBoundedMasks = a_b; }
     static bool BoundedMasks() { return s_bBoundedMasks; }
+    // Off: opaque pictures are blended as any other, for comparing the copies Cairo makes of them with it.
+    static void SetOpaqueViews(bool a_b) { s_bOpaqueViews = a_b; }
+    static bool OpaqueViews() { return s_bOpaqueViews; }
 
     static cairo_matrix_t ToCairo(const Affine2& a_m) { return {a_m.a, a_m.b, a_m.c, a_m.d, a_m.tx, a_m.ty}; }
 
@@ -144,6 +147,7 @@ private:
     Box m_limit;
     size_t m_nItemsDrawn = 0;
     static bool s_bBoundedMasks;
+    static bool s_bOpaqueViews;
 };
 
 }  // namespace vesko::engine

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/render/BandedFill.h"
 #include "platform/engine/render/CaptureCamera.h"
 #include "platform/engine/render/DrawnFrame.h"
 #include "platform/engine/render/Painter.h"
@@ -43,12 +44,21 @@ int ByteOfChar(const std::string& a_text, int a_nChar) {
     return static_cast<int>(a_text.size());
 }
 
-void Clear(cairo_t* a_cr, Color a_color) {
+// A large clear is shared out in bands of rows: put down as one paint, it is about a millisecond of one
+// thread on a full screen.
+void Clear(cairo_t* a_cr, Color a_color, SpriteSurfaces& a_surfaces) {
     cairo_save(a_cr);
     cairo_identity_matrix(a_cr);
     cairo_set_operator(a_cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(a_cr, a_color.r, a_color.g, a_color.b, a_color.a);
-    cairo_paint(a_cr);
+    cairo_surface_t* target = cairo_get_target(a_cr);
+    const bool image = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
+    const Rect all{0, 0, image ? static_cast<float>(cairo_image_surface_get_width(target)) : 0.f,
+                   image ? static_cast<float>(cairo_image_surface_get_height(target)) : 0.f};
+    if (!(image && BandedFill::Worth(a_cr, all) &&
+          BandedFill::Fill(a_cr, all, a_color, a_surfaces.bands()))) {
+        cairo_set_source_rgba(a_cr, a_color.r, a_color.g, a_color.b, a_color.a);
+        cairo_paint(a_cr);
+    }
     cairo_restore(a_cr);
 }
 
@@ -500,10 +510,10 @@ void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a
         if (first == 0 && !m_covers.empty()) {
             cairo_save(a_cr);
             ClipAround(a_cr, screen, m_covers.front().box);
-            Clear(a_cr, background);
+            Clear(a_cr, background, *m_surfaces);
             cairo_restore(a_cr);
         } else if (first == 0) {
-            Clear(a_cr, background);
+            Clear(a_cr, background, *m_surfaces);
         }
         const size_t covering = around ? around->entry : list.size();
         if (covering < list.size()) {
@@ -581,7 +591,7 @@ bool RenderSystem::RenderView(const RectTransform& a_view, RenderTexture& a_targ
     cairo_matrix_multiply(&base, &m, &base);
 
     cairo_t* cr = cairo_create(a_target.surface());
-    Clear(cr, a_background);
+    Clear(cr, a_background, *m_surfaces);
     Painter painter(*m_surfaces, *m_texts);
     painter.Begin(cr, base);
     // Only the view's own items are looked at, not every item of the screen around it.

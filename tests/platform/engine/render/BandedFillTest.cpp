@@ -153,3 +153,56 @@ TEST(BandedFillTest, OnlyLargeFillsOnWholePixelsAreWorthSharing) {
     cairo_destroy(cr);
     cairo_surface_destroy(s);
 }
+
+// A frame's clear puts its colour down with SOURCE: in bands it gives the bytes of one paint, under the
+// clips a frame clears with.
+TEST(BandedFillTest, AClearInBandsGivesTheBytesOfOnePaint) {
+    struct Case {
+        const char* name;
+        Color color;
+        std::function<void(cairo_t*)> clip;
+        cairo_format_t format = CAIRO_FORMAT_ARGB32;
+    };
+    const Color screen{0.96f, 0.96f, 0.98f, 1};
+    const auto none = [](cairo_t*) {};
+    const Case cases[] = {
+        {"the whole screen", screen, none},
+        {"a translucent target's clear", Color{0.2f, 0.4f, 0.6f, 0.3f}, none},
+        {"a clear to nothing", Color{0, 0, 0, 0}, none},
+        {"on a target without alpha", screen, none, CAIRO_FORMAT_RGB24},
+        {"under boxes of damage", screen,
+         [](cairo_t* a_cr) {
+             cairo_rectangle(a_cr, 10, 20, 500, 300);
+             cairo_rectangle(a_cr, 200, 250, 480, 600);
+             cairo_clip(a_cr);
+         }},
+        {"around a cover", screen,
+         [](cairo_t* a_cr) {
+             cairo_rectangle(a_cr, 0, 0, kW, 130);
+             cairo_rectangle(a_cr, 0, 770, kW, 130);
+             cairo_rectangle(a_cr, 0, 130, 33, 640);
+             cairo_rectangle(a_cr, 667, 130, 33, 640);
+             cairo_clip(a_cr);
+         }},
+    };
+    RenderBands bands;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cairo_surface_t* banded = Painted(c.format);
+        cairo_surface_t* plain = Painted(c.format);
+        cairo_t* cr = cairo_create(banded);
+        c.clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        EXPECT_TRUE(BandedFill::Fill(cr, {0, 0, kW, kH}, c.color, bands));
+        cairo_destroy(cr);
+        cr = cairo_create(plain);
+        c.clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, c.color.r, c.color.g, c.color.b, c.color.a);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        EXPECT_TRUE(Bytes(banded) == Bytes(plain));
+        cairo_surface_destroy(banded);
+        cairo_surface_destroy(plain);
+    }
+}
