@@ -1,6 +1,9 @@
 #include "features/report/ViewReportSelectHospital.h"
 
+#include <set>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/core/controller/AppManager.h"
 #include "app/core/model/AppData.h"
@@ -15,6 +18,8 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
 
 namespace vesko {
 
@@ -22,6 +27,45 @@ using engine::Ref;
 
 void ViewReportSelectHospital::OnFrameInit() {
     m_dataFavorites = AppData::current().DataCache.GetHospitalFavorites(false);
+    StartFrameTask(LayOutHiddenTexts());
+}
+
+// A font's first use costs a few milliseconds (its fonts found, loaded and measured); the texts shown later
+// (the row template's, the button back to the top) would pay it in the frame of the jump that shows them,
+// so they are laid out while the first page is on its way, one a frame: a text with its own words, a blank
+// one of the template with words like the rows' in its font.
+engine::FrameTask ViewReportSelectHospital::LayOutHiddenTexts() {
+    std::vector<engine::Text*> texts = object().GetComponentsInChildren<engine::Text>(true);
+    if (HScrollRect* list = m_scrollRect.Get())
+        if (engine::Object* row = list->ScrollItemObj.Get())
+            for (engine::Text* t : row->GetComponentsInChildren<engine::Text>(true)) texts.push_back(t);
+    std::vector<Ref<engine::Text>> hidden;
+    std::set<const engine::Text*> listed;
+    std::set<std::tuple<std::string, int, int>> blankFonts;
+    for (engine::Text* t : texts) {
+        if (t->object().activeInHierarchy() || !listed.insert(t).second) continue;
+        if (t->text().empty() &&
+            !blankFonts.insert({t->font(), t->fontSize(), static_cast<int>(t->fontStyle())}).second)
+            continue;
+        hidden.emplace_back(t);
+    }
+    for (const Ref<engine::Text>& ref : hidden) {
+        co_await engine::NextFrame{};
+        const engine::Text* t = ref.Get();
+        if (!t) continue;
+        if (!t->text().empty()) {
+            t->DrawLayout();
+            continue;
+        }
+        using Style = engine::Text::FontStyle;
+        engine::TextStyle style;
+        style.text = "0123456789.km 병원 서울시 용산구 ABC abc";
+        style.fontFamily = t->font();
+        style.fontSize = static_cast<float>(t->fontSize());
+        style.bold = t->fontStyle() == Style::Bold || t->fontStyle() == Style::BoldAndItalic;
+        style.italic = t->fontStyle() == Style::Italic || t->fontStyle() == Style::BoldAndItalic;
+        const engine::TextLayout warm(style);
+    }
 }
 
 std::optional<std::string> ViewReportSelectHospital::RequestOptions() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "features/maps/finder/FacilityFinder.h"
+#include "platform/engine/FrameTask.h"
 
 namespace vesko {
 
@@ -39,6 +40,9 @@ protected:
     void OnTapRow(HScrollItem& a_item, const RowPtr& a_row) override;
     const char* MapViewName() const override { return nullptr; }
     void OnFrameInit() override;
+
+private:
+    engine::FrameTask LayOutHiddenTexts();
 };
 
 }  // namespace vesko

@@ -1,6 +1,9 @@
 #include "platform/engine/ui/LayoutRebuilder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <typeinfo>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Layout.h"
@@ -11,12 +14,29 @@ namespace vesko::engine {
 
 namespace {
 
+// What a component is to the layout depends on its class alone, and a failed dynamic_cast walks the whole
+// class hierarchy; every change asks it of each component up the parents, so the answer is kept per class.
+struct LayoutKind {
+    const std::type_info* type = nullptr;
+    bool controller = false;
+    bool source = false;
+};
+
+const LayoutKind& KindOf(const Component& a_c) {
+    thread_local std::array<LayoutKind, 64> t_kinds;
+    const std::type_info* type = &typeid(a_c);
+    LayoutKind& slot = t_kinds[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+    if (slot.type != type)
+        slot = {type, dynamic_cast<const LayoutController*>(&a_c) != nullptr,
+                dynamic_cast<const LayoutSource*>(&a_c) != nullptr};
+    return slot;
+}
+
 bool HasEnabledController(const Object& a_object, bool a_bGroupsOnly) {
     for (size_t i = 0; i < a_object.componentCount(); ++i) {
         Component* c = a_object.GetComponentAt(i);
-        if (!c->isActiveAndEnabled()) continue;
-        if (auto* lc = dynamic_cast<LayoutController*>(c); lc && !(a_bGroupsOnly && lc->isSelfController()))
-            return true;
+        if (!KindOf(*c).controller || !c->isActiveAndEnabled()) continue;
+        if (!(a_bGroupsOnly && dynamic_cast<LayoutController*>(c)->isSelfController())) return true;
     }
     return false;
 }
@@ -81,8 +101,7 @@ void LayoutRebuilder::EnsureInputs(RectTransform& a_rect, int a_axis) {
     size_t n = 0;
     for (size_t i = 0; i < o.componentCount() && n < std::size(sources); ++i) {
         Component* c = o.GetComponentAt(i);
-        if (!c->isActiveAndEnabled()) continue;
-        if (auto* s = dynamic_cast<LayoutSource*>(c)) sources[n++] = s;
+        if (KindOf(*c).source && c->isActiveAndEnabled()) sources[n++] = dynamic_cast<LayoutSource*>(c);
     }
     for (size_t i = 0; i < n; ++i) {
         if (a_axis == 0) {
@@ -129,9 +148,9 @@ void LayoutRebuilder::SetAxis(RectTransform& a_rect, int a_axis) {
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < o.componentCount() && n < std::size(controllers); ++i) {
             Component* c = o.GetComponentAt(i);
-            if (!c->isActiveAndEnabled()) continue;
+            if (!KindOf(*c).controller || !c->isActiveAndEnabled()) continue;
             auto* lc = dynamic_cast<LayoutController*>(c);
-            if (lc && lc->isSelfController() == (pass == 0)) controllers[n++] = lc;
+            if (lc->isSelfController() == (pass == 0)) controllers[n++] = lc;
         }
     }
     for (size_t i = 0; i < n; ++i) {

@@ -11,6 +11,7 @@
 #include "framework/ui/pickers/PopupPicker.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/features/maps/map/MapPositionCases.h"
 #include "tests/features/report/ReportShareWorld.h"
 
@@ -297,6 +298,31 @@ TEST_F(ViewReportSelectHospitalTest, ARowOpensTheShareScreenButNotWhileAPageIsOn
     world.StepFrames(3);
     EXPECT_EQ(world.TopView(), "ViewReportSelectHospital");
     EXPECT_FALSE(choice->ViewComponent->Params.GetBool("MODIFIED"));
+}
+
+TEST_F(ViewReportSelectHospitalTest, TheTextsShownLaterAreLaidOutWhileTheyAreHiddenAndAClosedScreenStops) {
+    fake.SetRows(ReportClinics(3));
+    ViewReportSelectHospital* choice = OpenChoice();
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(choice->m_btnScrollToTop.Get(), nullptr);
+    engine::Object& top = choice->m_btnScrollToTop->object();
+    engine::Text* label = top.GetComponentInChildren<engine::Text>(true);
+    ASSERT_NE(label, nullptr);
+    ASSERT_FALSE(label->text().empty());
+    EXPECT_TRUE(world.StepUntil([&] { return label->MadeDrawLayout() != nullptr; }))
+        << "the button's label is laid out before the button first shows";
+    EXPECT_FALSE(top.activeInHierarchy()) << "three rows never show the button";
+    EXPECT_EQ(label->MadeDrawLayout(), label->DrawLayout()) << "the layout that is drawn";
+
+    // Closed in the frame it opened, with its texts still to be laid out.
+    ASSERT_TRUE(Press(*choice, "BtnBack"));
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReport"; }));
+    ASSERT_TRUE(Press(*ViewReport::current(), "BtnShareReport"));
+    ASSERT_TRUE(world.StepUntil([&] { return ViewReportSelectHospital::current() != nullptr; }));
+    ViewReportSelectHospital::current()->OnBtnBack();
+    ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReport"; }));
+    world.StepFrames(5);
+    EXPECT_EQ(world.TopView(), "ViewReport");
 }
 
 }  // namespace

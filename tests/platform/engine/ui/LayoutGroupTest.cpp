@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "platform/engine/ui/ContentSizeFitter.h"
 #include "platform/engine/ui/GridLayoutGroup.h"
 #include "platform/engine/ui/HorizontalOrVerticalLayoutGroup.h"
@@ -34,7 +37,66 @@ public:
     int vertical = 0;
 };
 
+// Many component classes, each a class of its own: more than the layout keeps answers for at once, so that
+// classes of either kind come to share its places.
+constexpr int kKinds = 96;
+
+template <int N>
+class PlainKind : public Component {};
+
+std::array<int, kKinds> g_kindPasses{};
+
+template <int N>
+class ControllerKind : public Component, public LayoutController {
+public:
+    void SetLayoutHorizontal() override { ++g_kindPasses[N]; }
+    void SetLayoutVertical() override {}
+};
+
+struct KindRow {
+    RectTransform* group;
+    LayoutElement* leaf;
+};
+
+template <int... Ns>
+std::array<KindRow, kKinds> MakeKindRows(Object* a_canvas, std::integer_sequence<int, Ns...>) {
+    std::array<KindRow, kKinds> rows{};
+    auto make = [&](auto a_n) {
+        constexpr int n = decltype(a_n)::value;
+        RectTransform* group = MakeRect(a_canvas, "Group" + std::to_string(n), {0, 0}, {100, 100});
+        group->object().AddComponent<PlainKind<n>>();
+        group->object().AddComponent<ControllerKind<n>>();
+        RectTransform* leaf = Row(&group->object(), "Leaf", 10, 10);
+        leaf->object().AddComponent<PlainKind<n>>();
+        rows[n] = {group, leaf->object().GetComponent<LayoutElement>()};
+    };
+    (make(std::integral_constant<int, Ns>{}), ...);
+    return rows;
+}
+
 }  // namespace
+
+TEST(LayoutGroupTest, EveryComponentClassIsTakenForWhatItIsAmongManyClasses) {
+    UiWorld w;
+    Canvas* canvas = MakeCanvas("Canvas");
+    const std::array<KindRow, kKinds> rows =
+        MakeKindRows(&canvas->object(), std::make_integer_sequence<int, kKinds>{});
+    w.ui.StepFrame();
+    g_kindPasses.fill(0);
+    // Each change asks the classes of a leaf and of its group in turn, so that the answers for one class
+    // are asked again after those of many others.
+    for (int round = 0; round < 2; ++round) {
+        for (const KindRow& row : rows) row.leaf->SetPreferredWidth(20.f + round);
+        w.ui.StepFrame();
+        for (int n = 0; n < kKinds; ++n)
+            EXPECT_EQ(g_kindPasses[n], round + 1)
+                << "the group of class " << n << " laid out in round " << round;
+        for (const KindRow& row : rows)
+            EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(*RectTransform::Of(row.leaf->object())),
+                            20.f + round)
+                << row.group->object().name() << ": only its element has a say in the leaf's size";
+    }
+}
 
 TEST(LayoutGroupTest, VerticalGroupAlignmentPaddingAndInactiveChildTable) {
     struct Case {
