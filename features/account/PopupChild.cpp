@@ -129,17 +129,7 @@ void PopupChild::MeasureRowTextAhead(const char* a_szPath, std::string a_strSamp
     const engine::Text* text = source ? source->GetComponent<engine::Text>() : nullptr;
     if (!text) return;
     // A layout of no object: nothing is drawn or changes in the scene, only the font set it loads stays.
-    engine::TextStyle style;
-    style.text = std::move(a_strSample);
-    style.fontFamily = text->font();
-    style.fontSize = static_cast<float>(text->fontSize());
-    style.bold = text->fontStyle() == engine::Text::FontStyle::Bold ||
-                 text->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
-    style.italic = text->fontStyle() == engine::Text::FontStyle::Italic ||
-                   text->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
-    style.lineSpacing = text->lineSpacing();
-    const engine::TextLayout measured(style);
-    m_measuredAhead.push_back(std::move(style));
+    m_measuredAhead.push_back(text->LoadFontAhead(std::move(a_strSample)));
 }
 
 void PopupChild::OnVisibleAnimationEnd() {

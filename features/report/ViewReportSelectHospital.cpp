@@ -57,14 +57,7 @@ engine::FrameTask ViewReportSelectHospital::LayOutHiddenTexts() {
             t->DrawLayout();
             continue;
         }
-        using Style = engine::Text::FontStyle;
-        engine::TextStyle style;
-        style.text = "0123456789.km 병원 서울시 용산구 ABC abc";
-        style.fontFamily = t->font();
-        style.fontSize = static_cast<float>(t->fontSize());
-        style.bold = t->fontStyle() == Style::Bold || t->fontStyle() == Style::BoldAndItalic;
-        style.italic = t->fontStyle() == Style::Italic || t->fontStyle() == Style::BoldAndItalic;
-        const engine::TextLayout warm(style);
+        t->LoadFontAhead("0123456789.km 병원 서울시 용산구 ABC abc");
     }
 }
 

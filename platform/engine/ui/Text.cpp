@@ -1,5 +1,7 @@
 #include "platform/engine/ui/Text.h"
 
+#include <utility>
+
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/TextLayout.h"
@@ -87,6 +89,14 @@ TextStyle Text::StyleFor(float a_width) const {
     s.width = a_width;
     s.alignment = m_alignment;
     s.richText = m_bRichText && !m_bPlain;
+    return s;
+}
+
+TextStyle Text::LoadFontAhead(std::string a_strSample) const {
+    TextStyle s = StyleFor(-1);
+    s.text = std::move(a_strSample);
+    s.richText = false;
+    const TextLayout loaded(s);
     return s;
 }
 

@@ -63,6 +63,10 @@ public:
     std::shared_ptr<const TextLayout> DrawLayout() const;
     // The same when it has been made already, else none: it is not made for asking.
     std::shared_ptr<const TextLayout> MadeDrawLayout() const;
+    // Lays a sample out unwrapped in this text's font, size and style, for no object, and answers the style
+    // it used: a font's first use (its fonts found, loaded and measured, a few ms) is paid now, not in the
+    // frame that first shows the text.
+    TextStyle LoadFontAhead(std::string a_strSample) const;
 
 private:
     void Changed();
