@@ -8,6 +8,7 @@
 #include <system_error>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/clinic/AppDataH.h"
 #include "app/core/model/AppDataFunc.h"
@@ -64,11 +65,19 @@ const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
     return node ? node->Value() : s_empty;
 }
 
-// Shows the still over the live chart, or takes it away (none).
-void ShowStill(engine::Image* a_image, const engine::SpriteHandle& a_sprite) {
-    if (!a_image) return;
-    a_image->SetSprite(a_sprite);
-    a_image->SetEnabled(a_sprite != nullptr);
+// The object in a_copy that lies where a_object lies in a_source (a_copy being its copy); none when a_object
+// is not below a_source.
+engine::Object* CopyOf(const engine::Object* a_object, const engine::Object& a_source,
+                       engine::Object& a_copy) {
+    std::vector<int> path;
+    const engine::Object* o = a_object;
+    for (; o && o != &a_source; o = o->parent()) path.push_back(o->GetSiblingIndex());
+    if (!o) return nullptr;
+    engine::Object* at = &a_copy;
+    for (auto it = path.rbegin(); at && it != path.rend(); ++it)
+        at = *it >= 0 && static_cast<size_t>(*it) < at->childCount() ? at->GetChild(static_cast<size_t>(*it))
+                                                                     : nullptr;
+    return at;
 }
 
 }  // namespace
@@ -363,8 +372,8 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     const int generation = m_nGeneration[kPane];
     if (Navigation* nav = Navigation::current())
         nav->ShowPopupLoading(Language::GetString("text_save_report_loading"), 10.0f);
-    // The still's first drawing makes a surface of its pixels: not in the frame the popup first shows,
-    // which is the next one when the capture was asked for between frames rather than in one.
+    // The popup's first frame draws the whole screen: the first copies come in a frame after it, which is
+    // the next one when the capture was asked for between frames rather than in one.
     const engine::RenderSystem* render = engine::RenderSystem::Find();
     const uint64_t drawn = render ? render->framesDrawn() : 0;
     co_await engine::NextFrame{};
@@ -373,10 +382,18 @@ engine::Task<void> ViewReportH::CaptureAsync() {
         co_await engine::NextFrame{};
         if (!self.Get()) co_return;
     }
+    // The still covers the chart in the copies only: shown over the live chart it would make the lists anew
+    // and draw the chart's area again, twice, for pixels the screen shows already.
     HDicMark* still = DicMarks["ChartStill"];
-    const engine::Ref<engine::Image> chartImage(still ? still->object().GetComponent<engine::Image>()
-                                                      : nullptr);
-    ShowStill(chartImage.Get(), m_sprChart);
+    const engine::Ref<engine::Object> stillObject(still ? &still->object() : nullptr);
+    const auto showStill = [stillObject, sprite = m_sprChart](const engine::Object& a_source,
+                                                              engine::Object& a_copy) {
+        engine::Object* in = CopyOf(stillObject.Get(), a_source, a_copy);
+        engine::Image* image = in ? in->GetComponent<engine::Image>() : nullptr;
+        if (!image || !sprite) return;
+        image->SetSprite(sprite);
+        image->SetEnabled(true);
+    };
 
     const HKeyValueDataNode::Ptr row = m_selDataList02;
     const std::string folder = DesktopFolder() + kCaptureFolder;
@@ -391,12 +408,11 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     CameraCapture::RowsPtr picture;
     if (CameraCapture* capture = CameraCapture::current()) {
         auto render = capture->CaptureTallRectTransformAsync(m_rcPaneContent.Get(), kCaptureScale,
-                                                             engine::JpegCodec::kMaxSide);
+                                                             engine::JpegCodec::kMaxSide, showStill);
         picture = co_await render;
     } else {
         engine::Log::Error("ViewReportH: no off-screen capture in this scene");
     }
-    ShowStill(chartImage.Get(), {});
     if (const ViewReportH* now = self.Get(); picture && (!now || now->m_nGeneration[kPane] != generation)) {
         engine::Log::Error("ViewReportH: the pane was read again while it was captured");
         picture = nullptr;

@@ -849,10 +849,10 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     EXPECT_EQ(PaneRows(), 12) << "the pane read again";
 }
 
-// The capture's chart is the still of the screen's chart, and a chart changed while the strips are drawn
-// changes nothing in the picture. The still's first drawing and the loading popup's come in frames of their
-// own.
-TEST_F(ViewReportHTest, TheCapturesChartIsTheStillShownAFrameAfterThePopupAndAChangeMidCaptureIsNotMixedIn) {
+// The capture's chart is the still of the screen's chart, shown in the capture's copy of it only (the screen
+// keeps its live chart), and a chart changed while the strips are drawn changes nothing in the picture. The
+// first copies and the loading popup's first drawing come in frames of their own.
+TEST_F(ViewReportHTest, TheCapturesChartIsTheStillInItsCopyAfterThePopupAndAChangeMidCaptureIsNotMixedIn) {
     const std::string url = Serve("/r/chart.json", ReportFile(60, "Mina", "1", "38.4", "C"));
     Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(url))});
     ShowReport(7, 0);
@@ -867,17 +867,29 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillShownAFrameAfterThePopupAndACh
     // Strips of 97 pixels: the chart is drawn across several of them, in several frames.
     CameraCapture::current()->SetStripHeight(97);
 
-    // Asked for between frames, the popup first shows in the next one, and the still in the one after.
+    // Asked for between frames, the popup first shows in the next one, and the copies come after it.
+    const engine::Object& view = CameraCapture::current()->View()->object();
+    const auto stillCopy = [&view]() -> engine::Image* {
+        for (engine::Image* image : view.GetComponentsInChildren<engine::Image>(true))
+            if (image->object().name() == "ChartStill") return image;
+        return nullptr;
+    };
     viewer().OnBtnCapture();
     EXPECT_TRUE(nav->IsShowPopupLoading());
-    EXPECT_FALSE(still->enabled()) << "not before the popup is drawn";
     world->process.StepFrame();
-    EXPECT_FALSE(still->enabled()) << "not in the frame the popup first shows";
-    world->process.StepFrame();
-    EXPECT_TRUE(still->enabled());
-    EXPECT_EQ(still->sprite(), viewer().chartStill()) << "over the live chart, what the screen shows there";
-    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
-    EXPECT_FALSE(still->enabled()) << "the live chart shows again";
+    EXPECT_EQ(ObjectsBelow(view), 1u) << "no copy (only the view) in the frame the popup first shows";
+    bool copied = false;
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        EXPECT_FALSE(still->enabled()) << "the screen shows its live chart";
+        if (const engine::Image* copy = stillCopy()) {
+            copied = true;
+            EXPECT_TRUE(copy->enabled());
+            EXPECT_EQ(copy->sprite(), viewer().chartStill()) << "the copy shows what the screen showed";
+        }
+        return !viewer().capturing();
+    }));
+    EXPECT_TRUE(copied);
+    EXPECT_FALSE(still->enabled());
     ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
     const Jpeg plain = ReadJpeg(viewer().lastCapturePath());
     fs::remove(viewer().lastCapturePath());
