@@ -1,5 +1,6 @@
 // The report pane of the clinic viewer: the selected report's file (through the disk cache), its header, its
 // chart and its diary rows in pages of 100, and the capture of the whole pane to the desktop.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -47,6 +48,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/TextLayout.h"
+#include "platform/phone/chart/ChartStill.h"
 
 namespace vesko {
 
@@ -78,6 +80,41 @@ engine::Object* CopyOf(const engine::Object* a_object, const engine::Object& a_s
         at = *it >= 0 && static_cast<size_t>(*it) < at->childCount() ? at->GetChild(static_cast<size_t>(*it))
                                                                      : nullptr;
     return at;
+}
+
+// The size in pixels the still's image is drawn at in a capture of the pane at kCaptureScale, when the
+// renderer would draw it there from a copy of the still reduced to that size (under three quarters of its
+// pixels either way, and not so near a half pixel that the rounding could go either way); none otherwise.
+std::optional<std::pair<int, int>> StillSizeInCapture(const engine::Image& a_image,
+                                                      const engine::RectTransform& a_content,
+                                                      const engine::PixelData& a_pixels) {
+    // Drawn whole over its rectangle, untinted: what the reduction is made for.
+    const engine::Color tint = a_image.color();
+    if (a_image.type() != engine::Image::Type::Simple || a_image.preserveAspect() || tint.r != 1 ||
+        tint.g != 1 || tint.b != 1)
+        return {};
+    const engine::Rect r = a_image.DrawingRect();
+    const engine::Rect c = a_content.rect();
+    engine::Vec3 image[4], content[4];
+    a_image.rectTransform().GetWorldCorners(image);
+    a_content.GetWorldCorners(content);
+    const double imageWorld = static_cast<double>(image[2].x) - image[0].x,
+                 contentWorld = static_cast<double>(content[2].x) - content[0].x;
+    if (r.width <= 0 || r.height <= 0 || c.width <= 0 || imageWorld <= 0 || contentWorld <= 0) return {};
+    // Content units per image unit, the same both ways in an unrotated pane.
+    double scale = imageWorld / a_image.rectTransform().rect().width / (contentWorld / c.width);
+    if (std::fabs(scale - 1) < 1e-6) scale = 1;  // as the renderer has it: nothing scales between them
+    const double w = r.width * scale * ViewReportH::kCaptureScale,
+                 h = r.height * scale * ViewReportH::kCaptureScale;
+    // A half that is not exact could round the other way where the renderer works it out.
+    const auto nearHalf = [](double a_d) {
+        const double f = a_d - std::floor(a_d);
+        return f != 0.5 && std::fabs(f - 0.5) < 0.01;
+    };
+    if (!(w < 0.75 * a_pixels.width && h < 0.75 * a_pixels.height && w >= 1 && h >= 1) || nearHalf(w) ||
+        nearHalf(h))
+        return {};
+    return std::pair{static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
 }
 
 }  // namespace
@@ -282,11 +319,28 @@ void ViewReportH::TakeChartStill03(int a_nGeneration) {
                                            : chart->object().GetComponent<engine::RectTransform>();
         engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
         m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
+        m_sprChartReduced.reset();
         // The still's first drawing (the capture's first frame) would otherwise convert its pixels there; the
-        // worker holds only the pixels, which the renderer's cache takes over by their owner.
+        // worker holds only the pixels, which the renderer's cache takes over by their owner. A capture draws
+        // it at half size: the worker reduces it too, as the renderer would in the capture's first strip.
+        HDicMark* still = DicMarks["ChartStill"];
+        const engine::Image* image = still ? still->object().GetComponent<engine::Image>() : nullptr;
+        const engine::RectTransform* content = m_rcPaneContent.Get();
+        const std::optional<std::pair<int, int>> size =
+            m_sprChart && m_sprChart->pixels && image && content
+                ? StillSizeInCapture(*image, *content, *m_sprChart->pixels)
+                : std::nullopt;
         if (m_sprChart && m_sprChart->pixels)
-            HProcManager::RunInThread(
-                [pixels = m_sprChart->pixels] { engine::SpriteSurfaces::Prepare(pixels); });
+            HProcManager::RunInThread([self, sprite = m_sprChart, size] {
+                engine::SpriteSurfaces::Prepare(sprite->pixels);
+                if (!size) return;
+                engine::SpriteHandle reduced = phone::ReducedChartStill(*sprite, size->first, size->second);
+                HProcManager::RunOnMainThread([self, sprite, reduced] {
+                    // Only for the still it was made of: another report's may have come meanwhile.
+                    if (ViewReportH* v = self.Get(); v && v->m_sprChart == sprite)
+                        v->m_sprChartReduced = reduced;
+                });
+            });
     }
     HProcManager::RunNextFrameOnMainThread(
         [self, a_nGeneration] {
@@ -386,8 +440,20 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     // and draw the chart's area again, twice, for pixels the screen shows already.
     HDicMark* still = DicMarks["ChartStill"];
     const engine::Ref<engine::Object> stillObject(still ? &still->object() : nullptr);
-    const auto showStill = [stillObject, sprite = m_sprChart](const engine::Object& a_source,
-                                                              engine::Object& a_copy) {
+    // Its copy reduced to the size the capture draws it at, when that is still the size (the pane not so tall
+    // that the capture is smaller, the chart's area as it was): the first strip then reduces nothing.
+    engine::SpriteHandle sprite = m_sprChart;
+    const engine::Image* liveImage = still ? still->object().GetComponent<engine::Image>() : nullptr;
+    if (const engine::RectTransform* content = m_rcPaneContent.Get();
+        m_sprChartReduced && sprite && sprite->pixels && liveImage && content &&
+        static_cast<double>(content->height()) * kCaptureScale <= engine::JpegCodec::kMaxSide) {
+        const std::optional<std::pair<int, int>> size =
+            StillSizeInCapture(*liveImage, *content, *sprite->pixels);
+        if (size && size->first == m_sprChartReduced->pixels->width &&
+            size->second == m_sprChartReduced->pixels->height)
+            sprite = m_sprChartReduced;
+    }
+    const auto showStill = [stillObject, sprite](const engine::Object& a_source, engine::Object& a_copy) {
         engine::Object* in = CopyOf(stillObject.Get(), a_source, a_copy);
         engine::Image* image = in ? in->GetComponent<engine::Image>() : nullptr;
         if (!image || !sprite) return;

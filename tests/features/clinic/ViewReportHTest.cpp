@@ -884,7 +884,9 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillInItsCopyAfterThePopupAndAChan
         if (const engine::Image* copy = stillCopy()) {
             copied = true;
             EXPECT_TRUE(copy->enabled());
-            EXPECT_EQ(copy->sprite(), viewer().chartStill()) << "the copy shows what the screen showed";
+            EXPECT_TRUE(copy->sprite() == viewer().chartStill() ||
+                        copy->sprite() == viewer().reducedChartStill())
+                << "the copy shows what the screen showed";
         }
         return !viewer().capturing();
     }));
@@ -908,6 +910,53 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillInItsCopyAfterThePopupAndAChan
     ASSERT_EQ(changed.width, plain.width);
     ASSERT_EQ(changed.height, plain.height);
     EXPECT_TRUE(changed.rgb == plain.rgb);
+}
+
+// A capture draws the chart's still at half size from a copy a worker reduced when the still was taken, so
+// that its first strip reduces nothing: the capture's copy of the still shows that copy, which holds the
+// pixels the renderer puts down when it draws the whole still at that size.
+TEST_F(ViewReportHTest, TheCaptureDrawsTheStillFromACopyReducedAheadToThePixelsTheRendererWouldDraw) {
+    const std::string url = Serve("/r/chart.json", ReportFile(60, "Mina", "1", "38.4", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(url))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().reducedChartStill() != nullptr; }));
+    const engine::SpriteHandle whole = viewer().chartStill(), reduced = viewer().reducedChartStill();
+    ASSERT_TRUE(whole && whole->pixels && reduced->pixels);
+    const int width = reduced->pixels->width, height = reduced->pixels->height;
+    EXPECT_LT(width, whole->pixels->width * 3 / 4);
+    EXPECT_LT(height, whole->pixels->height * 3 / 4);
+
+    // The whole still drawn by the renderer at that size: an image of twice it, captured at half scale.
+    engine::Object* probe = engine::Object::Create("StillProbe", viewer().list(2)->object().parent());
+    engine::RectTransform* rc = engine::RectTransform::Ensure(*probe);
+    rc->SetSizeWithCurrentAnchors(0, static_cast<float>(width) * 2);
+    rc->SetSizeWithCurrentAnchors(1, static_cast<float>(height) * 2);
+    probe->AddComponent<engine::Image>()->SetSprite(whole);
+    world->process.StepFrame();
+    const auto drawn = vesko::test::StartTask(CameraCapture::current()->CaptureRectTransformAsync(rc, 0.5f));
+    ASSERT_TRUE(world->process.StepUntil([&] { return drawn->done; }));
+    ASSERT_NE(drawn->value, nullptr);
+    const engine::SpriteHandle put = HUtil::Texture2DToSprite(drawn->value);
+    ASSERT_TRUE(put && put->pixels);
+    ASSERT_EQ(put->pixels->width, width);
+    ASSERT_EQ(put->pixels->height, height);
+    EXPECT_TRUE(put->pixels->rgba == reduced->pixels->rgba);
+    engine::Object::Destroy(probe);
+    world->process.StepFrame();
+
+    const engine::Object& view = CameraCapture::current()->View()->object();
+    bool copied = false;
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        for (const engine::Image* image : view.GetComponentsInChildren<engine::Image>(true))
+            if (image->object().name() == "ChartStill") {
+                copied = true;
+                EXPECT_EQ(image->sprite(), reduced);
+            }
+        return !viewer().capturing();
+    }));
+    EXPECT_TRUE(copied);
+    EXPECT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
 }
 
 // Pixels inside the chart's band of the picture (its place and size in the picture's pixels) whose brightness
