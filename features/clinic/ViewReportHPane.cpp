@@ -82,12 +82,12 @@ engine::Object* CopyOf(const engine::Object* a_object, const engine::Object& a_s
     return at;
 }
 
-// The size in pixels the still's image is drawn at in a capture of the pane at kCaptureScale, when the
+// The size in pixels the still's image is drawn at in a capture of the pane at that scale, when the
 // renderer would draw it there from a copy of the still reduced to that size (under three quarters of its
 // pixels either way, and not so near a half pixel that the rounding could go either way); none otherwise.
 std::optional<std::pair<int, int>> StillSizeInCapture(const engine::Image& a_image,
                                                       const engine::RectTransform& a_content,
-                                                      const engine::PixelData& a_pixels) {
+                                                      const engine::PixelData& a_pixels, float a_fScale) {
     // Drawn whole over its rectangle, untinted: what the reduction is made for.
     const engine::Color tint = a_image.color();
     if (a_image.type() != engine::Image::Type::Simple || a_image.preserveAspect() || tint.r != 1 ||
@@ -104,8 +104,7 @@ std::optional<std::pair<int, int>> StillSizeInCapture(const engine::Image& a_ima
     // Content units per image unit, the same both ways in an unrotated pane.
     double scale = imageWorld / a_image.rectTransform().rect().width / (contentWorld / c.width);
     if (std::fabs(scale - 1) < 1e-6) scale = 1;  // as the renderer has it: nothing scales between them
-    const double w = r.width * scale * ViewReportH::kCaptureScale,
-                 h = r.height * scale * ViewReportH::kCaptureScale;
+    const double w = r.width * scale * a_fScale, h = r.height * scale * a_fScale;
     // A half that is not exact could round the other way where the renderer works it out.
     const auto nearHalf = [](double a_d) {
         const double f = a_d - std::floor(a_d);
@@ -328,7 +327,7 @@ void ViewReportH::TakeChartStill03(int a_nGeneration) {
         const engine::RectTransform* content = m_rcPaneContent.Get();
         const std::optional<std::pair<int, int>> size =
             m_sprChart && m_sprChart->pixels && image && content
-                ? StillSizeInCapture(*image, *content, *m_sprChart->pixels)
+                ? StillSizeInCapture(*image, *content, *m_sprChart->pixels, kCaptureScale)
                 : std::nullopt;
         if (m_sprChart && m_sprChart->pixels)
             HProcManager::RunInThread([self, sprite = m_sprChart, size] {
@@ -440,18 +439,32 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     // and draw the chart's area again, twice, for pixels the screen shows already.
     HDicMark* still = DicMarks["ChartStill"];
     const engine::Ref<engine::Object> stillObject(still ? &still->object() : nullptr);
-    // Its copy reduced to the size the capture draws it at, when that is still the size (the pane not so tall
-    // that the capture is smaller, the chart's area as it was): the first strip then reduces nothing.
+    // Its copy reduced to the size the capture draws it at, so that the first strip reduces nothing: the one
+    // made ahead at half size, or, for a pane so tall that the capture is smaller (or a chart area that
+    // changed size), one made now on a worker while the popup shows.
     engine::SpriteHandle sprite = m_sprChart;
     const engine::Image* liveImage = still ? still->object().GetComponent<engine::Image>() : nullptr;
     if (const engine::RectTransform* content = m_rcPaneContent.Get();
-        m_sprChartReduced && sprite && sprite->pixels && liveImage && content &&
-        static_cast<double>(content->height()) * kCaptureScale <= engine::JpegCodec::kMaxSide) {
+        sprite && sprite->pixels && liveImage && content) {
+        // The capture's own scale: half size unless that is taller than a JPEG file holds.
+        const float height = content->height();
+        float scale = kCaptureScale;
+        if (height > 0 && static_cast<double>(height) * scale > engine::JpegCodec::kMaxSide)
+            scale = static_cast<float>(engine::JpegCodec::kMaxSide / static_cast<double>(height));
         const std::optional<std::pair<int, int>> size =
-            StillSizeInCapture(*liveImage, *content, *sprite->pixels);
-        if (size && size->first == m_sprChartReduced->pixels->width &&
-            size->second == m_sprChartReduced->pixels->height)
+            StillSizeInCapture(*liveImage, *content, *sprite->pixels, scale);
+        if (size && m_sprChartReduced && size->first == m_sprChartReduced->pixels->width &&
+            size->second == m_sprChartReduced->pixels->height) {
             sprite = m_sprChartReduced;
+        } else if (size) {
+            auto made = std::make_shared<engine::SpriteHandle>();
+            auto reduce = HProcManager::RunAsync([made, whole = sprite, size] {
+                *made = phone::ReducedChartStill(*whole, size->first, size->second);
+            });
+            co_await reduce;
+            if (!self.Get()) co_return;
+            if (*made) sprite = *made;
+        }
     }
     const auto showStill = [stillObject, sprite](const engine::Object& a_source, engine::Object& a_copy) {
         engine::Object* in = CopyOf(stillObject.Get(), a_source, a_copy);

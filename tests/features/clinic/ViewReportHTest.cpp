@@ -764,12 +764,20 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     // are drawn.
     const size_t paneObjects = ObjectsBelow(viewer().list(2)->scrollRect->content()->object());
     size_t most = 0;
+    // The chart's still, drawn smaller than half size here, comes to the copy reduced to that size.
+    engine::SpriteHandle stillShown;
     viewer().OnBtnCapture();
     ASSERT_TRUE(world->process.StepUntil([&] {
-        most = std::max(most, ObjectsBelow(CameraCapture::current()->View()->object()));
+        const engine::Object& view = CameraCapture::current()->View()->object();
+        most = std::max(most, ObjectsBelow(view));
+        for (const engine::Image* image : view.GetComponentsInChildren<engine::Image>(true))
+            if (image->object().name() == "ChartStill") stillShown = image->sprite();
         return !viewer().capturing();
     }));
     EXPECT_LT(most, paneObjects / 10) << "of " << paneObjects;
+    ASSERT_TRUE(stillShown && stillShown->pixels && viewer().chartStill());
+    EXPECT_LT(stillShown->pixels->width * 2, viewer().chartStill()->pixels->width) << "under half size";
+    EXPECT_NE(stillShown, viewer().reducedChartStill());
     ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
     const Jpeg picture = ReadJpeg(viewer().lastCapturePath());
     const engine::RectTransform& content = *viewer().list(2)->scrollRect->content();
