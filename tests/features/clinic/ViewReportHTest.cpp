@@ -866,6 +866,8 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillInItsCopyAfterThePopupAndAChan
     ShowReport(7, 0);
     ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
     ASSERT_NE(viewer().chartStill(), nullptr);
+    // The copy shows the still as reduced ahead to the size it is drawn at.
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().reducedChartStill() != nullptr; }));
     engine::Image* still = viewer().DicMarks["ChartStill"]->object().GetComponent<engine::Image>();
     ASSERT_NE(still, nullptr);
     ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
@@ -892,8 +894,7 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillInItsCopyAfterThePopupAndAChan
         if (const engine::Image* copy = stillCopy()) {
             copied = true;
             EXPECT_TRUE(copy->enabled());
-            EXPECT_TRUE(copy->sprite() == viewer().chartStill() ||
-                        copy->sprite() == viewer().reducedChartStill())
+            EXPECT_EQ(copy->sprite(), viewer().reducedChartStill())
                 << "the copy shows what the screen showed";
         }
         return !viewer().capturing();
