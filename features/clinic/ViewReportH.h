@@ -82,6 +82,9 @@ public:
     bool capturing() const { return m_bCapturing; }
     // The chart's still, read from the screen after a report's chart showed; the pane scrolls after it.
     const engine::SpriteHandle& chartStill() const { return m_sprChart; }
+    // The still reduced to the size a capture draws it at, once a worker made it; none before or when the
+    // capture draws it from the whole still.
+    const engine::SpriteHandle& reducedChartStill() const { return m_sprChartReduced; }
     bool paneScrolling() const { return m_bPaneScrolling; }
     // The text's font at its size and style was laid out once ahead, in the frames after the viewer opened.
     bool FontWarmed(const engine::Text& a_text) const;
@@ -163,6 +166,8 @@ private:
     HKeyValueData m_dataList03;
     HKeyValueData m_fileList03;
     engine::SpriteHandle m_sprChart;
+    // The still reduced on a worker to the size a capture draws it at; none until it is made.
+    engine::SpriteHandle m_sprChartReduced;
     DateTime m_dtFrom;
     DateTime m_dtTo;
     engine::Ref<ChartFeverH> m_objChart;

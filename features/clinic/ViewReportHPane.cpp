@@ -1,5 +1,6 @@
 // The report pane of the clinic viewer: the selected report's file (through the disk cache), its header, its
 // chart and its diary rows in pages of 100, and the capture of the whole pane to the desktop.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <system_error>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/clinic/AppDataH.h"
 #include "app/core/model/AppDataFunc.h"
@@ -46,6 +48,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/TextLayout.h"
+#include "platform/phone/chart/ChartStill.h"
 
 namespace vesko {
 
@@ -64,11 +67,53 @@ const std::string& Field(const HKeyValueDataNode& a_node, const char* a_szKey) {
     return node ? node->Value() : s_empty;
 }
 
-// Shows the still over the live chart, or takes it away (none).
-void ShowStill(engine::Image* a_image, const engine::SpriteHandle& a_sprite) {
-    if (!a_image) return;
-    a_image->SetSprite(a_sprite);
-    a_image->SetEnabled(a_sprite != nullptr);
+// The object in a_copy that lies where a_object lies in a_source (a_copy being its copy); none when a_object
+// is not below a_source.
+engine::Object* CopyOf(const engine::Object* a_object, const engine::Object& a_source,
+                       engine::Object& a_copy) {
+    std::vector<int> path;
+    const engine::Object* o = a_object;
+    for (; o && o != &a_source; o = o->parent()) path.push_back(o->GetSiblingIndex());
+    if (!o) return nullptr;
+    engine::Object* at = &a_copy;
+    for (auto it = path.rbegin(); at && it != path.rend(); ++it)
+        at = *it >= 0 && static_cast<size_t>(*it) < at->childCount() ? at->GetChild(static_cast<size_t>(*it))
+                                                                     : nullptr;
+    return at;
+}
+
+// The size in pixels the still's image is drawn at in a capture of the pane at that scale, when the
+// renderer would draw it there from a copy of the still reduced to that size (under three quarters of its
+// pixels either way, and not so near a half pixel that the rounding could go either way); none otherwise.
+std::optional<std::pair<int, int>> StillSizeInCapture(const engine::Image& a_image,
+                                                      const engine::RectTransform& a_content,
+                                                      const engine::PixelData& a_pixels, float a_fScale) {
+    // Drawn whole over its rectangle, untinted: what the reduction is made for.
+    const engine::Color tint = a_image.color();
+    if (a_image.type() != engine::Image::Type::Simple || a_image.preserveAspect() || tint.r != 1 ||
+        tint.g != 1 || tint.b != 1)
+        return {};
+    const engine::Rect r = a_image.DrawingRect();
+    const engine::Rect c = a_content.rect();
+    engine::Vec3 image[4], content[4];
+    a_image.rectTransform().GetWorldCorners(image);
+    a_content.GetWorldCorners(content);
+    const double imageWorld = static_cast<double>(image[2].x) - image[0].x,
+                 contentWorld = static_cast<double>(content[2].x) - content[0].x;
+    if (r.width <= 0 || r.height <= 0 || c.width <= 0 || imageWorld <= 0 || contentWorld <= 0) return {};
+    // Content units per image unit, the same both ways in an unrotated pane.
+    double scale = imageWorld / a_image.rectTransform().rect().width / (contentWorld / c.width);
+    if (std::fabs(scale - 1) < 1e-6) scale = 1;  // as the renderer has it: nothing scales between them
+    const double w = r.width * scale * a_fScale, h = r.height * scale * a_fScale;
+    // A half that is not exact could round the other way where the renderer works it out.
+    const auto nearHalf = [](double a_d) {
+        const double f = a_d - std::floor(a_d);
+        return f != 0.5 && std::fabs(f - 0.5) < 0.01;
+    };
+    if (!(w < 0.75 * a_pixels.width && h < 0.75 * a_pixels.height && w >= 1 && h >= 1) || nearHalf(w) ||
+        nearHalf(h))
+        return {};
+    return std::pair{static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
 }
 
 }  // namespace
@@ -273,11 +318,28 @@ void ViewReportH::TakeChartStill03(int a_nGeneration) {
                                            : chart->object().GetComponent<engine::RectTransform>();
         engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
         m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
+        m_sprChartReduced.reset();
         // The still's first drawing (the capture's first frame) would otherwise convert its pixels there; the
-        // worker holds only the pixels, which the renderer's cache takes over by their owner.
+        // worker holds only the pixels, which the renderer's cache takes over by their owner. A capture draws
+        // it at half size: the worker reduces it too, as the renderer would in the capture's first strip.
+        HDicMark* still = DicMarks["ChartStill"];
+        const engine::Image* image = still ? still->object().GetComponent<engine::Image>() : nullptr;
+        const engine::RectTransform* content = m_rcPaneContent.Get();
+        const std::optional<std::pair<int, int>> size =
+            m_sprChart && m_sprChart->pixels && image && content
+                ? StillSizeInCapture(*image, *content, *m_sprChart->pixels, kCaptureScale)
+                : std::nullopt;
         if (m_sprChart && m_sprChart->pixels)
-            HProcManager::RunInThread(
-                [pixels = m_sprChart->pixels] { engine::SpriteSurfaces::Prepare(pixels); });
+            HProcManager::RunInThread([self, sprite = m_sprChart, size] {
+                engine::SpriteSurfaces::Prepare(sprite->pixels);
+                if (!size) return;
+                engine::SpriteHandle reduced = phone::ReducedChartStill(*sprite, size->first, size->second);
+                HProcManager::RunOnMainThread([self, sprite, reduced] {
+                    // Only for the still it was made of: another report's may have come meanwhile.
+                    if (ViewReportH* v = self.Get(); v && v->m_sprChart == sprite)
+                        v->m_sprChartReduced = reduced;
+                });
+            });
     }
     HProcManager::RunNextFrameOnMainThread(
         [self, a_nGeneration] {
@@ -363,8 +425,8 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     const int generation = m_nGeneration[kPane];
     if (Navigation* nav = Navigation::current())
         nav->ShowPopupLoading(Language::GetString("text_save_report_loading"), 10.0f);
-    // The still's first drawing makes a surface of its pixels: not in the frame the popup first shows,
-    // which is the next one when the capture was asked for between frames rather than in one.
+    // The popup's first frame draws the whole screen: the first copies come in a frame after it, which is
+    // the next one when the capture was asked for between frames rather than in one.
     const engine::RenderSystem* render = engine::RenderSystem::Find();
     const uint64_t drawn = render ? render->framesDrawn() : 0;
     co_await engine::NextFrame{};
@@ -373,10 +435,44 @@ engine::Task<void> ViewReportH::CaptureAsync() {
         co_await engine::NextFrame{};
         if (!self.Get()) co_return;
     }
+    // The still covers the chart in the copies only: shown over the live chart it would make the lists anew
+    // and draw the chart's area again, twice, for pixels the screen shows already.
     HDicMark* still = DicMarks["ChartStill"];
-    const engine::Ref<engine::Image> chartImage(still ? still->object().GetComponent<engine::Image>()
-                                                      : nullptr);
-    ShowStill(chartImage.Get(), m_sprChart);
+    const engine::Ref<engine::Object> stillObject(still ? &still->object() : nullptr);
+    // Its copy reduced to the size the capture draws it at, so that the first strip reduces nothing: the one
+    // made ahead at half size, or, for a pane so tall that the capture is smaller (or a chart area that
+    // changed size), one made now on a worker while the popup shows.
+    engine::SpriteHandle sprite = m_sprChart;
+    const engine::Image* liveImage = still ? still->object().GetComponent<engine::Image>() : nullptr;
+    if (const engine::RectTransform* content = m_rcPaneContent.Get();
+        sprite && sprite->pixels && liveImage && content) {
+        // The capture's own scale: half size unless that is taller than a JPEG file holds.
+        const float height = content->height();
+        float scale = kCaptureScale;
+        if (height > 0 && static_cast<double>(height) * scale > engine::JpegCodec::kMaxSide)
+            scale = static_cast<float>(engine::JpegCodec::kMaxSide / static_cast<double>(height));
+        const std::optional<std::pair<int, int>> size =
+            StillSizeInCapture(*liveImage, *content, *sprite->pixels, scale);
+        if (size && m_sprChartReduced && size->first == m_sprChartReduced->pixels->width &&
+            size->second == m_sprChartReduced->pixels->height) {
+            sprite = m_sprChartReduced;
+        } else if (size) {
+            auto made = std::make_shared<engine::SpriteHandle>();
+            auto reduce = HProcManager::RunAsync([made, whole = sprite, size] {
+                *made = phone::ReducedChartStill(*whole, size->first, size->second);
+            });
+            co_await reduce;
+            if (!self.Get()) co_return;
+            if (*made) sprite = *made;
+        }
+    }
+    const auto showStill = [stillObject, sprite](const engine::Object& a_source, engine::Object& a_copy) {
+        engine::Object* in = CopyOf(stillObject.Get(), a_source, a_copy);
+        engine::Image* image = in ? in->GetComponent<engine::Image>() : nullptr;
+        if (!image || !sprite) return;
+        image->SetSprite(sprite);
+        image->SetEnabled(true);
+    };
 
     const HKeyValueDataNode::Ptr row = m_selDataList02;
     const std::string folder = DesktopFolder() + kCaptureFolder;
@@ -391,12 +487,11 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     CameraCapture::RowsPtr picture;
     if (CameraCapture* capture = CameraCapture::current()) {
         auto render = capture->CaptureTallRectTransformAsync(m_rcPaneContent.Get(), kCaptureScale,
-                                                             engine::JpegCodec::kMaxSide);
+                                                             engine::JpegCodec::kMaxSide, showStill);
         picture = co_await render;
     } else {
         engine::Log::Error("ViewReportH: no off-screen capture in this scene");
     }
-    ShowStill(chartImage.Get(), {});
     if (const ViewReportH* now = self.Get(); picture && (!now || now->m_nGeneration[kPane] != generation)) {
         engine::Log::Error("ViewReportH: the pane was read again while it was captured");
         picture = nullptr;

@@ -245,7 +245,8 @@ struct CameraCapture::TallStrips {
 
 engine::Task<CameraCapture::RowsPtr> CameraCapture::CaptureTallRectTransformAsync(RectTransform* a_rcLayout,
                                                                                   float a_fScale,
-                                                                                  int a_nMaxHeight) {
+                                                                                  int a_nMaxHeight,
+                                                                                  CopyHook a_onCopy) {
     const engine::Ref<CameraCapture> self(this);
     if (!a_rcLayout) co_return nullptr;
     const float width = a_rcLayout->width(), height = a_rcLayout->height();
@@ -262,8 +263,8 @@ engine::Task<CameraCapture::RowsPtr> CameraCapture::CaptureTallRectTransformAsyn
         co_return nullptr;
     }
     auto strips = std::make_shared<TallStrips>();
-    const engine::FrameTaskHandle task = StartFrameTask(
-        OnCaptureTall(engine::Ref<RectTransform>(a_rcLayout), scale, pixelWidth, pixelHeight, strips));
+    const engine::FrameTaskHandle task = StartFrameTask(OnCaptureTall(
+        engine::Ref<RectTransform>(a_rcLayout), scale, pixelWidth, pixelHeight, strips, std::move(a_onCopy)));
     engine::Until ended{[self, task] {
         const CameraCapture* owner = self.Get();
         return !owner || !owner->IsFrameTaskRunning(task);
@@ -341,8 +342,8 @@ void ReadStrip(const engine::RenderTexture& a_strip, int a_nLines, std::vector<u
 }  // namespace
 
 engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layout, float a_fScale,
-                                               int a_nWidth, int a_nHeight,
-                                               std::shared_ptr<TallStrips> a_out) {
+                                               int a_nWidth, int a_nHeight, std::shared_ptr<TallStrips> a_out,
+                                               CopyHook a_onCopy) {
     const int wanted =
         m_nStripHeight > 0 ? m_nStripHeight : std::max(1, kStripPixels / std::max(a_nWidth, 1));
     const int strip = std::clamp(wanted, 1, std::min(a_nHeight, engine::Texture2D::kMaxSide));
@@ -418,8 +419,9 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
             co_return;
         }
         const double bottom = static_cast<double>(top) + strip;
-        // Every child this strip meets is copied, each laid out (and started) for two frames.
-        const bool ready = (next == children.size() || children[next].top >= bottom) && now - placed >= 1 &&
+        // Every child this strip meets is copied, each laid out (and started) for two frames; and not in the
+        // frame after the last strip, whose dropped copies make the interface's lists anew in it.
+        const bool ready = (next == children.size() || children[next].top >= bottom) && now - placed >= 2 &&
                            std::all_of(copies.begin(), copies.end(),
                                        [now](const Copy& a_copy) { return now - a_copy.frame >= 2; });
         if (ready) {
@@ -473,6 +475,7 @@ engine::FrameTask CameraCapture::OnCaptureTall(engine::Ref<RectTransform> a_layo
                 co_return;
             }
             engine::Object* copy = engine::Object::Instantiate(*source, frame);
+            if (a_onCopy) a_onCopy(*source, *copy);
             // Drawn in the layout's order among the copies there are.
             int before = 0;
             for (const Copy& c : copies) before += c.index < child.index;

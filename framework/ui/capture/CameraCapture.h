@@ -81,9 +81,12 @@ public:
     // the view when the capture ends, whichever way); each strip is read back and the strips joined on the
     // workers (the dispatcher's), not in a frame. None where the texture form answers none for the width,
     // when the object goes away first, and when the layout's children change before the last strip, even to
-    // as many others (logged).
+    // as many others (logged). a_onCopy, when given, sees each copy as soon as it is made, with the child it
+    // copies, before the copy is laid out or drawn: what only the picture should show goes into the copy
+    // there, leaving the screen as it is.
+    using CopyHook = std::function<void(const engine::Object& a_source, engine::Object& a_copy)>;
     engine::Task<RowsPtr> CaptureTallRectTransformAsync(engine::RectTransform* a_rcLayout, float a_fScale,
-                                                        int a_nMaxHeight);
+                                                        int a_nMaxHeight, CopyHook a_onCopy = {});
     static constexpr int kStripPixels = 1 << 18;
     static constexpr int kCopiesPerFrame = 10;
     // The strip height of tall captures (0: kStripPixels over the width); tests make it small to see the
@@ -122,7 +125,7 @@ private:
                                              TextureCallback a_cb);
     struct TallStrips;
     engine::FrameTask OnCaptureTall(engine::Ref<engine::RectTransform> a_layout, float a_fScale, int a_nWidth,
-                                    int a_nHeight, std::shared_ptr<TallStrips> a_out);
+                                    int a_nHeight, std::shared_ptr<TallStrips> a_out, CopyHook a_onCopy);
     // Draws the capture view into the camera's texture now and hands that texture over, the camera drawing
     // into a new one of the size after it; none without a render texture.
     std::shared_ptr<engine::RenderTexture> RenderStripNow();

@@ -764,12 +764,20 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     // are drawn.
     const size_t paneObjects = ObjectsBelow(viewer().list(2)->scrollRect->content()->object());
     size_t most = 0;
+    // The chart's still, drawn smaller than half size here, comes to the copy reduced to that size.
+    engine::SpriteHandle stillShown;
     viewer().OnBtnCapture();
     ASSERT_TRUE(world->process.StepUntil([&] {
-        most = std::max(most, ObjectsBelow(CameraCapture::current()->View()->object()));
+        const engine::Object& view = CameraCapture::current()->View()->object();
+        most = std::max(most, ObjectsBelow(view));
+        for (const engine::Image* image : view.GetComponentsInChildren<engine::Image>(true))
+            if (image->object().name() == "ChartStill") stillShown = image->sprite();
         return !viewer().capturing();
     }));
     EXPECT_LT(most, paneObjects / 10) << "of " << paneObjects;
+    ASSERT_TRUE(stillShown && stillShown->pixels && viewer().chartStill());
+    EXPECT_LT(stillShown->pixels->width * 2, viewer().chartStill()->pixels->width) << "under half size";
+    EXPECT_NE(stillShown, viewer().reducedChartStill());
     ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
     const Jpeg picture = ReadJpeg(viewer().lastCapturePath());
     const engine::RectTransform& content = *viewer().list(2)->scrollRect->content();
@@ -849,15 +857,17 @@ TEST_F(ViewReportHTest, APaneTallerThanATextureIsCapturedWholeInStripsJoinedSeam
     EXPECT_EQ(PaneRows(), 12) << "the pane read again";
 }
 
-// The capture's chart is the still of the screen's chart, and a chart changed while the strips are drawn
-// changes nothing in the picture. The still's first drawing and the loading popup's come in frames of their
-// own.
-TEST_F(ViewReportHTest, TheCapturesChartIsTheStillShownAFrameAfterThePopupAndAChangeMidCaptureIsNotMixedIn) {
+// The capture's chart is the still of the screen's chart, shown in the capture's copy of it only (the screen
+// keeps its live chart), and a chart changed while the strips are drawn changes nothing in the picture. The
+// first copies and the loading popup's first drawing come in frames of their own.
+TEST_F(ViewReportHTest, TheCapturesChartIsTheStillInItsCopyAfterThePopupAndAChangeMidCaptureIsNotMixedIn) {
     const std::string url = Serve("/r/chart.json", ReportFile(60, "Mina", "1", "38.4", "C"));
     Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(url))});
     ShowReport(7, 0);
     ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
     ASSERT_NE(viewer().chartStill(), nullptr);
+    // The copy shows the still as reduced ahead to the size it is drawn at.
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().reducedChartStill() != nullptr; }));
     engine::Image* still = viewer().DicMarks["ChartStill"]->object().GetComponent<engine::Image>();
     ASSERT_NE(still, nullptr);
     ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
@@ -867,17 +877,30 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillShownAFrameAfterThePopupAndACh
     // Strips of 97 pixels: the chart is drawn across several of them, in several frames.
     CameraCapture::current()->SetStripHeight(97);
 
-    // Asked for between frames, the popup first shows in the next one, and the still in the one after.
+    // Asked for between frames, the popup first shows in the next one, and the copies come after it.
+    const engine::Object& view = CameraCapture::current()->View()->object();
+    const auto stillCopy = [&view]() -> engine::Image* {
+        for (engine::Image* image : view.GetComponentsInChildren<engine::Image>(true))
+            if (image->object().name() == "ChartStill") return image;
+        return nullptr;
+    };
     viewer().OnBtnCapture();
     EXPECT_TRUE(nav->IsShowPopupLoading());
-    EXPECT_FALSE(still->enabled()) << "not before the popup is drawn";
     world->process.StepFrame();
-    EXPECT_FALSE(still->enabled()) << "not in the frame the popup first shows";
-    world->process.StepFrame();
-    EXPECT_TRUE(still->enabled());
-    EXPECT_EQ(still->sprite(), viewer().chartStill()) << "over the live chart, what the screen shows there";
-    ASSERT_TRUE(world->process.StepUntil([&] { return !viewer().capturing(); }));
-    EXPECT_FALSE(still->enabled()) << "the live chart shows again";
+    EXPECT_EQ(ObjectsBelow(view), 1u) << "no copy (only the view) in the frame the popup first shows";
+    bool copied = false;
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        EXPECT_FALSE(still->enabled()) << "the screen shows its live chart";
+        if (const engine::Image* copy = stillCopy()) {
+            copied = true;
+            EXPECT_TRUE(copy->enabled());
+            EXPECT_EQ(copy->sprite(), viewer().reducedChartStill())
+                << "the copy shows what the screen showed";
+        }
+        return !viewer().capturing();
+    }));
+    EXPECT_TRUE(copied);
+    EXPECT_FALSE(still->enabled());
     ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
     const Jpeg plain = ReadJpeg(viewer().lastCapturePath());
     fs::remove(viewer().lastCapturePath());
@@ -896,6 +919,53 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillShownAFrameAfterThePopupAndACh
     ASSERT_EQ(changed.width, plain.width);
     ASSERT_EQ(changed.height, plain.height);
     EXPECT_TRUE(changed.rgb == plain.rgb);
+}
+
+// A capture draws the chart's still at half size from a copy a worker reduced when the still was taken, so
+// that its first strip reduces nothing: the capture's copy of the still shows that copy, which holds the
+// pixels the renderer puts down when it draws the whole still at that size.
+TEST_F(ViewReportHTest, TheCaptureDrawsTheStillFromACopyReducedAheadToThePixelsTheRendererWouldDraw) {
+    const std::string url = Serve("/r/chart.json", ReportFile(60, "Mina", "1", "38.4", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(url))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().reducedChartStill() != nullptr; }));
+    const engine::SpriteHandle whole = viewer().chartStill(), reduced = viewer().reducedChartStill();
+    ASSERT_TRUE(whole && whole->pixels && reduced->pixels);
+    const int width = reduced->pixels->width, height = reduced->pixels->height;
+    EXPECT_LT(width, whole->pixels->width * 3 / 4);
+    EXPECT_LT(height, whole->pixels->height * 3 / 4);
+
+    // The whole still drawn by the renderer at that size: an image of twice it, captured at half scale.
+    engine::Object* probe = engine::Object::Create("StillProbe", viewer().list(2)->object().parent());
+    engine::RectTransform* rc = engine::RectTransform::Ensure(*probe);
+    rc->SetSizeWithCurrentAnchors(0, static_cast<float>(width) * 2);
+    rc->SetSizeWithCurrentAnchors(1, static_cast<float>(height) * 2);
+    probe->AddComponent<engine::Image>()->SetSprite(whole);
+    world->process.StepFrame();
+    const auto drawn = vesko::test::StartTask(CameraCapture::current()->CaptureRectTransformAsync(rc, 0.5f));
+    ASSERT_TRUE(world->process.StepUntil([&] { return drawn->done; }));
+    ASSERT_NE(drawn->value, nullptr);
+    const engine::SpriteHandle put = HUtil::Texture2DToSprite(drawn->value);
+    ASSERT_TRUE(put && put->pixels);
+    ASSERT_EQ(put->pixels->width, width);
+    ASSERT_EQ(put->pixels->height, height);
+    EXPECT_TRUE(put->pixels->rgba == reduced->pixels->rgba);
+    engine::Object::Destroy(probe);
+    world->process.StepFrame();
+
+    const engine::Object& view = CameraCapture::current()->View()->object();
+    bool copied = false;
+    viewer().OnBtnCapture();
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        for (const engine::Image* image : view.GetComponentsInChildren<engine::Image>(true))
+            if (image->object().name() == "ChartStill") {
+                copied = true;
+                EXPECT_EQ(image->sprite(), reduced);
+            }
+        return !viewer().capturing();
+    }));
+    EXPECT_TRUE(copied);
+    EXPECT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
 }
 
 // Pixels inside the chart's band of the picture (its place and size in the picture's pixels) whose brightness

@@ -601,3 +601,61 @@ TEST(CameraCaptureTest, ATallCaptureJoinsItsStripsAndFailsWhenItsRowsAreMadeAgai
         }
     }
 }
+
+// What a tall capture's copy hook sets in a copy is in the picture, the screen's rows staying as they are;
+// and no strip is drawn in the frame right after the one that drew the strip before it, in which the copies
+// that strip dropped make the interface's lists anew (rows taller than a strip leave strips needing no new
+// copies, which are ready at once).
+TEST(CameraCaptureTest, ATallCaptureShowsWhatItsCopyHookSetsAndDrawsNoStripInTheFrameAfterAnother) {
+    constexpr Color32 kGreen{30, 200, 60, 255};
+    CaptureWorld w;
+    RectTransform* column =
+        MakeRect(w.layout->object().parent(), "Column", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {400, 600});
+    constexpr int kRows = 3;
+    for (int i = 0; i < kRows; ++i)
+        CaptureWorld::Fill(MakeRect(&column->object(), "Row " + std::to_string(i), {0, 1}, {1, 1}, {0, 1},
+                                    {0, -200.f * i}, {0, 200}),
+                           kRed);
+    w.StepFrame();
+    w.capture->SetStripHeight(30);
+    int hooked = 0;
+    auto result = std::make_shared<std::optional<CameraCapture::RowsPtr>>();
+    vesko::engine::Spawn(w.capture->CaptureTallRectTransformAsync(
+                             column, 0.5f, 4096,
+                             [&hooked, column](const Object& a_source, Object& a_copy) {
+                                 EXPECT_EQ(a_source.parent(), &column->object());
+                                 ++hooked;
+                                 // The middle row turns green in the picture only.
+                                 if (a_source.name() == "Row 1")
+                                     a_copy.GetComponent<Image>()->SetColor(ToColor(kGreen));
+                             }),
+                         std::function<void(CameraCapture::RowsPtr)>(
+                             [result](CameraCapture::RowsPtr a_rows) { *result = std::move(a_rows); }));
+    std::vector<int> drawnIn;
+    int frame = 0;
+    std::shared_ptr<RenderTexture> target = w.capture->RenderTexture();
+    ASSERT_TRUE(w.sw.de.StepUntil([&] {
+        ++frame;
+        // Each drawn strip's texture is handed over and the camera draws into a new one.
+        if (std::shared_ptr<RenderTexture> now = w.capture->RenderTexture(); now != target) {
+            if (target && now && now->height() == 30) drawnIn.push_back(frame);
+            target = std::move(now);
+        }
+        return result->has_value();
+    })) << "the capture never answered";
+    EXPECT_EQ(hooked, kRows);
+    ASSERT_EQ(drawnIn.size(), 10u) << "300 lines in strips of 30";
+    for (size_t i = 1; i < drawnIn.size(); ++i) EXPECT_GE(drawnIn[i] - drawnIn[i - 1], 2) << "strip " << i;
+    const CameraCapture::RowsPtr& rows = **result;
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->height, 300);
+    for (int i = 0; i < kRows; ++i) {
+        const uint8_t* p = rows->rgb.data() + (static_cast<size_t>(i * 100 + 50) * rows->width + 100) * 3;
+        const Color32 want = i == 1 ? kGreen : kRed;
+        EXPECT_TRUE(RenderWorld::Near({p[0], p[1], p[2], 255}, want))
+            << "row " << i << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+    }
+    EXPECT_TRUE(
+        RenderWorld::Near(ToColor32(column->object().GetChild(1)->GetComponent<Image>()->color()), kRed))
+        << "the screen's row keeps its colour";
+}
