@@ -1,10 +1,9 @@
 #include "platform/engine/ui/LayoutRebuilder.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <typeinfo>
 
+#include "platform/engine/ClassTable.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Layout.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -17,19 +16,16 @@ namespace {
 // What a component is to the layout depends on its class alone, and a failed dynamic_cast walks the whole
 // class hierarchy; every change asks it of each component up the parents, so the answer is kept per class.
 struct LayoutKind {
-    const std::type_info* type = nullptr;
     bool controller = false;
     bool source = false;
 };
 
 const LayoutKind& KindOf(const Component& a_c) {
-    thread_local std::array<LayoutKind, 64> t_kinds;
-    const std::type_info* type = &typeid(a_c);
-    LayoutKind& slot = t_kinds[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
-    if (slot.type != type)
-        slot = {type, dynamic_cast<const LayoutController*>(&a_c) != nullptr,
-                dynamic_cast<const LayoutSource*>(&a_c) != nullptr};
-    return slot;
+    thread_local ClassTable<LayoutKind> t_kinds;
+    return t_kinds.Get(typeid(a_c), [&a_c] {
+        return LayoutKind{dynamic_cast<const LayoutController*>(&a_c) != nullptr,
+                          dynamic_cast<const LayoutSource*>(&a_c) != nullptr};
+    });
 }
 
 bool HasEnabledController(const Object& a_object, bool a_bGroupsOnly) {

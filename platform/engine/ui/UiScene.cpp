@@ -276,24 +276,15 @@ void UiScene::Refresh(int a_node) {
 }
 
 uint8_t UiScene::RoleOf(const Component& a_c) {
-    const std::type_info* type = &typeid(a_c);
-    RoleSlot& slot = m_roles[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
-    if (slot.type == type) return slot.role;
-    uint8_t role = kNone;
-    if (dynamic_cast<const Canvas*>(&a_c))
-        role = kCanvas;
-    else if (dynamic_cast<const Graphic*>(&a_c))
-        role = kGraphic;
-    else if (dynamic_cast<const CanvasGroup*>(&a_c))
-        role = kGroup;
-    else if (dynamic_cast<const GraphicRaycaster*>(&a_c))
-        role = kRaycaster;
-    else if (dynamic_cast<const Mask*>(&a_c))
-        role = kMask;
-    else if (dynamic_cast<const RectMask2D*>(&a_c))
-        role = kRectMask;
-    slot = {type, role};
-    return role;
+    return m_roles.Get(typeid(a_c), [&a_c]() -> uint8_t {
+        if (dynamic_cast<const Canvas*>(&a_c)) return kCanvas;
+        if (dynamic_cast<const Graphic*>(&a_c)) return kGraphic;
+        if (dynamic_cast<const CanvasGroup*>(&a_c)) return kGroup;
+        if (dynamic_cast<const GraphicRaycaster*>(&a_c)) return kRaycaster;
+        if (dynamic_cast<const Mask*>(&a_c)) return kMask;
+        if (dynamic_cast<const RectMask2D*>(&a_c)) return kRectMask;
+        return kNone;
+    });
 }
 
 bool UiScene::ClipsContain(int a_clip, Vec2 a_screen) const {

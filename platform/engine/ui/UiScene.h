@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/ClassTable.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ui/RaycastResult.h"
 #include "platform/engine/ui/UiTypes.h"
@@ -111,11 +112,7 @@ private:
     uint8_t RoleOf(const Component& a_c);
     void Record(UiSystem& a_ui, Engine& a_engine);
 
-    struct RoleSlot {
-        const std::type_info* type = nullptr;
-        uint8_t role = 0;
-    };
-    RoleSlot m_roles[64];  // by the type's address; a slot another class took is worked out again
+    ClassTable<uint8_t> m_roles;
     std::vector<UiSortCanvas> m_canvases;
     std::vector<UiDrawItem> m_items;
     std::vector<UiClip> m_clips;
