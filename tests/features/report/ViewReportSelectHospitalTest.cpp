@@ -321,7 +321,8 @@ TEST_F(ViewReportSelectHospitalTest, TheTextsShownLaterAreLaidOutWhileTheyAreHid
     ASSERT_TRUE(world.StepUntil([&] { return ViewReportSelectHospital::current() != nullptr; }));
     ViewReportSelectHospital::current()->OnBtnBack();
     ASSERT_TRUE(world.StepUntil([&] { return world.TopView() == "ViewReport"; }));
-    world.StepFrames(5);
+    EXPECT_TRUE(world.StepUntil([] { return ViewReportSelectHospital::current() == nullptr; }))
+        << "the closed screen goes, and its texts' task with it";
     EXPECT_EQ(world.TopView(), "ViewReport");
 }
 
