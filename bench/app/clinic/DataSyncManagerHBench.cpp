@@ -16,6 +16,7 @@
 #include "app/clinic/DataSyncManagerH.h"
 #include "app/core/settings/DataManager.h"
 #include "apps/clinic/ClinicStart.h"
+#include "bench/support/PacedSteps.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
@@ -73,21 +74,10 @@ struct ShareWorld {
         DataManager::ResetForTests();
     }
 
-    // The longest frame in milliseconds, or a negative value when the condition never held.
+    // The longest frame's own work in milliseconds, or a negative value when the condition never held.
     template <class Done>
     double StepUntil(const Done& a_done) {
-        double longest = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!a_done()) {
-            if (Clock::now() > deadline) return -1;
-            const auto start = Clock::now();
-            world.engine.StepFrame();
-            longest =
-                std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            // A frame is 1 ms of virtual time: sleeping as long keeps the reply time-out from firing early.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return longest;
+        return bench::LongestPacedFrameUntil(world.engine, a_done);
     }
 };
 

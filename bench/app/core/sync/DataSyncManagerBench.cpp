@@ -11,6 +11,7 @@
 #include "app/core/model/AppData.h"
 #include "app/core/settings/DataManager.h"
 #include "app/core/sync/DataSyncManager.h"
+#include "bench/support/PacedSteps.h"
 #include "framework/core/data/HString.h"
 #include "framework/ui/navigation/Navigation.h"
 #include "platform/engine/Engine.h"
@@ -63,22 +64,10 @@ struct SyncWorld {
     }
     static DBFever& diary() { return *AppData::current().dbFever; }
 
-    // Runs the step frame by frame, giving the workers and the server time between frames; the longest
-    // frame in milliseconds, or a negative value when it never ended.
+    // Runs the step frame by frame, giving the workers and the server time between frames.
     template <class Done>
     double StepUntil(const Done& a_done) {
-        double longest = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!a_done()) {
-            if (Clock::now() > deadline) return -1;
-            const auto start = Clock::now();
-            world.engine.StepFrame();
-            longest =
-                std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            // A frame is 1 ms of virtual time: sleeping as long keeps the reply time-out from firing early.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return longest;
+        return bench::LongestPacedFrameUntil(world.engine, a_done);
     }
 };
 
