@@ -28,6 +28,12 @@ std::set<std::string> ColumnSet(std::vector<std::string> a_columns) {
     return std::set<std::string>(a_columns.begin(), a_columns.end());
 }
 
+// Hands the reply's tree to a worker to free however the download ends.
+struct FreedOnWorker {
+    HKeyValueData& tree;
+    ~FreedOnWorker() { DataSyncRows::FreeOnWorker(std::move(tree)); }
+};
+
 // Hides the loading popup however the download ends.
 struct LoadingShown {
     DataSyncView& view;
@@ -104,6 +110,7 @@ engine::Task<bool> DataSyncManager::GetFeverDataAsync() {
     std::string reply = co_await call;
     auto reading = DataSyncRows::ResponseAsync(std::move(reply));
     HKeyValueData response = co_await reading;
+    const FreedOnWorker freed{response};
     if (!DataSyncRows::Accepted(response)) co_return false;
     // Only the rows present can be written, whatever the count says.
     HKeyValueDataNode& list = response["data_list"];

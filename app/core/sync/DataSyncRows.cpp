@@ -25,6 +25,11 @@ engine::Task<HKeyValueData> DataSyncRows::ResponseAsync(std::string a_strReply) 
     co_return std::move(*response);
 }
 
+void DataSyncRows::FreeOnWorker(HKeyValueData&& a_tree) {
+    auto held = std::make_shared<HKeyValueData>(std::move(a_tree));
+    HProcManager::RunInThread([held]() mutable { held.reset(); });
+}
+
 bool DataSyncRows::Accepted(const HKeyValueData& a_response) {
     const HKeyValueDataNode* rc = a_response.FindChild("rc");
     return rc && HString::ToAtoi(rc->Value(), 0) == 1;

@@ -20,6 +20,9 @@ public:
     // Response read on a worker: a records reply is hundreds of kilobytes, more than a frame to parse. Empty
     // when the work fails.
     static engine::Task<HKeyValueData> ResponseAsync(std::string a_strReply);
+    // Frees a reply's tree on a worker: thousands of rows' nodes are more than a frame to free. The tree is
+    // freed where the worker queue's item ends should the worker never run it.
+    static void FreeOnWorker(HKeyValueData&& a_tree);
     // The reply was accepted: rc 1.
     static bool Accepted(const HKeyValueData& a_response);
     static std::string Member(const HKeyValueDataNode& a_row, std::string_view a_strKey);
