@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/core/settings/DataManager.h"
-#include "framework/core/dispatch/HProcManager.h"
 #include "tests/features/home/MainScreenFixture.h"
+#include "tests/support/HeldWorkers.h"
 
 using namespace vesko;
 
@@ -459,22 +456,14 @@ TEST_F(ViewMainWorkerReadTest, ARefreshStoppedWithTheScreenWhileItReadsCountsAsE
     ViewMain* view = Open();
     ASSERT_NE(view, nullptr);
     // Every worker held, so both reads are still queued when the screen goes.
-    auto held = std::make_shared<std::atomic<int>>(0);
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    for (int w = 0; w < HProcManager::MAX_THREAD_COUNT; ++w)
-        HProcManager::RunInThread(
-            [held, release] {
-                ++*held;
-                while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            },
-            0, 0, "hold", w);
-    ASSERT_TRUE(world.StepUntil([&] { return *held == HProcManager::MAX_THREAD_COUNT; }));
+    test::HeldWorkers workers;
+    ASSERT_TRUE(world.StepUntil([&] { return workers.held(); }));
     const int before = view->refreshesRunning();
     view->UpdateView();
     EXPECT_EQ(view->refreshesRunning(), before + 2) << "the fever and reducer reads wait";
     view->object().SetActive(false);
     EXPECT_EQ(view->refreshesRunning(), 0) << "stopped refreshes never answer";
-    *release = true;
+    workers.Release();
     world.engine.DrainWorkers();
     view->object().SetActive(true);
     AddReading(Ago(10), "37.6");
