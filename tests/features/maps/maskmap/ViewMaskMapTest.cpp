@@ -452,6 +452,12 @@ TEST_F(ViewMaskMapTest, ALevelTheReplyBringsIsReadAsAWholeNumber) {
     auto markers = ByTitle(view);
     EXPECT_LT(markers["A"].zIndex, markers["E"].zIndex);
     EXPECT_LT(markers["D"].zIndex, markers["A"].zIndex);
+    // The icon and the snippet still follow the stock, whatever level the reply brings.
+    for (const char* code : {"A", "D"}) {
+        EXPECT_EQ(markers[code].iconName, "map_marker_mask_3.png") << code;
+        EXPECT_EQ(markers[code].snippet, "약국|100개이상") << code;
+    }
+    EXPECT_EQ(markers["E"].iconName, "map_marker_mask_1.png");
 }
 
 // The rule line the server sends in place of the rota shows as typed, whatever tags it holds.
