@@ -146,9 +146,10 @@ MapFrame::RowPreparer ViewMaskMap::RowsPreparer() const {
 }
 
 void ViewMaskMap::OnRowsMerged() {
-    // Rows the reply's worker prepared have their level already.
+    // Rows the reply's worker prepared have their level already; only the rows this merge appended are
+    // looked at, as every row held from before has its level.
     const AppManager::Position here = AppManager::PositionOrDefault();
-    for (int i = m_data.Count() - 1; i >= 0; --i) {
+    for (int i = m_data.Count() - 1; i >= std::min(m_nPreparedRows, m_data.Count()); --i) {
         RowPtr row = m_data[i];
         if (!row || row->FindChild("sortOrder")) continue;
         if (!PrepareStore(*row, here)) {
@@ -171,6 +172,7 @@ void ViewMaskMap::OnRowsMerged() {
         else if (kept->Value() != zindex)
             kept->SetValue(zindex);
     }
+    m_nPreparedRows = m_data.Count();
     // The order changed: a pass still adding markers looks again from the top.
     m_nNewRowCursor = m_data.Count() - 1;
 }

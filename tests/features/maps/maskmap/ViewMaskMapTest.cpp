@@ -158,8 +158,11 @@ TEST_F(ViewMaskMapTest, MarkersStackByStockAndKeepItAfterEveryMerge) {
     // Far enough for a second query, with its circle reaching back to the first stores.
     mask.SetStores({MaskStockFake::Store("S1", "Some", at.lat + 0.001, at.lng, "some", "01"),
                     MaskStockFake::Store("P1", "Plenty", at.lat + 0.002, at.lng, "plenty", "03"),
-                    MaskStockFake::Store("E1", "Empty", at.lat + 0.003, at.lng, "empty", "01")});
+                    MaskStockFake::Store("E1", "Empty", at.lat + 0.003, at.lng, "empty", "01"),
+                    R"({"code":"NP2","name":"no place 2","remain_stat":"plenty"})"});
     Stop(view, North(at, 3100));
+    EXPECT_EQ(view->m_data.FindChild("NP2"), nullptr)
+        << "a later reply's store without a position is dropped";
     ASSERT_EQ(Queries().size(), 2u);
     markers = ByTitle(view);
     ASSERT_EQ(markers.size(), 5u);
