@@ -110,6 +110,13 @@ bool ViewMaskMap::ReplyAnswered(const HKeyValueData& a_reply) const {
 
 namespace {
 
+// A store's marker snippet and icon name, from its kind and stock.
+void SetMarkerTexts(HKeyValueDataNode& a_row) {
+    const maskmap::StockLevel stock = maskmap::StockOf(Member(a_row, "remain_stat"));
+    a_row.SetChild("snippet", maskmap::KindName(Member(a_row, "type")) + "|" + stock.markerText);
+    a_row.SetChild("markerName", maskmap::MarkerName(stock.level));
+}
+
 // A store's distance from here and its stacking level; false for one without a position.
 bool PrepareStore(HKeyValueDataNode& a_row, const AppManager::Position& a_here) {
     const std::optional<LatLng> at = MapFrame::RowPosition(a_row, "lat", "lng");
@@ -124,6 +131,8 @@ bool PrepareStore(HKeyValueDataNode& a_row, const AppManager::Position& a_here) 
 
 MapFrame::RowPreparer ViewMaskMap::RowsPreparer() const {
     return [here = AppManager::PositionOrDefault()](HKeyValueDataNode& a_row) {
+        // Made here rather than by the marker pass, which adds hundreds of markers a frame.
+        SetMarkerTexts(a_row);
         HKeyValueDataNode* order = a_row.FindChild("sortOrder");
         // A store without a position is logged and dropped with the merge.
         if (!order) {
@@ -137,9 +146,10 @@ MapFrame::RowPreparer ViewMaskMap::RowsPreparer() const {
 }
 
 void ViewMaskMap::OnRowsMerged() {
-    // Rows the reply's worker prepared have their level already.
+    // Rows the reply's worker prepared have their level already; only the rows this merge appended are
+    // looked at, as every row held from before has its level.
     const AppManager::Position here = AppManager::PositionOrDefault();
-    for (int i = m_data.Count() - 1; i >= 0; --i) {
+    for (int i = m_data.Count() - 1; i >= std::min(m_nPreparedRows, m_data.Count()); --i) {
         RowPtr row = m_data[i];
         if (!row || row->FindChild("sortOrder")) continue;
         if (!PrepareStore(*row, here)) {
@@ -156,9 +166,13 @@ void ViewMaskMap::OnRowsMerged() {
         if (!row) continue;
         const auto end = std::to_chars(text, text + sizeof text, i).ptr;
         const std::string_view zindex(text, static_cast<size_t>(end - text));
-        // A store still in its place keeps its text.
-        if (Member(*row, "zindex") != zindex) row->SetChild("zindex", std::string(zindex));
+        // A store still in its place keeps its text; one look-up per row, as thousands change places.
+        if (HKeyValueDataNode* kept = row->FindChild("zindex"); !kept)
+            row->SetChild("zindex", std::string(zindex));
+        else if (kept->Value() != zindex)
+            kept->SetValue(zindex);
     }
+    m_nPreparedRows = m_data.Count();
     // The order changed: a pass still adding markers looks again from the top.
     m_nNewRowCursor = m_data.Count() - 1;
 }
@@ -190,16 +204,17 @@ bool ViewMaskMap::AddRowMarkers(int a_nRows) {
     for (int& i = m_nNewRowCursor; i >= 0; --i) {
         if (i >= m_data.Count()) continue;
         RowPtr row = m_data[i];
-        if (!row || Member(*row, "marked") == "1") continue;
+        HKeyValueDataNode* marked = row ? row->FindChild("marked") : nullptr;
+        if (!row || (marked && marked->Value() == "1")) continue;
         if (taken++ == a_nRows) return true;
         const float zindex = static_cast<float>(HString::ToAtoi(Member(*row, "zindex"), 0));
         const std::string code = Member(*row, "code");
-        row->SetChild("marked", "1");
-        const maskmap::StockLevel stock = maskmap::StockOf(Member(*row, "remain_stat"));
-        const std::string snippet = maskmap::KindName(Member(*row, "type")) + "|" + stock.markerText;
-        const std::string markerName = maskmap::MarkerName(stock.level);
-        row->SetChild("snippet", snippet);
-        row->SetChild("markerName", markerName);
+        if (marked)
+            marked->SetValue(std::string_view("1"));
+        else
+            row->SetChild("marked", "1");
+        const std::string& snippet = Member(*row, "snippet");
+        const std::string& markerName = Member(*row, "markerName");
         const std::optional<LatLng> at = RowPosition(*row, "lat", "lng");
         if (!at) continue;
         phone::MarkerOptions options =

@@ -36,6 +36,8 @@ public:
     float m_fLastViewHeight = 0;
     // Where the pass's search for rows without a marker goes on, downwards.
     int m_nNewRowCursor = -1;
+    // How many rows the last merge held, each with its level: a merge appends its new rows after them.
+    int m_nPreparedRows = 0;
     // The pass's first step restacked in this frame.
     bool m_bRestacked = false;
     // How often a tap re-placed the map because the panel changed _MapFrame's height.

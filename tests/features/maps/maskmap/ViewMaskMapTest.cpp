@@ -158,8 +158,11 @@ TEST_F(ViewMaskMapTest, MarkersStackByStockAndKeepItAfterEveryMerge) {
     // Far enough for a second query, with its circle reaching back to the first stores.
     mask.SetStores({MaskStockFake::Store("S1", "Some", at.lat + 0.001, at.lng, "some", "01"),
                     MaskStockFake::Store("P1", "Plenty", at.lat + 0.002, at.lng, "plenty", "03"),
-                    MaskStockFake::Store("E1", "Empty", at.lat + 0.003, at.lng, "empty", "01")});
+                    MaskStockFake::Store("E1", "Empty", at.lat + 0.003, at.lng, "empty", "01"),
+                    R"({"code":"NP2","name":"no place 2","remain_stat":"plenty"})"});
     Stop(view, North(at, 3100));
+    EXPECT_EQ(view->m_data.FindChild("NP2"), nullptr)
+        << "a later reply's store without a position is dropped";
     ASSERT_EQ(Queries().size(), 2u);
     markers = ByTitle(view);
     ASSERT_EQ(markers.size(), 5u);
@@ -452,6 +455,12 @@ TEST_F(ViewMaskMapTest, ALevelTheReplyBringsIsReadAsAWholeNumber) {
     auto markers = ByTitle(view);
     EXPECT_LT(markers["A"].zIndex, markers["E"].zIndex);
     EXPECT_LT(markers["D"].zIndex, markers["A"].zIndex);
+    // The icon and the snippet still follow the stock, whatever level the reply brings.
+    for (const char* code : {"A", "D"}) {
+        EXPECT_EQ(markers[code].iconName, "map_marker_mask_3.png") << code;
+        EXPECT_EQ(markers[code].snippet, "약국|100개이상") << code;
+    }
+    EXPECT_EQ(markers["E"].iconName, "map_marker_mask_1.png");
 }
 
 // The rule line the server sends in place of the rota shows as typed, whatever tags it holds.
