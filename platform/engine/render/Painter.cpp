@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -207,32 +208,18 @@ bool FillThroughBoundedMask(cairo_t* a_cr, cairo_pattern_t* a_pattern, Rect a_ds
 
 const cairo_user_data_key_t kOpaqueViewKey{};
 char s_notOpaque = 0;
+std::atomic<int> s_nOpacityScans{0};
 
 void DestroyView(void* a_view) { cairo_surface_destroy(static_cast<cairo_surface_t*>(a_view)); }
 
-// The surface seen as one without alpha when every pixel of it is opaque, so that Cairo copies it where it
-// would blend it (an opaque pixel put OVER is the pixel); none when some pixel is not. Looked at once: the
-// surfaces drawn from are never written once made, and the answer stays with the surface.
-cairo_surface_t* OpaqueView(cairo_surface_t* a_surface) {
-    if (!Painter::OpaqueViews() || cairo_surface_get_type(a_surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(a_surface) != CAIRO_FORMAT_ARGB32)
-        return nullptr;
-    void* kept = cairo_surface_get_user_data(a_surface, &kOpaqueViewKey);
-    if (kept == &s_notOpaque) return nullptr;
-    if (kept) return static_cast<cairo_surface_t*>(kept);
-    cairo_surface_flush(a_surface);
+// Keeps the answer with the surface: its view without alpha, or the mark of one that has none.
+cairo_surface_t* KeepOpacity(cairo_surface_t* a_surface, bool a_bOpaque) {
     unsigned char* data = cairo_image_surface_get_data(a_surface);
     const int w = cairo_image_surface_get_width(a_surface), h = cairo_image_surface_get_height(a_surface);
     const int stride = cairo_image_surface_get_stride(a_surface);
-    bool opaque = data != nullptr && w > 0 && h > 0;
-    for (int y = 0; opaque && y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        uint32_t all = 0xFFFFFFFFu;
-        for (int x = 0; x < w; ++x) all &= row[x];
-        opaque = (all & 0xFF000000u) == 0xFF000000u;
-    }
-    cairo_surface_t* view =
-        opaque ? cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, w, h, stride) : nullptr;
+    cairo_surface_t* view = a_bOpaque && data != nullptr && w > 0 && h > 0
+                                ? cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, w, h, stride)
+                                : nullptr;
     if (view && cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(view);
         view = nullptr;
@@ -244,6 +231,35 @@ cairo_surface_t* OpaqueView(cairo_surface_t* a_surface) {
         return nullptr;
     }
     return view;
+}
+
+bool IsArgbImage(cairo_surface_t* a_surface) {
+    return cairo_surface_get_type(a_surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(a_surface) == CAIRO_FORMAT_ARGB32;
+}
+
+// The surface seen as one without alpha when every pixel of it is opaque, so that Cairo copies it where it
+// would blend it (an opaque pixel put OVER is the pixel); none when some pixel is not. Looked at once, unless
+// the surface's maker noted it: the surfaces drawn from are never written once made, and the answer stays
+// with the surface.
+cairo_surface_t* OpaqueView(cairo_surface_t* a_surface) {
+    if (!Painter::OpaqueViews() || !IsArgbImage(a_surface)) return nullptr;
+    void* kept = cairo_surface_get_user_data(a_surface, &kOpaqueViewKey);
+    if (kept == &s_notOpaque) return nullptr;
+    if (kept) return static_cast<cairo_surface_t*>(kept);
+    cairo_surface_flush(a_surface);
+    ++s_nOpacityScans;
+    const unsigned char* data = cairo_image_surface_get_data(a_surface);
+    const int w = cairo_image_surface_get_width(a_surface), h = cairo_image_surface_get_height(a_surface);
+    const int stride = cairo_image_surface_get_stride(a_surface);
+    bool opaque = data != nullptr && w > 0 && h > 0;
+    for (int y = 0; opaque && y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < w; ++x) all &= row[x];
+        opaque = (all & 0xFF000000u) == 0xFF000000u;
+    }
+    return KeepOpacity(a_surface, opaque);
 }
 
 // Paints the source block over the rectangle (user space, y up), stretched, with the ink.
@@ -836,6 +852,13 @@ void Painter::Put(const UiScene& a_scene, const UiDrawItem& a_item) {
 
 bool Painter::s_bBoundedMasks = true;
 bool Painter::s_bOpaqueViews = true;
+int Painter::OpacityScans() { return s_nOpacityScans.load(); }
+
+void Painter::NoteOpacity(cairo_surface_t* a_surface, bool a_bOpaque) {
+    if (a_surface && IsArgbImage(a_surface) &&
+        cairo_surface_get_user_data(a_surface, &kOpaqueViewKey) == nullptr)
+        KeepOpacity(a_surface, a_bOpaque);
+}
 
 void Painter::FillRect(Rect a_rect, Color a_color) {
     if (a_rect.width <= 0 || a_rect.height <= 0) return;

@@ -103,6 +103,11 @@ public:
     // Off: opaque pictures are blended as any other, for comparing the copies Cairo makes of them with it.
     static void SetOpaqueViews(bool a_b) { s_bOpaqueViews = a_b; }
     static bool OpaqueViews() { return s_bOpaqueViews; }
+    // Keeps with a surface just made, on any thread before it is drawn, whether every pixel of it is opaque,
+    // so that the frame drawing it first need not look at its pixels again.
+    static void NoteOpacity(cairo_surface_t* a_surface, bool a_bOpaque);
+    // How often a surface's pixels were looked at for their opacity while drawing (for tests).
+    static int OpacityScans();
 
     static cairo_matrix_t ToCairo(const Affine2& a_m) { return {a_m.a, a_m.b, a_m.c, a_m.d, a_m.tx, a_m.ty}; }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/engine/render/Painter.h"
 #include "platform/engine/render/RenderBands.h"
 
 namespace vesko::engine {
@@ -35,6 +36,7 @@ cairo_surface_t* MakeSurface(const PixelData& a_p, Color32 a_tint, bool* a_pUnif
     uint8_t* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     bool uniform = true;
+    uint32_t alphas = 0xFFu;
     uint32_t first;
     std::memcpy(&first, a_p.rgba.data(), 4);
     const uint32_t tr = a_tint.r, tg = a_tint.g, tb = a_tint.b;
@@ -49,6 +51,7 @@ cairo_surface_t* MakeSurface(const PixelData& a_p, Color32 a_tint, bool* a_pUnif
             std::memcpy(&pixel, src, 4);
             uniform &= pixel == first;
             const uint32_t a = src[3];
+            alphas &= a;
             uint32_t r = src[0], g = src[1], b = src[2];
             if (!white) r = (r * tr + 127) / 255, g = (g * tg + 127) / 255, b = (b * tb + 127) / 255;
             if (a == 255)
@@ -59,6 +62,8 @@ cairo_surface_t* MakeSurface(const PixelData& a_p, Color32 a_tint, bool* a_pUnif
         }
     }
     cairo_surface_mark_dirty(s);
+    // Known here for nothing: the frame that first draws it need not look at every pixel again.
+    Painter::NoteOpacity(s, alphas == 0xFFu);
     if (a_pUniform) *a_pUniform = uniform;
     return s;
 }

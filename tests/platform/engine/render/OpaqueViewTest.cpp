@@ -137,3 +137,13 @@ TEST(OpaqueViewTest, CopyingOpaquePicturesShowsWhatBlendingThemShows) {
         EXPECT_EQ(vesko::test::DifferingPixels(copied[i], blended[i]), 0);
     }
 }
+
+TEST(OpaqueViewTest, APictureKnowsItsOpacityFromItsMakingAndIsNotLookedAtAgainWhenDrawn) {
+    RenderWorld w(kW, kH);
+    w.Box("Under", nullptr, {0, 0, kW, kH}, Color32{90, 140, 60, 255});
+    w.Box("Opaque", nullptr, {10, 10, 64, 48}, Color32{255, 255, 255, 255})->SetSprite(Photo(64, 48, false));
+    w.Box("Holed", nullptr, {100, 10, 64, 48}, Color32{255, 255, 255, 255})->SetSprite(Photo(64, 48, true));
+    const int before = Painter::OpacityScans();
+    w.te.StepFrame();
+    EXPECT_EQ(Painter::OpacityScans(), before) << "pictures drawn pixel for pixel were scanned for opacity";
+}
