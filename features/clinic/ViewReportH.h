@@ -136,6 +136,9 @@ private:
     void Alert(const char* a_szKey);
     engine::Task<void> LogoutAsync();
     engine::Task<void> CaptureAsync();
+    // The texts of a capture's copies, laid out in a frame that makes no copy, ahead of their strip.
+    struct CopyTexts;
+    static engine::FrameTask LayOutCopyTexts(std::shared_ptr<CopyTexts> a_texts);
     static std::string DesktopFolder();
 
     AppDataH* m_appData = nullptr;

@@ -37,6 +37,7 @@
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/AppFolders.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/media/JpegCodec.h"
@@ -395,6 +396,37 @@ std::string ViewReportH::DesktopFolder() {
     return desktop.string();
 }
 
+// The copies' texts were never laid out on the screen (the rows they copy lie below it), so the strip that
+// draws them would lay out some forty, a third of its frame. The strip comes two frames after its copies
+// are made, and the frames in between make copies for the next one but for a frame that makes none: the
+// texts are laid out at that frame's end, once the copies have their rectangles, at the widths they are
+// drawn at (a text laid out at another width is laid out again where it is drawn, as before).
+struct ViewReportH::CopyTexts {
+    std::vector<engine::Ref<engine::Text>> texts;
+    int64_t madeIn = -1;  // the frame the last copy was made in
+
+    static int64_t FrameNow() {
+        const engine::Engine* e = engine::Engine::current();
+        return e ? e->frameCount() : 0;
+    }
+    void Add(engine::Object& a_copy) {
+        for (engine::Text* t : a_copy.GetComponentsInChildren<engine::Text>(false)) texts.emplace_back(t);
+        madeIn = FrameNow();
+    }
+};
+
+engine::FrameTask ViewReportH::LayOutCopyTexts(std::shared_ptr<CopyTexts> a_texts) {
+    for (;;) {
+        co_await engine::EndOfFrame{};
+        if (a_texts->madeIn != CopyTexts::FrameNow()) {
+            for (const engine::Ref<engine::Text>& ref : a_texts->texts)
+                if (const engine::Text* t = ref.Get(); t && t->isActiveAndEnabled()) (void)t->DrawLayout();
+            a_texts->texts.clear();
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
 void ViewReportH::OnBtnCapture() {
     if (m_bCapturing) return;
     if (!m_selDataList02 || !paneShown()) {
@@ -466,7 +498,11 @@ engine::Task<void> ViewReportH::CaptureAsync() {
             if (*made) sprite = *made;
         }
     }
-    const auto showStill = [stillObject, sprite](const engine::Object& a_source, engine::Object& a_copy) {
+    auto copyTexts = std::make_shared<CopyTexts>();
+    const engine::FrameTaskHandle layouts = StartFrameTask(LayOutCopyTexts(copyTexts));
+    const auto showStill = [stillObject, sprite, copyTexts](const engine::Object& a_source,
+                                                            engine::Object& a_copy) {
+        copyTexts->Add(a_copy);
         engine::Object* in = CopyOf(stillObject.Get(), a_source, a_copy);
         engine::Image* image = in ? in->GetComponent<engine::Image>() : nullptr;
         if (!image || !sprite) return;
@@ -492,6 +528,7 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     } else {
         engine::Log::Error("ViewReportH: no off-screen capture in this scene");
     }
+    if (ViewReportH* v = self.Get()) v->StopFrameTask(layouts);
     if (const ViewReportH* now = self.Get(); picture && (!now || now->m_nGeneration[kPane] != generation)) {
         engine::Log::Error("ViewReportH: the pane was read again while it was captured");
         picture = nullptr;

@@ -921,6 +921,63 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillInItsCopyAfterThePopupAndAChan
     EXPECT_TRUE(changed.rgb == plain.rgb);
 }
 
+// The rows a capture copies lie below the screen, so their texts were never laid out: the copies' texts are
+// laid out in a frame before the strip that draws them, at the widths they are drawn at, not in the strip's
+// frame. Every text of a copy that is there when a strip is drawn has its layout already.
+TEST_F(ViewReportHTest, TheCapturesCopiesHaveTheirTextsLaidOutBeforeTheStripThatDrawsThem) {
+    const std::string url = Serve("/r/rows.json", ReportFile(60, "Mina", "1", "38.4", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(url))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    const engine::Object& view = CameraCapture::current()->View()->object();
+    const auto strips = [&view]() -> const engine::RectTransform* {
+        for (size_t i = 0; i < view.childCount(); ++i)
+            if (const engine::Object* child = view.GetChild(i); child->name().ends_with("(Strips)"))
+                return engine::RectTransform::Of(*child);
+        return nullptr;
+    };
+    // The copies' shown texts after the last frame, and which of them had no layout for their width.
+    struct Seen {
+        size_t texts = 0;
+        std::vector<std::string> unlaid;
+    };
+    const auto look = [&strips]() {
+        Seen seen;
+        if (const engine::RectTransform* frame = strips())
+            for (const engine::Text* text : frame->object().GetComponentsInChildren<engine::Text>()) {
+                if (text->text().empty()) continue;
+                ++seen.texts;
+                if (!text->MadeDrawLayout()) seen.unlaid.push_back(text->object().Path());
+            }
+        return seen;
+    };
+    viewer().OnBtnCapture();
+    Seen before;
+    std::optional<float> placed;
+    int drawn = 0;
+    size_t textsDrawn = 0;
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        const engine::RectTransform* frame = strips();
+        const std::optional<float> now =
+            frame ? std::optional<float>(frame->anchoredPosition().y) : std::nullopt;
+        // The strips' frame moves up after each strip and goes after the last one.
+        if (placed && now != placed) {
+            ++drawn;
+            textsDrawn += before.texts;
+            EXPECT_TRUE(before.unlaid.empty())
+                << "strip " << drawn << ": " << before.unlaid.size() << " of " << before.texts
+                << " texts, the first " << before.unlaid.front();
+        }
+        placed = now;
+        before = look();
+        return !viewer().capturing();
+    }));
+    EXPECT_GT(drawn, 2);
+    EXPECT_GT(textsDrawn, 100u);
+    ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
+    fs::remove(viewer().lastCapturePath());
+}
+
 // A capture draws the chart's still at half size from a copy a worker reduced when the still was taken, so
 // that its first strip reduces nothing: the capture's copy of the still shows that copy, which holds the
 // pixels the renderer puts down when it draws the whole still at that size.
