@@ -1070,6 +1070,38 @@ int ChartBandOff(const Jpeg& a_picture, const engine::Sprite& a_still, double a_
     return off;
 }
 
+// The still is made on the chart's helper from a copy of the screen's block: a report chosen while another's
+// still is being made keeps to stills of what it shows, never taking the other's when that is done.
+TEST_F(ViewReportHTest, AStillMadeForAReportChosenAwayFromIsNotTaken) {
+    const std::string hot = Serve("/r/hot.json", ReportFile(60, "Mina", "1", "40.1", "C"));
+    const std::string cool = Serve("/r/cool.json", ReportFile(60, "Mina", "1", "35.6", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(hot)),
+          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(20), ShareData(cool))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    const engine::SpriteHandle first = viewer().chartStill();
+    ASSERT_TRUE(first && first->pixels);
+
+    // The other report: in the frame its block is copied, before its still is made, the first is chosen
+    // again.
+    const int taken = viewer().stillsTaken();
+    viewer().SelectReport(viewer().reports()[1]);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().stillsTaken() > taken; }));
+    ASSERT_FALSE(viewer().paneScrolling());
+    viewer().SelectReport(viewer().reports()[0]);
+    std::vector<engine::SpriteHandle> seen;
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        if (seen.empty() || seen.back() != viewer().chartStill()) seen.push_back(viewer().chartStill());
+        return viewer().paneScrolling();
+    }));
+    ASSERT_TRUE(viewer().chartStill() && viewer().chartStill()->pixels);
+    for (const engine::SpriteHandle& still : seen) {
+        ASSERT_TRUE(still && still->pixels);
+        EXPECT_TRUE(still->pixels->rgba == first->pixels->rgba) << "only stills of the report shown";
+    }
+    EXPECT_NE(viewer().chartStill(), first) << "the report's own still, taken again";
+}
+
 // The still's pixels are made ready for drawing on a worker after it is taken: a report chosen at once after
 // another's still was taken is captured with its own chart, never the other's, and so is one whose capture is
 // asked for while its chart is still being drawn (the still then being the report's before).
