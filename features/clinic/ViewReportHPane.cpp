@@ -335,6 +335,9 @@ void ViewReportH::TakeChartStill03(int a_nGeneration) {
     const std::shared_ptr<engine::RenderTexture> block =
         rect ? HUtil::CopyRectTransform(rect, scaler) : nullptr;
     if (!block) {
+        // No still of this report: never the one before it.
+        m_sprChart.reset();
+        m_sprChartReduced.reset();
         ScrollPaneSoon03(a_nGeneration);
         return;
     }
@@ -357,10 +360,9 @@ void ViewReportH::TakeChartStill03(int a_nGeneration) {
             ViewReportH* v = self.Get();
             // Another report was chosen meanwhile: its own still comes, and this one is not its chart.
             if (!v || a_nGeneration != v->m_nGeneration[kPane]) return;
-            if (sprite) {
-                v->m_sprChart = sprite;
-                v->m_sprChartReduced = reduced;
-            }
+            // None when the block could not be read: never the still of the report before.
+            v->m_sprChart = sprite;
+            v->m_sprChartReduced = reduced;
             v->ScrollPaneSoon03(a_nGeneration);
         });
     };

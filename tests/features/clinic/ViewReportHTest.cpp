@@ -1102,6 +1102,29 @@ TEST_F(ViewReportHTest, AStillMadeForAReportChosenAwayFromIsNotTaken) {
     EXPECT_NE(viewer().chartStill(), first) << "the report's own still, taken again";
 }
 
+// A report whose chart's block cannot be read from the screen (here its area lies beyond the screen's edge)
+// has no still: never the one of the report shown before it.
+TEST_F(ViewReportHTest, AReportWhoseChartCannotBeReadHasNoStillNotTheOneBefore) {
+    const std::string hot = Serve("/r/hot.json", ReportFile(60, "Mina", "1", "40.1", "C"));
+    const std::string cool = Serve("/r/cool.json", ReportFile(60, "Mina", "1", "35.6", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(hot)),
+          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(20), ShareData(cool))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    ASSERT_NE(viewer().chartStill(), nullptr);
+    ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
+    ASSERT_NE(chart, nullptr);
+    engine::RectTransform* area = engine::RectTransform::Of(*chart->object().parent());
+    ASSERT_NE(area, nullptr);
+    area->SetAnchoredPosition(area->anchoredPosition() + engine::Vec2{5000, 0});
+    const int taken = viewer().stillsTaken();
+    viewer().SelectReport(viewer().reports()[1]);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    EXPECT_EQ(viewer().stillsTaken(), taken) << "no block was read";
+    EXPECT_EQ(viewer().chartStill(), nullptr);
+    EXPECT_EQ(viewer().reducedChartStill(), nullptr);
+}
+
 // The still's pixels are made ready for drawing on a worker after it is taken: a report chosen at once after
 // another's still was taken is captured with its own chart, never the other's, and so is one whose capture is
 // asked for while its chart is still being drawn (the still then being the report's before).
