@@ -106,6 +106,8 @@ public:
     const std::string& lastCapturePath() const { return m_strLastCapturePath; }
     // Captures started.
     int captureCount() const { return m_nCaptures; }
+    // Blocks of the screen copied for the chart's still, each made into the still on a helper.
+    int stillsTaken() const { return m_nStillsTaken; }
 
 private:
     // Marks the pane reading at once (a spawned task starts later) and reads its next page for the pane's
@@ -127,6 +129,8 @@ private:
     // The still of the chart, read from the screen once the chart's picture shows there; then the pane
     // scrolls.
     void TakeChartStill03(int a_nGeneration);
+    // The pane scrolls from the next frame on, unless it was refreshed meanwhile.
+    void ScrollPaneSoon03(int a_nGeneration);
     // Lays out a sample in each font, size and style of the viewer's texts (its row templates too), one a
     // frame: Pango's first layout at a size loads its fonts, a millisecond or two each, which would
     // otherwise fall into the frame of a report's first rows.
@@ -136,6 +140,9 @@ private:
     void Alert(const char* a_szKey);
     engine::Task<void> LogoutAsync();
     engine::Task<void> CaptureAsync();
+    // The texts of a capture's copies, laid out in a frame that makes no copy, ahead of their strip.
+    struct CopyTexts;
+    static engine::FrameTask LayOutCopyTexts(std::shared_ptr<CopyTexts> a_texts);
     static std::string DesktopFolder();
 
     AppDataH* m_appData = nullptr;
@@ -182,6 +189,7 @@ private:
     bool m_bPaneScrolling = true;
     int m_nLayoutSwitches = 0;
     int m_nCaptures = 0;
+    int m_nStillsTaken = 0;
     std::string m_strLastCapturePath;
     std::set<std::tuple<std::string, int, int>> m_warmedFonts;
 };

@@ -37,11 +37,13 @@
 #include "framework/ui/popups/PopupScript.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/AppFolders.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/media/JpegCodec.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/render/SpriteSurfaces.h"
 #include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/ui/Image.h"
@@ -49,6 +51,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/TextLayout.h"
 #include "platform/phone/chart/ChartStill.h"
+#include "platform/phone/chart/ChartWorker.h"
 
 namespace vesko {
 
@@ -82,39 +85,48 @@ engine::Object* CopyOf(const engine::Object* a_object, const engine::Object& a_s
     return at;
 }
 
-// The size in pixels the still's image is drawn at in a capture of the pane at that scale, when the
-// renderer would draw it there from a copy of the still reduced to that size (under three quarters of its
-// pixels either way, and not so near a half pixel that the rounding could go either way); none otherwise.
-std::optional<std::pair<int, int>> StillSizeInCapture(const engine::Image& a_image,
-                                                      const engine::RectTransform& a_content,
-                                                      const engine::PixelData& a_pixels, float a_fScale) {
-    // Drawn whole over its rectangle, untinted: what the reduction is made for.
-    const engine::Color tint = a_image.color();
-    if (a_image.type() != engine::Image::Type::Simple || a_image.preserveAspect() || tint.r != 1 ||
-        tint.g != 1 || tint.b != 1)
-        return {};
-    const engine::Rect r = a_image.DrawingRect();
-    const engine::Rect c = a_content.rect();
-    engine::Vec3 image[4], content[4];
-    a_image.rectTransform().GetWorldCorners(image);
-    a_content.GetWorldCorners(content);
-    const double imageWorld = static_cast<double>(image[2].x) - image[0].x,
-                 contentWorld = static_cast<double>(content[2].x) - content[0].x;
-    if (r.width <= 0 || r.height <= 0 || c.width <= 0 || imageWorld <= 0 || contentWorld <= 0) return {};
-    // Content units per image unit, the same both ways in an unrotated pane.
-    double scale = imageWorld / a_image.rectTransform().rect().width / (contentWorld / c.width);
-    if (std::fabs(scale - 1) < 1e-6) scale = 1;  // as the renderer has it: nothing scales between them
-    const double w = r.width * scale * a_fScale, h = r.height * scale * a_fScale;
-    // A half that is not exact could round the other way where the renderer works it out.
-    const auto nearHalf = [](double a_d) {
-        const double f = a_d - std::floor(a_d);
-        return f != 0.5 && std::fabs(f - 0.5) < 0.01;
-    };
-    if (!(w < 0.75 * a_pixels.width && h < 0.75 * a_pixels.height && w >= 1 && h >= 1) || nearHalf(w) ||
-        nearHalf(h))
-        return {};
-    return std::pair{static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
-}
+// Where the still's image lies in the pane, measured in the frame: its size in the pane's units, which a
+// capture's scale turns into the size in pixels it is drawn at.
+struct StillPlace {
+    double width = 0, height = 0;
+
+    // None when the image is not drawn whole over its rectangle, untinted: what the reduction is made for.
+    static std::optional<StillPlace> Of(const engine::Image& a_image,
+                                        const engine::RectTransform& a_content) {
+        const engine::Color tint = a_image.color();
+        if (a_image.type() != engine::Image::Type::Simple || a_image.preserveAspect() || tint.r != 1 ||
+            tint.g != 1 || tint.b != 1)
+            return {};
+        const engine::Rect r = a_image.DrawingRect();
+        const engine::Rect c = a_content.rect();
+        engine::Vec3 image[4], content[4];
+        a_image.rectTransform().GetWorldCorners(image);
+        a_content.GetWorldCorners(content);
+        const double imageWorld = static_cast<double>(image[2].x) - image[0].x,
+                     contentWorld = static_cast<double>(content[2].x) - content[0].x;
+        if (r.width <= 0 || r.height <= 0 || c.width <= 0 || imageWorld <= 0 || contentWorld <= 0) return {};
+        // Content units per image unit, the same both ways in an unrotated pane.
+        double scale = imageWorld / a_image.rectTransform().rect().width / (contentWorld / c.width);
+        if (std::fabs(scale - 1) < 1e-6) scale = 1;  // as the renderer has it: nothing scales between them
+        return StillPlace{r.width * scale, r.height * scale};
+    }
+
+    // The size in pixels the image is drawn at in a capture of the pane at that scale, when the renderer
+    // would draw it there from a copy of the still reduced to that size (under three quarters of its pixels
+    // either way, and not so near a half pixel that the rounding could go either way); none otherwise.
+    std::optional<std::pair<int, int>> SizeAt(const engine::PixelData& a_pixels, float a_fScale) const {
+        const double w = width * a_fScale, h = height * a_fScale;
+        // A half that is not exact could round the other way where the renderer works it out.
+        const auto nearHalf = [](double a_d) {
+            const double f = a_d - std::floor(a_d);
+            return f != 0.5 && std::fabs(f - 0.5) < 0.01;
+        };
+        if (!(w < 0.75 * a_pixels.width && h < 0.75 * a_pixels.height && w >= 1 && h >= 1) || nearHalf(w) ||
+            nearHalf(h))
+            return {};
+        return std::pair{static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+    }
+};
 
 }  // namespace
 
@@ -311,36 +323,57 @@ void ViewReportH::TakeChartStill03(int a_nGeneration) {
         });
         return;
     }
-    if (chart) {
-        // The chart may be scaled into its parent, whose rectangle is then what the screen shows.
-        engine::Object* area = chart->object().parent();
-        engine::RectTransform* rect = area ? area->GetComponent<engine::RectTransform>()
-                                           : chart->object().GetComponent<engine::RectTransform>();
-        engine::CanvasScaler* scaler = chart->object().GetComponentInParent<engine::CanvasScaler>();
-        m_sprChart = HUtil::Texture2DToSprite(HUtil::CaptureRectTransform(rect, scaler));
+    engine::Object* area = chart ? chart->object().parent() : nullptr;
+    engine::RectTransform* rect = !chart ? nullptr
+                                  : area ? area->GetComponent<engine::RectTransform>()
+                                         : chart->object().GetComponent<engine::RectTransform>();
+    engine::CanvasScaler* scaler =
+        chart ? chart->object().GetComponentInParent<engine::CanvasScaler>() : nullptr;
+    // Only the screen's block is copied in the frame: its pixels' conversion into the still, as much as
+    // drawing the chart, is the worker's, with what the still's drawings need (its surface, and its copy at
+    // the size a capture draws it at, as the renderer would make it in the capture's first strip).
+    const std::shared_ptr<engine::RenderTexture> block =
+        rect ? HUtil::CopyRectTransform(rect, scaler) : nullptr;
+    if (!block) {
+        // No still of this report: never the one before it.
+        m_sprChart.reset();
         m_sprChartReduced.reset();
-        // The still's first drawing (the capture's first frame) would otherwise convert its pixels there; the
-        // worker holds only the pixels, which the renderer's cache takes over by their owner. A capture draws
-        // it at half size: the worker reduces it too, as the renderer would in the capture's first strip.
-        HDicMark* still = DicMarks["ChartStill"];
-        const engine::Image* image = still ? still->object().GetComponent<engine::Image>() : nullptr;
-        const engine::RectTransform* content = m_rcPaneContent.Get();
-        const std::optional<std::pair<int, int>> size =
-            m_sprChart && m_sprChart->pixels && image && content
-                ? StillSizeInCapture(*image, *content, *m_sprChart->pixels, kCaptureScale)
-                : std::nullopt;
-        if (m_sprChart && m_sprChart->pixels)
-            HProcManager::RunInThread([self, sprite = m_sprChart, size] {
-                engine::SpriteSurfaces::Prepare(sprite->pixels);
-                if (!size) return;
-                engine::SpriteHandle reduced = phone::ReducedChartStill(*sprite, size->first, size->second);
-                HProcManager::RunOnMainThread([self, sprite, reduced] {
-                    // Only for the still it was made of: another report's may have come meanwhile.
-                    if (ViewReportH* v = self.Get(); v && v->m_sprChart == sprite)
-                        v->m_sprChartReduced = reduced;
-                });
-            });
+        ScrollPaneSoon03(a_nGeneration);
+        return;
     }
+    HDicMark* still = DicMarks["ChartStill"];
+    const engine::Image* image = still ? still->object().GetComponent<engine::Image>() : nullptr;
+    const engine::RectTransform* content = m_rcPaneContent.Get();
+    // Measured now, in the frame: the worker touches no scene object.
+    std::optional<StillPlace> place;
+    if (image && content) place = StillPlace::Of(*image, *content);
+    ++m_nStillsTaken;
+    // On the chart's helper, after the drawing it reads: the conversion uses no font, but the worker's order
+    // keeps a report's still after its own chart.
+    auto make = [self, block, place, a_nGeneration] {
+        engine::SpriteHandle sprite = HUtil::BlockToSprite(*block);
+        const std::optional<std::pair<int, int>> size =
+            sprite && sprite->pixels && place ? place->SizeAt(*sprite->pixels, kCaptureScale) : std::nullopt;
+        engine::SpriteHandle reduced =
+            size ? phone::ReducedChartStill(*sprite, size->first, size->second) : nullptr;
+        HProcManager::RunOnMainThread([self, sprite, reduced, a_nGeneration] {
+            ViewReportH* v = self.Get();
+            // Another report was chosen meanwhile: its own still comes, and this one is not its chart.
+            if (!v || a_nGeneration != v->m_nGeneration[kPane]) return;
+            // None when the block could not be read: never the still of the report before.
+            v->m_sprChart = sprite;
+            v->m_sprChartReduced = reduced;
+            v->ScrollPaneSoon03(a_nGeneration);
+        });
+    };
+    if (phone::ChartWorker* worker = phone::ChartWorker::Shared())
+        worker->Run(std::move(make));
+    else
+        HProcManager::RunInThread(std::move(make));
+}
+
+void ViewReportH::ScrollPaneSoon03(int a_nGeneration) {
+    const engine::Ref<ViewReportH> self(this);
     HProcManager::RunNextFrameOnMainThread(
         [self, a_nGeneration] {
             ViewReportH* w = self.Get();
@@ -393,6 +426,37 @@ std::string ViewReportH::DesktopFolder() {
         desktop = home ? home : ".";
     }
     return desktop.string();
+}
+
+// The copies' texts were never laid out on the screen (the rows they copy lie below it), so the strip that
+// draws them would lay out some forty, a third of its frame. The strip comes two frames after its copies
+// are made, and the frames in between make copies for the next one but for a frame that makes none: the
+// texts are laid out at that frame's end, once the copies have their rectangles, at the widths they are
+// drawn at (a text laid out at another width is laid out again where it is drawn, as before).
+struct ViewReportH::CopyTexts {
+    std::vector<engine::Ref<engine::Text>> texts;
+    int64_t madeIn = -1;  // the frame the last copy was made in
+
+    static int64_t FrameNow() {
+        const engine::Engine* e = engine::Engine::current();
+        return e ? e->frameCount() : 0;
+    }
+    void Add(engine::Object& a_copy) {
+        for (engine::Text* t : a_copy.GetComponentsInChildren<engine::Text>(false)) texts.emplace_back(t);
+        madeIn = FrameNow();
+    }
+};
+
+engine::FrameTask ViewReportH::LayOutCopyTexts(std::shared_ptr<CopyTexts> a_texts) {
+    for (;;) {
+        co_await engine::EndOfFrame{};
+        if (a_texts->madeIn != CopyTexts::FrameNow()) {
+            for (const engine::Ref<engine::Text>& ref : a_texts->texts)
+                if (const engine::Text* t = ref.Get(); t && t->isActiveAndEnabled()) (void)t->DrawLayout();
+            a_texts->texts.clear();
+        }
+        co_await engine::NextFrame{};
+    }
 }
 
 void ViewReportH::OnBtnCapture() {
@@ -451,8 +515,9 @@ engine::Task<void> ViewReportH::CaptureAsync() {
         float scale = kCaptureScale;
         if (height > 0 && static_cast<double>(height) * scale > engine::JpegCodec::kMaxSide)
             scale = static_cast<float>(engine::JpegCodec::kMaxSide / static_cast<double>(height));
+        const std::optional<StillPlace> place = StillPlace::Of(*liveImage, *content);
         const std::optional<std::pair<int, int>> size =
-            StillSizeInCapture(*liveImage, *content, *sprite->pixels, scale);
+            place ? place->SizeAt(*sprite->pixels, scale) : std::nullopt;
         if (size && m_sprChartReduced && size->first == m_sprChartReduced->pixels->width &&
             size->second == m_sprChartReduced->pixels->height) {
             sprite = m_sprChartReduced;
@@ -466,7 +531,11 @@ engine::Task<void> ViewReportH::CaptureAsync() {
             if (*made) sprite = *made;
         }
     }
-    const auto showStill = [stillObject, sprite](const engine::Object& a_source, engine::Object& a_copy) {
+    auto copyTexts = std::make_shared<CopyTexts>();
+    const engine::FrameTaskHandle layouts = StartFrameTask(LayOutCopyTexts(copyTexts));
+    const auto showStill = [stillObject, sprite, copyTexts](const engine::Object& a_source,
+                                                            engine::Object& a_copy) {
+        copyTexts->Add(a_copy);
         engine::Object* in = CopyOf(stillObject.Get(), a_source, a_copy);
         engine::Image* image = in ? in->GetComponent<engine::Image>() : nullptr;
         if (!image || !sprite) return;
@@ -492,6 +561,7 @@ engine::Task<void> ViewReportH::CaptureAsync() {
     } else {
         engine::Log::Error("ViewReportH: no off-screen capture in this scene");
     }
+    if (ViewReportH* v = self.Get()) v->StopFrameTask(layouts);
     if (const ViewReportH* now = self.Get(); picture && (!now || now->m_nGeneration[kPane] != generation)) {
         engine::Log::Error("ViewReportH: the pane was read again while it was captured");
         picture = nullptr;

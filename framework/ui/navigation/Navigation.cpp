@@ -1,9 +1,7 @@
 #include "framework/ui/navigation/Navigation.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 #include <typeinfo>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "framework/ui/animation/HFrameMarker.h"
 #include "framework/ui/lists/ScrollRectFaster.h"
 #include "framework/ui/screens/DesignScreen.h"
+#include "platform/engine/ClassTable.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -213,23 +212,18 @@ void Navigation::AddFrameCheckerItem(engine::Object* a_obj) {
     // Which of the five kinds each dynamic type of component is, asked once a type: nearly every component
     // of a long list is none of them, and asking every kind of every component was most of the walk.
     enum : unsigned { kMarker = 1, kScroll = 2, kWheel = 4, kInputField = 8, kKeyboardField = 16 };
-    struct KindSlot {
-        const std::type_info* kind = nullptr;
-        unsigned kinds = 0;
-    };
-    std::array<KindSlot, 64> slots{};
-    const auto kindsOf = [&slots](engine::Component* a_c) {
-        const std::type_info* kind = &typeid(*a_c);
-        KindSlot& slot = slots[(reinterpret_cast<std::uintptr_t>(kind) >> 4) % slots.size()];
-        if (slot.kind != kind) {
+    // Hashed by the type's address: a direct table of the low bits crowded a long list's few classes into
+    // the same slots, so that most components were asked again.
+    engine::ClassTable<unsigned> table;
+    const auto kindsOf = [&table](engine::Component* a_c) {
+        return table.Get(typeid(*a_c), [a_c] {
             using engine::Object;
-            slot = {kind, (Object::As<HFrameMarker>(a_c) ? kMarker : 0u) |
-                              (Object::As<ScrollRectFaster>(a_c) ? kScroll : 0u) |
-                              (Object::As<engine::PickerScrollRect>(a_c) ? kWheel : 0u) |
-                              (Object::As<engine::InputField>(a_c) ? kInputField : 0u) |
-                              (Object::As<engine::NativeKeyboardField>(a_c) ? kKeyboardField : 0u)};
-        }
-        return slot.kinds;
+            return (Object::As<HFrameMarker>(a_c) ? kMarker : 0u) |
+                   (Object::As<ScrollRectFaster>(a_c) ? kScroll : 0u) |
+                   (Object::As<engine::PickerScrollRect>(a_c) ? kWheel : 0u) |
+                   (Object::As<engine::InputField>(a_c) ? kInputField : 0u) |
+                   (Object::As<engine::NativeKeyboardField>(a_c) ? kKeyboardField : 0u);
+        });
     };
     a_obj->Walk(true, [&](const engine::Object& o) {
         unsigned kinds = 0;

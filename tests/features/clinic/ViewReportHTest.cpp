@@ -921,6 +921,63 @@ TEST_F(ViewReportHTest, TheCapturesChartIsTheStillInItsCopyAfterThePopupAndAChan
     EXPECT_TRUE(changed.rgb == plain.rgb);
 }
 
+// The rows a capture copies lie below the screen, so their texts were never laid out: the copies' texts are
+// laid out in a frame before the strip that draws them, at the widths they are drawn at, not in the strip's
+// frame. Every text of a copy that is there when a strip is drawn has its layout already.
+TEST_F(ViewReportHTest, TheCapturesCopiesHaveTheirTextsLaidOutBeforeTheStripThatDrawsThem) {
+    const std::string url = Serve("/r/rows.json", ReportFile(60, "Mina", "1", "38.4", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(20), ShareData(url))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    const engine::Object& view = CameraCapture::current()->View()->object();
+    const auto strips = [&view]() -> const engine::RectTransform* {
+        for (size_t i = 0; i < view.childCount(); ++i)
+            if (const engine::Object* child = view.GetChild(i); child->name().ends_with("(Strips)"))
+                return engine::RectTransform::Of(*child);
+        return nullptr;
+    };
+    // The copies' shown texts after the last frame, and which of them had no layout for their width.
+    struct Seen {
+        size_t texts = 0;
+        std::vector<std::string> unlaid;
+    };
+    const auto look = [&strips]() {
+        Seen seen;
+        if (const engine::RectTransform* frame = strips())
+            for (const engine::Text* text : frame->object().GetComponentsInChildren<engine::Text>()) {
+                if (text->text().empty()) continue;
+                ++seen.texts;
+                if (!text->MadeDrawLayout()) seen.unlaid.push_back(text->object().Path());
+            }
+        return seen;
+    };
+    viewer().OnBtnCapture();
+    Seen before;
+    std::optional<float> placed;
+    int drawn = 0;
+    size_t textsDrawn = 0;
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        const engine::RectTransform* frame = strips();
+        const std::optional<float> now =
+            frame ? std::optional<float>(frame->anchoredPosition().y) : std::nullopt;
+        // The strips' frame moves up after each strip and goes after the last one.
+        if (placed && now != placed) {
+            ++drawn;
+            textsDrawn += before.texts;
+            EXPECT_TRUE(before.unlaid.empty())
+                << "strip " << drawn << ": " << before.unlaid.size() << " of " << before.texts
+                << " texts, the first " << before.unlaid.front();
+        }
+        placed = now;
+        before = look();
+        return !viewer().capturing();
+    }));
+    EXPECT_GT(drawn, 2);
+    EXPECT_GT(textsDrawn, 100u);
+    ASSERT_FALSE(viewer().lastCapturePath().empty()) << ClinicViewerWorld::ToastText();
+    fs::remove(viewer().lastCapturePath());
+}
+
 // A capture draws the chart's still at half size from a copy a worker reduced when the still was taken, so
 // that its first strip reduces nothing: the capture's copy of the still shows that copy, which holds the
 // pixels the renderer puts down when it draws the whole still at that size.
@@ -1011,6 +1068,61 @@ int ChartBandOff(const Jpeg& a_picture, const engine::Sprite& a_still, double a_
             off += best > 40;
         }
     return off;
+}
+
+// The still is made on the chart's helper from a copy of the screen's block: a report chosen while another's
+// still is being made keeps to stills of what it shows, never taking the other's when that is done.
+TEST_F(ViewReportHTest, AStillMadeForAReportChosenAwayFromIsNotTaken) {
+    const std::string hot = Serve("/r/hot.json", ReportFile(60, "Mina", "1", "40.1", "C"));
+    const std::string cool = Serve("/r/cool.json", ReportFile(60, "Mina", "1", "35.6", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(hot)),
+          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(20), ShareData(cool))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    const engine::SpriteHandle first = viewer().chartStill();
+    ASSERT_TRUE(first && first->pixels);
+
+    // The other report: in the frame its block is copied, before its still is made, the first is chosen
+    // again.
+    const int taken = viewer().stillsTaken();
+    viewer().SelectReport(viewer().reports()[1]);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().stillsTaken() > taken; }));
+    ASSERT_FALSE(viewer().paneScrolling());
+    viewer().SelectReport(viewer().reports()[0]);
+    std::vector<engine::SpriteHandle> seen;
+    ASSERT_TRUE(world->process.StepUntil([&] {
+        if (seen.empty() || seen.back() != viewer().chartStill()) seen.push_back(viewer().chartStill());
+        return viewer().paneScrolling();
+    }));
+    ASSERT_TRUE(viewer().chartStill() && viewer().chartStill()->pixels);
+    for (const engine::SpriteHandle& still : seen) {
+        ASSERT_TRUE(still && still->pixels);
+        EXPECT_TRUE(still->pixels->rgba == first->pixels->rgba) << "only stills of the report shown";
+    }
+    EXPECT_NE(viewer().chartStill(), first) << "the report's own still, taken again";
+}
+
+// A report whose chart's block cannot be read from the screen (here its area lies beyond the screen's edge)
+// has no still: never the one of the report shown before it.
+TEST_F(ViewReportHTest, AReportWhoseChartCannotBeReadHasNoStillNotTheOneBefore) {
+    const std::string hot = Serve("/r/hot.json", ReportFile(60, "Mina", "1", "40.1", "C"));
+    const std::string cool = Serve("/r/cool.json", ReportFile(60, "Mina", "1", "35.6", "C"));
+    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(hot)),
+          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(20), ShareData(cool))});
+    ShowReport(7, 0);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    ASSERT_NE(viewer().chartStill(), nullptr);
+    ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
+    ASSERT_NE(chart, nullptr);
+    engine::RectTransform* area = engine::RectTransform::Of(*chart->object().parent());
+    ASSERT_NE(area, nullptr);
+    area->SetAnchoredPosition(area->anchoredPosition() + engine::Vec2{5000, 0});
+    const int taken = viewer().stillsTaken();
+    viewer().SelectReport(viewer().reports()[1]);
+    ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
+    EXPECT_EQ(viewer().stillsTaken(), taken) << "no block was read";
+    EXPECT_EQ(viewer().chartStill(), nullptr);
+    EXPECT_EQ(viewer().reducedChartStill(), nullptr);
 }
 
 // The still's pixels are made ready for drawing on a worker after it is taken: a report chosen at once after
