@@ -109,6 +109,8 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
                         Box a_screen, std::vector<Box>& a_out, const ChangedPartOf& a_part) {
     a_out.clear();
     m_nOnTopFrom = 0;
+    m_nOnTopTo = SIZE_MAX;
+    m_redrawn.clear();
     TakeClips(a_scene);
     if (!m_bLast) return false;
     const size_t m = m_last.size(), n = m_next.size();
@@ -151,6 +153,41 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
         }
         m_nDiffering = n - m;
         m_nOnTopFrom = m;
+        return true;
+    }
+    if (head > 0 && tail > 0 && tail <= kMaxKeptAbove && head + tail == m && n > m &&
+        n - m <= kMaxDiffering) {
+        // Only put below a few kept on top: where none of those shows, the kept frame holds what lies below
+        // the new entries, as above; where one does, everything is drawn again (one box per box drawn, so
+        // that the boxes and what is cut out of them stay apart).
+        const size_t end = n - tail;
+        for (size_t j = head; j < end; ++j) {
+            a_bounds(m_next[j]);
+            add(m_next[j]);
+        }
+        // The boxes must not overlap, for the holes cut out of them: any that do become one.
+        bool overlap = false;
+        for (size_t i = 0; i < a_out.size() && !overlap; ++i)
+            for (size_t k = i + 1; k < a_out.size() && !overlap; ++k) overlap = a_out[i].Intersects(a_out[k]);
+        if (overlap) {
+            Box all;
+            for (const Box& b : a_out) all = all.Union(b);
+            a_out.assign(1, all);
+        }
+        for (const Box& b : a_out) {
+            Box again;
+            for (size_t j = end; j < n; ++j)
+                if (!m_next[j].hidden) again = again.Union(m_next[j].pixelBounds.Intersection(b));
+            if (!again.empty()) m_redrawn.push_back(again);
+        }
+        if (!Pays(m_redrawn, a_screen)) {
+            a_out.clear();
+            m_redrawn.clear();
+            return false;
+        }
+        m_nDiffering = n - m;
+        m_nOnTopFrom = head;
+        m_nOnTopTo = end;
         return true;
     }
     // An entry of each pair told apart: kept, only the part its graphic changed drawn again, or drawn

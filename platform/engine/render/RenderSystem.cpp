@@ -63,6 +63,30 @@ void Clear(cairo_t* a_cr, Color a_color, SpriteSurfaces& a_surfaces) {
 }
 
 // The screen but the box, as a clip of whole pixels (which Cairo keeps as a region).
+// Clips to the boxes but the holes (with holes, each inside one box, and the boxes and the holes apart);
+// the box around what is left.
+Painter::Box ClipTo(cairo_t* a_cr, const std::vector<DrawnFrame::Box>& a_boxes,
+                    const std::vector<DrawnFrame::Box>& a_holes) {
+    cairo_matrix_t kept;
+    cairo_get_matrix(a_cr, &kept);
+    cairo_identity_matrix(a_cr);
+    cairo_new_path(a_cr);
+    DrawnFrame::Box all;
+    for (const DrawnFrame::Box& b : a_boxes) {
+        cairo_rectangle(a_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        all = all.Union(b);
+    }
+    for (const DrawnFrame::Box& h : a_holes) cairo_rectangle(a_cr, h.x0, h.y0, h.x1 - h.x0, h.y1 - h.y0);
+    // The boxes alone may overlap; with holes they do not.
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(a_cr);
+    if (!a_holes.empty()) cairo_set_fill_rule(a_cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(a_cr);
+    cairo_set_fill_rule(a_cr, rule);
+    cairo_set_matrix(a_cr, &kept);
+    return {static_cast<double>(all.x0), static_cast<double>(all.y0), static_cast<double>(all.x1),
+            static_cast<double>(all.y1)};
+}
+
 void ClipAround(cairo_t* a_cr, const DrawnFrame::Box& a_screen, const DrawnFrame::Box& a_box) {
     cairo_matrix_t kept;
     cairo_get_matrix(a_cr, &kept);
@@ -468,76 +492,88 @@ void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a
     Color background = a_key.background;
     if (!a_key.camera) background = Color::Black();
     background.a = 1;  // the screen itself is opaque
-    Painter::Box limit{0, 0, static_cast<double>(a_key.width), static_cast<double>(a_key.height)};
-    if (!m_bWhole) {
-        DrawnFrame::Box all;
-        for (const DrawnFrame::Box& b : m_damage) {
-            cairo_rectangle(a_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-            all = all.Union(b);
-        }
-        cairo_clip(a_cr);
-        limit = {static_cast<double>(all.x0), static_cast<double>(all.y0), static_cast<double>(all.x1),
-                 static_cast<double>(all.y1)};
-        a_painter.SetLimit(limit);
-    } else {
+    const Painter::Box screen{0, 0, static_cast<double>(a_key.width), static_cast<double>(a_key.height)};
+    if (m_bWhole) {
         // Cut texts not drawn in a whole frame are dropped after it.
         m_texts->BeginFrame();
-    }
-    if (m_bWhole || !m_damage.empty()) {
-        const std::vector<DrawnFrame::Entry>& list = m_frame.next();
-        // What a graphic covers with opaque pixels shows nothing of what lies below it: the clear and the
-        // entries before the largest cover are drawn only around its box, and an entry wholly inside a later
-        // cover not at all (a map over most of the screen, or a screen's own opaque background, would
-        // otherwise put down every pixel under it once or twice more each frame).
-        FindCovers(a_scene, a_painter, limit);
-        const DrawnFrame::Box screen{0, 0, a_key.width, a_key.height};
-        // The clear goes around the largest cover; the entries below a cover around the largest one that has
-        // any: a screen's own background is the largest and has nothing under it but the clear, while the map
-        // on it has the background's fill under most of the screen.
-        // Entries only added on top are drawn over the kept frame, which holds what lies below them: no
-        // clear, and nothing before them.
-        const size_t first = m_bWhole ? 0 : m_frame.onTopFrom();
-        size_t shownFirst = list.size();
-        for (size_t i = first; i < list.size() && shownFirst == list.size(); ++i)
-            if (!list[i].hidden && !list[i].inkBounds.empty() && list[i].inkBounds.Intersects(limit))
-                shownFirst = i;
-        const Cover* around = m_covers.empty() || first > 0 ? nullptr : &m_covers.front();
-        for (const Cover& c : m_covers)
-            if (c.entry > shownFirst) {
-                around = &c;
-                break;
-            }
-        if (first == 0 && !m_covers.empty()) {
-            cairo_save(a_cr);
-            ClipAround(a_cr, screen, m_covers.front().box);
-            Clear(a_cr, background, *m_surfaces);
-            cairo_restore(a_cr);
-        } else if (first == 0) {
-            Clear(a_cr, background, *m_surfaces);
-        }
-        const size_t covering = around ? around->entry : list.size();
-        if (covering < list.size()) {
-            cairo_save(a_cr);
-            ClipAround(a_cr, screen, around->box);
-        }
-        // What can show was found with the ink bounds: whether an item lies below a capture view is asked
-        // only of those.
-        for (size_t i = first; i < list.size(); ++i) {
-            const DrawnFrame::Entry& e = list[i];
-            if (i == covering) cairo_restore(a_cr);
-            if (e.hidden || e.inkBounds.empty() || !e.inkBounds.Intersects(limit)) continue;
-            if (Covered(i, e.pixelBounds)) continue;
-            if (e.item < 0) {
-                a_painter.DrawSpriteRenderer(*static_cast<const SpriteRenderer*>(e.what));
-                continue;
-            }
-            const UiDrawItem& item = a_scene->items()[e.item];
-            if (a_painter.Paints(item)) a_painter.Put(*a_scene, item);
+        DrawEntries(a_cr, a_painter, a_scene, a_key, screen, 0, SIZE_MAX, background);
+    } else if (!m_damage.empty()) {
+        const std::vector<DrawnFrame::Box>& redrawn = m_frame.redrawn();
+        // Entries new below a few kept ones on top: drawn alone over the kept frame where those show
+        // nothing, and everything drawn again where they do.
+        cairo_save(a_cr);
+        const Painter::Box limit = ClipTo(a_cr, m_damage, redrawn);
+        a_painter.SetLimit(limit);
+        DrawEntries(a_cr, a_painter, a_scene, a_key, limit, m_frame.onTopFrom(), m_frame.onTopTo(),
+                    background);
+        cairo_restore(a_cr);
+        if (!redrawn.empty()) {
+            const Painter::Box again = ClipTo(a_cr, redrawn, {});
+            a_painter.SetLimit(again);
+            DrawEntries(a_cr, a_painter, a_scene, a_key, again, 0, SIZE_MAX, background);
         }
     }
     if (m_bWhole) DrawComposition(a_painter);
     m_nItemsDrawn = a_painter.itemsDrawn();
     if (m_bWhole) m_texts->EndFrame();
+}
+
+void RenderSystem::DrawEntries(cairo_t* a_cr, Painter& a_painter, const UiScene* a_scene,
+                               const FrameKey& a_key, const Painter::Box& a_limit, size_t a_nFirst,
+                               size_t a_nEnd, Color a_background) {
+    const Painter::Box& limit = a_limit;
+    const Color background = a_background;
+    const size_t first = a_nFirst;
+    const std::vector<DrawnFrame::Entry>& list = m_frame.next();
+    // What a graphic covers with opaque pixels shows nothing of what lies below it: the clear and the
+    // entries before the largest cover are drawn only around its box, and an entry wholly inside a later
+    // cover not at all (a map over most of the screen, or a screen's own opaque background, would
+    // otherwise put down every pixel under it once or twice more each frame).
+    FindCovers(a_scene, a_painter, limit);
+    const DrawnFrame::Box screen{0, 0, a_key.width, a_key.height};
+    // The clear goes around the largest cover; the entries below a cover around the largest one that has
+    // any: a screen's own background is the largest and has nothing under it but the clear, while the map
+    // on it has the background's fill under most of the screen.
+    // Entries only added on top are drawn over the kept frame, which holds what lies below them: no
+    // clear, and nothing before them.
+    const size_t end = std::min(a_nEnd, list.size());
+    size_t shownFirst = list.size();
+    for (size_t i = first; i < end && shownFirst == list.size(); ++i)
+        if (!list[i].hidden && !list[i].inkBounds.empty() && list[i].inkBounds.Intersects(limit))
+            shownFirst = i;
+    const Cover* around = m_covers.empty() || first > 0 ? nullptr : &m_covers.front();
+    for (const Cover& c : m_covers)
+        if (c.entry > shownFirst) {
+            around = &c;
+            break;
+        }
+    if (first == 0 && !m_covers.empty()) {
+        cairo_save(a_cr);
+        ClipAround(a_cr, screen, m_covers.front().box);
+        Clear(a_cr, background, *m_surfaces);
+        cairo_restore(a_cr);
+    } else if (first == 0) {
+        Clear(a_cr, background, *m_surfaces);
+    }
+    const size_t covering = around ? around->entry : list.size();
+    if (covering < end) {
+        cairo_save(a_cr);
+        ClipAround(a_cr, screen, around->box);
+    }
+    // What can show was found with the ink bounds: whether an item lies below a capture view is asked
+    // only of those.
+    for (size_t i = first; i < end; ++i) {
+        const DrawnFrame::Entry& e = list[i];
+        if (i == covering) cairo_restore(a_cr);
+        if (e.hidden || e.inkBounds.empty() || !e.inkBounds.Intersects(limit)) continue;
+        if (Covered(i, e.pixelBounds)) continue;
+        if (e.item < 0) {
+            a_painter.DrawSpriteRenderer(*static_cast<const SpriteRenderer*>(e.what));
+            continue;
+        }
+        const UiDrawItem& item = a_scene->items()[e.item];
+        if (a_painter.Paints(item)) a_painter.Put(*a_scene, item);
+    }
 }
 
 void RenderSystem::EndFrame(const UiScene* a_scene) {

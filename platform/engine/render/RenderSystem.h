@@ -127,6 +127,10 @@ private:
     bool Covered(size_t a_nEntry, const DrawnFrame::Box& a_pixels) const;
     // Clears the screen or the boxes to the background and draws what intersects them.
     void DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a_scene, const FrameKey& a_key);
+    // Draws the entries from the first up to the end that show inside the limit, over the clear when the
+    // first is the list's first.
+    void DrawEntries(cairo_t* a_cr, Painter& a_painter, const UiScene* a_scene, const FrameKey& a_key,
+                     const Painter::Box& a_limit, size_t a_nFirst, size_t a_nEnd, Color a_background);
     // The list and what the frame was drawn with become the last frame's.
     void EndFrame(const UiScene* a_scene);
     void DrawComposition(Painter& a_painter);

@@ -373,3 +373,57 @@ TEST(PartialRedrawTest, ADimPutOnTopWithAChangeBelowItDrawsTheWholeScreen) {
         EXPECT_EQ(DifferingPixels(drawn, s.Pixels()), 0) << c.name;
     }
 }
+
+// What is put below a few entries kept on top (a popup opening under a toast still showing) is drawn alone
+// over the kept frame except where those show, and there the whole screen is drawn again: the pixels are
+// those of a whole frame. A toast over most of the screen leaves nothing to keep.
+TEST(PartialRedrawTest, WhatIsPutBelowAToastKeptOnTopIsDrawnOverTheKeptFrameButWhereTheToastShows) {
+    struct Case {
+        const char* name;
+        Rect toast;
+        std::function<std::vector<Object*>(Screen&)> put;
+        bool whole;
+    };
+    const auto popup = [](Screen& s) {
+        std::vector<Object*> put;
+        put.push_back(&s.Box("Popup dim", nullptr, {0, 0, kW, kH}, Color32{0, 0, 0, 128})->object());
+        Image* spin = s.Box("Popup spinner", nullptr, {170, 270, 60, 60}, kWhite);
+        spin->rectTransform().SetPivot({0.5f, 0.5f});
+        spin->object().SetLocalEulerAngles({0, 0, 33.3f});
+        put.push_back(&spin->object());
+        put.push_back(&s.Label("Popup message", nullptr, {60, 40, 280, 40}, "불러오는 중 Loading", 22, kWhite)
+                           ->object());
+        return put;
+    };
+    const Case cases[] = {
+        {"a dim, a turned spinner and a message under a small toast",
+         {100.5f, 30.25f, 200, 40},
+         popup,
+         false},
+        {"an opaque panel with a label under a small toast",
+         {20, 500, 150, 40},
+         [](Screen& s) {
+             return std::vector<Object*>{
+                 &s.Box("Panel", nullptr, {10, 10, kW - 20, kH - 20}, Color32{250, 250, 250, 255})->object(),
+                 &s.Label("Panel label", nullptr, {30, 480, 300, 40}, "알림 Notice", 24,
+                          Color32{20, 20, 20, 255})
+                      ->object()};
+         },
+         false},
+        {"a dim under a toast over most of the screen", {10, 10, kW - 20, kH - 40}, popup, true},
+    };
+    for (const Case& c : cases) {
+        Screen s;
+        Image* toast = s.Box("Toast", nullptr, c.toast, Color32{50, 50, 50, 230});
+        s.Label("Toast text", &toast->object(), {10, 5, 180, 30}, "저장했습니다 Saved", 20, kWhite);
+        s.te.StepFrame();
+        for (Object* o : c.put(s)) o->SetSiblingIndex(toast->object().GetSiblingIndex());
+        s.te.StepFrames(2);  // activity and destruction land at the end of a frame
+        EXPECT_EQ(s.rs.lastFrameWhole(), c.whole) << c.name;
+        const std::vector<uint8_t> drawn = s.Pixels();
+        s.rs.NoteChanged();
+        s.te.StepFrame();
+        ASSERT_TRUE(s.rs.lastFrameWhole());
+        EXPECT_EQ(DifferingPixels(drawn, s.Pixels()), 0) << c.name;
+    }
+}
