@@ -110,6 +110,7 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
     a_out.clear();
     m_nOnTopFrom = 0;
     m_nOnTopTo = SIZE_MAX;
+    m_onTop.clear();
     m_redrawn.clear();
     TakeClips(a_scene);
     if (!m_bLast) return false;
@@ -155,40 +156,53 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
         m_nOnTopFrom = m;
         return true;
     }
-    if (head > 0 && tail > 0 && tail <= kMaxKeptAbove && head + tail == m && n > m &&
-        n - m <= kMaxDiffering) {
-        // Only put below a few kept on top: where none of those shows, the kept frame holds what lies below
-        // the new entries, as above; where one does, everything is drawn again (one box per box drawn, so
-        // that the boxes and what is cut out of them stay apart).
-        const size_t end = n - tail;
-        for (size_t j = head; j < end; ++j) {
-            a_bounds(m_next[j]);
-            add(m_next[j]);
-        }
-        // The boxes must not overlap, for the holes cut out of them: any that do become one.
-        bool overlap = false;
-        for (size_t i = 0; i < a_out.size() && !overlap; ++i)
-            for (size_t k = i + 1; k < a_out.size() && !overlap; ++k) overlap = a_out[i].Intersects(a_out[k]);
-        if (overlap) {
-            Box all;
-            for (const Box& b : a_out) all = all.Union(b);
-            a_out.assign(1, all);
-        }
-        for (const Box& b : a_out) {
-            Box again;
-            for (size_t j = end; j < n; ++j)
-                if (!m_next[j].hidden) again = again.Union(m_next[j].pixelBounds.Intersection(b));
-            if (!again.empty()) m_redrawn.push_back(again);
-        }
-        if (!Pays(m_redrawn, a_screen)) {
+    // Only put below a few on top that stay in their order (a popup opening under a toast): where none of
+    // those shows, then or now, the kept frame holds what lies below the new entries, as above; where one
+    // does, everything is drawn again.
+    if (const size_t above = m - head;
+        head > 0 && n > m && n - m <= kMaxDiffering && above > 0 && above <= kMaxKeptAbove) {
+        const size_t end = n - above;
+        bool inOrder = true;
+        for (size_t i = 0; i < above && inOrder; ++i) inOrder = m_last[head + i].what == m_next[end + i].what;
+        if (inOrder) {
+            for (size_t j = head; j < end; ++j) {
+                a_bounds(m_next[j]);
+                add(m_next[j]);
+            }
+            m_onTop = a_out;
+            const auto again = [&](const Box& a_box) {
+                const Box box = a_box.Intersection(a_screen);
+                if (box.empty()) return;
+                for (Box& b : m_redrawn)
+                    if (b.Intersects(box)) {
+                        b = b.Union(box);
+                        return;
+                    }
+                m_redrawn.push_back(box);
+            };
+            for (size_t i = 0; i < above; ++i) {
+                const Entry& was = m_last[head + i];
+                Entry& is = m_next[end + i];
+                if (Alike(was, is) && Keep(head + i, end + i, a_hidden)) {
+                    if (!is.hidden)
+                        for (const Box& b : m_onTop) again(is.pixelBounds.Intersection(b));
+                    continue;
+                }
+                a_bounds(is);
+                if (!was.hidden) again(was.pixelBounds);
+                if (!is.hidden) again(is.pixelBounds);
+            }
+            if (Pays(m_redrawn, a_screen)) {
+                for (const Box& b : m_redrawn) addBox(b);
+                m_nDiffering = n - m;
+                m_nOnTopFrom = head;
+                m_nOnTopTo = end;
+                return true;
+            }
             a_out.clear();
+            m_onTop.clear();
             m_redrawn.clear();
-            return false;
         }
-        m_nDiffering = n - m;
-        m_nOnTopFrom = head;
-        m_nOnTopTo = end;
-        return true;
     }
     // An entry of each pair told apart: kept, only the part its graphic changed drawn again, or drawn
     // again then and now.

@@ -73,10 +73,12 @@ public:
     // every pixel below them, so only they are drawn, over it, whatever part of the screen they cover.
     // Zero otherwise.
     size_t onTopFrom() const { return m_nOnTopFrom; }
-    // The end of those entries: the list's end, or, when they were put below a few entries kept on top (a
-    // popup opening under a toast), the first of those. Where those show, the boxes of redrawn(), the whole
-    // list is drawn again; elsewhere only the new entries, over the kept frame.
+    // The end of those entries: the list's end, or, when they were put below a few entries on top that
+    // stay in their order (a popup opening under a toast), the first of those. Then the new entries are
+    // drawn over the kept frame in the boxes of onTopBoxes(), and the whole list again in those of redrawn(),
+    // where the entries above them show, then or now.
     size_t onTopTo() const { return m_nOnTopTo; }
+    const std::vector<Box>& onTopBoxes() const { return m_onTop; }
     const std::vector<Box>& redrawn() const { return m_redrawn; }
 
     // A frame is drawn whole past this many differing entries (a page of cards added is a few hundred), or
@@ -84,7 +86,7 @@ public:
     // joined into one.
     static constexpr size_t kMaxDiffering = 2000;
     static constexpr size_t kMaxBoxes = 8;
-    // Entries put below at most this many kept ones are drawn over the kept frame.
+    // Entries put below at most this many others are drawn over the kept frame.
     static constexpr size_t kMaxKeptAbove = 8;
 
 private:
@@ -110,7 +112,7 @@ private:
     size_t m_nDiffering = 0;
     size_t m_nOnTopFrom = 0;
     size_t m_nOnTopTo = SIZE_MAX;
-    std::vector<Box> m_redrawn;
+    std::vector<Box> m_onTop, m_redrawn;
     bool m_bClipsTaken = false;
     bool m_bLast = false;
 };

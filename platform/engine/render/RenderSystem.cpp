@@ -63,10 +63,8 @@ void Clear(cairo_t* a_cr, Color a_color, SpriteSurfaces& a_surfaces) {
 }
 
 // The screen but the box, as a clip of whole pixels (which Cairo keeps as a region).
-// Clips to the boxes but the holes (with holes, each inside one box, and the boxes and the holes apart);
-// the box around what is left.
-Painter::Box ClipTo(cairo_t* a_cr, const std::vector<DrawnFrame::Box>& a_boxes,
-                    const std::vector<DrawnFrame::Box>& a_holes) {
+// Clips to the boxes; the box around them.
+Painter::Box ClipTo(cairo_t* a_cr, const std::vector<DrawnFrame::Box>& a_boxes) {
     cairo_matrix_t kept;
     cairo_get_matrix(a_cr, &kept);
     cairo_identity_matrix(a_cr);
@@ -76,12 +74,7 @@ Painter::Box ClipTo(cairo_t* a_cr, const std::vector<DrawnFrame::Box>& a_boxes,
         cairo_rectangle(a_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
         all = all.Union(b);
     }
-    for (const DrawnFrame::Box& h : a_holes) cairo_rectangle(a_cr, h.x0, h.y0, h.x1 - h.x0, h.y1 - h.y0);
-    // The boxes alone may overlap; with holes they do not.
-    const cairo_fill_rule_t rule = cairo_get_fill_rule(a_cr);
-    if (!a_holes.empty()) cairo_set_fill_rule(a_cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(a_cr);
-    cairo_set_fill_rule(a_cr, rule);
     cairo_set_matrix(a_cr, &kept);
     return {static_cast<double>(all.x0), static_cast<double>(all.y0), static_cast<double>(all.x1),
             static_cast<double>(all.y1)};
@@ -499,16 +492,16 @@ void RenderSystem::DrawFrame(cairo_t* a_cr, Painter& a_painter, const UiScene* a
         DrawEntries(a_cr, a_painter, a_scene, a_key, screen, 0, SIZE_MAX, background);
     } else if (!m_damage.empty()) {
         const std::vector<DrawnFrame::Box>& redrawn = m_frame.redrawn();
-        // Entries new below a few kept ones on top: drawn alone over the kept frame where those show
-        // nothing, and everything drawn again where they do.
+        // Entries new below a few on top: drawn alone over the kept frame, then everything again where those
+        // show, the clear putting down every pixel there anew.
         cairo_save(a_cr);
-        const Painter::Box limit = ClipTo(a_cr, m_damage, redrawn);
+        const Painter::Box limit = ClipTo(a_cr, redrawn.empty() ? m_damage : m_frame.onTopBoxes());
         a_painter.SetLimit(limit);
         DrawEntries(a_cr, a_painter, a_scene, a_key, limit, m_frame.onTopFrom(), m_frame.onTopTo(),
                     background);
         cairo_restore(a_cr);
         if (!redrawn.empty()) {
-            const Painter::Box again = ClipTo(a_cr, redrawn, {});
+            const Painter::Box again = ClipTo(a_cr, redrawn);
             a_painter.SetLimit(again);
             DrawEntries(a_cr, a_painter, a_scene, a_key, again, 0, SIZE_MAX, background);
         }

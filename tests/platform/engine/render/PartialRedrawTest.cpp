@@ -374,15 +374,16 @@ TEST(PartialRedrawTest, ADimPutOnTopWithAChangeBelowItDrawsTheWholeScreen) {
     }
 }
 
-// What is put below a few entries kept on top (a popup opening under a toast still showing) is drawn alone
-// over the kept frame except where those show, and there the whole screen is drawn again: the pixels are
-// those of a whole frame. A toast over most of the screen leaves nothing to keep.
-TEST(PartialRedrawTest, WhatIsPutBelowAToastKeptOnTopIsDrawnOverTheKeptFrameButWhereTheToastShows) {
+// What is put below a few entries on top (a popup opening under a toast still showing, or sliding in) is
+// drawn alone over the kept frame except where those show, then or now, and there the whole screen is drawn
+// again: the pixels are those of a whole frame. A toast over most of the screen leaves nothing to keep.
+TEST(PartialRedrawTest, WhatIsPutBelowAToastIsDrawnOverTheKeptFrameButWhereTheToastShows) {
     struct Case {
         const char* name;
         Rect toast;
         std::function<std::vector<Object*>(Screen&)> put;
         bool whole;
+        bool slides = false;  // the toast moves in the same frame
     };
     const auto popup = [](Screen& s) {
         std::vector<Object*> put;
@@ -411,6 +412,11 @@ TEST(PartialRedrawTest, WhatIsPutBelowAToastKeptOnTopIsDrawnOverTheKeptFrameButW
          },
          false},
         {"a dim under a toast over most of the screen", {10, 10, kW - 20, kH - 40}, popup, true},
+        {"a dim, a turned spinner and a message under a toast sliding in",
+         {100.5f, 30.25f, 200, 40},
+         popup,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         Screen s;
@@ -418,6 +424,9 @@ TEST(PartialRedrawTest, WhatIsPutBelowAToastKeptOnTopIsDrawnOverTheKeptFrameButW
         s.Label("Toast text", &toast->object(), {10, 5, 180, 30}, "저장했습니다 Saved", 20, kWhite);
         s.te.StepFrame();
         for (Object* o : c.put(s)) o->SetSiblingIndex(toast->object().GetSiblingIndex());
+        if (c.slides)
+            RenderWorld::Place(&toast->object(),
+                               {c.toast.x, c.toast.y + 23.5f, c.toast.width, c.toast.height});
         s.te.StepFrames(2);  // activity and destruction land at the end of a frame
         EXPECT_EQ(s.rs.lastFrameWhole(), c.whole) << c.name;
         const std::vector<uint8_t> drawn = s.Pixels();
