@@ -31,7 +31,7 @@ void LayoutElement::SetDirty(int a_nAxes) {
 
 bool LayoutElement::IgnoresLayout(const Object& a_object) {
     for (size_t i = 0; i < a_object.componentCount(); ++i) {
-        auto* e = dynamic_cast<LayoutElement*>(a_object.GetComponentAt(i));
+        auto* e = Object::As<LayoutElement>(a_object.GetComponentAt(i));
         if (e && e->isActiveAndEnabled() && e->m_bIgnoreLayout) return true;
     }
     return false;

@@ -75,7 +75,7 @@ void CanvasGroup::SetIgnoreParentGroups(bool a_b) {
 bool CanvasGroup::AllowsInteraction(const Object& a_object) {
     for (const Object* o = &a_object; o; o = o->parent()) {
         for (size_t i = 0; i < o->componentCount(); ++i) {
-            auto* g = dynamic_cast<CanvasGroup*>(o->GetComponentAt(i));
+            auto* g = Object::As<CanvasGroup>(o->GetComponentAt(i));
             if (!g || !g->isActiveAndEnabled()) continue;
             if (!g->m_bInteractable) return false;
             if (g->m_bIgnoreParentGroups) return true;
