@@ -311,6 +311,8 @@ std::string Object::Path() const {
 
 Vec3 Object::localEulerAngles() const {
     auto wrap = [](float d) {
+        // Most angles are already in range (zero, mostly): every interface rebuild asks for them.
+        if (d >= 0.f && d < 360.f) return d;
         float r = std::fmod(d, 360.f);
         return r < 0 ? r + 360.f : r;
     };
