@@ -86,11 +86,18 @@ Object* Object::Instantiate(const Object& a_source, Object* a_parent, bool a_bWo
     CloneMap map;
     auto clone = CloneTree(a_source, map);
     clone->m_name += "(Clone)";
-    for (auto& [src, dst] : map)
-        if (auto* c = dynamic_cast<Component*>(dst)) {
+    // The copy's components are found by a walk of it: asking each entry of the map whether it is one
+    // would cast every object and component of the copy.
+    std::vector<Object*> stack{clone.get()};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->m_components) {
             ComponentRegistry::Instance().RemapFields(*c, map);
             c->RemapReferences(map);
         }
+        for (auto& child : o->m_children) stack.push_back(child.get());
+    }
     const Affine2 sourceWorld = a_source.LocalToWorld();
     Object* raw = clone.get();
     if (a_parent) {
@@ -304,6 +311,8 @@ std::string Object::Path() const {
 
 Vec3 Object::localEulerAngles() const {
     auto wrap = [](float d) {
+        // Most angles are already in range (zero, mostly): every interface rebuild asks for them.
+        if (d >= 0.f && d < 360.f) return d;
         float r = std::fmod(d, 360.f);
         return r < 0 ? r + 360.f : r;
     };

@@ -32,7 +32,7 @@ bool HasEnabledController(const Object& a_object, bool a_bGroupsOnly) {
     for (size_t i = 0; i < a_object.componentCount(); ++i) {
         Component* c = a_object.GetComponentAt(i);
         if (!KindOf(*c).controller || !c->isActiveAndEnabled()) continue;
-        if (!(a_bGroupsOnly && dynamic_cast<LayoutController*>(c)->isSelfController())) return true;
+        if (!(a_bGroupsOnly && Object::As<LayoutController>(c)->isSelfController())) return true;
     }
     return false;
 }

@@ -233,3 +233,44 @@ TEST(Registry, InstantiateRemapsRegisteredRefsIntoTheCloneAndKeepsOutsideOnes) {
     EXPECT_EQ(ct->m_onPick.GetPersistent(1).arg.component.Get(), cbase);
     EXPECT_EQ(t->m_target.Get(), child) << "the source keeps its own";
 }
+
+// Every component of the copy has its references remapped, however deep it lies and whichever place it has on
+// its object: the copy's components are found by a walk of the copy.
+TEST(Registry, InstantiateRemapsTheRefsOfComponentsDeepInTheCopy) {
+    TestEngine te;
+    Object* src = Object::Create("Src");
+    Object* row = Object::Create("Row", src);
+    Object* leaf = Object::Create("Leaf", row);
+    Object* sibling = Object::Create("Sibling", src);
+    struct Case {
+        const char* name;
+        Object* holder;
+        Object* target;
+    };
+    const std::vector<Case> cases{{"root to leaf", src, leaf},
+                                  {"child to sibling", row, sibling},
+                                  {"leaf to root", leaf, src},
+                                  {"leaf to itself", leaf, leaf}};
+    for (const Case& c : cases) c.holder->AddComponent<RegBase>()->m_target.Reset(c.target);
+
+    Object* clone = Object::Instantiate(*src);
+    const auto copyOf = [&](Object* a_source) -> Object* {
+        if (a_source == src) return clone;
+        if (a_source == row) return clone->FindChild("Row");
+        if (a_source == sibling) return clone->FindChild("Sibling");
+        Object* r = clone->FindChild("Row");
+        return r ? r->FindChild("Leaf") : nullptr;
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        Object* holder = copyOf(c.holder);
+        ASSERT_NE(holder, nullptr) << c.name;
+        // The holder's components come in the order the cases added them.
+        size_t place = 0;
+        for (size_t j = 0; j < i; ++j) place += cases[j].holder == c.holder;
+        const std::vector<RegBase*> bases = holder->GetComponents<RegBase>();
+        ASSERT_LT(place, bases.size()) << c.name;
+        EXPECT_EQ(bases[place]->m_target.Get(), copyOf(c.target)) << c.name;
+        EXPECT_EQ(c.holder->GetComponents<RegBase>()[place]->m_target.Get(), c.target) << c.name;
+    }
+}
