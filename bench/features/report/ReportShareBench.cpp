@@ -214,6 +214,12 @@ static void BM_ClinicListOfFiveHundredPaged(benchmark::State& a_state) {
     std::vector<test::AppServer::Row> rows = test::HospitalFake::NumberedRows(500);
     for (auto& r : rows) r["flagReport"] = "Y";
     w.fake.SetRows(rows);
+    // A user's main screen is up and still for a while before the first tap, and the navigation loads the
+    // headers' fonts in those frames; the world above pushes the screen the frame the main screen settles.
+    if (!w.Until([] { return Navigation::current() && Navigation::current()->FontsLoadedAhead(); })) {
+        a_state.SkipWithError("the headers' fonts were not loaded ahead");
+        return;
+    }
     double longest = 0, idle = 0;
     for (auto _ : a_state) {
         w.longest = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "framework/core/dispatch/CallGuarded.h"
@@ -38,6 +39,44 @@ void Navigation::Awake() {
     if (UiHooks::Get()->IsAppDebugMode()) engine::Log::Info("Navigation Awake");
     s_current.Reset(this);
     engine::Object::DontDestroyOnLoad(&object());
+}
+
+void Navigation::OnEnable() {
+    HNavigation::OnEnable();
+    // A deactivation ends the task; it goes on with the fonts still to load when the object is back.
+    if (!m_bFontsLoadedAhead && !IsFrameTaskRunning(m_fontsAheadTask))
+        m_fontsAheadTask = StartFrameTask(LoadFontsAhead());
+}
+
+std::vector<engine::TextStyle> Navigation::HeaderFonts() {
+    std::vector<engine::TextStyle> fonts;
+    for (const auto& [size, bold] : {std::pair{50.f, true}, {64.f, true}, {64.f, false}, {36.f, false}}) {
+        engine::TextStyle style;
+        style.fontSize = size;
+        style.bold = bold;
+        fonts.push_back(style);
+    }
+    return fonts;
+}
+
+bool Navigation::IsStill() const {
+    if (m_bViewChangeFrameLock || GetViewCount() == 0) return false;
+    const engine::Input* input = engine::Input::Current();
+    if (input && input->GetMouseButton(0)) return false;
+    return m_nCurrentFrameRate < ScrollingFrameRate;
+}
+
+// A font costs a few milliseconds the first time the main thread lays it out; paid one a frame while the
+// screen is still, it leaves the first frame of the screen that shows it.
+engine::FrameTask Navigation::LoadFontsAhead() {
+    for (size_t i = 0;; ++i) {
+        co_await engine::NextFrame{};
+        while (!IsStill()) co_await engine::NextFrame{};
+        // Fonts some screen has laid out already take no frame of their own.
+        while (i < FontsAhead.size() && !engine::TextLayout::LoadFontAhead(FontsAhead[i])) ++i;
+        if (i >= FontsAhead.size()) break;
+    }
+    m_bFontsLoadedAhead = true;
 }
 
 void Navigation::OnDestroy() {

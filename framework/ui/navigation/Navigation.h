@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "framework/ui/navigation/HNavigation.h"
+#include "platform/engine/FrameTask.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/ui/TextLayout.h"
 
 namespace vesko {
 
@@ -19,10 +21,15 @@ class ScrollRectFaster;
 // - the back key (Escape): the top popup, else the top screen, is asked whether it may close and is closed;
 //   the last screen quits the application.
 // Both rest from every screen or popup change until the dispatcher's third pass after it, while the change
-// runs at MaxFrameRate.
+// runs at MaxFrameRate. Once a screen is up and still, it loads the fonts of the screens' headers ahead, one
+// a frame, so that the first frame of the next screen does not pay for their first use.
 class Navigation : public HNavigation {
 public:
     static constexpr float kEscapeRepeatSeconds = 0.2f;
+
+    // The default family at the sizes and weights of the screens' titles (50 bold), of their back buttons
+    // (64, in both weights the screens give it) and of the captions beside them (36).
+    static std::vector<engine::TextStyle> HeaderFonts();
 
     bool UseFlexibleFrameRate = true;
     int DefaultFrameRate = 20;
@@ -42,6 +49,7 @@ public:
     static Navigation* current() { return s_current.Get(); }
 
     void Awake() override;
+    void OnEnable() override;
     void OnDestroy() override;
     // The governor, then the back key; this replaces the view container's screen-size check.
     void Update() override;
@@ -62,6 +70,15 @@ public:
     // The design's aspect at the current width, in a window.
     void CheckResolution();
 
+    // The fonts loaded ahead, HeaderFonts() unless replaced before they have all been loaded; each is read
+    // when its turn comes.
+    std::vector<engine::TextStyle> FontsAhead = HeaderFonts();
+    // Every font of FontsAhead has been laid out on the main thread.
+    bool FontsLoadedAhead() const { return m_bFontsLoadedAhead; }
+    // A screen is up, no change is under way, nothing is held or scrolled, and the governor is back below
+    // the scrolling rate.
+    bool IsStill() const;
+
     int CurrentFrameRate() const { return m_nCurrentFrameRate; }
     bool IsViewChangeFrameLocked() const { return m_bViewChangeFrameLock; }
     size_t WatchedMarkerCount() const { return m_ltCurrentFrameCheckItems.size(); }
@@ -78,8 +95,11 @@ private:
     void WatchMarker(HFrameMarker* a_marker, bool a_bMoveToEnd);
     void Governor();
     void BackKey();
+    engine::FrameTask LoadFontsAhead();
 
     bool m_bViewChangeFrameLock = false;
+    bool m_bFontsLoadedAhead = false;
+    engine::FrameTaskHandle m_fontsAheadTask;
     // Far enough in the past that a press right after the start counts.
     float m_fLastEscapedTime = -std::numeric_limits<float>::infinity();
     int m_nCurrentFrameRate = -1;

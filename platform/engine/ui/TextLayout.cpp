@@ -3,6 +3,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "platform/engine/ui/RichText.h"
 
@@ -30,6 +33,18 @@ PangoContext* ThreadContext() {
     };
     thread_local Holder holder;
     return holder.context;
+}
+
+// The fonts laid out on this thread, as the font map keys them: family, size, weight and slant.
+using FontKey = std::tuple<std::string, float, bool, bool>;
+
+FontKey KeyOf(const TextStyle& a_style) {
+    return {a_style.fontFamily, a_style.fontSize > 0 ? a_style.fontSize : 1, a_style.bold, a_style.italic};
+}
+
+std::set<FontKey>& ThreadFonts() {
+    thread_local std::set<FontKey> fonts;
+    return fonts;
 }
 
 bool IsSpace(char a_c) { return a_c == ' ' || a_c == '\n' || a_c == '\t' || a_c == '\r'; }
@@ -72,6 +87,7 @@ void AddSpans(PangoAttrList* a_attrs, const std::vector<RichSpan>& a_spans) {
 }  // namespace
 
 TextLayout::TextLayout(const TextStyle& a_style) : m_style(a_style) {
+    ThreadFonts().insert(KeyOf(m_style));
     m_layout = pango_layout_new(ThreadContext());
     const std::string families =
         m_style.fontFamily.empty() ? kDefaultFamilies : m_style.fontFamily + ", " + kDefaultFamilies;
@@ -136,6 +152,18 @@ TextLayout::TextLayout(const TextStyle& a_style) : m_style(a_style) {
         m_size = {static_cast<float>(w) / PANGO_SCALE, static_cast<float>(h) / PANGO_SCALE};
     }
 }
+
+bool TextLayout::LoadFontAhead(TextStyle a_style) {
+    if (IsFontLoaded(a_style)) return false;
+    if (a_style.text.empty()) a_style.text = "가나다 한글 ABC abc 0123456789 <>";
+    a_style.width = -1;
+    a_style.ellipsize = false;
+    a_style.richText = false;
+    const TextLayout loaded(a_style);
+    return true;
+}
+
+bool TextLayout::IsFontLoaded(const TextStyle& a_style) { return ThreadFonts().count(KeyOf(a_style)) > 0; }
 
 TextLayout::TextLayout(const TextLayout& a_lines, float a_fWidth)
     : m_style(a_lines.m_style),

@@ -36,6 +36,13 @@ public:
     static constexpr const char* kDefaultFamilies = "NanumGothic, DejaVu Sans";
 
     explicit TextLayout(const TextStyle& a_style);
+    // A font's first layout on a thread costs a few milliseconds (its fonts matched, opened and measured in
+    // the thread's font map); this pays it ahead with the style's text, or a sample of Hangul, Latin letters
+    // and digits when the style has none. Only the family, size, weight and slant of the style count. False
+    // when a layout on this thread has used the font already, which then costs nothing.
+    static bool LoadFontAhead(TextStyle a_style);
+    // Whether a layout on this thread has used the style's font (its family, size, weight and slant).
+    static bool IsFontLoaded(const TextStyle& a_style);
     // The layout of an unwrapped text at a wrap width, when it is sure to be the one laid out anew there: it
     // fits the width, starts every line at the left (left-aligned, left to right) and is not cut. It shares
     // the unwrapped layout's lines instead of shaping the text again; none where that is not sure.
