@@ -126,21 +126,23 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
     const size_t lastEnd = m - tail, nextEnd = n - tail;
     size_t differing = 0;
     // What lies below a capture view put nothing on the screen, then or now.
-    auto addBox = [&](const Box& a_box) {
+    // A box on the screen joins the first of the list it overlaps; past kMaxBoxes they become one.
+    auto join = [&](std::vector<Box>& a_boxes, const Box& a_box) {
         const Box box = a_box.Intersection(a_screen);
         if (box.empty()) return;
-        for (Box& b : a_out)
+        for (Box& b : a_boxes)
             if (b.Intersects(box)) {
                 b = b.Union(box);
                 return;
             }
-        a_out.push_back(box);
-        if (a_out.size() > kMaxBoxes) {
+        a_boxes.push_back(box);
+        if (a_boxes.size() > kMaxBoxes) {
             Box all;
-            for (const Box& b : a_out) all = all.Union(b);
-            a_out.assign(1, all);
+            for (const Box& b : a_boxes) all = all.Union(b);
+            a_boxes.assign(1, all);
         }
     };
+    auto addBox = [&](const Box& a_box) { join(a_out, a_box); };
     auto add = [&](const Entry& a_e) {
         if (!a_e.hidden) addBox(a_e.pixelBounds);
     };
@@ -170,16 +172,7 @@ bool DrawnFrame::Damage(const UiScene* a_scene, const BoundsOf& a_bounds, const 
                 add(m_next[j]);
             }
             m_onTop = a_out;
-            const auto again = [&](const Box& a_box) {
-                const Box box = a_box.Intersection(a_screen);
-                if (box.empty()) return;
-                for (Box& b : m_redrawn)
-                    if (b.Intersects(box)) {
-                        b = b.Union(box);
-                        return;
-                    }
-                m_redrawn.push_back(box);
-            };
+            const auto again = [&](const Box& a_box) { join(m_redrawn, a_box); };
             for (size_t i = 0; i < above; ++i) {
                 const Entry& was = m_last[head + i];
                 Entry& is = m_next[end + i];

@@ -167,6 +167,14 @@ protected:
         ASSERT_TRUE(world->Idle());
     }
     int PaneRows() { return static_cast<int>(ClinicViewerWorld::Rows(2).size()); }
+    // Two reports of one patient, a hot one and a cool one; the hot one shown.
+    void ShowHotOfTwoReports() {
+        const std::string hot = Serve("/r/hot.json", ReportFile(60, "Mina", "1", "40.1", "C"));
+        const std::string cool = Serve("/r/cool.json", ReportFile(60, "Mina", "1", "35.6", "C"));
+        Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(hot)),
+              ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(20), ShareData(cool))});
+        ShowReport(7, 0);
+    }
     static size_t ObjectsBelow(const engine::Object& a_object) {
         return a_object.GetComponentsInChildren<engine::RectTransform>(true).size();
     }
@@ -1073,11 +1081,7 @@ int ChartBandOff(const Jpeg& a_picture, const engine::Sprite& a_still, double a_
 // The still is made on the chart's helper from a copy of the screen's block: a report chosen while another's
 // still is being made keeps to stills of what it shows, never taking the other's when that is done.
 TEST_F(ViewReportHTest, AStillMadeForAReportChosenAwayFromIsNotTaken) {
-    const std::string hot = Serve("/r/hot.json", ReportFile(60, "Mina", "1", "40.1", "C"));
-    const std::string cool = Serve("/r/cool.json", ReportFile(60, "Mina", "1", "35.6", "C"));
-    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(hot)),
-          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(20), ShareData(cool))});
-    ShowReport(7, 0);
+    ShowHotOfTwoReports();
     ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
     const engine::SpriteHandle first = viewer().chartStill();
     ASSERT_TRUE(first && first->pixels);
@@ -1105,11 +1109,7 @@ TEST_F(ViewReportHTest, AStillMadeForAReportChosenAwayFromIsNotTaken) {
 // A report whose chart's block cannot be read from the screen (here its area lies beyond the screen's edge)
 // has no still: never the one of the report shown before it.
 TEST_F(ViewReportHTest, AReportWhoseChartCannotBeReadHasNoStillNotTheOneBefore) {
-    const std::string hot = Serve("/r/hot.json", ReportFile(60, "Mina", "1", "40.1", "C"));
-    const std::string cool = Serve("/r/cool.json", ReportFile(60, "Mina", "1", "35.6", "C"));
-    Open({ClinicViewerWorld::Share(1, kClinic, 7, "Mina", "2025-01-15", 70, Stamp(30), ShareData(hot)),
-          ClinicViewerWorld::Share(2, kClinic, 7, "Mina", "2025-01-15", 71, Stamp(20), ShareData(cool))});
-    ShowReport(7, 0);
+    ShowHotOfTwoReports();
     ASSERT_TRUE(world->process.StepUntil([&] { return viewer().paneScrolling(); }));
     ASSERT_NE(viewer().chartStill(), nullptr);
     ChartFeverH* chart = viewer().DicMarks["ChartFever"]->object().GetComponent<ChartFeverH>();
