@@ -422,12 +422,14 @@ TEST(PartialRedrawTest, WhatIsPutBelowAToastIsDrawnOverTheKeptFrameButWhereTheTo
         Screen s;
         Image* toast = s.Box("Toast", nullptr, c.toast, Color32{50, 50, 50, 230});
         s.Label("Toast text", &toast->object(), {10, 5, 180, 30}, "저장했습니다 Saved", 20, kWhite);
-        s.te.StepFrame();
+        ASSERT_TRUE(s.te.StepUntil([&] { return s.rs.framesDrawn() > 0; }));
         for (Object* o : c.put(s)) o->SetSiblingIndex(toast->object().GetSiblingIndex());
         if (c.slides)
             RenderWorld::Place(&toast->object(),
                                {c.toast.x, c.toast.y + 23.5f, c.toast.width, c.toast.height});
-        s.te.StepFrames(2);  // activity and destruction land at the end of a frame
+        // Until the frame that draws them (and the toast's move) has been drawn.
+        const uint64_t drawnBefore = s.rs.framesDrawn();
+        ASSERT_TRUE(s.te.StepUntil([&] { return s.rs.framesDrawn() > drawnBefore; })) << c.name;
         EXPECT_EQ(s.rs.lastFrameWhole(), c.whole) << c.name;
         const std::vector<uint8_t> drawn = s.Pixels();
         s.rs.NoteChanged();
