@@ -10,6 +10,7 @@
 #include "features/home/ViewMain.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/core/text/Language.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
@@ -330,7 +331,9 @@ TEST(PopupChildTest, APhotoThatArrivesAfterTheDrawerIsGoneChangesNothing) {
     PopupChild* drawer = w.Open(false);
     ASSERT_NE(drawer, nullptr);
     ASSERT_TRUE(w.world.StepUntil([&] { return drawer->isOpen(); }));
-    ASSERT_TRUE(w.world.server.loopback().WaitForHeld(1));
+    // The photo's request goes out from a frame, so frames step until the server holds it.
+    ASSERT_TRUE(w.world.StepUntil([&] { return w.world.server.loopback().HeldCount() >= 1; }));
+    ASSERT_EQ(HResLoader::DownloadingCount(), 1u) << "the photo's download runs";
     const std::vector<HScrollItem*> rows = DrawerWorld::Rows(*drawer);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(DrawerWorld::TextAt(*rows[0], "InnerArea/Texts/TextName"), "")
@@ -340,8 +343,8 @@ TEST(PopupChildTest, APhotoThatArrivesAfterTheDrawerIsGoneChangesNothing) {
     ASSERT_TRUE(w.world.ui().Tap(drawer->Buttons["BtnAddChild"]->object()));
     ASSERT_TRUE(w.world.StepUntil([&] { return PopupChild::current() == nullptr; }));
     w.world.server.loopback().Release();
-    ASSERT_TRUE(w.world.server.loopback().WaitForReplies(1));
-    w.world.StepFrames(20);
+    ASSERT_TRUE(w.world.StepUntil([] { return HResLoader::DownloadingCount() == 0; })) << "the answer came";
+    w.world.StepFrames(2);
     EXPECT_EQ(w.world.TopView(), "ViewAddBaby");
     EXPECT_EQ(AppData::current().DataCache.SelBabyID(), 5);
     EXPECT_TRUE(w.answers->empty());

@@ -363,7 +363,7 @@ TEST_F(ViewNoticeTest, ALateNoticeReplyFillsTheCacheButNotTheReminderTabOnShow) 
                             .hold = true});
     ViewNotice* view = Open<ViewNotice>("ViewNotice");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(world.server.loopback().WaitForHeld(1));
+    ASSERT_TRUE(world.StepUntil([&] { return world.server.loopback().HeldCount() >= 1; }));
     nav().HidePopupLoading();
     Tab(view, 1);
     ASSERT_EQ(Messages(view), (std::vector<std::string>{"reminder"}));

@@ -7,6 +7,7 @@
 #include "features/maps/hospital/HospitalRow.h"
 #include "features/maps/hospital/ViewHospitalMap.h"
 #include "framework/core/data/HParams.h"
+#include "framework/core/resources/HResLoader.h"
 #include "framework/core/text/Config.h"
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Log.h"
@@ -393,13 +394,15 @@ TEST_F(ViewHospitalInfoTest, APhotoArrivingAfterTheDetailClosedIsNotPlaced) {
         OpenDetail("ViewHospitalInfo",
                    RowOf(With(BaseRow(), {{"photoUrls", server.loopback().Url("/photo/late.png")}})));
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(server.loopback().WaitForHeld(1));
+    // The photo's request goes out from the detail's frame task, so frames step until the server holds it.
+    ASSERT_TRUE(world.StepUntil([&] { return server.loopback().HeldCount() >= 1; }));
+    ASSERT_EQ(HResLoader::DownloadingCount(), 1u) << "the photo's download runs";
     detail->OnBtnBack();
     ui.StepFrames(3);
     ASSERT_EQ(ViewHospitalInfo::current(), nullptr);
     engine::LogCapture log;
     server.loopback().Release();
-    ASSERT_TRUE(server.loopback().WaitForReplies(1));
-    ui.StepFrames(20);
+    ASSERT_TRUE(world.StepUntil([] { return HResLoader::DownloadingCount() == 0; })) << "the photo arrived";
+    ui.StepFrames(2);
     EXPECT_FALSE(log.Contains("HospitalDetail")) << "nothing more of the closed detail";
 }
