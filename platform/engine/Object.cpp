@@ -41,6 +41,26 @@ bool Object::IsGone(const Component* a_c) { return a_c->m_bDestroyed; }
 
 const std::type_info& Object::KindOf(const Component* a_c) { return typeid(*a_c); }
 
+namespace {
+thread_local bool t_castEnded = false;
+}  // namespace
+
+Object::CastSlot* Object::MakeCastSlots() {
+    // Owns the thread's table; at the thread's end it frees it, and a later ask casts without one.
+    struct Owner {
+        std::unique_ptr<CastSlot[]> slots;
+        ~Owner() {
+            t_castSlots = nullptr;
+            t_castEnded = true;
+        }
+    };
+    if (t_castEnded) return nullptr;
+    thread_local Owner owner;
+    if (!owner.slots) owner.slots = std::make_unique<CastSlot[]>(size_t{1} << kCastBits);
+    t_castSlots = owner.slots.get();
+    return t_castSlots;
+}
+
 Object* Object::Create(std::string a_name, Object* a_parent) {
     auto obj = std::make_unique<Object>(PassKey{}, std::move(a_name));
     Object* raw = obj.get();

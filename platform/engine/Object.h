@@ -160,26 +160,23 @@ public:
     }
 
     // The component as a T (derived kinds match), or none: what dynamic_cast answers, remembered per
-    // dynamic type. A dynamic_cast compares type names when the kinds come from different libraries, and the
-    // queries over a whole screen's tree ask it for every component.
+    // dynamic type and T. A dynamic_cast compares type names when the kinds come from different libraries, a
+    // failed one walks the whole class hierarchy, and the queries over a whole screen's tree ask it for every
+    // component.
     template <class T>
     static T* As(Component* a_c) {
-        struct Slot {
-            const std::type_info* kind;
-            std::ptrdiff_t offset;
-        };
-        constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-        // Per thread and per T; a slot another kind took is asked again.
-        thread_local Slot slots[64];
         const std::type_info* kind = &KindOf(a_c);
-        Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(kind) >> 4) & 63];
+        const std::type_info* target = &typeid(T);
+        CastSlot* slots = t_castSlots ? t_castSlots : MakeCastSlots();
+        if (!slots) return dynamic_cast<T*>(a_c);
+        CastSlot& slot = slots[CastIndex(kind, target)];
         char* base = reinterpret_cast<char*>(a_c);
-        if (slot.kind != kind) {
+        if (slot.kind != kind || slot.target != target) {
             T* t = dynamic_cast<T*>(a_c);
-            slot = {kind, t ? reinterpret_cast<char*>(t) - base : kNone};
+            slot = {kind, target, t ? reinterpret_cast<char*>(t) - base : kNoCast};
             return t;
         }
-        return slot.offset == kNone ? nullptr : reinterpret_cast<T*>(base + slot.offset);
+        return slot.offset == kNoCast ? nullptr : reinterpret_cast<T*>(base + slot.offset);
     }
 
     // Visits this object and its subtree depth-first; the visitor answers false to stop. Inactive subtrees
@@ -187,6 +184,29 @@ public:
     void Walk(bool a_bIncludeInactive, const std::function<bool(const Object&)>& a_visit) const;
 
 private:
+    // One table per thread for every pair of dynamic type and T that As is asked, made at the thread's first
+    // ask: a table per T crowds when many kinds are asked for one T, and a table per T made at every thread's
+    // start would cost each thread far more than it asks. A slot another pair took is asked again.
+    struct CastSlot {
+        const std::type_info* kind;
+        const std::type_info* target;
+        std::ptrdiff_t offset;
+    };
+    static constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
+    static constexpr int kCastBits = 12;
+    static size_t CastIndex(const std::type_info* a_kind, const std::type_info* a_target) {
+        // Type objects lie side by side, so their low bits alone would crowd a few slots; the second multiply
+        // mixes the two, so that one kind's targets spread over the table as well as the kinds do.
+        const uint64_t key =
+            (static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(a_kind)) * 0x9E3779B97F4A7C15ull ^
+             static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(a_target))) *
+            0xC2B2AE3D27D4EB4Full;
+        return static_cast<size_t>(key >> (64 - kCastBits));
+    }
+    // None once the thread's end has freed its table.
+    static CastSlot* MakeCastSlots();
+    static inline thread_local CastSlot* t_castSlots = nullptr;
+
     friend class Engine;
     friend class Scene;
     friend class RectTransform;

@@ -1,8 +1,5 @@
 #include "platform/engine/ui/LayoutElement.h"
 
-#include <typeinfo>
-
-#include "platform/engine/ClassTable.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/LayoutRebuilder.h"
@@ -33,14 +30,9 @@ void LayoutElement::SetDirty(int a_nAxes) {
 }
 
 bool LayoutElement::IgnoresLayout(const Object& a_object) {
-    // Asked of every child of a layout group at each rebuild, so whether a class is an element is kept per
-    // class: a failed dynamic_cast walks the whole class hierarchy.
-    thread_local ClassTable<bool> t_elements;
     for (size_t i = 0; i < a_object.componentCount(); ++i) {
-        Component* c = a_object.GetComponentAt(i);
-        if (!t_elements.Get(typeid(*c), [c] { return dynamic_cast<LayoutElement*>(c) != nullptr; })) continue;
-        auto* e = static_cast<LayoutElement*>(c);
-        if (e->isActiveAndEnabled() && e->m_bIgnoreLayout) return true;
+        auto* e = Object::As<LayoutElement>(a_object.GetComponentAt(i));
+        if (e && e->isActiveAndEnabled() && e->m_bIgnoreLayout) return true;
     }
     return false;
 }

@@ -1,9 +1,7 @@
 #include "platform/engine/ui/Mask.h"
 
 #include <algorithm>
-#include <typeinfo>
 
-#include "platform/engine/ClassTable.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Graphic.h"
@@ -75,15 +73,10 @@ void CanvasGroup::SetIgnoreParentGroups(bool a_b) {
 }
 
 bool CanvasGroup::AllowsInteraction(const Object& a_object) {
-    // Asked of every component up the parents, so whether a class is a group is kept per class: a failed
-    // dynamic_cast walks the whole class hierarchy.
-    thread_local ClassTable<bool> t_groups;
     for (const Object* o = &a_object; o; o = o->parent()) {
         for (size_t i = 0; i < o->componentCount(); ++i) {
-            Component* c = o->GetComponentAt(i);
-            if (!t_groups.Get(typeid(*c), [c] { return dynamic_cast<CanvasGroup*>(c) != nullptr; })) continue;
-            auto* g = static_cast<CanvasGroup*>(c);
-            if (!g->isActiveAndEnabled()) continue;
+            auto* g = Object::As<CanvasGroup>(o->GetComponentAt(i));
+            if (!g || !g->isActiveAndEnabled()) continue;
             if (!g->m_bInteractable) return false;
             if (g->m_bIgnoreParentGroups) return true;
         }

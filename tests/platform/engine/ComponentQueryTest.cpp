@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -45,6 +48,47 @@ struct Case {
     const char* name;
     bool plain, base, tappable, named;
 };
+
+// Many kinds, each with half of many faces, so that in one thread's remembered answers pairs of kind and face
+// share slots: a remembered answer must be the one for the same kind and the same face. Kind N has face I
+// (below 8) when bit I of N is set, and face 8 + I when it is not.
+constexpr int kFaces = 16;
+constexpr int kKinds = 256;
+template <int I>
+struct Face {
+    virtual ~Face() = default;
+    int m_nFace = I;
+};
+template <int N, int I>
+using FaceOf = std::conditional_t<((N >> I) & 1) != 0, Face<I>, Face<8 + I>>;
+template <int N>
+class Many : public Component,
+             public FaceOf<N, 0>,
+             public FaceOf<N, 1>,
+             public FaceOf<N, 2>,
+             public FaceOf<N, 3>,
+             public FaceOf<N, 4>,
+             public FaceOf<N, 5>,
+             public FaceOf<N, 6>,
+             public FaceOf<N, 7> {};
+bool HasFace(int a_nKind, int a_nFace) {
+    return a_nFace < 8 ? ((a_nKind >> a_nFace) & 1) != 0 : ((a_nKind >> (a_nFace - 8)) & 1) == 0;
+}
+
+template <int... N>
+void AddMany(Object* a_root, std::vector<Component*>& a_out, std::integer_sequence<int, N...>) {
+    (a_out.push_back(Object::Create("many", a_root)->AddComponent<Many<N>>()), ...);
+}
+
+// For each face, whether the component is one, and the face's pointer is the cast's.
+template <int... I>
+std::array<bool, kFaces> FacesOf(Component* a_c, bool& a_bSamePointers, std::integer_sequence<int, I...>) {
+    std::array<bool, kFaces> faces{};
+    ((faces[I] = Object::As<Face<I>>(a_c) != nullptr,
+      a_bSamePointers = a_bSamePointers && Object::As<Face<I>>(a_c) == dynamic_cast<Face<I>*>(a_c)),
+     ...);
+    return faces;
+}
 
 }  // namespace
 
@@ -113,4 +157,21 @@ TEST(ComponentQueryTest, ADestroyedComponentIsNotFound) {
     Object::Destroy(second);
     t.StepFrame();
     EXPECT_EQ(o->GetComponent<Named>(), nullptr);
+}
+
+TEST(ComponentQueryTest, ManyKindsAskedForManyFacesEachGetTheirOwnAnswer) {
+    TestEngine t;
+    Object* root = Object::Create("root");
+    std::vector<Component*> made;
+    AddMany(root, made, std::make_integer_sequence<int, kKinds>{});
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < kKinds; ++n) {
+            bool samePointers = true;
+            const std::array<bool, kFaces> faces =
+                FacesOf(made[n], samePointers, std::make_integer_sequence<int, kFaces>{});
+            for (int i = 0; i < kFaces; ++i)
+                ASSERT_EQ(faces[i], HasFace(n, i)) << "kind " << n << " face " << i << " round " << round;
+            ASSERT_TRUE(samePointers) << "kind " << n;
+        }
+    }
 }
