@@ -18,6 +18,7 @@
 #include "platform/engine/ui/Mask.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
 #include "platform/engine/ui/UiTypes.h"
 
 namespace vesko {
@@ -49,6 +50,19 @@ void HideLoadingPopup() {
 constexpr size_t kRetiredRowsPerFrame = 40;
 // The time a frame of a covered refresh gives to making the texts of the rows in the view.
 constexpr std::chrono::microseconds kTextsTimePerFrame{2500};
+
+// Whether laying the text out finds its font loaded on this thread: only the family, size, weight and slant
+// decide it.
+bool FontLoaded(const engine::Text& a_text) {
+    using Style = engine::Text::FontStyle;
+    const Style style = a_text.fontStyle();
+    engine::TextStyle s;
+    s.fontFamily = a_text.font();
+    s.fontSize = static_cast<float>(a_text.fontSize());
+    s.bold = style == Style::Bold || style == Style::BoldAndItalic;
+    s.italic = style == Style::Italic || style == Style::BoldAndItalic;
+    return engine::TextLayout::IsFontLoaded(s);
+}
 
 bool Gone(const Ref<HScrollRect>& a_self) {
     const HScrollRect* s = a_self.Get();
@@ -260,7 +274,12 @@ engine::FrameTask HScrollRect::UpdateTask(Ref<HScrollRect> a_self, UpdateRequest
                     const size_t retired = s->m_retiredRows.size();
                     s->DestroyRetiredRows(std::max(kRetiredRowsPerFrame,
                                                    (retired + framesLeft) / std::max<size_t>(framesLeft, 1)));
-                    s->PrepareTextsNearView();
+                    // A frame that loaded a font for the texts has had its share: the rows wait a frame.
+                    while (s->PrepareTextsNearView()) {
+                        co_await engine::NextFrame{};
+                        if (Gone(a_self)) co_return;
+                        s = a_self.Get();
+                    }
                 }
             }
         } else {
@@ -515,14 +534,14 @@ std::vector<Object*> HScrollRect::ShownRows() const {
     return rows;
 }
 
-void HScrollRect::PrepareTextsNearView() {
-    if (m_bTextsNearViewDone || LayoutItemsInverseOrder) return;
+bool HScrollRect::PrepareTextsNearView() {
+    if (m_bTextsNearViewDone || LayoutItemsInverseOrder) return false;
     const engine::VerticalLayoutGroup* layout = _layoutContents.Get();
     const RectTransform* content = _transContentsLayout.Get();
     const RectTransform* view = _transScrollRect.Get();
     if (!layout || !content || !view) {
         m_bTextsNearViewDone = true;
-        return;
+        return false;
     }
     const std::vector<Object*> rows = ShownRows();
     // How far the content's top has scrolled above the view's.
@@ -532,6 +551,7 @@ void HScrollRect::PrepareTextsNearView() {
     bool ready = true;  // every row so far is laid out and has its texts made
     const auto start = std::chrono::steady_clock::now();
     int made = 0;
+    bool fontLoaded = false;
     size_t i = 0;
     for (; i < rows.size() && top <= bottom; ++i) {
         Object& row = *rows[i];
@@ -545,16 +565,31 @@ void HScrollRect::PrepareTextsNearView() {
                 ready = false;
                 m_nTextRowsReady = i;
             } else if (top + height >= y) {
-                // A text's first layout in a font loads the font: the first rows can cost a frame of their
-                // own, so a frame makes at least one row's and then stops at its share of time.
+                // A frame makes at least one row's texts and then stops at its share of time.
                 if (made > 0 && std::chrono::steady_clock::now() - start > kTextsTimePerFrame) {
                     ready = false;
                     m_nTextRowsReady = i;
                     break;
                 }
-                for (const engine::Text* text : row.GetComponentsInChildren<engine::Text>())
-                    if (text->isActiveAndEnabled() && !text->text().empty()) text->DrawLayout();
-                ++made;
+                // A text's first layout in a font loads the font, a few ms: one font a frame, alone.
+                bool stopped = false;
+                for (const engine::Text* text : row.GetComponentsInChildren<engine::Text>()) {
+                    if (!text->isActiveAndEnabled() || text->text().empty()) continue;
+                    const bool newFont = !FontLoaded(*text);
+                    if (newFont && (made > 0 || fontLoaded)) {
+                        stopped = true;
+                        break;
+                    }
+                    text->DrawLayout();
+                    // Counted only when the layout loaded it: every frame given to a font gains one.
+                    if (newFont && FontLoaded(*text)) fontLoaded = true;
+                }
+                if (!stopped) ++made;
+                if (stopped || fontLoaded) {
+                    ready = false;
+                    m_nTextRowsReady = stopped ? i : i + 1;
+                    break;
+                }
             }
         }
         top += height + layout->spacing();
@@ -562,7 +597,7 @@ void HScrollRect::PrepareTextsNearView() {
     if (ready) m_nTextRowsReady = i;
     if (ready && top > bottom) {
         m_bTextsNearViewDone = true;
-        return;
+        return fontLoaded;
     }
     // Custom rows are laid out by the content alone: once they fill the band, one pass of its layout sizes
     // them, and the next frame makes their texts. Rows still retired would be laid out with them.
@@ -571,6 +606,7 @@ void HScrollRect::PrepareTextsNearView() {
         m_nCustomRowsLaidOut = i;
         ContentsLayoutOn(1);
     }
+    return fontLoaded;
 }
 
 void HScrollRect::ScrollToTop() {

@@ -145,7 +145,8 @@ private:
     std::vector<engine::Object*> ShownRows() const;
     // While a refresh is covered, the texts of the laid-out rows in and just below the view have their draw
     // layouts made, a batch a frame, so that the frame the cover lifts in draws them without making them.
-    void PrepareTextsNearView();
+    // A font's first layout is made with no other text in its frame; true when this call loaded one.
+    bool PrepareTextsNearView();
 
     bool m_bUpdating = false;
     int m_nListItemCount = 0;

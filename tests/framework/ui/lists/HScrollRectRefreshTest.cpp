@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextLayout.h"
 #include "tests/framework/ui/lists/ListScene.h"
 
 using namespace vesko::test::ui;
 using vesko::HScrollItem;
 using vesko::engine::Ref;
 using vesko::engine::Text;
+using vesko::engine::TextLayout;
+using vesko::engine::TextStyle;
 
 namespace {
 
@@ -178,5 +183,67 @@ TEST(HScrollRectRefreshTest, TheTextsInTheViewAreLaidOutBeforeTheCoverLifts) {
             }
             for (size_t i = 30; i < made.size(); ++i) EXPECT_FALSE(made[i]) << "row " << i << " is far below";
         }
+    }
+}
+
+// A font's first layout takes a few ms: while a refresh is covered, the frame that lays the texts of a new
+// font out ahead binds no rows and loads no second font, so that its cost is not added to a frame of binding.
+TEST(HScrollRectRefreshTest, AFontTheTextsAheadLoadTakesAFrameOfItsOwn) {
+    struct Case {
+        const char* name;
+        // The fonts of the row's two texts, used by no other test so that they load here.
+        int first, second;
+        bool secondBold;
+    };
+    for (const Case& c :
+         {Case{"one new font in a row", 37, 37, false}, Case{"two new fonts in a row", 38, 39, true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<TextStyle> fonts;
+        for (const auto& [size, bold] : {std::pair{c.first, false}, std::pair{c.second, c.secondBold}}) {
+            TextStyle f;
+            f.fontSize = static_cast<float>(size);
+            f.bold = bold;
+            if (!fonts.empty() && fonts.back() == f) continue;
+            fonts.push_back(f);
+            ASSERT_FALSE(TextLayout::IsFontLoaded(f)) << "a font of this test was loaded before it";
+        }
+        const auto loaded = [&] {
+            int n = 0;
+            for (const TextStyle& f : fonts) n += TextLayout::IsFontLoaded(f) ? 1 : 0;
+            return n;
+        };
+
+        ScreenWorld w;
+        ListScene s;
+        for (const auto& [name, size, bold] :
+             {std::tuple{"Message", c.first, false}, std::tuple{"Date", c.second, c.secondBold}}) {
+            Text* text = MakeStretched(s.rowTemplate, name)->object().AddComponent<Text>();
+            text->SetFontSize(size);
+            text->SetFontStyle(bold ? Text::FontStyle::Bold : Text::FontStyle::Normal);
+        }
+        int bound = 0;
+        s.scrollRect->OnItemUpdate.AddListener([&](int a_n, HScrollItem* a_row, RectTransform*) {
+            for (Text* text : a_row->object().GetComponentsInChildren<Text>(true))
+                text->SetPlainText("Row " + std::to_string(a_n) + " " + text->object().name());
+            ++bound;
+        });
+        int loadedAtTheEnd = -1;
+        s.scrollRect->OnItemUpdateEnd.AddListener([&](bool) { loadedAtTheEnd = loaded(); });
+        s.Open();
+        s.scrollRect->UpdateList(100, true);
+        // The list's update runs on the main thread a slice a frame.
+        int fontFrames = 0;
+        for (int frame = 0; frame < 100 && loadedAtTheEnd < 0; ++frame) {
+            const int fontsBefore = loaded(), boundBefore = bound;
+            w.StepFrame();
+            if (loaded() == fontsBefore) continue;
+            ++fontFrames;
+            EXPECT_EQ(loaded(), fontsBefore + 1) << "frame " << frame << " loaded more than one font";
+            EXPECT_EQ(bound, boundBefore) << "frame " << frame << " bound rows as well as loading a font";
+        }
+        ASSERT_EQ(loadedAtTheEnd, static_cast<int>(fonts.size()))
+            << "the fonts are loaded before the cover lifts";
+        EXPECT_EQ(fontFrames, loadedAtTheEnd);
+        EXPECT_EQ(bound, 100);
     }
 }
