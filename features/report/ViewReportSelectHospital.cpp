@@ -1,5 +1,6 @@
 #include "features/report/ViewReportSelectHospital.h"
 
+#include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "app/core/server/ApiManager.h"
 #include "features/maps/hospital/HospitalRow.h"
 #include "framework/core/data/HString.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HUtil.h"
 #include "framework/ui/lists/HScrollItem.h"
 #include "framework/ui/lists/HScrollRect.h"
@@ -28,6 +30,16 @@ using engine::Ref;
 void ViewReportSelectHospital::OnFrameInit() {
     m_dataFavorites = AppData::current().DataCache.GetHospitalFavorites(false);
     StartFrameTask(LayOutHiddenTexts());
+}
+
+// The pages held (hundreds of rows, each a tree of fields) take milliseconds to free, on the frame that
+// already destroys the screen's rows: they go on a worker. Rows still held elsewhere (a row's button, the
+// share screen's "DataItem") stay until those let them go.
+void ViewReportSelectHospital::OnDestroy() {
+    auto held = std::make_shared<std::tuple<HKeyValueData, RowPtr, RowPtr>>(
+        std::exchange(m_dataList, HKeyValueData()), std::move(m_dataListCur), std::move(m_dataListLast));
+    HProcManager::RunInThread([held] { const auto taken = std::move(*held); });
+    PublishedScript::OnDestroy();
 }
 
 // A font's first use costs a few milliseconds (its fonts found, loaded and measured); the texts shown later

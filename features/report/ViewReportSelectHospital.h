@@ -40,6 +40,7 @@ protected:
     void OnTapRow(HScrollItem& a_item, const RowPtr& a_row) override;
     const char* MapViewName() const override { return nullptr; }
     void OnFrameInit() override;
+    void OnDestroy() override;
 
 private:
     engine::FrameTask LayOutHiddenTexts();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/core/diary/DBFever.h"
 #include "framework/core/data/HString.h"
 #include "framework/core/data/HTime.h"
+#include "framework/core/dispatch/HProcManager.h"
 #include "framework/core/resources/HResLoader.h"
 #include "platform/engine/Log.h"
 
@@ -88,11 +90,27 @@ engine::Task<std::string> WriteExport(engine::Task<HKeyValueData> a_child, engin
     // Without rows the list's root is a leaf and is written as "".
     tree.SetChild("DataList", list.ToKeyValueDataNode());
 
-    const std::string json = tree.ToJsonString();
-    auto save = HResLoader::SaveFileToStorageAsync(std::vector<uint8_t>(json.begin(), json.end()), a_strPath);
-    std::string written = co_await save;
-    if (written.empty()) engine::Log::Error("DBFever: the report export " + a_strPath + " was not written");
-    co_return written;
+    // Hundreds of rows cost a frame milliseconds to write out and as many to free: both go on a worker.
+    struct Held {
+        HKeyValueData tree, list;
+        std::vector<uint8_t> bytes;
+    };
+    auto held = std::make_shared<Held>(Held{std::move(tree), std::move(list), {}});
+    auto write = HProcManager::RunAsync([held] {
+        const std::string json = held->tree.ToJsonString();
+        held->bytes.assign(json.begin(), json.end());
+        held->tree = HKeyValueData();
+        held->list = HKeyValueData();
+    });
+    const bool written = co_await write;
+    if (!written) {
+        engine::Log::Error("DBFever: the report export " + a_strPath + " could not be written out");
+        co_return "";
+    }
+    auto save = HResLoader::SaveFileToStorageAsync(std::move(held->bytes), a_strPath);
+    std::string saved = co_await save;
+    if (saved.empty()) engine::Log::Error("DBFever: the report export " + a_strPath + " was not written");
+    co_return saved;
 }
 
 }  // namespace

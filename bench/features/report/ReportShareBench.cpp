@@ -220,7 +220,7 @@ static void BM_ClinicListOfFiveHundredPaged(benchmark::State& a_state) {
         a_state.SkipWithError("the headers' fonts were not loaded ahead");
         return;
     }
-    double longest = 0, idle = 0;
+    double longest = 0, idle = 0, back = 0;
     for (auto _ : a_state) {
         w.longest = 0;
         const Clock::time_point start = Clock::now();
@@ -252,11 +252,16 @@ static void BM_ClinicListOfFiveHundredPaged(benchmark::State& a_state) {
             return;
         }
         idle = w.IdleFrameMs();
+        // Back to the main screen: not in the iteration time, but a user feels it.
+        w.longest = 0;
         c->OnBtnBack();
         w.Until([] { return ViewReportSelectHospital::current() == nullptr; });
+        w.Frame();  // and the one after, as what the screen held is freed
+        back = std::max(back, w.longest);
     }
     a_state.counters["longest_frame_ms"] = longest;
     a_state.counters["idle_frame_ms"] = idle;
+    a_state.counters["longest_back_frame_ms"] = back;
 }
 BENCHMARK(BM_ClinicListOfFiveHundredPaged)
     ->UseManualTime()

@@ -3,6 +3,7 @@
 // the share screen and back.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,32 @@ TEST_F(ViewReportSelectHospitalTest, TheTextsShownLaterAreLaidOutWhileTheyAreHid
     EXPECT_TRUE(world.StepUntil([] { return ViewReportSelectHospital::current() == nullptr; }))
         << "the closed screen goes, and its texts' task with it";
     EXPECT_EQ(world.TopView(), "ViewReport");
+}
+
+// The pages a closed screen held are let go off the frame: they go all the same, and a row still held (as the
+// share screen holds its clinic) keeps its fields.
+TEST_F(ViewReportSelectHospitalTest, AClosedScreenLetsItsPagesGoAndARowStillHeldStaysWhole) {
+    fake.SetRows(ReportClinics(60));
+    ViewReportSelectHospital* choice = OpenChoice();
+    ASSERT_NE(choice, nullptr);
+    Bottom(choice);
+    ASSERT_EQ(ListRows(choice).size(), 60u);
+    const std::weak_ptr<HKeyValueDataNode> page = choice->m_dataListCur;
+    ASSERT_EQ(choice->m_dataListCur->Count(), 60);
+    const std::weak_ptr<HKeyValueDataNode> other = (*choice->m_dataListCur)[3];
+    const HKeyValueDataNode::Ptr kept = (*choice->m_dataListCur)[42];
+
+    choice->OnBtnBack();
+    ASSERT_TRUE(world.StepUntil([] { return ViewReportSelectHospital::current() == nullptr; }));
+    EXPECT_TRUE(world.StepUntil([&] { return page.expired() && other.expired(); }))
+        << "the held pages and their rows are freed once the screen is gone";
+    EXPECT_EQ(kept.use_count(), 1);
+    const auto field = [&](const char* a_szKey) {
+        const HKeyValueDataNode* f = kept->FindChild(a_szKey);
+        return f ? f->Value() : std::string("<none>");
+    };
+    EXPECT_EQ(field("dutyName"), "병원 0042");
+    EXPECT_EQ(field("flagReport"), "Y");
 }
 
 }  // namespace
