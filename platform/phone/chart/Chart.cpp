@@ -162,12 +162,42 @@ void Chart::MarkDirty() {
     ++m_nVersion;
     if (const engine::RenderSystem* render = engine::RenderSystem::Find())
         m_nChangedAtFrame = render->framesDrawn();
+    // The old picture stays on the screen until the new one lands, which damages it then: drawing that
+    // same picture again now would cost a frame its whole rectangle for nothing.
+    if (ShowsLastPicture()) {
+        if (!m_bAskPending) {
+            m_bAskPending = true;
+            engine::Spawn(AskAtFrameEndAsync(m_life));
+        }
+        return;
+    }
     SetVerticesDirty();
+}
+
+bool Chart::ShowsLastPicture() const {
+    return m_bDrawOnWorker && m_bPainted && ChartWorker::Shared() && object().activeInHierarchy() &&
+           enabled() && rectTransform().rect() == m_paintedRect &&
+           !m_picture.Stale(m_paintedScale, m_paintedRect);
+}
+
+engine::Task<void> Chart::AskAtFrameEndAsync(std::shared_ptr<Life> a_life) {
+    // After the frame's layout and render: a render that painted the chart meanwhile asked already.
+    co_await engine::EndOfFrame{};
+    Chart* chart = a_life->chart;
+    if (!chart) co_return;
+    chart->m_bAskPending = false;
+    if (!chart->m_bDirty) co_return;
+    // Moved, resized or hidden since: its render asks, as for any change.
+    if (chart->ShowsLastPicture())
+        chart->Ask(chart->m_paintedScale, chart->m_paintedRect);
+    else
+        chart->SetVerticesDirty();
 }
 
 void Chart::SetDrawOnWorker(bool a_bOn) {
     if (m_bDrawOnWorker == a_bOn) return;
     m_bDrawOnWorker = a_bOn;
+    m_bPainted = false;
     if (m_job) m_job->cancelled = true;
     m_job.reset();
     MarkDirty();
@@ -300,28 +330,35 @@ void Chart::Redraw(engine::DevicePicture& a_picture, Vec2 a_scale, Rect a_rect) 
 void Chart::PaintFromWorker(cairo_t* a_cr, Vec2 a_scale, Rect a_rect, float a_fAlpha) const {
     const bool asked =
         m_job && m_job->scale.x == a_scale.x && m_job->scale.y == a_scale.y && m_job->rect == a_rect;
-    if (m_bDirty || (m_picture.Stale(a_scale, a_rect) && !asked)) {
-        auto job = std::make_shared<Job>();
-        job->drawing = Copy(a_rect);
-        job->version = m_nVersion;
-        job->scale = a_scale;
-        job->rect = a_rect;
-        if (m_job) m_job->cancelled = true;
-        m_job = job;
-        if (!m_workerCaches) m_workerCaches = std::make_shared<WorkerCaches>();
-        ChartWorker::Shared()->Run([job, caches = m_workerCaches] {
-            if (!job->cancelled) {
-                cairo_t* cr = BeginPicture(job->picture, job->scale, job->rect);
-                DrawChart(cr, job->drawing, caches->labels, caches->mask, job->drawn);
-                cairo_destroy(cr);
-            }
-            job->done = true;
-        });
-        engine::Spawn(LandAsync(m_life, job));
-        m_bDirty = false;
-    }
+    if (m_bDirty || (m_picture.Stale(a_scale, a_rect) && !asked)) Ask(a_scale, a_rect);
     // Until the new picture lands, the one before where it fits.
-    if (!m_picture.Stale(a_scale, a_rect)) m_picture.Blit(a_cr, a_rect, a_fAlpha);
+    m_bPainted = !m_picture.Stale(a_scale, a_rect);
+    if (m_bPainted) {
+        m_picture.Blit(a_cr, a_rect, a_fAlpha);
+        m_paintedScale = a_scale;
+        m_paintedRect = a_rect;
+    }
+}
+
+void Chart::Ask(Vec2 a_scale, Rect a_rect) const {
+    auto job = std::make_shared<Job>();
+    job->drawing = Copy(a_rect);
+    job->version = m_nVersion;
+    job->scale = a_scale;
+    job->rect = a_rect;
+    if (m_job) m_job->cancelled = true;
+    m_job = job;
+    if (!m_workerCaches) m_workerCaches = std::make_shared<WorkerCaches>();
+    ChartWorker::Shared()->Run([job, caches = m_workerCaches] {
+        if (!job->cancelled) {
+            cairo_t* cr = BeginPicture(job->picture, job->scale, job->rect);
+            DrawChart(cr, job->drawing, caches->labels, caches->mask, job->drawn);
+            cairo_destroy(cr);
+        }
+        job->done = true;
+    });
+    engine::Spawn(LandAsync(m_life, job));
+    m_bDirty = false;
 }
 
 engine::Task<void> Chart::LandAsync(std::shared_ptr<Life> a_life, std::shared_ptr<Job> a_job) {

@@ -129,6 +129,12 @@ private:
     // Draws the chart into the picture, made for the rectangle at that scale.
     void Redraw(engine::DevicePicture& a_picture, engine::Vec2 a_scale, engine::Rect a_rect) const;
     static engine::Task<void> LandAsync(std::shared_ptr<Life> a_life, std::shared_ptr<Job> a_job);
+    // Starts the helper's drawing of the rectangle at that scale, in place of any on its way.
+    void Ask(engine::Vec2 a_scale, engine::Rect a_rect) const;
+    // Whether the screen keeps showing the helper's last picture, at the place it was painted, whatever the
+    // data: then a change needs no screen drawn again until its own picture lands.
+    bool ShowsLastPicture() const;
+    static engine::Task<void> AskAtFrameEndAsync(std::shared_ptr<Life> a_life);
     // ToLocal with the plot's rectangle at hand, for loops over many points.
     engine::Vec2 ToLocal(const engine::Rect& a_plot, double a_dX, double a_dY) const;
 
@@ -156,6 +162,11 @@ private:
     mutable std::shared_ptr<Job> m_job;
     mutable std::shared_ptr<WorkerCaches> m_workerCaches;
     mutable engine::DevicePicture m_offscreen;
+    // Where the screen's picture was last painted, and whether a change waits for the frame's end to ask.
+    mutable bool m_bPainted = false;
+    mutable engine::Vec2 m_paintedScale{};
+    mutable engine::Rect m_paintedRect{};
+    bool m_bAskPending = false;
     mutable uint64_t m_nOffscreenVersion = 0;
 };
 

@@ -232,3 +232,47 @@ TEST(ChartWorkerTest, ACaptureDrawsAtOnceAndAHiddenChartAwaitsNone) {
     w.te.StepFrame();
     EXPECT_FALSE(w.chart->drawPending()) << "a chart the screen left out awaits no picture";
 }
+
+TEST(ChartWorkerTest, ShownDataChangingDrawsNoScreenUntilItsPictureLands) {
+    const auto older = [](Fever& w) { w.chart->AddPoint("Chart01", 30, 36); };
+    const auto newer = [](Fever& w) { w.chart->AddPoint("Chart01", 70, 40); };
+    const auto resize = [](Fever& w) { w.Place(w.chartObject, {0, 0, 300, 300}); };
+    struct Case {
+        const char* name;
+        bool resized;
+    };
+    for (const Case& c : {Case{"in place", false}, Case{"resized in the same frame", true}}) {
+        std::vector<Color32> expected;
+        {
+            Fever w(false);
+            older(w);
+            newer(w);
+            if (c.resized) resize(w);
+            w.te.StepFrame();
+            expected = w.Screen();
+        }
+        Fever w(true);
+        older(w);
+        w.te.StepFrame();
+        w.Settle();
+        const std::vector<Color32> olderPicture = w.Screen();
+        const uint64_t drawn = w.rs.framesDrawn();
+        {
+            Held held;
+            newer(w);
+            if (c.resized) resize(w);
+            w.te.StepFrame();
+            if (c.resized)
+                EXPECT_GT(w.rs.framesDrawn(), drawn) << c.name << ": the chart's new place is drawn";
+            else {
+                EXPECT_EQ(w.rs.framesDrawn(), drawn)
+                    << c.name << ": the screen already shows the old picture";
+                EXPECT_TRUE(w.Screen() == olderPicture) << c.name;
+            }
+            EXPECT_TRUE(w.chart->drawPending()) << c.name;
+        }
+        w.Settle();
+        EXPECT_FALSE(w.chart->drawPending()) << c.name;
+        EXPECT_TRUE(w.Screen() == expected) << c.name << ": the newer data, pixel for pixel";
+    }
+}
