@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace vesko::engine {
 
 RenderBands::RenderBands(int a_nMaxHelpers) {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::min(cores, CPU_COUNT(&set));
+#endif
     m_nMaxHelpers = std::clamp(std::min(a_nMaxHelpers, cores - 1), 0, 16);
 }
 

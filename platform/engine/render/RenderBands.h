@@ -14,7 +14,7 @@ namespace vesko::engine {
 // only, never an engine object, and start with the first run that has bands to share.
 class RenderBands {
 public:
-    // At most this many helpers, fewer on a machine with fewer cores.
+    // At most this many helpers, fewer when the process may run on fewer cores.
     explicit RenderBands(int a_nMaxHelpers = 5);
     ~RenderBands();
     RenderBands(const RenderBands&) = delete;

@@ -6,6 +6,10 @@
 #include <functional>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "platform/engine/render/BandedFill.h"
 #include "platform/engine/render/RenderBands.h"
 
@@ -206,3 +210,36 @@ TEST(BandedFillTest, AClearInBandsGivesTheBytesOfOnePaint) {
         cairo_surface_destroy(plain);
     }
 }
+
+#if defined(__linux__)
+// Helpers beyond the cores the process may run on only take turns with the thread that draws, which then
+// waits for a band a descheduled helper holds: a drawing thread kept to fewer cores gets fewer helpers.
+TEST(RenderBandsTest, HelpersAreNoMoreThanTheCoresThisThreadMayUse) {
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &original)) cpus.push_back(c);
+    // Every thread of the test after this one runs where it did before, whatever fails.
+    struct Restore {
+        const cpu_set_t& set;
+        ~Restore() { sched_setaffinity(0, sizeof set, &set); }
+    } restore{original};
+    for (const int allowed : {1, 2}) {
+        SCOPED_TRACE(allowed);
+        if (static_cast<int>(cpus.size()) < allowed) continue;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int i = 0; i < allowed; ++i) CPU_SET(cpus[static_cast<size_t>(i)], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        {
+            RenderBands bands(5);
+            std::vector<int> runs(12, 0);
+            bands.Run(static_cast<int>(runs.size()),
+                      [&](int a_nBand) { ++runs[static_cast<size_t>(a_nBand)]; });
+            EXPECT_EQ(bands.helpers(), allowed - 1);
+            EXPECT_EQ(runs, std::vector<int>(runs.size(), 1));
+        }
+    }
+}
+#endif
