@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "framework/ui/widgets/HColorSelector.h"
 #include "framework/ui/widgets/HDicMark.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/support/ScopedEnv.h"
@@ -342,9 +344,14 @@ TEST(PopupChildTest, APhotoThatArrivesAfterTheDrawerIsGoneChangesNothing) {
     // The drawer goes (the add button), then the photo's answer comes.
     ASSERT_TRUE(w.world.ui().Tap(drawer->Buttons["BtnAddChild"]->object()));
     ASSERT_TRUE(w.world.StepUntil([&] { return PopupChild::current() == nullptr; }));
+    // A load of the same address shares the photo's transfer: its answer is where a load the gone drawer had
+    // left running would have answered too.
+    bool answered = false;
+    engine::Spawn(HResLoader::LoadSpriteAsync(w.world.server.loopback().Url("/photo/ari.png"), true),
+                  std::function<void(engine::SpriteHandle)>([&](engine::SpriteHandle) { answered = true; }));
+    ASSERT_EQ(HResLoader::DownloadingCount(), 1u) << "one transfer for both";
     w.world.server.loopback().Release();
-    ASSERT_TRUE(w.world.StepUntil([] { return HResLoader::DownloadingCount() == 0; })) << "the answer came";
-    w.world.StepFrames(2);
+    ASSERT_TRUE(w.world.StepUntil([&] { return answered; })) << "the answer came";
     EXPECT_EQ(w.world.TopView(), "ViewAddBaby");
     EXPECT_EQ(AppData::current().DataCache.SelBabyID(), 5);
     EXPECT_TRUE(w.answers->empty());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "framework/ui/widgets/ToggleButton.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/media/Texture2D.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "tests/features/maps/detail/HospitalDetailFixture.h"
@@ -401,8 +403,14 @@ TEST_F(ViewHospitalInfoTest, APhotoArrivingAfterTheDetailClosedIsNotPlaced) {
     ui.StepFrames(3);
     ASSERT_EQ(ViewHospitalInfo::current(), nullptr);
     engine::LogCapture log;
+    // A load of the same address shares the photo's transfer: its answer, after the transfer, the file and
+    // the decoding on a worker, is where a load the closed detail had left running would have answered too.
+    bool answered = false;
+    engine::Spawn(HResLoader::LoadSpriteAsync(server.loopback().Url("/photo/late.png"), true),
+                  std::function<void(engine::SpriteHandle)>(
+                      [&](engine::SpriteHandle a_sprite) { answered = a_sprite != nullptr; }));
+    ASSERT_EQ(HResLoader::DownloadingCount(), 1u) << "one transfer for both";
     server.loopback().Release();
-    ASSERT_TRUE(world.StepUntil([] { return HResLoader::DownloadingCount() == 0; })) << "the photo arrived";
-    ui.StepFrames(2);
+    ASSERT_TRUE(world.StepUntil([&] { return answered; })) << "the photo arrived";
     EXPECT_FALSE(log.Contains("HospitalDetail")) << "nothing more of the closed detail";
 }
