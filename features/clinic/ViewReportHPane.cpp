@@ -166,15 +166,9 @@ engine::FrameTask ViewReportH::WarmFonts() {
     std::set<std::tuple<std::string, int, int>> seen;
     for (const engine::Text* t : texts) {
         if (!seen.insert(FontOf(*t)).second) continue;
-        engine::TextStyle style;
+        engine::TextStyle style = t->FontStyleOnly();
         // Digits, Latin and Hangul: the families the rows fall back on.
         style.text = "0123456789:.-~() Ear °C 38.5 가나다";
-        style.fontFamily = t->font();
-        style.fontSize = static_cast<float>(t->fontSize());
-        style.bold = t->fontStyle() == engine::Text::FontStyle::Bold ||
-                     t->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
-        style.italic = t->fontStyle() == engine::Text::FontStyle::Italic ||
-                       t->fontStyle() == engine::Text::FontStyle::BoldAndItalic;
         styles.push_back(std::move(style));
     }
     for (const engine::TextStyle& style : styles) {

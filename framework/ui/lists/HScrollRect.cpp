@@ -51,17 +51,9 @@ constexpr size_t kRetiredRowsPerFrame = 40;
 // The time a frame of a covered refresh gives to making the texts of the rows in the view.
 constexpr std::chrono::microseconds kTextsTimePerFrame{2500};
 
-// Whether laying the text out finds its font loaded on this thread: only the family, size, weight and slant
-// decide it.
+// Whether laying the text out finds its font loaded on this thread.
 bool FontLoaded(const engine::Text& a_text) {
-    using Style = engine::Text::FontStyle;
-    const Style style = a_text.fontStyle();
-    engine::TextStyle s;
-    s.fontFamily = a_text.font();
-    s.fontSize = static_cast<float>(a_text.fontSize());
-    s.bold = style == Style::Bold || style == Style::BoldAndItalic;
-    s.italic = style == Style::Italic || style == Style::BoldAndItalic;
-    return engine::TextLayout::IsFontLoaded(s);
+    return engine::TextLayout::IsFontLoaded(a_text.FontStyleOnly());
 }
 
 bool Gone(const Ref<HScrollRect>& a_self) {

@@ -78,13 +78,18 @@ void Text::SetSupportRichText(bool a_b) {
     Changed();
 }
 
-TextStyle Text::StyleFor(float a_width) const {
+TextStyle Text::FontStyleOnly() const {
     TextStyle s;
-    s.text = m_strText;
     s.fontFamily = m_strFont;
     s.fontSize = static_cast<float>(m_nFontSize);
     s.bold = m_fontStyle == FontStyle::Bold || m_fontStyle == FontStyle::BoldAndItalic;
     s.italic = m_fontStyle == FontStyle::Italic || m_fontStyle == FontStyle::BoldAndItalic;
+    return s;
+}
+
+TextStyle Text::StyleFor(float a_width) const {
+    TextStyle s = FontStyleOnly();
+    s.text = m_strText;
     s.lineSpacing = m_fLineSpacing;
     s.width = a_width;
     s.alignment = m_alignment;

@@ -67,6 +67,9 @@ public:
     // it used: a font's first use (its fonts found, loaded and measured, a few ms) is paid now, not in the
     // frame that first shows the text.
     TextStyle LoadFontAhead(std::string a_strSample) const;
+    // The font, size and weight the text is laid out in, as a style without text: what decides whether its
+    // font is loaded (TextLayout::IsFontLoaded) and what a sample laid out ahead needs.
+    TextStyle FontStyleOnly() const;
 
 private:
     void Changed();
